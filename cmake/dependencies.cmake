@@ -1,0 +1,30 @@
+# Every dependency comes from Debian packages (tools/install-deps.sh installs them).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
+pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
+pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+find_package(OpenSSL REQUIRED)
+find_package(fmt REQUIRED)
+find_package(nlohmann_json REQUIRED)
+find_package(Boost REQUIRED)
+
+# The Lua C modules are plain shared libraries without a Lua of their own: they bind to LuaJIT's symbols.
+foreach(module cjson lpeg socket)
+  find_library(LUA_${module}_LIB NAMES lua5.1-${module} REQUIRED)
+endforeach()
+add_library(zr5_lua_modules INTERFACE)
+target_link_libraries(zr5_lua_modules INTERFACE ${LUA_cjson_LIB} ${LUA_lpeg_LIB} ${LUA_socket_LIB})
+
+find_path(STB_INCLUDE_DIR stb_image.h PATH_SUFFIXES stb REQUIRED)
+find_library(STB_LIB NAMES stb REQUIRED)
+add_library(zr5_stb INTERFACE)
+target_include_directories(zr5_stb INTERFACE ${STB_INCLUDE_DIR})
+target_link_libraries(zr5_stb INTERFACE ${STB_LIB})
+
+if(ZR5_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(ZR5_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()

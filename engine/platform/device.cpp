@@ -1,0 +1,34 @@
+#include "engine/platform/device.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace engine {
+namespace {
+
+DeviceFacts Defaults() {
+  DeviceFacts facts;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    facts.persistentDataPath = std::string(xdg) + "/zr5";
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    facts.persistentDataPath = std::string(home) + "/.local/share/zr5";
+  } else {
+    facts.persistentDataPath = "/tmp/zr5";
+  }
+  std::error_code ec;
+  facts.dataPath = std::filesystem::current_path(ec).string();
+  return facts;
+}
+
+}  // namespace
+
+DeviceFacts& Device::Facts() {
+  static DeviceFacts facts = Defaults();
+  return facts;
+}
+
+void Device::Set(DeviceFacts facts) { Facts() = std::move(facts); }
+
+void Device::Reset() { Facts() = Defaults(); }
+
+}  // namespace engine

@@ -1,0 +1,49 @@
+#pragma once
+// Device and application facts, as one injectable record. The headless build reports the target
+// device's platform (Android, 64-bit), so the Android branches of the system are the ones that run.
+
+#include <string>
+
+namespace engine {
+
+enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsPlayer, OSXPlayer };
+
+struct DeviceFacts {
+  // Writable per-application folder, without a trailing "/". Default: $XDG_DATA_HOME/zr5 or
+  // ~/.local/share/zr5, else /tmp/zr5.
+  std::string persistentDataPath;
+  // Path of the installed application package: a plain folder whose "assets/" sub-folder is what the
+  // "jar:file://<path>!/assets/" form names. Default: the current folder.
+  std::string dataPath;
+  RuntimePlatform platform = RuntimePlatform::Android;
+  int pointerSize = 8;
+  int qualityLevel = 2;
+  int screenWidth = 1920;
+  int screenHeight = 1080;
+  float screenDpi = 440.0f;
+  int systemMemoryMB = 4096;
+  int graphicsMemoryMB = 1024;
+  int processorCount = 8;
+  std::string deviceModel = "headless";
+  std::string deviceName = "headless";
+  std::string deviceUniqueIdentifier = "00000000000000000000000000000000";
+  std::string operatingSystem = "Android OS 12 / API-31";
+  std::string processorType = "ARM64";
+  std::string graphicsDeviceName = "headless";
+  std::string graphicsDeviceVersion = "none";
+  std::string applicationVersion = "1.0.0";
+  std::string bundleIdentifier = "com.zr5.client";
+};
+
+class Device {
+ public:
+  // The current facts; mutable so that the app and tests can inject their own.
+  static DeviceFacts& Facts();
+  static void Set(DeviceFacts facts);
+  // Restores the defaults (tests).
+  static void Reset();
+
+  static bool IsAndroid() { return Facts().platform == RuntimePlatform::Android; }
+};
+
+}  // namespace engine
