@@ -1,0 +1,389 @@
+#include "engine/core/engine.h"
+
+#include <algorithm>
+
+#include "engine/log/log.h"
+#include "engine/thread/main_thread_queue.h"
+
+namespace engine {
+
+std::unique_ptr<Engine> Engine::instance_;
+
+Engine& Engine::Get() {
+  if (!instance_) instance_.reset(new Engine());
+  return *instance_;
+}
+
+Engine::Engine() {
+  MainThreadQueue::BindToCurrentThread();
+  activeScene_ = CreateSceneRecord("");
+  keptScene_ = CreateSceneRecord("KeptAcrossLoads");
+}
+
+Engine::~Engine() = default;
+
+void Engine::Reset() {
+  if (!instance_) return;
+  Engine& e = *instance_;
+  e.quitting_ = true;
+  // Roots of every scene, destroyed at once with their hooks.
+  while (!e.scenes_.empty()) e.DestroySceneRecord(e.scenes_.back()->handle);
+  e.routines_.StopAll();
+  e.FlushDestroyed();
+  MainThreadQueue::Clear();
+  instance_.reset();
+}
+
+// ---- objects ----
+
+SceneObject* Engine::Adopt(std::unique_ptr<SceneObject> object) {
+  SceneObject* raw = object.get();
+  objects_.emplace(raw, std::move(object));
+  return raw;
+}
+
+void Engine::RegisterComponent(Component* component) { components_.push_back(component); }
+
+void Engine::AddRoot(SceneObject* object, int sceneHandle) {
+  if (sceneHandle == 0) sceneHandle = buildTarget_ ? buildTarget_ : activeScene_;
+  SceneRecord* scene = FindScene(sceneHandle);
+  if (!scene) scene = FindScene(activeScene_);
+  if (!scene) return;
+  object->scene_ = scene->handle;
+  scene->roots.push_back(object);
+}
+
+void Engine::RemoveRoot(SceneObject* object) {
+  if (SceneRecord* scene = FindScene(object->scene_)) std::erase(scene->roots, object);
+}
+
+void Engine::Keep(SceneObject* root) {
+  if (root->scene_ == keptScene_) return;
+  RemoveRoot(root);
+  AddRoot(root, keptScene_);
+}
+
+void Engine::ComponentsAttached(const std::vector<Component*>& components) {
+  for (Component* c : components) {
+    SceneObject* o = c->owner_;
+    if (!c->IsAlive() || !o->activeInHierarchy_) continue;
+    if (!c->created_) {
+      c->created_ = true;
+      Guard(c, "OnCreate", [&] { c->OnCreate(); });
+    }
+    if (c->IsAlive() && c->enabled_ && !c->enableHook_ && o->activeInHierarchy_ && !c->destroyPending_) {
+      c->enableHook_ = true;
+      Guard(c, "OnEnable", [&] { c->OnEnable(); });
+    }
+  }
+}
+
+void Engine::ActivationChanged(SceneObject* object, bool active) {
+  // Index loop: hooks may attach more components to this object.
+  for (std::size_t i = 0; i < object->components_.size(); ++i) {
+    Component* c = object->components_[i].get();
+    if (dynamic_cast<Transform*>(c)) continue;
+    if (active) {
+      if (object->activeInHierarchy_) ComponentsAttached({c});
+    } else {
+      if (c->enableHook_) {
+        c->enableHook_ = false;
+        Guard(c, "OnDisable", [&] { c->OnDisable(); });
+      }
+      routines_.StopOwner(c);
+    }
+  }
+}
+
+void Engine::EnableChanged(Component* c) {
+  SceneObject* o = c->owner_;
+  if (!o || !o->activeInHierarchy_ || !c->created_ || !c->IsAlive()) return;
+  if (c->enabled_ && !c->enableHook_ && !c->destroyPending_) {
+    c->enableHook_ = true;
+    Guard(c, "OnEnable", [&] { c->OnEnable(); });
+  } else if (!c->enabled_ && c->enableHook_) {
+    c->enableHook_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+}
+
+void Engine::DestroyLater(Object* object) {
+  if (!object->IsAlive()) return;
+  if (auto* o = dynamic_cast<SceneObject*>(object)) {
+    if (o->destroyPending_) return;
+    o->destroyPending_ = true;
+  } else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (c->destroyPending_) return;
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Error("A transform cannot be destroyed; destroy its scene object instead");
+      return;
+    }
+    c->destroyPending_ = true;
+  }
+  pendingDestroy_.emplace_back(object);
+  // Outside a frame (set-up code, tests between steps) the end of the next frame destroys it.
+}
+
+void Engine::DestroyNow(Object* object) {
+  if (!object->IsAlive()) return;
+  if (auto* o = dynamic_cast<SceneObject*>(object)) {
+    DestroyObjectNow(o);
+  } else if (auto* c = dynamic_cast<Component*>(object)) {
+    if (dynamic_cast<Transform*>(c)) {
+      Log::Error("A transform cannot be destroyed; destroy its scene object instead");
+      return;
+    }
+    DestroyComponentNow(c);
+  }
+  if (!stepping_) FlushDestroyed();
+}
+
+void Engine::CollectTree(SceneObject* root, std::vector<SceneObject*>& out) {
+  out.push_back(root);
+  for (Transform* child : root->transform_->children_) CollectTree(child->GetSceneObject(), out);
+}
+
+void Engine::DestroyObjectNow(SceneObject* root) {
+  std::vector<SceneObject*> tree;
+  CollectTree(root, tree);
+  // Hooks first, while the whole tree is still intact: disable, then destruction.
+  std::vector<Handle<Component>> hooked;
+  for (SceneObject* o : tree) {
+    o->destroyPending_ = true;
+    for (auto& c : o->components_) hooked.emplace_back(c.get());
+  }
+  for (auto& h : hooked) {
+    Component* c = h.Get();
+    if (c && c->enableHook_) {
+      c->enableHook_ = false;
+      Guard(c, "OnDisable", [&] { c->OnDisable(); });
+    }
+  }
+  for (auto& h : hooked) {
+    if (Component* c = h.Get()) {
+      routines_.StopOwner(c);
+      CancelCalls(c, {}, true);
+    }
+  }
+  for (auto& h : hooked) {
+    Component* c = h.Get();
+    if (c && c->created_ && !dynamic_cast<Transform*>(c)) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  }
+  // A destruction hook may have destroyed part of the tree already; take what is left.
+  if (!root->IsAlive()) return;
+  tree.clear();
+  CollectTree(root, tree);
+  if (Transform* parent = root->transform_->parent_) {
+    parent->RemoveChild(root->transform_);
+    root->transform_->parent_ = nullptr;
+  } else {
+    RemoveRoot(root);
+  }
+  for (SceneObject* o : tree) {
+    for (auto& c : o->components_) c->MarkDead();
+    o->MarkDead();
+  }
+  for (SceneObject* o : tree) {
+    auto it = objects_.find(o);
+    if (it != objects_.end()) {
+      deadObjects_.push_back(std::move(it->second));
+      objects_.erase(it);
+    }
+  }
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->enableHook_) {
+    c->enableHook_ = false;
+    Guard(c, "OnDisable", [&] { c->OnDisable(); });
+  }
+  routines_.StopOwner(c);
+  CancelCalls(c, {}, true);
+  if (c->created_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
+  if (!c->IsAlive()) return;
+  c->MarkDead();
+  SceneObject* o = c->owner_;
+  auto it = std::find_if(o->components_.begin(), o->components_.end(), [c](auto& p) { return p.get() == c; });
+  if (it != o->components_.end()) {
+    deadComponents_.push_back(std::move(*it));
+    o->components_.erase(it);
+  }
+}
+
+void Engine::FlushDestroyed() {
+  // Freed only here, outside any hook, so a hook that destroys its own object never runs on freed memory.
+  CompactComponents();
+  deadComponents_.clear();
+  deadObjects_.clear();
+}
+
+// Dead components stay listed (and allocated) until the next flush; the passes skip them.
+void Engine::CompactComponents() {
+  std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+}
+
+// ---- scenes ----
+
+int Engine::CreateSceneRecord(std::string name) {
+  auto record = std::make_unique<SceneRecord>();
+  record->handle = nextSceneHandle_++;
+  record->name = std::move(name);
+  int handle = record->handle;
+  scenes_.push_back(std::move(record));
+  return handle;
+}
+
+SceneRecord* Engine::FindScene(int handle) {
+  for (auto& s : scenes_)
+    if (s->handle == handle) return s.get();
+  return nullptr;
+}
+
+void Engine::DestroySceneRecord(int handle) {
+  for (;;) {
+    SceneRecord* scene = FindScene(handle);
+    if (!scene || scene->roots.empty()) break;
+    DestroyObjectNow(scene->roots.back());
+  }
+  std::erase_if(scenes_, [handle](const auto& s) { return s->handle == handle; });
+  if (activeScene_ == handle) activeScene_ = 0;
+  if (keptScene_ == handle) keptScene_ = 0;
+  if (buildTarget_ == handle) buildTarget_ = 0;
+}
+
+// ---- delayed calls ----
+
+void Engine::CallLater(Component* component, std::string_view method, float delay, float interval, bool repeat) {
+  if (!component->GetType().FindMethod(method, 0)) {
+    Log::Error("Trying to call method: {}.{} couldn't be called.", component->GetType().Name(), method);
+    return;
+  }
+  if (repeat && interval <= 0) {
+    Log::Error("A repeated call of {}.{} needs an interval above 0", component->GetType().Name(), method);
+    return;
+  }
+  calls_.push_back({Handle<Component>(component), std::string(method), clock_.time + std::max(0.0f, delay),
+                    interval, repeat});
+}
+
+void Engine::CancelCalls(Component* component, std::string_view method, bool all) {
+  for (auto& call : calls_)
+    if (call.target.Get() == component && (all || call.method == method)) call.target.Reset();
+}
+
+bool Engine::IsCalling(const Component* component, std::string_view method, bool any) const {
+  for (const auto& call : calls_)
+    if (call.target.Get() == component && (any || call.method == method)) return true;
+  return false;
+}
+
+void Engine::RunDelayedCalls() {
+  const std::size_t count = calls_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!calls_[i].target || calls_[i].due > clock_.time + 1e-6) continue;
+    Component* c = calls_[i].target.Get();
+    std::string method = calls_[i].method;
+    if (calls_[i].repeat) {
+      calls_[i].due += calls_[i].interval;
+    } else {
+      calls_[i].target.Reset();
+    }
+    if (const MethodInfo* m = c->GetType().FindMethod(method, 0))
+      Guard(c, method.c_str(), [&] { m->invoke(*c, {}); });
+  }
+  std::erase_if(calls_, [](const DelayedCall& call) { return !call.target; });
+}
+
+// ---- frame ----
+
+template <typename F>
+void Engine::ForEachRunnable(F&& f) {
+  const std::size_t count = components_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    Component* c = components_[i];
+    if (c->IsAlive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) f(c);
+  }
+}
+
+void Engine::Step(float dt) {
+  if (dt < 0) dt = 0;
+  ++stepping_;
+  clock_.unscaledDelta = dt;
+  clock_.delta = dt * clock_.timeScale;
+  clock_.unscaledTime += dt;
+  clock_.realtime += dt;
+  clock_.time += clock_.delta;
+
+  MainThreadQueue::Drain();
+
+  auto startPass = [this] {
+    for (std::size_t i = 0; i < components_.size(); ++i) {
+      Component* c = components_[i];
+      if (c->IsAlive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
+          !c->destroyPending_) {
+        c->started_ = true;
+        Guard(c, "OnStart", [&] { c->OnStart(); });
+      }
+    }
+  };
+
+  startPass();
+  clock_.fixedAccumulator += clock_.delta;
+  // Tolerance: twenty deltas of 0.001 should make exactly one step of 0.02.
+  while (clock_.fixedAccumulator + 1e-7 >= clock_.fixedDelta && clock_.fixedDelta > 0) {
+    clock_.fixedAccumulator -= clock_.fixedDelta;
+    clock_.inFixedStep = true;
+    ForEachRunnable([this](Component* c) { Guard(c, "OnFixedStep", [&] { c->OnFixedStep(); }); });
+    clock_.inFixedStep = false;
+  }
+  if (clock_.fixedAccumulator < 0) clock_.fixedAccumulator = 0;
+
+  if (sceneAdvance_) sceneAdvance_();
+  startPass();
+  ForEachRunnable([this](Component* c) { Guard(c, "OnUpdate", [&] { c->OnUpdate(); }); });
+  RunDelayedCalls();
+  routines_.FramePass();
+  ForEachRunnable([this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
+  routines_.EndOfFramePass();
+
+  // Destruction of what was destroyed this frame (and what those hooks destroy in turn).
+  while (!pendingDestroy_.empty()) {
+    auto pending = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& h : pending)
+      if (Object* o = h.Get()) {
+        if (auto* so = dynamic_cast<SceneObject*>(o)) DestroyObjectNow(so);
+        else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+      }
+  }
+  --stepping_;
+  FlushDestroyed();
+  ++clock_.frameCount;
+}
+
+void Engine::SetPaused(bool paused) {
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i]; c->created_ && c->IsAlive())
+      Guard(c, "OnPause", [&] { c->OnPause(paused); });
+}
+
+void Engine::Quit() {
+  if (quitting_) return;
+  quitRequested_ = true;
+  for (std::size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i]; c->created_ && c->IsAlive())
+      Guard(c, "OnQuit", [&] { c->OnQuit(); });
+  quitting_ = true;
+  std::vector<int> handles;
+  for (const auto& s : scenes_) handles.push_back(s->handle);
+  for (int h : handles) {
+    SceneRecord* scene = FindScene(h);
+    while (scene && !scene->roots.empty()) {
+      DestroyObjectNow(scene->roots.back());
+      scene = FindScene(h);
+    }
+  }
+  if (!stepping_) FlushDestroyed();
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+#pragma once
+// The engine instance: owner of every scene object, the scene records, frame time, routines and delayed
+// calls, and the frame loop. One per process, reached through Engine::Get() on the main thread.
+//
+// One Step(dt): main-thread queue drained -> start pass -> fixed steps for the accumulated scaled time ->
+// scene loads advanced -> start pass for new components -> update -> delayed calls and routines ->
+// late update -> end-of-frame routines -> destruction of what was destroyed this frame -> frame count + 1.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/scene_object.h"
+#include "engine/routine/scheduler.h"
+
+namespace engine {
+
+struct SceneRecord {
+  int handle = 0;
+  std::string name;
+  std::vector<SceneObject*> roots;
+};
+
+class Engine {
+ public:
+  static Engine& Get();
+  // Destroys every object (hooks run), drops scene records, routines, calls and queued work, and restarts
+  // time; the next Get() starts clean. For tests and the app's shutdown.
+  static void Reset();
+
+  // Runs one frame of `dt` real seconds (scaled by the time scale for the scaled clock).
+  void Step(float dt);
+
+  // Application pause (true) and resume (false): every created component's pause hook.
+  void SetPaused(bool paused);
+  // Quit: the quit hook of every created component, then every object is destroyed with IsQuitting() true.
+  // The app's loop ends when QuitRequested().
+  void Quit();
+  bool IsQuitting() const { return quitting_; }
+  bool QuitRequested() const { return quitRequested_; }
+  // Asks the app's loop to end without running hooks now (the quit runs at the end of the loop).
+  void RequestQuit() { quitRequested_ = true; }
+
+  RoutineScheduler& Routines() { return routines_; }
+  // True while Step runs.
+  bool InFrame() const { return stepping_ > 0; }
+
+  // ---- Scene records (used by the scene loader) ----
+  int ActiveSceneHandle() const { return activeScene_; }
+  void SetActiveSceneHandle(int handle) { activeScene_ = handle; }
+  // The handle of the scene objects survive loads in.
+  int KeptSceneHandle() const { return keptScene_; }
+  int CreateSceneRecord(std::string name);
+  // Destroys the scene's objects at once and removes its record.
+  void DestroySceneRecord(int handle);
+  SceneRecord* FindScene(int handle);
+  const std::vector<std::unique_ptr<SceneRecord>>& Scenes() const { return scenes_; }
+  // New root objects go to this scene while it is set (a scene builder runs), else to the active scene.
+  void SetBuildTarget(int handle) { buildTarget_ = handle; }
+  // Hook for the scene loader, run once per frame in the scene phase.
+  void SetSceneAdvance(std::function<void()> advance) { sceneAdvance_ = std::move(advance); }
+  bool HasSceneAdvance() const { return static_cast<bool>(sceneAdvance_); }
+
+  // ---- Internals used by SceneObject, Component and Transform ----
+  SceneObject* Adopt(std::unique_ptr<SceneObject> object);
+  void RegisterComponent(Component* component);
+  void DestroyLater(Object* object);
+  void DestroyNow(Object* object);
+  void Keep(SceneObject* root);
+  // Root membership changes when an object gains or loses a parent.
+  void AddRoot(SceneObject* object, int sceneHandle);
+  void RemoveRoot(SceneObject* object);
+  void ActivationChanged(SceneObject* object, bool active);
+  void EnableChanged(Component* component);
+  void ComponentsAttached(const std::vector<Component*>& components);
+  SceneObject* InstantiateTree(const SceneObject& original, Transform* parent);
+  template <typename F>
+  void Guard(Component* component, const char* hook, F&& f);
+
+  void CallLater(Component* component, std::string_view method, float delay, float interval, bool repeat);
+  void CancelCalls(Component* component, std::string_view method, bool all);
+  bool IsCalling(const Component* component, std::string_view method, bool any) const;
+
+  // Time state (read through engine::Time).
+  struct Clock {
+    double time = 0, unscaledTime = 0, realtime = 0, fixedAccumulator = 0;
+    float delta = 0, unscaledDelta = 0, timeScale = 1, fixedDelta = 0.02f;
+    int frameCount = 0, targetFrameRate = -1;
+    bool inFixedStep = false;
+  };
+  Clock& GetClock() { return clock_; }
+
+ private:
+  Engine();
+  ~Engine();
+  void CollectTree(SceneObject* root, std::vector<SceneObject*>& out);
+  void DestroyObjectNow(SceneObject* object);
+  void DestroyComponentNow(Component* component);
+  void RunDelayedCalls();
+  void FlushDestroyed();
+  void CompactComponents();
+  template <typename F>
+  void ForEachRunnable(F&& f);
+
+  struct DelayedCall {
+    Handle<Component> target;
+    std::string method;
+    double due;
+    float interval;
+    bool repeat;
+  };
+
+  std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
+  std::vector<Component*> components_;  // attach order; dead ones until the next flush
+  std::vector<Handle<Object>> pendingDestroy_;
+  std::vector<std::unique_ptr<SceneObject>> deadObjects_;
+  std::vector<std::unique_ptr<Component>> deadComponents_;
+  std::vector<std::unique_ptr<SceneRecord>> scenes_;
+  std::vector<DelayedCall> calls_;
+  RoutineScheduler routines_;
+  std::function<void()> sceneAdvance_;
+  Clock clock_;
+  int nextSceneHandle_ = 1;
+  int activeScene_ = 0;
+  int keptScene_ = 0;
+  int buildTarget_ = 0;
+  int stepping_ = 0;
+  bool quitting_ = false;
+  bool quitRequested_ = false;
+
+  static std::unique_ptr<Engine> instance_;
+  friend struct std::default_delete<Engine>;
+};
+
+}  // namespace engine
+
+#include "engine/log/log.h"
+
+namespace engine {
+
+template <typename F>
+void Engine::Guard(Component* component, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::Exception("{} in {}.{}: {}", component->GetType().FullName(), component->Name(), hook, e.what());
+  } catch (...) {
+    Log::Exception("{} in {}.{}: unknown exception", component->GetType().FullName(), component->Name(), hook);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#include "engine/core/type_info.h"
+
+#include <mutex>
+
+namespace engine {
+
+const TypeInfo& Object::StaticType() {
+  static const TypeInfo info = TypeInfo::MakeRoot("Engine.Object", typeid(Object));
+  return info;
+}
+
+const TypeInfo& Object::GetType() const { return StaticType(); }
+
+TypeInfo TypeInfo::MakeRoot(std::string fullName, const std::type_info& cppType) {
+  TypeInfo info;
+  info.cppType_ = &cppType;
+  auto dot = fullName.rfind('.');
+  info.name_ = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+  info.fullName_ = std::move(fullName);
+  return info;
+}
+
+bool TypeInfo::IsA(const TypeInfo& other) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    if (t == &other) return true;
+  return false;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view name) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const auto& f : t->fields_)
+      if (f.name == name) return &f;
+  return nullptr;
+}
+
+const MethodInfo* TypeInfo::FindMethod(std::string_view name, int arity) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const auto& m : t->methods_)
+      if (m.name == name && (arity < 0 || m.arity == arity)) return &m;
+  return nullptr;
+}
+
+void TypeInfo::CopyFields(Object& dst, const Object& src, const CloneMap& map) const {
+  for (const TypeInfo* t = this; t; t = t->base_)
+    for (const auto& f : t->fields_)
+      if (f.copy) f.copy(dst, src, map);
+}
+
+namespace {
+struct Registry {
+  std::mutex mutex;
+  std::unordered_map<std::string, const TypeInfo*> byFullName;
+  std::unordered_multimap<std::string, const TypeInfo*> bySimpleName;
+};
+Registry& GetRegistry() {
+  static Registry r;
+  return r;
+}
+}  // namespace
+
+void TypeRegistry::Register(const TypeInfo& type) {
+  Registry& r = GetRegistry();
+  std::lock_guard lock(r.mutex);
+  if (r.byFullName.emplace(type.FullName(), &type).second) r.bySimpleName.emplace(type.Name(), &type);
+}
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) {
+  Registry& r = GetRegistry();
+  std::lock_guard lock(r.mutex);
+  std::string key(name);
+  if (auto it = r.byFullName.find(key); it != r.byFullName.end()) return it->second;
+  auto [first, last] = r.bySimpleName.equal_range(key);
+  if (first != last && std::next(first) == last) return first->second;
+  return nullptr;
+}
+
+}  // namespace engine

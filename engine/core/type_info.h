@@ -1,0 +1,243 @@
+#pragma once
+// One description per object type, declared once beside the class, that every reader shares: the template
+// loader (fields by name), instantiation (deep copy of fields with references remapped into the copy), the Lua
+// binder (the script surface) and calls by method name (delayed calls, messages to named objects).
+//
+//   class Spinner : public engine::Component {
+//     ZR5_TYPE(Spinner, engine::Component, "Demo.Spinner")
+//    public:
+//     static void Describe(engine::TypeBuilder<Spinner>& t) {
+//       t.Field("speed", &Spinner::speed).Method("Spin", &Spinner::Spin);
+//     }
+//     float speed = 0;
+//     void Spin();
+//   };
+
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/error.h"
+#include "engine/core/object.h"
+#include "engine/core/value.h"
+
+namespace engine {
+
+// Original-to-copy map of one instantiation; references into the copied tree are remapped, others kept.
+class CloneMap {
+ public:
+  void Add(const Object* original, Object* copy) { map_[original] = copy; }
+  Object* Find(const Object* original) const {
+    auto it = map_.find(original);
+    return it == map_.end() ? nullptr : it->second;
+  }
+  template <typename U>
+  Handle<U> Remap(const Handle<U>& h) const {
+    U* target = h.Get();
+    if (!target) return nullptr;
+    if (Object* copy = Find(target)) return Handle<U>(dynamic_cast<U*>(copy));
+    return h;
+  }
+
+ private:
+  std::unordered_map<const Object*, Object*> map_;
+};
+
+// How a field's value is copied by instantiation: plainly, except references, which are remapped.
+template <typename T>
+struct CloneTraits {
+  static void Copy(T& dst, const T& src, const CloneMap&) { dst = src; }
+};
+template <typename U>
+struct CloneTraits<Handle<U>> {
+  static void Copy(Handle<U>& dst, const Handle<U>& src, const CloneMap& map) { dst = map.Remap(src); }
+};
+template <typename E>
+struct CloneTraits<std::vector<E>> {
+  static void Copy(std::vector<E>& dst, const std::vector<E>& src, const CloneMap& map) {
+    dst.resize(src.size());
+    for (std::size_t i = 0; i < src.size(); ++i) CloneTraits<E>::Copy(dst[i], src[i], map);
+  }
+};
+
+struct FieldInfo {
+  std::string name;
+  std::function<Value(const Object&)> get;
+  // False when the value's kind does not fit the field; the field is then unchanged.
+  std::function<bool(Object&, const Value&)> set;
+  std::function<void(Object& dst, const Object& src, const CloneMap&)> copy;  // none for properties
+};
+
+struct MethodInfo {
+  std::string name;
+  int arity = 0;
+  // Throws ArgumentError when an argument does not convert.
+  std::function<Value(Object&, std::span<const Value>)> invoke;
+};
+
+class TypeInfo {
+ public:
+  // Full name with its namespace, dot-separated ("Quillmore.AssetBundleManager").
+  const std::string& FullName() const { return fullName_; }
+  // The part after the last dot.
+  const std::string& Name() const { return name_; }
+  const TypeInfo* Base() const { return base_; }
+  // The C++ class described.
+  const std::type_info& CppType() const { return *cppType_; }
+  bool IsA(const TypeInfo& other) const;
+  bool CanCreate() const { return static_cast<bool>(factory_); }
+  std::unique_ptr<Object> Create() const { return factory_ ? factory_() : nullptr; }
+
+  // Own members only; the Find functions search the base chain too, most derived first.
+  const std::vector<FieldInfo>& Fields() const { return fields_; }
+  const std::vector<MethodInfo>& Methods() const { return methods_; }
+  const FieldInfo* FindField(std::string_view name) const;
+  // arity -1 matches any overload; otherwise the first with that many parameters.
+  const MethodInfo* FindMethod(std::string_view name, int arity = -1) const;
+  // Copies every field along the base chain from src to dst (both of this type).
+  void CopyFields(Object& dst, const Object& src, const CloneMap& map) const;
+
+  template <typename T, typename B>
+  static TypeInfo Make(std::string fullName);
+  static TypeInfo MakeRoot(std::string fullName, const std::type_info& cppType);
+
+ private:
+  template <typename T>
+  friend class TypeBuilder;
+  std::string fullName_;
+  std::string name_;
+  const TypeInfo* base_ = nullptr;
+  const std::type_info* cppType_ = nullptr;
+  std::function<std::unique_ptr<Object>()> factory_;
+  std::vector<FieldInfo> fields_;
+  std::vector<MethodInfo> methods_;
+};
+
+template <typename T>
+class TypeBuilder {
+ public:
+  explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+  // A data member, read, written and copied by instantiation.
+  template <typename M, typename C>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Field(std::string name, M C::*member) {
+    FieldInfo f;
+    f.name = std::move(name);
+    f.get = [member](const Object& o) { return ValueTraits<M>::ToValue(static_cast<const T&>(o).*member); };
+    f.set = [member](Object& o, const Value& v) { return ValueTraits<M>::FromValue(v, static_cast<T&>(o).*member); };
+    f.copy = [member](Object& dst, const Object& src, const CloneMap& map) {
+      CloneTraits<M>::Copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
+    };
+    info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  // A computed value: readable, and writable when a setter is given; instantiation does not copy it.
+  template <typename G, typename S = std::nullptr_t>
+  TypeBuilder& Property(std::string name, G getter, S setter = nullptr) {
+    using R = std::decay_t<std::invoke_result_t<G, const T&>>;
+    FieldInfo f;
+    f.name = std::move(name);
+    f.get = [getter](const Object& o) { return ValueTraits<R>::ToValue(std::invoke(getter, static_cast<const T&>(o))); };
+    if constexpr (!std::is_same_v<S, std::nullptr_t>) {
+      f.set = [setter](Object& o, const Value& v) {
+        R x{};
+        if (!ValueTraits<R>::FromValue(v, x)) return false;
+        std::invoke(setter, static_cast<T&>(o), std::move(x));
+        return true;
+      };
+    }
+    info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  template <typename R, typename C, typename... A>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
+    return AddMethod<R, A...>(std::move(name), [fn](T& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); });
+  }
+  template <typename R, typename C, typename... A>
+    requires std::is_base_of_v<C, T>
+  TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
+    return AddMethod<R, A...>(std::move(name), [fn](T& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); });
+  }
+
+ private:
+  template <typename R, typename... A, typename F>
+  TypeBuilder& AddMethod(std::string name, F call) {
+    MethodInfo m;
+    m.name = name;
+    m.arity = sizeof...(A);
+    m.invoke = [call, name](Object& o, std::span<const Value> args) -> Value {
+      if (args.size() < sizeof...(A))
+        throw ArgumentError(name + ": expected " + std::to_string(sizeof...(A)) + " arguments");
+      return Invoke<R, A...>(call, static_cast<T&>(o), args, name, std::index_sequence_for<A...>{});
+    };
+    info_.methods_.push_back(std::move(m));
+    return *this;
+  }
+
+  template <typename R, typename... A, typename F, std::size_t... I>
+  static Value Invoke(F& call, T& self, std::span<const Value> args, const std::string& name,
+                      std::index_sequence<I...>) {
+    auto convert = [&](auto tag, std::size_t i) {
+      using P = typename decltype(tag)::type;
+      P out{};
+      if (!ValueTraits<P>::FromValue(args[i], out))
+        throw ArgumentError(name + ": argument " + std::to_string(i + 1) + " cannot be a " + args[i].TypeName());
+      return out;
+    };
+    if constexpr (std::is_void_v<R>) {
+      call(self, convert(std::type_identity<std::decay_t<A>>{}, I)...);
+      return Value();
+    } else {
+      return ValueTraits<std::decay_t<R>>::ToValue(call(self, convert(std::type_identity<std::decay_t<A>>{}, I)...));
+    }
+  }
+
+  TypeInfo& info_;
+};
+
+template <typename T, typename B>
+TypeInfo TypeInfo::Make(std::string fullName) {
+  TypeInfo info = MakeRoot(std::move(fullName), typeid(T));
+  info.base_ = &B::StaticType();
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+    info.factory_ = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+  }
+  if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+    TypeBuilder<T> builder(info);
+    T::Describe(builder);
+  }
+  return info;
+}
+
+// Types that templates and scripts can name; each library registers its own at start.
+class TypeRegistry {
+ public:
+  static void Register(const TypeInfo& type);
+  template <typename T>
+  static void Register() { Register(T::StaticType()); }
+  // By full name; a simple name is accepted when exactly one registered type carries it.
+  static const TypeInfo* Find(std::string_view name);
+};
+
+}  // namespace engine
+
+// Declares a type's description inside its class body: its full name and its base.
+#define ZR5_TYPE(Type, BaseType, FullName)                                                        \
+ public:                                                                                          \
+  static const ::engine::TypeInfo& StaticType() {                                                 \
+    static const ::engine::TypeInfo info = ::engine::TypeInfo::Make<Type, BaseType>(FullName);    \
+    return info;                                                                                  \
+  }                                                                                               \
+  const ::engine::TypeInfo& GetType() const override { return StaticType(); }                     \
+                                                                                                  \
+ private:

@@ -1,0 +1,182 @@
+#include "engine/core/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> journal;
+
+// Writes every hook it receives into the journal as "<object>.<hook>".
+class Recorder : public Component {
+  ZR5_TYPE(Recorder, Component, "Test.Recorder")
+ public:
+  void OnCreate() override { Note("create"); }
+  void OnEnable() override { Note("enable"); }
+  void OnStart() override { Note("start"); }
+  void OnUpdate() override {
+    Note("update");
+    if (onUpdate) onUpdate(this);
+  }
+  void OnLateUpdate() override { Note("late"); }
+  void OnFixedStep() override { Note("fixed"); }
+  void OnDisable() override { Note("disable"); }
+  void OnDestroy() override { Note("destroy"); }
+  void OnPause(bool paused) override { Note(paused ? "pause" : "resume"); }
+  void OnQuit() override { Note("quit"); }
+  std::function<void(Recorder*)> onUpdate;
+
+ private:
+  void Note(const char* hook) { journal.push_back(Name() + "." + hook); }
+};
+
+class EngineTest : public ::testing::Test {
+ protected:
+  // Fixed steps only where a test asks for them, so that the journals stay short.
+  void SetUp() override {
+    journal.clear();
+    Time::SetFixedDeltaTime(100.0f);
+  }
+  void TearDown() override { Engine::Reset(); }
+  static std::vector<std::string> Take() { return std::exchange(journal, {}); }
+};
+
+using Hooks = std::vector<std::string>;
+
+TEST_F(EngineTest, CreationHookRunsInsideAddThenEnable) {
+  SceneObject* o = SceneObject::Create("a");
+  o->AddComponent<Recorder>();
+  EXPECT_EQ(Take(), (Hooks{"a.create", "a.enable"}));
+}
+
+TEST_F(EngineTest, InactiveObjectDefersCreationUntilActivated) {
+  SceneObject* o = SceneObject::Create("a");
+  o->SetActive(false);
+  o->AddComponent<Recorder>();
+  EXPECT_TRUE(Take().empty());
+  o->SetActive(true);
+  EXPECT_EQ(Take(), (Hooks{"a.create", "a.enable"}));
+  o->SetActive(false);
+  EXPECT_EQ(Take(), (Hooks{"a.disable"}));
+}
+
+TEST_F(EngineTest, ParentActivationReachesChildren) {
+  SceneObject* parent = SceneObject::Create("p");
+  SceneObject* child = SceneObject::Create("c", parent->GetTransform());
+  child->AddComponent<Recorder>();
+  Take();
+  parent->SetActive(false);
+  EXPECT_FALSE(child->ActiveInHierarchy());
+  EXPECT_TRUE(child->ActiveSelf());
+  parent->SetActive(true);
+  EXPECT_EQ(Take(), (Hooks{"c.disable", "c.enable"}));
+}
+
+TEST_F(EngineTest, FrameOrderAndStartBeforeFirstUpdate) {
+  Time::SetFixedDeltaTime(0.02f);
+  SceneObject* a = SceneObject::Create("a");
+  Recorder* ra = a->AddComponent<Recorder>();
+  // Added during a's update: starts before its own first update, which is next frame.
+  ra->onUpdate = [](Recorder* self) {
+    if (Time::FrameCount() == 0) SceneObject::Create("b")->AddComponent<Recorder>();
+    self->onUpdate = nullptr;
+  };
+  Take();
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(Take(), (Hooks{"a.start", "a.fixed", "a.update", "b.create", "b.enable", "a.late"}));
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(Take(), (Hooks{"b.start", "a.fixed", "b.fixed", "a.update", "b.update", "a.late", "b.late"}));
+}
+
+TEST_F(EngineTest, DisabledComponentGetsNoUpdatesAndStartsWhenEnabled) {
+  SceneObject* a = SceneObject::Create("a");
+  Recorder* r = a->AddComponent<Recorder>();
+  r->SetEnabled(false);
+  EXPECT_EQ(Take(), (Hooks{"a.create", "a.enable", "a.disable"}));
+  Engine::Get().Step(0.01f);
+  EXPECT_TRUE(Take().empty());
+  r->SetEnabled(true);
+  Engine::Get().Step(0.01f);
+  EXPECT_EQ(Take(), (Hooks{"a.enable", "a.start", "a.update", "a.late"}));
+}
+
+TEST_F(EngineTest, DestroyedObjectReadsAsNoneAfterFrameEnd) {
+  SceneObject* a = SceneObject::Create("a");
+  Recorder* r = a->AddComponent<Recorder>();
+  Handle<SceneObject> ho(a);
+  Handle<Recorder> hr(r);
+  Engine::Get().Step(0.01f);
+  Take();
+  Destroy(a);
+  EXPECT_TRUE(ho);  // still there until the end of the frame
+  Engine::Get().Step(0.01f);
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hr);
+  EXPECT_EQ(ho, nullptr);
+  EXPECT_EQ(Take(), (Hooks{"a.update", "a.late", "a.disable", "a.destroy"}));
+  EXPECT_EQ(SceneObject::Find("a"), nullptr);
+}
+
+TEST_F(EngineTest, DestroyImmediateInsideOwnHookIsSafe) {
+  SceneObject* a = SceneObject::Create("a");
+  Recorder* r = a->AddComponent<Recorder>();
+  Handle<SceneObject> h(a);
+  r->onUpdate = [](Recorder* self) { DestroyImmediate(self->GetSceneObject()); };
+  Engine::Get().Step(0.01f);
+  EXPECT_FALSE(h);
+  Engine::Get().Step(0.01f);
+}
+
+TEST_F(EngineTest, ExceptionInHookIsLoggedAndFrameGoesOn) {
+  LogCapture log;
+  SceneObject* a = SceneObject::Create("a");
+  a->AddComponent<Recorder>()->onUpdate = [](Recorder*) { throw std::runtime_error("boom"); };
+  SceneObject::Create("b")->AddComponent<Recorder>();
+  Take();
+  Engine::Get().Step(0.01f);
+  EXPECT_TRUE(log.Contains(LogLevel::Exception, "boom"));
+  EXPECT_EQ(Take(), (Hooks{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
+}
+
+TEST_F(EngineTest, ScaledAndRealTimeDiverge) {
+  Time::SetTimeScale(0.5f);
+  for (int i = 0; i < 10; ++i) Engine::Get().Step(0.1f);
+  EXPECT_NEAR(Time::UnscaledTimeSinceStart(), 1.0f, 1e-5f);
+  EXPECT_NEAR(Time::TimeSinceStart(), 0.5f, 1e-5f);
+  EXPECT_NEAR(Time::RealtimeSinceStartup(), 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(Time::DeltaTime(), 0.05f);
+  EXPECT_FLOAT_EQ(Time::UnscaledDeltaTime(), 0.1f);
+  EXPECT_EQ(Time::FrameCount(), 10);
+}
+
+TEST_F(EngineTest, FixedStepsFollowScaledTimeAndStopAtScaleZero) {
+  Time::SetFixedDeltaTime(0.02f);
+  int steps = 0;
+  SceneObject* a = SceneObject::Create("a");
+  a->AddComponent<Recorder>();
+  Engine::Get().Step(0.1f);
+  for (const auto& h : Take()) steps += h == "a.fixed";
+  EXPECT_EQ(steps, 5);
+  Time::SetTimeScale(0);
+  Engine::Get().Step(0.1f);
+  for (const auto& h : Take()) EXPECT_NE(h, "a.fixed");
+}
+
+TEST_F(EngineTest, PauseAndQuitReachCreatedComponents) {
+  SceneObject::Create("a")->AddComponent<Recorder>();
+  Take();
+  Engine::Get().SetPaused(true);
+  Engine::Get().SetPaused(false);
+  Engine::Get().Quit();
+  EXPECT_TRUE(Engine::Get().IsQuitting());
+  EXPECT_EQ(Take(), (Hooks{"a.pause", "a.resume", "a.quit", "a.disable", "a.destroy"}));
+}
+
+}  // namespace
+}  // namespace engine

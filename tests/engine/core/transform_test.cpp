@@ -1,0 +1,70 @@
+#include "engine/core/transform.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+class TransformTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Engine::Reset(); }
+};
+
+void ExpectNear(const Vector3& a, const Vector3& b) {
+  EXPECT_NEAR(a.x, b.x, 1e-4f);
+  EXPECT_NEAR(a.y, b.y, 1e-4f);
+  EXPECT_NEAR(a.z, b.z, 1e-4f);
+}
+
+TEST_F(TransformTest, WorldPoseThroughParents) {
+  Transform* parent = SceneObject::Create("p")->GetTransform();
+  Transform* child = SceneObject::Create("c", parent)->GetTransform();
+  parent->SetLocalPosition(Vector3(10, 0, 0));
+  parent->SetLocalRotation(Quaternion::Euler(0, 90, 0));
+  parent->SetLocalScale(Vector3(2, 2, 2));
+  child->SetLocalPosition(Vector3(0, 0, 1));
+  // Forward of a parent turned 90 degrees about y is +x; scale 2 doubles the offset.
+  ExpectNear(child->Position(), Vector3(12, 0, 0));
+  ExpectNear(child->LossyScale(), Vector3(2, 2, 2));
+  ExpectNear(child->Forward(), Vector3(1, 0, 0));
+  child->SetPosition(Vector3(10, 4, 0));
+  ExpectNear(child->LocalPosition(), Vector3(0, 2, 0));
+  ExpectNear(parent->InverseTransformPoint(parent->TransformPoint(Vector3(1, 2, 3))), Vector3(1, 2, 3));
+}
+
+TEST_F(TransformTest, SetParentKeepsOrResetsWorldPose) {
+  Transform* parent = SceneObject::Create("p")->GetTransform();
+  parent->SetPosition(Vector3(5, 0, 0));
+  parent->SetRotation(Quaternion::Euler(0, 0, 90));
+  Transform* a = SceneObject::Create("a")->GetTransform();
+  a->SetPosition(Vector3(1, 1, 1));
+  Transform* b = SceneObject::Create("b")->GetTransform();
+  b->SetPosition(Vector3(1, 1, 1));
+
+  a->SetParent(parent, true);
+  ExpectNear(a->Position(), Vector3(1, 1, 1));
+  EXPECT_LT(Quaternion::Angle(a->Rotation(), Quaternion::Identity), 0.01f);
+  b->SetParent(parent, false);
+  ExpectNear(b->LocalPosition(), Vector3(1, 1, 1));
+  EXPECT_EQ(parent->ChildCount(), 2);
+  EXPECT_EQ(a->GetSiblingIndex(), 0);
+  b->SetAsFirstSibling();
+  EXPECT_EQ(parent->GetChild(0), b);
+}
+
+TEST_F(TransformTest, CycleIsRefused) {
+  Transform* a = SceneObject::Create("a")->GetTransform();
+  Transform* b = SceneObject::Create("b", a)->GetTransform();
+  LogCapture log;
+  a->SetParent(b);
+  EXPECT_EQ(a->Parent(), nullptr);
+  EXPECT_EQ(b->Parent(), a);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "descendant"));
+}
+
+}  // namespace
+}  // namespace engine
