@@ -62,6 +62,23 @@ IniFile::IniFile(std::string_view fileString, bool debug) : debug(debug) {
   Read_From_String(fileString);
 }
 
+IniFile::IniFile(IniFile&& other) noexcept {
+  *this = std::move(other);
+}
+
+IniFile& IniFile::operator=(IniFile&& other) noexcept {
+  if (this != &other) {
+    debug = other.debug;
+    fileName = std::move(other.fileName);
+    storedData = std::move(other.storedData);
+    sectionIndex = std::move(other.sectionIndex);
+    currentSelctor = std::exchange(other.currentSelctor, nullptr);
+    other.storedData.clear();
+    other.sectionIndex.clear();
+  }
+  return *this;
+}
+
 IniFile::Section* IniFile::FindSection(std::string_view name) const {
   auto it = sectionIndex.find(name);
   return it == sectionIndex.end() ? nullptr : it->second;

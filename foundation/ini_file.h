@@ -24,8 +24,9 @@ class IniFile {
   // A bare text would otherwise convert to IniFile(bool); texts always come with the debug flag.
   IniFile(const char*) = delete;
 
-  IniFile(IniFile&&) noexcept = default;
-  IniFile& operator=(IniFile&&) noexcept = default;
+  // The moved-from model is empty with no section selected.
+  IniFile(IniFile&& other) noexcept;
+  IniFile& operator=(IniFile&& other) noexcept;
 
   // Loading adds to what is held; nothing is cleared first. Every parse ends with no section selected.
   //

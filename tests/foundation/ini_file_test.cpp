@@ -235,6 +235,17 @@ TEST(IniFileTest, ReadsBuiltInResourcesAndReportsAMissingOne) {
   EXPECT_THROW(ini.Read_From_Resource("absent"), engine::FileNotFoundError);
 }
 
+TEST(IniFileTest, MovingTakesTheSelectionAlong) {
+  IniFile source("[a]\nk=1", false);
+  source.goTo("a");
+  IniFile target = std::move(source);
+  target.SetString("k", "2");
+  EXPECT_EQ(target.ToString(), "[a]\nk=2\n");
+  source.SetString("k", "3");  // the emptied source has nothing selected and touches nothing
+  EXPECT_EQ(source.ToString(), "");
+  EXPECT_EQ(target.ToString(), "[a]\nk=2\n");
+}
+
 TEST(IniFileTest, DebugLogsEachParseInput) {
   engine::LogCapture log;
   IniFile quiet("[a]\nk=1", false);
