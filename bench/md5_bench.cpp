@@ -49,7 +49,8 @@ const std::string& File() {
 void BM_ComputeHash(benchmark::State& state) {
   const std::vector<std::uint8_t>& data = Data();
   for (auto _ : state) benchmark::DoNotOptimize(Quillmore::MD5::ComputeHash(data));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(data.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
 }
 BENCHMARK(BM_ComputeHash)->Unit(benchmark::kMillisecond);
 
