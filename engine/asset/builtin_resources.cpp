@@ -1,0 +1,74 @@
+#include "engine/asset/builtin_resources.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log/log.h"
+#include "engine/platform/device.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kExtensions[] = {".txt", ".bytes", ".json", ""};
+
+// A name is accepted only when it stays below the resources folder.
+bool IsSafeName(std::string_view name) {
+  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::optional<fs::path> Find(std::string_view name) {
+  if (!IsSafeName(name)) {
+    Log::Warning("built-in resource name refused: \"{}\"", name);
+    return std::nullopt;
+  }
+  const fs::path base = fs::path(BuiltinResources::Folder()) / fs::path(name);
+  for (std::string_view ext : kExtensions) {
+    fs::path candidate = base;
+    candidate += ext;
+    std::error_code ec;
+    if (fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string BuiltinResources::Folder() {
+  return Device::Facts().dataPath + "/resources";
+}
+
+std::optional<std::vector<std::uint8_t>> BuiltinResources::LoadBytes(std::string_view name) {
+  std::optional<fs::path> path = Find(name);
+  if (!path) return std::nullopt;
+  std::ifstream in(*path, std::ios::binary);
+  std::vector<std::uint8_t> bytes;
+  char chunk[16 * 1024];
+  while (in && (in.read(chunk, sizeof chunk), in.gcount() > 0)) {
+    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+  }
+  if (!in.is_open() || in.bad()) {
+    Log::Warning("built-in resource \"{}\" could not be read", name);
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+std::optional<std::string> BuiltinResources::LoadText(std::string_view name) {
+  std::optional<std::vector<std::uint8_t>> bytes = LoadBytes(name);
+  if (!bytes) return std::nullopt;
+  std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return std::string(text);
+}
+
+}  // namespace engine

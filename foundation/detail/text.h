@@ -1,0 +1,23 @@
+#pragma once
+// Text helpers shared by the foundation's readers.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace foundation::detail {
+
+// The text without leading and trailing white space, where white space is every character of the
+// Unicode White_Space property (so a carriage return, a no-break space and the ideographic space too).
+std::string_view TrimWhite(std::string_view s);
+
+// The text without leading and trailing ASCII white space (tab, line feed, vertical tab, form feed,
+// carriage return, space): the blanks that a number's text may carry.
+std::string_view TrimAsciiWhite(std::string_view s);
+
+// The text of a file's bytes, the encoding taken from a byte-order mark (UTF-8, UTF-16 or UTF-32, either
+// byte order), UTF-8 without one. The mark is not part of the text; invalid sequences become U+FFFD.
+std::string DecodeText(std::span<const std::uint8_t> bytes);
+
+}  // namespace foundation::detail

@@ -1,0 +1,70 @@
+#include "engine/asset/builtin_resources.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/log/log.h"
+#include "support/temp_package.h"
+
+namespace engine {
+namespace {
+
+using zr5::test::TempPackage;
+
+std::string Text(const std::optional<std::vector<std::uint8_t>>& bytes) {
+  return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+}
+
+TEST(BuiltinResourcesTest, TriesTheExtensionsInOrder) {
+  TempPackage package;
+  package.WriteResource("both.txt", "from txt");
+  package.WriteResource("both.bytes", "from bytes");
+  package.WriteResource("data.bytes", "raw");
+  package.WriteResource("data.json", "{}");
+  package.WriteResource("only.json", "{\"a\":1}");
+  package.WriteResource("bare", "no extension");
+  package.WriteResource("Language/zh/language.txt", "k=v");
+
+  EXPECT_EQ(BuiltinResources::LoadText("both"), "from txt");
+  EXPECT_EQ(BuiltinResources::LoadText("data"), "raw");
+  EXPECT_EQ(BuiltinResources::LoadText("only"), "{\"a\":1}");
+  EXPECT_EQ(BuiltinResources::LoadText("bare"), "no extension");
+  EXPECT_EQ(BuiltinResources::LoadText("Language/zh/language"), "k=v");
+  EXPECT_EQ(Text(BuiltinResources::LoadBytes("both")), "from txt");
+}
+
+TEST(BuiltinResourcesTest, MissingResourcesAndFoldersAreNoneWithoutWarning) {
+  TempPackage package;
+  package.WriteResource("folder/inner.txt", "x");
+  LogCapture log;
+  EXPECT_EQ(BuiltinResources::LoadText("absent"), std::nullopt);
+  EXPECT_EQ(BuiltinResources::LoadBytes("folder"), std::nullopt);
+  EXPECT_EQ(log.Count(LogLevel::Warning), 0u);
+}
+
+TEST(BuiltinResourcesTest, TextLosesAByteOrderMarkBytesKeepIt) {
+  TempPackage package;
+  package.WriteResource("marked.txt", "\xEF\xBB\xBFhello");
+  EXPECT_EQ(BuiltinResources::LoadText("marked"), "hello");
+  EXPECT_EQ(Text(BuiltinResources::LoadBytes("marked")), "\xEF\xBB\xBFhello");
+}
+
+TEST(BuiltinResourcesTest, NamesOutsideTheResourcesFolderAreRefused) {
+  TempPackage package;
+  package.Folder().Write("package/secret.txt", "outside");
+  package.WriteResource("sub/file.txt", "inside");
+  const std::string absolute = (package.PackagePath() / "secret").string();
+  for (std::string_view name :
+       {std::string_view("../secret"), std::string_view("sub/../../secret"), std::string_view(".."),
+        std::string_view("sub/.."), std::string_view(""), std::string_view(absolute)}) {
+    LogCapture log;
+    EXPECT_EQ(BuiltinResources::LoadText(name), std::nullopt) << name;
+    EXPECT_EQ(BuiltinResources::LoadBytes(name), std::nullopt) << name;
+    EXPECT_TRUE(log.Contains(LogLevel::Warning, "refused")) << name;
+  }
+  // Dots inside a name are not a ".." segment.
+  package.WriteResource("a..b.txt", "dots");
+  EXPECT_EQ(BuiltinResources::LoadText("a..b"), "dots");
+}
+
+}  // namespace
+}  // namespace engine
