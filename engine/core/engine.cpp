@@ -17,7 +17,8 @@ Engine& Engine::Get() {
 Engine::Engine() {
   MainThreadQueue::BindToCurrentThread();
   activeScene_ = CreateSceneRecord("");
-  keptScene_ = CreateSceneRecord("KeptAcrossLoads");
+  keptScene_ = CreateSceneRecord("KeptAcrossLoads", SceneKind::Kept);
+  prototypeScene_ = CreateSceneRecord("Prototypes", SceneKind::Prototypes);
 }
 
 Engine::~Engine() = default;
@@ -48,7 +49,11 @@ void Engine::AddRoot(SceneObject* object, int sceneHandle) {
   if (sceneHandle == 0) sceneHandle = buildTarget_ ? buildTarget_ : activeScene_;
   SceneRecord* scene = FindScene(sceneHandle);
   if (!scene) scene = FindScene(activeScene_);
-  if (!scene) return;
+  if (!scene) {
+    // Every loaded scene is gone (a test unloaded them): objects still need a home.
+    activeScene_ = CreateSceneRecord("");
+    scene = FindScene(activeScene_);
+  }
   object->scene_ = scene->handle;
   scene->roots.push_back(object);
 }
@@ -58,7 +63,7 @@ void Engine::RemoveRoot(SceneObject* object) {
 }
 
 void Engine::Keep(SceneObject* root) {
-  if (root->scene_ == keptScene_) return;
+  if (root->scene_ == keptScene_ || IsPrototypeScene(root->scene_)) return;
   RemoveRoot(root);
   AddRoot(root, keptScene_);
 }
@@ -224,10 +229,11 @@ void Engine::CompactComponents() {
 
 // ---- scenes ----
 
-int Engine::CreateSceneRecord(std::string name) {
+int Engine::CreateSceneRecord(std::string name, SceneKind kind) {
   auto record = std::make_unique<SceneRecord>();
   record->handle = nextSceneHandle_++;
   record->name = std::move(name);
+  record->kind = kind;
   int handle = record->handle;
   scenes_.push_back(std::move(record));
   return handle;
@@ -248,6 +254,7 @@ void Engine::DestroySceneRecord(int handle) {
   std::erase_if(scenes_, [handle](const auto& s) { return s->handle == handle; });
   if (activeScene_ == handle) activeScene_ = 0;
   if (keptScene_ == handle) keptScene_ = 0;
+  if (prototypeScene_ == handle) prototypeScene_ = 0;
   if (buildTarget_ == handle) buildTarget_ = 0;
 }
 

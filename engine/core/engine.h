@@ -18,9 +18,14 @@
 
 namespace engine {
 
+// Loaded scenes come and go with scene loads; objects kept across loads live in one record of their own;
+// prototypes (the objects of templates, never active, never found) in another.
+enum class SceneKind { Loaded, Kept, Prototypes };
+
 struct SceneRecord {
   int handle = 0;
   std::string name;
+  SceneKind kind = SceneKind::Loaded;
   std::vector<SceneObject*> roots;
 };
 
@@ -53,7 +58,9 @@ class Engine {
   void SetActiveSceneHandle(int handle) { activeScene_ = handle; }
   // The handle of the scene objects survive loads in.
   int KeptSceneHandle() const { return keptScene_; }
-  int CreateSceneRecord(std::string name);
+  int PrototypeSceneHandle() const { return prototypeScene_; }
+  bool IsPrototypeScene(int handle) const { return handle != 0 && handle == prototypeScene_; }
+  int CreateSceneRecord(std::string name, SceneKind kind = SceneKind::Loaded);
   // Destroys the scene's objects at once and removes its record.
   void DestroySceneRecord(int handle);
   SceneRecord* FindScene(int handle);
@@ -126,6 +133,7 @@ class Engine {
   int nextSceneHandle_ = 1;
   int activeScene_ = 0;
   int keptScene_ = 0;
+  int prototypeScene_ = 0;
   int buildTarget_ = 0;
   int stepping_ = 0;
   bool quitting_ = false;

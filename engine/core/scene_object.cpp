@@ -18,8 +18,21 @@ SceneObject* SceneObject::Create(std::string name) {
   object->transform_ = static_cast<Transform*>(object->Attach(std::make_unique<Transform>(), false));
   object->transform_->created_ = true;
   engine.AddRoot(object, 0);
+  object->activeInHierarchy_ = !engine.IsPrototypeScene(object->scene_);
   return object;
 }
+
+SceneObject* SceneObject::CreatePrototype(std::string name) {
+  Engine& engine = Engine::Get();
+  SceneObject* object = engine.Adopt(std::unique_ptr<SceneObject>(new SceneObject(std::move(name))));
+  object->transform_ = static_cast<Transform*>(object->Attach(std::make_unique<Transform>(), false));
+  object->transform_->created_ = true;
+  engine.AddRoot(object, engine.PrototypeSceneHandle());
+  object->activeInHierarchy_ = false;
+  return object;
+}
+
+bool SceneObject::IsPrototype() const { return Engine::Get().IsPrototypeScene(SceneHandle()); }
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
   SceneObject* object = Create(std::move(name));
@@ -43,7 +56,7 @@ void SceneObject::SetActive(bool active) {
 
 void SceneObject::UpdateActiveInHierarchy() {
   const SceneObject* parent = ParentObject();
-  bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
+  bool now = activeSelf_ && (parent ? parent->activeInHierarchy_ : !Engine::Get().IsPrototypeScene(scene_));
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   Engine::Get().ActivationChanged(this, now);
@@ -136,9 +149,9 @@ SceneObject* SearchActive(F&& match) {
   Engine& engine = Engine::Get();
   std::vector<const SceneRecord*> order;
   for (const auto& s : engine.Scenes())
-    if (s->handle != engine.KeptSceneHandle()) order.push_back(s.get());
+    if (s->kind == SceneKind::Loaded) order.push_back(s.get());
   for (const auto& s : engine.Scenes())
-    if (s->handle == engine.KeptSceneHandle()) order.push_back(s.get());
+    if (s->kind == SceneKind::Kept) order.push_back(s.get());
   for (const SceneRecord* scene : order) {
     for (SceneObject* root : scene->roots) {
       SceneObject* found = nullptr;

@@ -21,6 +21,11 @@ class SceneObject : public Object {
   static SceneObject* Create(std::string name = "New Object");
   // A new object made a child of `parent` (local pose identity).
   static SceneObject* Create(std::string name, Transform* parent);
+  // A new root among the prototypes: the objects of templates. A prototype tree is never active in the
+  // hierarchy (no hook runs on it), never found by Find and never destroyed by scene loads; Instantiate
+  // makes live copies of it. Children made under it with Create(name, parent) are prototypes too.
+  static SceneObject* CreatePrototype(std::string name);
+  bool IsPrototype() const;
 
   ~SceneObject() override;
 

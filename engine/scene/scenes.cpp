@@ -44,7 +44,7 @@ void Bind() {
 SceneRecord* FindByName(std::string_view name) {
   Engine& e = Engine::Get();
   for (const auto& s : e.Scenes())
-    if (s->handle != e.KeptSceneHandle() && s->name == name) return s.get();
+    if (s->kind == SceneKind::Loaded && s->name == name) return s.get();
   return nullptr;
 }
 
@@ -56,7 +56,7 @@ void Activate(const std::string& name, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
     std::vector<int> handles;
     for (const auto& s : e.Scenes())
-      if (s->handle != e.KeptSceneHandle()) handles.push_back(s->handle);
+      if (s->kind == SceneKind::Loaded) handles.push_back(s->handle);
     for (int h : handles) e.DestroySceneRecord(h);
   }
   int handle = e.CreateSceneRecord(name);
@@ -86,7 +86,7 @@ void SceneLoader::Advance() {
         e.DestroySceneRecord(handle);
         if (!e.FindScene(e.ActiveSceneHandle())) {
           for (const auto& s : e.Scenes())
-            if (s->handle != e.KeptSceneHandle()) {
+            if (s->kind == SceneKind::Loaded) {
               e.SetActiveSceneHandle(s->handle);
               break;
             }
@@ -179,7 +179,7 @@ bool Scenes::IsLoaded(std::string_view name) { return FindByName(name) != nullpt
 int Scenes::LoadedCount() {
   Engine& e = Engine::Get();
   int n = 0;
-  for (const auto& s : e.Scenes()) n += s->handle != e.KeptSceneHandle();
+  for (const auto& s : e.Scenes()) n += s->kind == SceneKind::Loaded;
   return n;
 }
 

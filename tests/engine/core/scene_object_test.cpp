@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/scene/scenes.h"
 
 namespace engine {
 namespace {
@@ -124,6 +125,32 @@ TEST_F(SceneObjectTest, InstantiateCopiesFieldsAndRemapsReferences) {
   EXPECT_EQ(cat->list, (std::vector<int>{1, 2, 3}));
   EXPECT_FALSE(cat->IsEnabled());
   EXPECT_EQ(ct->hits, 0);  // undescribed state is not copied
+}
+
+TEST_F(SceneObjectTest, PrototypesStayInertAndInstantiateIntoLiveCopies) {
+  Scenes::Register("Next", [] {});
+  SceneObject* proto = SceneObject::CreatePrototype("Box");
+  SceneObject* part = SceneObject::Create("Part", proto->GetTransform());
+  Target* t = part->AddComponent<Target>();
+  t->speed = 4;
+  EXPECT_TRUE(proto->IsPrototype());
+  EXPECT_TRUE(part->IsPrototype());
+  EXPECT_FALSE(part->ActiveInHierarchy());
+  EXPECT_TRUE(part->ActiveSelf());
+  EXPECT_EQ(SceneObject::Find("Box"), nullptr);
+  Engine::Get().Step(0.01f);
+  EXPECT_EQ(t->hits, 0);
+
+  SceneObject* copy = Instantiate(*proto);
+  EXPECT_FALSE(copy->IsPrototype());
+  EXPECT_TRUE(copy->ActiveInHierarchy());
+  EXPECT_EQ(SceneObject::Find("Box(Clone)/Part")->GetComponent<Target>()->speed, 4.0f);
+
+  Handle<SceneObject> live(copy);
+  Scenes::Load("Next");
+  Engine::Get().Step(0.01f);
+  EXPECT_FALSE(live);
+  EXPECT_TRUE(proto->IsAlive());
 }
 
 TEST_F(SceneObjectTest, SendMessageAndDescribedCalls) {
