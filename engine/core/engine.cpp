@@ -100,6 +100,28 @@ void Engine::ActivationChanged(SceneObject* object, bool active) {
   }
 }
 
+Transform* Engine::ReplaceTransform(SceneObject* object, std::unique_ptr<Transform> replacement) {
+  Transform* old = object->transform_;
+  Transform* t = replacement.get();
+  t->owner_ = object;
+  t->created_ = true;
+  t->parent_ = old->parent_;
+  t->children_ = std::move(old->children_);
+  old->children_.clear();
+  for (Transform* child : t->children_) child->parent_ = t;
+  if (t->parent_) std::replace(t->parent_->children_.begin(), t->parent_->children_.end(), old, t);
+  t->localPosition_ = old->localPosition_;
+  t->localRotation_ = old->localRotation_;
+  t->localScale_ = old->localScale_;
+  old->parent_ = nullptr;
+  old->MarkDead();
+  deadComponents_.push_back(std::move(object->components_[0]));
+  object->components_[0] = std::move(replacement);
+  object->transform_ = t;
+  if (!stepping_) FlushDestroyed();
+  return t;
+}
+
 void Engine::EnableChanged(Component* c) {
   SceneObject* o = c->owner_;
   if (!o || !o->activeInHierarchy_ || !c->created_ || !c->IsAlive()) return;

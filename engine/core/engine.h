@@ -84,6 +84,7 @@ class Engine {
   void EnableChanged(Component* component);
   void ComponentsAttached(const std::vector<Component*>& components);
   SceneObject* InstantiateTree(const SceneObject& original, Transform* parent);
+  Transform* ReplaceTransform(SceneObject* object, std::unique_ptr<Transform> replacement);
   template <typename F>
   void Guard(Component* component, const char* hook, F&& f);
 

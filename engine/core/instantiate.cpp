@@ -1,3 +1,4 @@
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -17,16 +18,25 @@ struct Pair {
 SceneObject* CopyTree(const SceneObject& original, Transform* parent, CloneMap& map, std::vector<Pair>& pairs) {
   SceneObject* copy = SceneObject::Create(original.Name());
   map.Add(&original, copy);
-  map.Add(original.GetTransform(), copy->GetTransform());
   copy->SetTag(original.Tag());
   copy->SetLayer(original.Layer());
+  const Transform* ot = original.GetTransform();
+  // A specialised transform (a UI rectangle) is copied as its own type, so its described fields fit.
+  if (typeid(*ot) != typeid(Transform)) {
+    std::unique_ptr<Object> made = ot->GetType().Create();
+    if (auto* special = dynamic_cast<Transform*>(made.get())) {
+      made.release();
+      copy->AddComponent(std::unique_ptr<Component>(special));
+    }
+  }
+  map.Add(ot, copy->GetTransform());
   if (parent) copy->GetTransform()->SetParent(parent, false);
   Transform* t = copy->GetTransform();
-  const Transform* ot = original.GetTransform();
   t->SetLocalPosition(ot->LocalPosition());
   t->SetLocalRotation(ot->LocalRotation());
   t->SetLocalScale(ot->LocalScale());
-  pairs.push_back({ot, t});
+  // Described fields are copied only between transforms of one type.
+  if (typeid(*t) == typeid(*ot)) pairs.push_back({ot, t});
   return copy;
 }
 

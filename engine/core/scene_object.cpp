@@ -80,9 +80,14 @@ SceneObject* SceneObject::ParentObject() const {
 
 Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
   if (!component) return nullptr;
-  if (dynamic_cast<Transform*>(component.get())) {
-    Log::Error("A scene object has exactly one transform; '{}' refused another", Name());
-    return nullptr;
+  if (auto* t = dynamic_cast<Transform*>(component.get())) {
+    // A specialised transform (a UI rectangle, say) takes the place of the plain one, once.
+    if (typeid(*transform_) != typeid(Transform) || typeid(*t) == typeid(Transform)) {
+      Log::Error("A scene object has exactly one transform; '{}' refused another", Name());
+      return nullptr;
+    }
+    component.release();
+    return Engine::Get().ReplaceTransform(this, std::unique_ptr<Transform>(t));
   }
   if (!IsAlive()) {
     Log::Error("AddComponent on a destroyed scene object refused");

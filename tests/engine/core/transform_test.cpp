@@ -56,6 +56,40 @@ TEST_F(TransformTest, SetParentKeepsOrResetsWorldPose) {
   EXPECT_EQ(parent->GetChild(0), b);
 }
 
+class Rectangle : public Transform {
+  ZR5_TYPE(Rectangle, Transform, "Test.Rectangle")
+ public:
+  static void Describe(TypeBuilder<Rectangle>& t) { t.Field("width", &Rectangle::width); }
+  float width = 0;
+};
+
+TEST_F(TransformTest, SpecialisedTransformTakesThePlaceOfThePlainOne) {
+  Transform* parent = SceneObject::Create("p")->GetTransform();
+  SceneObject* o = SceneObject::Create("o", parent);
+  SceneObject* child = SceneObject::Create("c", o->GetTransform());
+  o->GetTransform()->SetLocalPosition(Vector3(1, 2, 3));
+  Handle<Transform> old(o->GetTransform());
+  Rectangle* r = o->AddComponent<Rectangle>();
+  ASSERT_NE(r, nullptr);
+  EXPECT_FALSE(old);
+  EXPECT_EQ(o->GetTransform(), r);
+  EXPECT_EQ(r->Parent(), parent);
+  EXPECT_EQ(parent->GetChild(0), r);
+  EXPECT_EQ(child->GetTransform()->Parent(), r);
+  EXPECT_EQ(r->LocalPosition(), Vector3(1, 2, 3));
+  EXPECT_EQ(o->GetComponent<Rectangle>(), r);
+  LogCapture log;
+  EXPECT_EQ(o->AddComponent<Rectangle>(), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "exactly one transform"));
+
+  r->width = 7;
+  SceneObject* copy = Instantiate(*o);
+  auto* copied = dynamic_cast<Rectangle*>(copy->GetTransform());
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->width, 7);
+  EXPECT_EQ(copied->Find("c")->Parent(), copied);
+}
+
 TEST_F(TransformTest, CycleIsRefused) {
   Transform* a = SceneObject::Create("a")->GetTransform();
   Transform* b = SceneObject::Create("b", a)->GetTransform();
