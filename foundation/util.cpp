@@ -131,7 +131,14 @@ float ToFloat(const engine::Value& o) {
   if (o.IsNil()) return 0.0f;
   if (const bool* b = o.Ptr<bool>()) return *b ? 1.0f : 0.0f;
   if (const std::int64_t* i = o.Ptr<std::int64_t>()) return static_cast<float>(*i);
-  if (const double* d = o.Ptr<double>()) return static_cast<float>(*d);
+  if (const double* d = o.Ptr<double>()) {
+    // From FLT_MAX plus half a float step on, rounding gives an infinity of the value's sign; written out,
+    // since a plain cast of a value beyond the float range is undefined.
+    constexpr double kFloatOverflow = 3.4028235677973366e38;  // 2^128 - 2^103
+    if (*d >= kFloatOverflow) return std::numeric_limits<float>::infinity();
+    if (*d <= -kFloatOverflow) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(*d);
+  }
   if (const std::string* text = o.Ptr<std::string>()) return ParseFloat(*text);
   NotConvertible("Float", o);
 }

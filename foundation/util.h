@@ -111,11 +111,12 @@ class Util {
   // --- Model gray and colour. ---
 
   // For each material (made the renderer's own) of every skinned mesh renderer of the model and its
-  // descendants, inactive ones included: the shader
-  // becomes "Custom/BlackAndWhiteShader" when `gray`, else "Toon/Version 5/Lite/Default", and the
-  // material keeps the render queue it had. Either shader is registered by name when nobody has yet.
+  // descendants, inactive ones included: the shader becomes "Custom/BlackAndWhiteShader" when `gray`,
+  // else "Toon/Version 5/Lite/Default", and the material keeps the render queue it had. Either shader is
+  // registered by name when nobody has yet.
   static void SetModelGray(engine::SceneObject* model, bool gray);
-  // For every skinned mesh renderer under the object, inactive ones included, that has a first material:
+  // For every skinned mesh renderer of the object and its descendants, inactive ones included, that has a
+  // first material (made the renderer's own):
   // "_MainColor" becomes (wr, wg, wb)/255 with alpha 1 on a material whose name contains "weapon" when
   // wr > 0, or (r, g, b)/255 on any other material when r > 0. Components are 0 to 255.
   static void ResetShaderColor(engine::SceneObject* go, int r, int g, int b, int wr, int wg, int wb);

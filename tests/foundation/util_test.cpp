@@ -200,6 +200,8 @@ TEST(UtilConversionTest, FloatRoundsTheFloatValueToTwoDecimalsInDoublePrecision)
       {nullptr, 0.0f},
       // Magnitudes from 1e16 up have no decimals to round.
       {1e17, 1e17f},
+      {1e300, std::numeric_limits<float>::infinity()},
+      {-1e300, -std::numeric_limits<float>::infinity()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.TypeName());
