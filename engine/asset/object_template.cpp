@@ -33,7 +33,7 @@ void RegisterEngineTypes() {
   });
 }
 
-std::string Describe(const std::string& path) {
+std::string PathText(const std::string& path) {
   return path.empty() ? "(root)" : path;
 }
 
@@ -144,7 +144,7 @@ class ShapeCheck {
   }
 
   [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw FormatError(fmt::format("Template \"{}\": {}: {}", name_, Describe(path), what));
+    throw FormatError(fmt::format("Template \"{}\": {}: {}", name_, PathText(path), what));
   }
 
   const std::string& name_;
@@ -209,11 +209,12 @@ class Builder {
   void Setup(SceneObject* object, const Json& node, const std::string& path) {
     if (auto it = node.find("tag"); it != node.end()) object->SetTag(it->get<std::string>());
     if (auto it = node.find("layer"); it != node.end()) {
-      int layer = it->is_string() ? Layers::NameToLayer(it->get<std::string>()) : it->get<int>();
+      const std::int64_t layer =
+          it->is_string() ? Layers::NameToLayer(it->get<std::string>()) : it->get<std::int64_t>();
       if (layer < 0 || layer >= Layers::kCount)
-        Warn(path, fmt::format("layer {} is not a layer, skipped", it->dump()));
+        Report(path, fmt::format("layer {} is not a layer, skipped", it->dump()));
       else
-        object->SetLayer(layer);
+        object->SetLayer(static_cast<int>(layer));
     }
     if (auto it = node.find("active"); it != node.end()) object->SetActive(it->get<bool>());
     if (auto it = node.find("transform"); it != node.end()) SetupTransform(object, *it, path);
@@ -233,11 +234,11 @@ class Builder {
       const std::string typeName = it->get<std::string>();
       const TypeInfo* type = TypeRegistry::Find(typeName);
       if (!type)
-        Warn(path, fmt::format("unknown transform type \"{}\", skipped", typeName));
+        Report(path, fmt::format("unknown transform type \"{}\", skipped", typeName));
       else if (!type->IsA(Transform::StaticType()))
-        Warn(path, fmt::format("\"{}\" is not a transform type, skipped", typeName));
+        Report(path, fmt::format("\"{}\" is not a transform type, skipped", typeName));
       else if (type != &Transform::StaticType() && !object->AddComponent(*type))
-        Warn(path, fmt::format("transform type \"{}\" cannot be made, skipped", typeName));
+        Report(path, fmt::format("transform type \"{}\" cannot be made, skipped", typeName));
     }
     Transform* transform = object->GetTransform();
     if (auto it = t.find("localPosition"); it != t.end()) transform->SetLocalPosition(ToVector3(*it));
@@ -253,14 +254,15 @@ class Builder {
   void AddComponent(SceneObject* object, const Json& c, const std::string& path) {
     const std::string typeName = c["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) return Warn(path, fmt::format("unknown component type \"{}\", skipped", typeName));
+    if (!type) return Report(path, fmt::format("unknown component type \"{}\", skipped", typeName));
     if (type->IsA(Transform::StaticType()))
-      return Warn(
+      return Report(
           path, fmt::format("\"{}\" is a transform: give it as the transform's \"type\"; skipped", typeName));
     if (!type->IsA(Component::StaticType()) || !type->CanCreate())
-      return Warn(path, fmt::format("\"{}\" is not a component that can be made, skipped", typeName));
+      return Report(path, fmt::format("\"{}\" is not a component that can be made, skipped", typeName));
     Component* component = object->AddComponent(*type);
-    if (!component) return Warn(path, fmt::format("component \"{}\" could not be added, skipped", typeName));
+    if (!component)
+      return Report(path, fmt::format("component \"{}\" could not be added, skipped", typeName));
     if (auto it = c.find("enabled"); it != c.end()) component->SetEnabled(it->get<bool>());
     if (auto it = c.find("fields"); it != c.end()) pending_.push_back({component, &*it, path});
   }
@@ -277,20 +279,20 @@ class Builder {
           ApplyField(target, field, *it, path);
     for (const auto& [key, value] : fields.items())
       if (!type.FindField(key))
-        Warn(path, fmt::format("{} has no field \"{}\", skipped", type.FullName(), key));
+        Report(path, fmt::format("{} has no field \"{}\", skipped", type.FullName(), key));
   }
 
   void ApplyField(Object& target, const FieldInfo& field, const Json& json, const std::string& path) {
     const std::string where = fmt::format("{}.{}", target.GetType().FullName(), field.name);
-    if (!field.set) return Warn(path, fmt::format("{} cannot be set, skipped", where));
+    if (!field.set) return Report(path, fmt::format("{} cannot be set, skipped", where));
     const Value current = field.get(target);
     try {
       for (const Value& candidate : Candidates(json, &current))
         if (field.set(target, candidate)) return;
-      Warn(path, fmt::format("{} (a {}) does not take the value {}, skipped", where, current.TypeName(),
-                             json.dump()));
+      Report(path, fmt::format("{} (a {}) does not take the value {}, skipped", where, current.TypeName(),
+                               json.dump()));
     } catch (const Unresolved& u) {
-      Warn(path, fmt::format("{}: {}, skipped", where, u.why));
+      Report(path, fmt::format("{}: {}, skipped", where, u.why));
     }
   }
 
@@ -373,8 +375,8 @@ class Builder {
     return Value(Handle<Component>(c));
   }
 
-  void Warn(const std::string& path, const std::string& what) {
-    Log::Error("Template \"{}\": {}: {}", name_, Describe(path), what);
+  void Report(const std::string& path, const std::string& what) {
+    Log::Error("Template \"{}\": {}: {}", name_, PathText(path), what);
   }
 
   const std::string& name_;
