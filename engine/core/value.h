@@ -13,6 +13,7 @@
 #include "engine/core/object.h"
 #include "engine/math/color.h"
 #include "engine/math/quaternion.h"
+#include "engine/math/rect.h"
 #include "engine/math/vector.h"
 
 namespace engine {
@@ -118,6 +119,16 @@ struct ValueTraits<T, std::enable_if_t<std::is_same_v<T, Vector2> || std::is_sam
   static Value ToValue(const T& x) { return Value(x); }
   static bool FromValue(const Value& v, T& out) {
     if (auto p = v.Ptr<T>()) return out = *p, true;
+    return false;
+  }
+};
+
+// A rectangle travels as a Vector4 (x, y, width, height), so rectangle fields can be described.
+template <>
+struct ValueTraits<Rect> {
+  static Value ToValue(const Rect& r) { return Vector4(r.x, r.y, r.width, r.height); }
+  static bool FromValue(const Value& v, Rect& out) {
+    if (auto p = v.Ptr<Vector4>()) return out = Rect(p->x, p->y, p->z, p->w), true;
     return false;
   }
 };

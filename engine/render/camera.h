@@ -23,16 +23,6 @@ namespace engine {
 
 class RenderTexture;
 
-// A rectangle travels as a Vector4 (x, y, width, height), so rectangle fields can be described.
-template <>
-struct ValueTraits<Rect> {
-  static Value ToValue(const Rect& r) { return Vector4(r.x, r.y, r.width, r.height); }
-  static bool FromValue(const Value& v, Rect& out) {
-    if (auto p = v.Ptr<Vector4>()) return out = Rect(p->x, p->y, p->z, p->w), true;
-    return false;
-  }
-};
-
 // What the camera clears its view to before it renders.
 enum class CameraClear { Sky, SolidColor, DepthOnly, Nothing };
 
