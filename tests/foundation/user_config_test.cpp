@@ -233,6 +233,278 @@ TEST_F(UserConfigTest, TheConfigurationModelNeverLogsItsText) {
   EXPECT_FALSE(log.Contains("IniFile Read"));
 }
 
+TEST_F(UserConfigTest, DefaultsApplyToMissingKeysOfPresentSectionsOnly) {
+  // No [appsetting] at all: its fields keep their values.
+  User_Config::LoadConfig("[download]\n[othersettings]\nfpsInterval=0\nfpsLow=0\n[net]\n");
+  EXPECT_EQ(User_Config::localization, "");
+  EXPECT_EQ(User_Config::channel, "");
+  EXPECT_EQ(User_Config::use_dadian, 1);
+  EXPECT_EQ(User_Config::update, 0);  // [download] present, update_mode missing
+  EXPECT_EQ(User_Config::server_url, "http://");
+  EXPECT_EQ(User_Config::fpsInterval, 10);  // a stored 0 and a missing key alike
+  EXPECT_EQ(User_Config::fpsLow, 15);
+  EXPECT_EQ(User_Config::fpsHigh, 20);
+  EXPECT_EQ(User_Config::ip, ":");
+
+  User_Config::use_dadian = 5;
+  User_Config::ResetConfig("[appsetting]\n");
+  EXPECT_EQ(User_Config::localization, "Default");
+  EXPECT_EQ(User_Config::channel, "Tavrin");
+  EXPECT_EQ(User_Config::use_dadian, 1);
+  EXPECT_EQ(User_Config::ip, ":");  // no [net] now: kept from before
+}
+
+TEST_F(UserConfigTest, TheServerListAddressGetsASchemeUnlessItNamesOneAnywhere) {
+  struct Case {
+    const char* link;
+    const char* url;
+  };
+  const Case cases[] = {
+      {"list.example.com/servers", "http://list.example.com/servers"},
+      {"http://list.example.com", "http://list.example.com"},
+      {"https://list.example.com", "https://list.example.com"},
+      {"list.example.com/?back=https://x", "list.example.com/?back=https://x"},
+      {"HTTPS://list.example.com", "http://HTTPS://list.example.com"},
+      {"", "http://"},
+  };
+  User_Config::LoadConfig("[download]\n");
+  for (const Case& c : cases) {
+    User_Config::ResetConfig(std::string("[download]\nserver_link=") + c.link + "\n");
+    EXPECT_EQ(User_Config::server_url, c.url) << c.link;
+  }
+}
+
+TEST_F(UserConfigTest, WithTheSdkOwningLoginUserAndNetAreLeftAlone) {
+  User_Config::user_account = "earlier";
+  User_Config::ip = "1.1.1.1:1";
+  User_Config::server_url = "http://earlier";
+  User_Config::default_server = 4;
+  const std::string text =
+      "[appsetting]\ninternal_sdk=1\n[download]\nserver_link=list\n[user]\nuser_account=Ym9i\n"
+      "user_password=czNjcmV0IQ==\n[net]\nserver_ip=10.0.0.5\nserver_port=1\ndefault_serverno=9\n";
+  StartWith(text);
+  EXPECT_EQ(User_Config::internal_sdk, 1);
+  EXPECT_EQ(User_Config::user_account, "earlier");
+  EXPECT_EQ(User_Config::user_password, "");
+  EXPECT_EQ(User_Config::ip, "1.1.1.1:1");
+  EXPECT_EQ(User_Config::server_url, "http://earlier");
+  EXPECT_EQ(User_Config::default_server, 4);
+  EXPECT_EQ(secrets->Count(), 0u);
+  EXPECT_EQ(ReadFile(ConfigPath()), text);  // [user] is neither read nor written in these builds
+
+  User_Config::SetUserInfo("carol", "pw");
+  EXPECT_EQ(User_Config::user_account, "carol");
+  EXPECT_EQ(secrets->Count(), 0u);
+  ServerInfo server;
+  server.serverNo = 21;
+  server.serverIp = "10.9.9.9";
+  server.serverPort = "7000";
+  User_Config::SetLoginServerInfo(server);
+  EXPECT_EQ(User_Config::ip, "1.1.1.1:1");
+  EXPECT_EQ(User_Config::default_server, 21);
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()),
+            "[appsetting]\ninternal_sdk=1\n[download]\nserver_link=list\n[user]\nuser_account=Ym9i\n"
+            "user_password=czNjcmV0IQ==\n[net]\nserver_ip=10.0.0.5\nserver_port=1\ndefault_serverno=21\n");
+}
+
+TEST_F(UserConfigTest, InSdkBuildsSetUserInfoLeavesAnEmptyUserSection) {
+  User_Config::LoadConfig("[appsetting]\ninternal_sdk=1\n");
+  User_Config::internal_sdk = 1;
+  User_Config::SetUserInfo("carol", "pw");
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()), "[appsetting]\ninternal_sdk=1\n[user]\n");
+
+  // The current value is recorded, whatever the file said.
+  User_Config::internal_sdk = 0;
+  User_Config::SetUserInfo("carol", "pw");
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()), "[appsetting]\ninternal_sdk=0\n[user]\nuser_account=Y2Fyb2w=\n");
+  EXPECT_EQ(secrets->Get("carol"), "pw");
+}
+
+TEST_F(UserConfigTest, TheLoginServerGoesIntoNetOnlyWhenThereIsOne) {
+  ServerInfo server;
+  server.serverNo = 21;
+  server.serverIp = "10.9.9.9";
+  server.serverPort = "7000";
+
+  User_Config::SetLoginServerInfo(server);  // no model yet
+  EXPECT_EQ(User_Config::default_server, 0);
+
+  User_Config::LoadConfig("[appsetting]\n");
+  User_Config::SetLoginServerInfo(server);
+  EXPECT_EQ(User_Config::default_server, 0);
+  EXPECT_EQ(User_Config::ip, std::nullopt);
+
+  User_Config::ResetConfig("[net]\ngm_url=g\n");
+  User_Config::SetLoginServerInfo(server);
+  EXPECT_EQ(User_Config::default_server, 21);
+  EXPECT_EQ(User_Config::ip, "10.9.9.9:7000");
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()),
+            "[net]\ngm_url=g\nserver_ip=10.9.9.9\nserver_port=7000\ndefault_serverno=21\n");
+}
+
+TEST_F(UserConfigTest, TheDefaultServerIsSetOnlyWhileNoneIsChosen) {
+  struct Case {
+    std::int32_t before;
+    std::int32_t after;
+  };
+  for (const Case& c : {Case{0, 7}, Case{-1, 7}, Case{3, 3}}) {
+    User_Config::default_server = c.before;
+    User_Config::SetDefaultServer(7);
+    EXPECT_EQ(User_Config::default_server, c.after) << c.before;
+  }
+}
+
+TEST_F(UserConfigTest, TheWebAddressNamesThePlatformFolder) {
+  struct Case {
+    const char* url;
+    const char* web;
+  };
+  const Case cases[] = {
+      {"https://res.example.com/res/100", "https://res.example.com/res/100/Android"},
+      {"https://res.example.com/res/100/", "https://res.example.com/res/100/Android"},
+      {"res\\100", "res/100/Android"},
+      {"", "Android"},
+  };
+  for (const Case& c : cases) {
+    LogCapture log;
+    User_Config::SetWebServerUrl(c.url);
+    EXPECT_EQ(User_Config::web_url, c.web) << c.url;
+    EXPECT_TRUE(log.Contains(LogLevel::Log, std::string("set web url: ") + c.web)) << c.url;
+  }
+
+  StartWith("[download]\nweb_server=old\n[net]\ndefault_serverno=12\n");
+  User_Config::default_server = 30;
+  User_Config::SetWebServerUrl("https://res.example.com/res/101");
+  EXPECT_EQ(User_Config::default_server, 12);
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()),
+            "[download]\nweb_server=https://res.example.com/res/101\n[net]\ndefault_serverno=12\n");
+
+  User_Config::ResetConfig("[net]\n");
+  User_Config::default_server = 30;
+  User_Config::SetWebServerUrl("https://res.example.com/res/102");
+  EXPECT_EQ(User_Config::default_server, 0);
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()), "[net]\n");  // no [download]: web_server is not added
+}
+
+TEST_F(UserConfigTest, PerUserValuesReadAndWriteTheirOwnSection) {
+  User_Config::LoadConfig("[u1]\nflag=1\ntwo=2\nratio=0.5\nname=Ana\n[other]\nflag=1\n");
+  User_Config::curUid = "u1";
+  EXPECT_TRUE(User_Config::GetBoolean("flag"));
+  EXPECT_FALSE(User_Config::GetBoolean("two"));  // only 1 is true
+  EXPECT_FALSE(User_Config::GetBoolean("missing"));
+  EXPECT_EQ(User_Config::GetInt("two"), 2);
+  EXPECT_FLOAT_EQ(User_Config::GetFloat("ratio"), 0.5f);
+  EXPECT_EQ(User_Config::GetString("name"), "Ana");
+  EXPECT_THROW(User_Config::GetInt("name"), engine::FormatError);
+
+  // A missing section answers the defaults, not the section read last.
+  EXPECT_TRUE(User_Config::GetBoolean("other", "flag"));
+  EXPECT_FALSE(User_Config::GetBoolean("nobody", "flag"));
+  EXPECT_EQ(User_Config::GetInt("nobody", "flag"), 0);
+  EXPECT_EQ(User_Config::GetFloat("nobody", "flag"), 0.0f);
+  EXPECT_EQ(User_Config::GetString("nobody", "flag"), "");
+
+  User_Config::SetBoolean("flag", false);
+  User_Config::SetInt("count", -3);
+  User_Config::SetFloat("volume", 0.7f);
+  User_Config::SetString("name", "Bo");
+  User_Config::SetBoolean("u2", "seen", true);
+  User_Config::curUid = "";
+  User_Config::SetInt("n", 1);  // an empty uid names the section ""
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()),
+            "[u1]\nflag=0\ntwo=2\nratio=0.5\nname=Bo\ncount=-3\nvolume=0.7\n[other]\nflag=1\n"
+            "[u2]\nseen=1\n[]\nn=1\n");
+  EXPECT_EQ(User_Config::GetInt("n"), 1);
+  EXPECT_TRUE(User_Config::GetBoolean("u2", "seen"));
+}
+
+TEST_F(UserConfigTest, PerUserWritesBeforeAnyLoadAreDroppedWithAWarning) {
+  LogCapture log;
+  User_Config::SetInt("u1", "n", 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"n\" is not stored"));
+  EXPECT_EQ(User_Config::GetInt("u1", "n"), 0);
+  // The first load still takes its text.
+  User_Config::LoadConfig("[appsetting]\nlocalization=X\n");
+  EXPECT_EQ(User_Config::localization, "X");
+}
+
+TEST_F(UserConfigTest, GlobalSettingsAreCreatedFromTheFieldsOrReadWithThemAsDefaults) {
+  User_Config::LoadConfig("[appsetting]\n");
+  User_Config::quality = 2;
+  User_Config::LoadGlobalSystemSetting();
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()),
+            "[appsetting]\n[gameSetting]\nquality=2\nisMusic=1\nisAudio=1\nMusicVolumn=0.7\nSoundVolumn=0.7\n"
+            "powSaving=0\nnoticesTime=\n");
+
+  User_Config::ResetConfig("[gameSetting]\nisAudio=0\nSoundVolumn=0.25\n");
+  User_Config::quality = 2;
+  User_Config::noticesTime = "kept";
+  User_Config::LoadGlobalSystemSetting();
+  EXPECT_EQ(User_Config::quality, 2);
+  EXPECT_EQ(User_Config::isSound, 0);
+  EXPECT_FLOAT_EQ(User_Config::SoundVolumn, 0.25f);
+  EXPECT_FLOAT_EQ(User_Config::MusicVolumn, 0.7f);
+  EXPECT_EQ(User_Config::noticesTime, "kept");
+
+  // A value the scripts stored that is no number fails the read, changing no field.
+  User_Config::SetString("gameSetting", "MusicVolumn", "loud");
+  User_Config::SetString("gameSetting", "quality", "4");
+  EXPECT_THROW(User_Config::LoadGlobalSystemSetting(), engine::FormatError);
+  EXPECT_EQ(User_Config::quality, 2);
+}
+
+TEST_F(UserConfigTest, OnlyTheFirstTextMakesTheModel) {
+  User_Config::LoadConfig("[appsetting]\nlocalization=First\n");
+  User_Config::Initilize("[appsetting]\nlocalization=Ignored\n");
+  User_Config::LoadConfig("[appsetting]\nlocalization=Second\n");
+  EXPECT_EQ(User_Config::localization, "First");
+  User_Config::ResetConfig("[appsetting]\nlocalization=Third\n");
+  EXPECT_EQ(User_Config::localization, "Third");
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()), "[appsetting]\nlocalization=Third\n");
+}
+
+TEST_F(UserConfigTest, SaveWritesTheModelWholeToItsTarget) {
+  User_Config::Save();  // no model: no file
+  EXPECT_FALSE(fs::exists(ConfigPath()));
+
+  User_Config::LoadConfig("[appsetting]\nlocalization=X\n");
+  Brimwick::AppConst::DebugMode = true;
+  fs::create_directories(DataFolder() / "Resources");
+  User_Config::Save();
+  EXPECT_FALSE(fs::exists(ConfigPath()));
+  EXPECT_EQ(ReadFile(DataFolder() / "Resources" / "config.txt"), "[appsetting]\nlocalization=X\n");
+}
+
+TEST_F(UserConfigTest, AFailedSaveIsLoggedAndKeepsFileAndModelForTheNextSave) {
+  StartWith("[appsetting]\nlocalization=X\n");
+  User_Config::SetString("u1", "n", "1");
+  LogCapture log;
+  engine::InjectWriteFailure(ENOSPC);
+  User_Config::Save();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Save config exception: Disk full"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "\nStacktrace:"));
+  EXPECT_EQ(ReadFile(ConfigPath()), "[appsetting]\nlocalization=X\n");
+  EXPECT_FALSE(fs::exists(ConfigPath().string() + ".new"));
+
+  User_Config::Save();
+  EXPECT_EQ(ReadFile(ConfigPath()), "[appsetting]\nlocalization=X\n[u1]\nn=1\n");
+
+  // A missing folder is an ordinary failure.
+  fs::remove_all(DataFolder());
+  log.Clear();
+  User_Config::Save();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Save config exception: Could not write file"));
+}
+
 struct BadText {
   const char* name;
   const char* text;
