@@ -2,6 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
+
+#include "engine/asset/object_template.h"
+#include "engine/core/error.h"
 
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
@@ -69,6 +73,21 @@ std::optional<std::string> BuiltinResources::LoadText(std::string_view name) {
   std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   return std::string(text);
+}
+
+SceneObject* BuiltinResources::LoadTemplate(std::string_view name) {
+  // Parsed templates by name; each keeps its prototype and builds it again should it be destroyed.
+  static std::unordered_map<std::string, ObjectTemplate> cache;
+  if (auto it = cache.find(std::string(name)); it != cache.end()) return it->second.Prototype();
+  std::optional<std::string> text = LoadText(name);
+  if (!text) return nullptr;
+  try {
+    auto [it, added] = cache.emplace(std::string(name), ObjectTemplate::FromText(std::string(name), *text));
+    return it->second.Prototype();
+  } catch (const FormatError& e) {
+    Log::Error("{}", e.what());
+    return nullptr;
+  }
 }
 
 }  // namespace engine

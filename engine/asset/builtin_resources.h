@@ -10,6 +10,8 @@
 
 namespace engine {
 
+class SceneObject;
+
 class BuiltinResources {
  public:
   // The bytes of <package>/resources/<name> + the first of ".txt", ".bytes", ".json", "" that names a
@@ -20,6 +22,13 @@ class BuiltinResources {
 
   // Like LoadBytes, as text: the file's UTF-8 content with a leading UTF-8 byte-order mark removed.
   static std::optional<std::string> LoadText(std::string_view name);
+
+  // The prototype of the object template <name> (its JSON text found as LoadText finds it; format in
+  // docs/templates.md), built on the first call and kept per name for the rest of the run; Instantiate makes
+  // live copies of it. None when the resource does not exist (nothing logged, as LoadText) or is not a
+  // well-formed template (an error naming the template is logged; a later call tries again). Main thread
+  // only.
+  static SceneObject* LoadTemplate(std::string_view name);
 
   // The resources folder of the current package: Device::Facts().dataPath + "/resources".
   static std::string Folder();

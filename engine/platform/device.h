@@ -8,6 +8,10 @@ namespace engine {
 
 enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsPlayer, OSXPlayer };
 
+// How the device can reach the network: not at all, over the carrier's data network, or over a local
+// area network (Wi-Fi or cable).
+enum class Reachability { None, Carrier, LocalAreaNetwork };
+
 struct DeviceFacts {
   // Writable per-application folder, without a trailing "/". Default: $XDG_DATA_HOME/zr5 or
   // ~/.local/share/zr5, else /tmp/zr5.
@@ -33,6 +37,7 @@ struct DeviceFacts {
   std::string graphicsDeviceVersion = "none";
   std::string applicationVersion = "1.0.0";
   std::string bundleIdentifier = "com.zr5.client";
+  Reachability networkReachability = Reachability::LocalAreaNetwork;
 };
 
 class Device {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "support/temp_package.h"
 
@@ -64,6 +66,40 @@ TEST(BuiltinResourcesTest, NamesOutsideTheResourcesFolderAreRefused) {
   // Dots inside a name are not a ".." segment.
   package.WriteResource("a..b.txt", "dots");
   EXPECT_EQ(BuiltinResources::LoadText("a..b"), "dots");
+}
+
+TEST(BuiltinResourcesTest, TemplatesAreBuiltOncePerName) {
+  TempPackage package;
+  package.WriteResource("Dialogs/Box.json",
+                        R"({"name": "Box", "tag": "Dialog", "children": [{"name": "Panel"}]})");
+  package.WriteResource("Other.json", R"({"name": "Other"})");
+  SceneObject* box = BuiltinResources::LoadTemplate("Dialogs/Box");
+  ASSERT_NE(box, nullptr);
+  EXPECT_TRUE(box->IsPrototype());
+  EXPECT_EQ(box->Tag(), "Dialog");
+  EXPECT_NE(box->GetTransform()->Find("Panel"), nullptr);
+  // The file is read once: later changes do not reach the cached template.
+  package.WriteResource("Dialogs/Box.json", R"({"name": "Changed"})");
+  EXPECT_EQ(BuiltinResources::LoadTemplate("Dialogs/Box"), box);
+  SceneObject* other = BuiltinResources::LoadTemplate("Other");
+  ASSERT_NE(other, nullptr);
+  EXPECT_NE(other, box);
+  EXPECT_EQ(Instantiate(*box)->Name(), "Box(Clone)");
+  Engine::Reset();
+}
+
+TEST(BuiltinResourcesTest, MissingTemplatesAreNoneMalformedOnesAreLogged) {
+  TempPackage package;
+  package.WriteResource("Broken.json", R"({"children": 3})");
+  LogCapture log;
+  EXPECT_EQ(BuiltinResources::LoadTemplate("Absent"), nullptr);
+  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_EQ(BuiltinResources::LoadTemplate("Broken"), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Template \"Broken\""));
+  // A mended file is read on the next call.
+  package.WriteResource("Broken.json", R"({"children": []})");
+  EXPECT_NE(BuiltinResources::LoadTemplate("Broken"), nullptr);
+  Engine::Reset();
 }
 
 }  // namespace

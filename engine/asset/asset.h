@@ -1,0 +1,87 @@
+#pragma once
+// Assets loaded from bundles, and the registry of decoders that turn an entry's bytes into an asset by the
+// entry's type tag. The container knows no asset kind itself: text and bytes are registered here, and
+// templates, textures, sprites or the manifest register their own decoders without touching it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/asset/bundle_format.h"
+#include "engine/core/object.h"
+#include "engine/core/type_info.h"
+
+namespace engine {
+
+class Bundle;
+
+// Base of every asset. Its name is the entry's file name without folder and last extension
+// ("ui/Login.prefab" gives "Login"), its entry name the full name stored in the bundle.
+// Callers share an asset through std::shared_ptr; when its bundle is unloaded together with its loaded
+// assets, the asset is destroyed: every handle reads as none, IsAlive() is false and its content is gone,
+// even for holders of a shared pointer.
+class Asset : public Object {
+  ZR5_TYPE(Asset, Object, "Engine.Asset")
+
+ public:
+  const std::string& EntryName() const { return entryName_; }
+  AssetType Type() const { return type_; }
+
+ protected:
+  // Frees the content when the asset is destroyed with its bundle.
+  virtual void ReleaseContent() {}
+
+ private:
+  friend class Bundle;
+  void Bind(std::string entryName, AssetType type);
+  void Destroy();
+
+  std::string entryName_;
+  AssetType type_{};
+};
+
+// A text or byte entry: the bytes as stored, and the same bytes read as UTF-8 text.
+class TextAsset final : public Asset {
+  ZR5_TYPE(TextAsset, Asset, "Engine.TextAsset")
+
+ public:
+  TextAsset() = default;
+  explicit TextAsset(std::span<const std::uint8_t> bytes) : bytes_(bytes.begin(), bytes.end()) {}
+
+  // The bytes exactly as stored.
+  const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
+  // The bytes as UTF-8 text, without a leading UTF-8 byte-order mark.
+  std::string Text() const;
+
+ protected:
+  void ReleaseContent() override;
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+// What a decoder gets: the entry, its verified bytes and the bundle (to load other entries it refers to).
+struct AssetSource {
+  Bundle& bundle;
+  const BundleEntry& entry;
+  std::span<const std::uint8_t> bytes;
+};
+
+// Turns an entry into an asset; throws (FormatError, say) when the bytes are not what the type promises.
+// The bundle sets the asset's names and type afterwards.
+using AssetDecoder = std::function<std::shared_ptr<Asset>(const AssetSource&)>;
+
+class AssetDecoders {
+ public:
+  // Registers the decoder of one type tag, on the main thread before bundles of that type load.
+  // DuplicateKeyError when the tag has one (text and bytes are registered from the start).
+  static void Register(AssetType type, AssetDecoder decoder);
+  // The decoder of a tag, or none.
+  static const AssetDecoder* Find(AssetType type);
+};
+
+}  // namespace engine

@@ -1,0 +1,88 @@
+#pragma once
+// Materials: a shader plus the values of its properties, kept as state (colours, floats, vectors and
+// textures, each by property name) together with the render queue the material draws in.
+// Materials are shared by the renderers that use them, so they travel as std::shared_ptr.
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "engine/core/object.h"
+#include "engine/core/type_info.h"
+#include "engine/core/value.h"
+#include "engine/math/color.h"
+#include "engine/math/vector.h"
+#include "engine/render/shader.h"
+#include "engine/render/texture.h"
+
+namespace engine {
+
+class Material : public Object, public std::enable_shared_from_this<Material> {
+  ZR5_TYPE(Material, Object, "Engine.Material")
+
+ public:
+  // No shader, empty name.
+  Material() = default;
+  // Drawn with `shader` (none allowed), empty name.
+  explicit Material(Shader* shader) : shader_(shader) {}
+  // A copy of `source`: its name, shader, render queue and every property value; a new instance id.
+  Material(const Material& source);
+  Material& operator=(const Material&) = delete;
+
+  Shader* GetShader() const { return shader_; }
+  // Switching the shader drops a render queue set on the material: the queue is the new shader's until it
+  // is set again.
+  void SetShader(Shader* shader);
+
+  // The queue set on the material, else its shader's, else Shader::kGeometryQueue.
+  int RenderQueue() const;
+  // -1 returns the material to its shader's queue.
+  void SetRenderQueue(int queue);
+
+  // Property values by name. A value is kept whether or not the shader declares the property; reading a
+  // property that holds no value of that kind gives the empty value (clear colour, 0, zero vector, none).
+  void SetColor(std::string_view name, const Color& value);
+  Color GetColor(std::string_view name) const;
+  void SetFloat(std::string_view name, float value);
+  float GetFloat(std::string_view name) const;
+  void SetVector(std::string_view name, const Vector4& value);
+  Vector4 GetVector(std::string_view name) const;
+  void SetTexture(std::string_view name, std::shared_ptr<Texture> value);
+  std::shared_ptr<Texture> GetTexture(std::string_view name) const;
+  // True when the shader declares the property or the material holds a value of any kind under it.
+  bool HasProperty(std::string_view name) const;
+
+ private:
+  template <typename T>
+  using ByName = std::map<std::string, T, std::less<>>;
+
+  Shader* shader_ = nullptr;
+  std::optional<int> renderQueue_;
+  ByName<Color> colors_;
+  ByName<float> floats_;
+  ByName<Vector4> vectors_;
+  ByName<std::shared_ptr<Texture>> textures_;
+};
+
+// Materials in described fields travel as object handles. Reading one back gives the owning pointer of a
+// material that lives in a std::shared_ptr; any other material does not convert.
+template <>
+struct ValueTraits<std::shared_ptr<Material>> {
+  static Value ToValue(const std::shared_ptr<Material>& m) { return Value(Handle<Material>(m.get())); }
+  static bool FromValue(const Value& v, std::shared_ptr<Material>& out) {
+    if (v.IsNil()) return out = nullptr, true;
+    const Handle<Object>* h = v.Ptr<Handle<Object>>();
+    if (!h) return false;
+    if (!h->Get()) return out = nullptr, true;
+    auto* m = dynamic_cast<Material*>(h->Get());
+    if (!m) return false;
+    std::shared_ptr<Material> owner = m->weak_from_this().lock();
+    if (!owner) return false;
+    out = std::move(owner);
+    return true;
+  }
+};
+
+}  // namespace engine

@@ -1,0 +1,72 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+bool Renderer::IsOwn(const std::shared_ptr<Material>& material) const {
+  // Owner comparison: an expired entry keeps its control block, so a new material can never match it.
+  return material && std::any_of(own_.begin(), own_.end(), [&](const std::weak_ptr<Material>& w) {
+           return !w.owner_before(material) && !material.owner_before(w);
+         });
+}
+
+void Renderer::MarkOwn(const std::shared_ptr<Material>& material) {
+  std::erase_if(own_, [](const std::weak_ptr<Material>& w) { return w.expired(); });
+  if (material && !IsOwn(material)) own_.push_back(material);
+}
+
+void Renderer::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) {
+  sharedMaterials_ = std::move(materials);
+  own_.clear();
+}
+
+std::shared_ptr<Material> Renderer::GetSharedMaterial() const {
+  return sharedMaterials_.empty() ? nullptr : sharedMaterials_.front();
+}
+
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> material) {
+  std::erase_if(own_, [&](const std::weak_ptr<Material>& w) {
+    return w.expired() || (!w.owner_before(material) && !material.owner_before(w));
+  });
+  if (sharedMaterials_.empty())
+    sharedMaterials_.push_back(std::move(material));
+  else
+    sharedMaterials_.front() = std::move(material);
+}
+
+std::shared_ptr<Material> Renderer::OwnMaterial(std::size_t i) {
+  std::shared_ptr<Material>& slot = sharedMaterials_[i];
+  if (slot && !IsOwn(slot)) {
+    auto copy = std::make_shared<Material>(*slot);
+    copy->SetName(slot->Name() + " (Instance)");
+    slot = std::move(copy);
+    MarkOwn(slot);
+  }
+  return slot;
+}
+
+std::shared_ptr<Material> Renderer::GetMaterial() {
+  return sharedMaterials_.empty() ? nullptr : OwnMaterial(0);
+}
+
+void Renderer::SetMaterial(std::shared_ptr<Material> material) {
+  MarkOwn(material);
+  if (sharedMaterials_.empty())
+    sharedMaterials_.push_back(std::move(material));
+  else
+    sharedMaterials_.front() = std::move(material);
+}
+
+std::vector<std::shared_ptr<Material>> Renderer::GetMaterials() {
+  for (std::size_t i = 0; i < sharedMaterials_.size(); ++i) OwnMaterial(i);
+  return sharedMaterials_;
+}
+
+void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
+  own_.clear();
+  for (const auto& m : materials) MarkOwn(m);
+  sharedMaterials_ = std::move(materials);
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Renderers: the components that draw a scene object with materials. Headless, so a renderer is the state
+// that drawing would read: its materials, its sorting order and layer, and whether a camera sees it.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/render/material.h"
+
+namespace engine {
+
+class Renderer : public Component {
+  ZR5_TYPE(Renderer, Component, "Engine.Renderer")
+
+ public:
+  static void Describe(TypeBuilder<Renderer>& t) {
+    t.Field("sharedMaterials", &Renderer::sharedMaterials_)
+        .Field("sortingOrder", &Renderer::sortingOrder)
+        .Field("sortingLayerName", &Renderer::sortingLayerName)
+        .Property("sharedMaterial", &Renderer::GetSharedMaterial, &Renderer::SetSharedMaterial)
+        .Property("isVisible", &Renderer::IsVisible);
+  }
+
+  // Shared materials: the list as assigned, one per submesh, possibly used by other renderers too.
+  const std::vector<std::shared_ptr<Material>>& GetSharedMaterials() const { return sharedMaterials_; }
+  void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
+  // The first shared material, or none.
+  std::shared_ptr<Material> GetSharedMaterial() const;
+  // Replaces the first material (or makes the list of one); it is shared, not this renderer's own.
+  void SetSharedMaterial(std::shared_ptr<Material> material);
+
+  // This renderer's own first material. The first access after a shared material was assigned replaces
+  // it, for this renderer only, by a copy named "<name> (Instance)"; later accesses give that copy. None
+  // when the renderer has no first material.
+  std::shared_ptr<Material> GetMaterial();
+  // Makes `material` itself this renderer's own first material (no copy is made, now or later).
+  void SetMaterial(std::shared_ptr<Material> material);
+  // Every material as this renderer's own, copying each shared one as GetMaterial does the first.
+  std::vector<std::shared_ptr<Material>> GetMaterials();
+  // Makes the given materials this renderer's own.
+  void SetMaterials(std::vector<std::shared_ptr<Material>> materials);
+
+  // Drawn while enabled on an object active in the hierarchy and seen by a camera. Whoever decides what
+  // the cameras see sets the flag; a renderer starts unseen.
+  bool IsVisible() const { return visible_ && IsActiveAndEnabled(); }
+  void SetVisible(bool visible) { visible_ = visible; }
+
+  // Order within the sorting layer, 0 by default; higher draws later.
+  int sortingOrder = 0;
+  // "Default" by default.
+  std::string sortingLayerName = "Default";
+
+ private:
+  // Makes slot i this renderer's own material, copying a shared one; none for an empty slot.
+  std::shared_ptr<Material> OwnMaterial(std::size_t i);
+  bool IsOwn(const std::shared_ptr<Material>& material) const;
+  void MarkOwn(const std::shared_ptr<Material>& material);
+
+  std::vector<std::shared_ptr<Material>> sharedMaterials_;
+  // The materials that are this renderer's own, by identity, so that a list written through the described
+  // field counts as shared. Not described: a copy made by instantiation shares the original's materials
+  // and makes its own copies when it asks for them.
+  std::vector<std::weak_ptr<Material>> own_;
+  bool visible_ = false;
+};
+
+class MeshRenderer : public Renderer {
+  ZR5_TYPE(MeshRenderer, Renderer, "Engine.MeshRenderer")
+};
+
+class SkinnedMeshRenderer : public Renderer {
+  ZR5_TYPE(SkinnedMeshRenderer, Renderer, "Engine.SkinnedMeshRenderer")
+};
+
+}  // namespace engine

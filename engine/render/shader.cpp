@@ -1,0 +1,42 @@
+#include "engine/render/shader.h"
+
+#include <algorithm>
+#include <map>
+
+namespace engine {
+namespace {
+
+std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Registry() {
+  static std::map<std::string, std::unique_ptr<Shader>, std::less<>> registry;
+  return registry;
+}
+
+}  // namespace
+
+Shader::Shader(Key, std::string name, int renderQueue) : renderQueue_(renderQueue) {
+  SetName(std::move(name));
+}
+
+Shader* Shader::Find(std::string_view name) {
+  auto& registry = Registry();
+  auto it = registry.find(name);
+  return it == registry.end() ? nullptr : it->second.get();
+}
+
+Shader* Shader::Register(std::string name, std::vector<std::string> propertyNames, int renderQueue) {
+  Shader* shader = Find(name);
+  if (!shader) {
+    auto made = std::make_unique<Shader>(Key{}, name, renderQueue);
+    shader = made.get();
+    Registry().emplace(std::move(name), std::move(made));
+  }
+  for (std::string& property : propertyNames)
+    if (!shader->HasProperty(property)) shader->propertyNames_.push_back(std::move(property));
+  return shader;
+}
+
+bool Shader::HasProperty(std::string_view name) const {
+  return std::find(propertyNames_.begin(), propertyNames_.end(), name) != propertyNames_.end();
+}
+
+}  // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+// Rectangle transforms: the transform of a UI element, placed in its parent's rectangle by anchors, a pivot,
+// an anchored position and a size delta. Adding one to a scene object replaces its plain transform.
+//
+// The local position stays the transform's own state: the anchored position is read from it and written to
+// it, so moving the element either way keeps both consistent. A later change of the parent's rectangle or of
+// the anchors keeps the local position (nothing lays the element out again).
+
+#include "engine/core/transform.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector.h"
+
+namespace engine {
+
+class RectTransform : public Transform {
+  ZR5_TYPE(RectTransform, Transform, "Engine.UI.RectTransform")
+
+ public:
+  // Templates set the fields in this order, so the anchored position is applied after what it depends on.
+  static void Describe(TypeBuilder<RectTransform>& t) {
+    t.Field("anchorMin", &RectTransform::anchorMin)
+        .Field("anchorMax", &RectTransform::anchorMax)
+        .Field("pivot", &RectTransform::pivot)
+        .Field("sizeDelta", &RectTransform::sizeDelta)
+        .Property("anchoredPosition", &RectTransform::AnchoredPosition, &RectTransform::SetAnchoredPosition);
+  }
+
+  // Anchors in fractions of the parent's rectangle (default: both at its centre).
+  Vector2 anchorMin{0.5f, 0.5f};
+  Vector2 anchorMax{0.5f, 0.5f};
+  // The pivot in fractions of this rectangle (default: its centre).
+  Vector2 pivot{0.5f, 0.5f};
+  // This rectangle's size minus the anchors' span of the parent's (default 100 x 100).
+  Vector2 sizeDelta{100.0f, 100.0f};
+
+  // The pivot's position relative to the anchor reference point, the point between the anchors that the
+  // pivot names. Without a rectangle parent the reference point is the parent's origin.
+  Vector2 AnchoredPosition() const;
+  // Moves the element so its anchored position becomes `position`; z of the local position stays.
+  void SetAnchoredPosition(Vector2 position);
+
+  // The rectangle in local coordinates: the pivot is at the origin, the size is the anchors' span of the
+  // parent's rectangle plus sizeDelta (a parent without a rectangle spans nothing).
+  Rect GetRect() const;
+
+ private:
+  Vector2 AnchorReference() const;
+};
+
+}  // namespace engine

@@ -1,0 +1,2 @@
+Network = {}
+function Network.Start() end

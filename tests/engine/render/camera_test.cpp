@@ -1,0 +1,239 @@
+#include "engine/render/camera.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/math/math.h"
+#include "engine/platform/device.h"
+#include "engine/render/screen.h"
+
+namespace engine {
+namespace {
+
+void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
+  EXPECT_NEAR(actual.x, expected.x, tolerance) << actual.ToString() << " vs " << expected.ToString();
+  EXPECT_NEAR(actual.y, expected.y, tolerance) << actual.ToString() << " vs " << expected.ToString();
+  EXPECT_NEAR(actual.z, expected.z, tolerance) << actual.ToString() << " vs " << expected.ToString();
+}
+
+class CameraTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Screen::SetSize(800, 600); }
+  void TearDown() override {
+    Engine::Reset();
+    Device::Reset();
+  }
+
+  static Camera* MakeCamera(const char* name, Vector3 position, Vector3 euler) {
+    SceneObject* o = SceneObject::Create(name);
+    o->GetTransform()->SetPosition(position);
+    o->GetTransform()->SetEulerAngles(euler);
+    return o->AddComponent<Camera>();
+  }
+};
+
+struct Pose {
+  Vector3 position;
+  Vector3 euler;
+};
+
+const Pose kPoses[] = {
+    {{0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+    {{1.0f, 2.0f, -10.0f}, {30.0f, 0.0f, 0.0f}},
+    {{-5.0f, 3.0f, 7.0f}, {10.0f, 135.0f, 20.0f}},
+    {{0.0f, 50.0f, 0.0f}, {90.0f, 0.0f, 0.0f}},  // looking straight down
+};
+
+TEST_F(CameraTest, PointsOnTheViewAxisMapToTheCentre) {
+  for (bool orthographic : {false, true}) {
+    for (const Pose& pose : kPoses) {
+      Camera* camera = MakeCamera("cam", pose.position, pose.euler);
+      camera->orthographic = orthographic;
+      const Vector3 forward = camera->GetTransform()->Forward();
+      for (float depth : {0.3f, 1.0f, 25.0f, 900.0f}) {
+        const Vector3 world = pose.position + forward * depth;
+        ExpectNear(camera->WorldToViewportPoint(world), Vector3(0.5f, 0.5f, depth), 2e-3f);
+        ExpectNear(camera->WorldToScreenPoint(world), Vector3(400.0f, 300.0f, depth), 0.5f);
+      }
+    }
+  }
+}
+
+TEST_F(CameraTest, ScreenAndWorldRoundTripAtAGivenDepth) {
+  const Vector3 screenPoints[] = {{0.0f, 0.0f, 1.0f},
+                                  {800.0f, 600.0f, 5.0f},
+                                  {123.0f, 456.0f, 10.0f},
+                                  {400.0f, 0.0f, 0.5f},
+                                  {799.0f, 1.0f, 100.0f}};
+  for (bool orthographic : {false, true}) {
+    for (const Pose& pose : kPoses) {
+      Camera* camera = MakeCamera("cam", pose.position, pose.euler);
+      camera->orthographic = orthographic;
+      camera->rect = Rect(0.25f, 0.0f, 0.5f, 1.0f);  // a viewport off the screen's origin
+      for (const Vector3& s : screenPoints) {
+        const Vector3 world = camera->ScreenToWorldPoint(s);
+        // The depth is the distance along the forward axis.
+        EXPECT_NEAR(Vector3::Dot(world - pose.position, camera->GetTransform()->Forward()), s.z, 1e-3f);
+        ExpectNear(camera->WorldToScreenPoint(world), s, 2e-2f);
+        const Vector3 viewport = camera->ScreenToViewportPoint(s);
+        ExpectNear(camera->ViewportToScreenPoint(viewport), s, 1e-3f);
+        ExpectNear(camera->ViewportToWorldPoint(viewport), world, 1e-3f);
+      }
+    }
+  }
+}
+
+TEST_F(CameraTest, OrthographicSizeMapsToTheViewportEdges) {
+  Camera* camera = MakeCamera("cam", Vector3(2.0f, 3.0f, -4.0f), Vector3::Zero);
+  camera->orthographic = true;
+  camera->orthographicSize = 2.5f;
+  const float aspect = 800.0f / 600.0f;
+  EXPECT_FLOAT_EQ(camera->Aspect(), aspect);
+  const Vector3 centre(2.0f, 3.0f, 6.0f);  // 10 in front
+  ExpectNear(camera->WorldToViewportPoint(centre + Vector3(0.0f, 2.5f, 0.0f)), Vector3(0.5f, 1.0f, 10.0f));
+  ExpectNear(camera->WorldToViewportPoint(centre - Vector3(0.0f, 2.5f, 0.0f)), Vector3(0.5f, 0.0f, 10.0f));
+  ExpectNear(camera->WorldToViewportPoint(centre + Vector3(2.5f * aspect, 0.0f, 0.0f)),
+             Vector3(1.0f, 0.5f, 10.0f));
+  ExpectNear(camera->WorldToViewportPoint(centre - Vector3(2.5f * aspect, 0.0f, 0.0f)),
+             Vector3(0.0f, 0.5f, 10.0f));
+  // The edges stay where they are at any depth.
+  ExpectNear(camera->ViewportToWorldPoint(Vector3(1.0f, 1.0f, 50.0f)),
+             Vector3(2.0f + 2.5f * aspect, 5.5f, 46.0f));
+}
+
+TEST_F(CameraTest, FieldOfViewMapsToTheViewportEdges) {
+  Camera* camera = MakeCamera("cam", Vector3::Zero, Vector3::Zero);
+  camera->fieldOfView = 90.0f;
+  camera->SetAspect(2.0f);
+  // Half of 90 degrees up: as high as it is far; the width is twice the height.
+  ExpectNear(camera->WorldToViewportPoint(Vector3(0.0f, 7.0f, 7.0f)), Vector3(0.5f, 1.0f, 7.0f));
+  ExpectNear(camera->WorldToViewportPoint(Vector3(-14.0f, -7.0f, 7.0f)), Vector3(0.0f, 0.0f, 7.0f));
+  ExpectNear(camera->ViewportToWorldPoint(Vector3(1.0f, 0.5f, 3.0f)), Vector3(6.0f, 0.0f, 3.0f));
+}
+
+TEST_F(CameraTest, MatricesFollowTheConventions) {
+  Camera* camera = MakeCamera("cam", Vector3(1.0f, 0.0f, 0.0f), Vector3(0.0f, 90.0f, 0.0f));
+  camera->nearClipPlane = 0.5f;
+  camera->farClipPlane = 100.0f;
+  // Turned 90 degrees about y the camera looks along +x; camera space looks down -z, x right, y up.
+  const Matrix4x4 view = camera->WorldToCameraMatrix();
+  ExpectNear(view.MultiplyPoint3x4(Vector3(6.0f, 0.0f, 0.0f)), Vector3(0.0f, 0.0f, -5.0f));
+  ExpectNear(view.MultiplyPoint3x4(Vector3(1.0f, 2.0f, -3.0f)), Vector3(3.0f, 2.0f, 0.0f));
+  ExpectNear(camera->CameraToWorldMatrix().MultiplyPoint3x4(Vector3(0.0f, 0.0f, -5.0f)),
+             Vector3(6.0f, 0.0f, 0.0f));
+  // The clip planes map to -1 and +1; a scaled camera object does not scale the view.
+  camera->GetTransform()->SetLocalScale(Vector3(3.0f, 3.0f, 3.0f));
+  const Matrix4x4 clip = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+  EXPECT_NEAR(clip.MultiplyPoint(Vector3(1.5f, 0.0f, 0.0f)).z, -1.0f, 1e-5f);
+  EXPECT_NEAR(clip.MultiplyPoint(Vector3(101.0f, 0.0f, 0.0f)).z, 1.0f, 1e-4f);
+  camera->orthographic = true;
+  const Matrix4x4 ortho = camera->ProjectionMatrix() * camera->WorldToCameraMatrix();
+  EXPECT_NEAR(ortho.MultiplyPoint(Vector3(1.5f, 0.0f, 0.0f)).z, -1.0f, 1e-5f);
+  EXPECT_NEAR(ortho.MultiplyPoint(Vector3(101.0f, 0.0f, 0.0f)).z, 1.0f, 1e-5f);
+}
+
+TEST_F(CameraTest, AspectAndPixelRectangleFollowTheViewport) {
+  Camera* camera = MakeCamera("cam", Vector3::Zero, Vector3::Zero);
+  camera->rect = Rect(0.5f, 0.25f, 0.5f, 0.5f);
+  EXPECT_EQ(camera->PixelRect(), Rect(400.0f, 150.0f, 400.0f, 300.0f));
+  EXPECT_EQ(camera->PixelWidth(), 400);
+  EXPECT_EQ(camera->PixelHeight(), 300);
+  EXPECT_FLOAT_EQ(camera->Aspect(), 400.0f / 300.0f);
+  camera->SetAspect(1.0f);
+  EXPECT_FLOAT_EQ(camera->Aspect(), 1.0f);
+  Screen::SetSize(1000, 100);
+  EXPECT_FLOAT_EQ(camera->Aspect(), 1.0f);  // fixed until reset
+  camera->ResetAspect();
+  EXPECT_FLOAT_EQ(camera->Aspect(), 10.0f);
+  camera->SetPixelRect(Rect(0.0f, 0.0f, 250.0f, 100.0f));
+  EXPECT_EQ(camera->rect, Rect(0.0f, 0.0f, 0.25f, 1.0f));
+  // The screen centre of this viewport is at its own centre.
+  ExpectNear(camera->ViewportToScreenPoint(Vector3(0.5f, 0.5f, 1.0f)), Vector3(125.0f, 50.0f, 1.0f));
+  camera->rect.height = 0.0f;
+  EXPECT_FLOAT_EQ(camera->Aspect(), 1.0f);  // no height: no division by zero
+}
+
+TEST_F(CameraTest, RaysStartOnTheNearPlane) {
+  Camera* camera = MakeCamera("cam", Vector3(0.0f, 1.0f, 0.0f), Vector3(0.0f, 90.0f, 0.0f));
+  camera->nearClipPlane = 2.0f;
+  Ray centre = camera->ScreenPointToRay(Vector3(400.0f, 300.0f, 123.0f));
+  ExpectNear(centre.origin, Vector3(2.0f, 1.0f, 0.0f));
+  ExpectNear(centre.direction, Vector3(1.0f, 0.0f, 0.0f));
+  // An off-centre ray passes through the point that the conversion gives at any depth.
+  const Vector3 viewport(0.1f, 0.8f, 0.0f);
+  Ray ray = camera->ViewportPointToRay(viewport);
+  const Vector3 far = camera->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 40.0f));
+  ExpectNear((far - ray.origin).Normalized(), ray.direction);
+  ExpectNear(ray.origin, camera->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 2.0f)));
+  camera->orthographic = true;
+  ray = camera->ViewportPointToRay(viewport);
+  ExpectNear(ray.direction, Vector3(1.0f, 0.0f, 0.0f));
+  ExpectNear(ray.origin, camera->ViewportToWorldPoint(Vector3(0.1f, 0.8f, 2.0f)));
+}
+
+TEST_F(CameraTest, MainIsTheFirstEnabledCameraTaggedMainCamera) {
+  EXPECT_EQ(Camera::Main(), nullptr);
+  Camera* ui = MakeCamera("ui", Vector3::Zero, Vector3::Zero);
+  Camera* first = MakeCamera("first", Vector3::Zero, Vector3::Zero);
+  Camera* second = MakeCamera("second", Vector3::Zero, Vector3::Zero);
+  first->GetSceneObject()->SetTag("MainCamera");
+  second->GetSceneObject()->SetTag("MainCamera");
+  EXPECT_EQ(Camera::Main(), first);
+  EXPECT_EQ(Camera::AllCameras(), (std::vector<Camera*>{ui, first, second}));
+
+  first->SetEnabled(false);
+  EXPECT_EQ(Camera::Main(), second);
+  second->GetSceneObject()->SetActive(false);
+  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::AllCameras(), (std::vector<Camera*>{ui}));
+  // Enabled again, a camera goes to the end of the order.
+  first->SetEnabled(true);
+  second->GetSceneObject()->SetActive(true);
+  EXPECT_EQ(Camera::AllCameras(), (std::vector<Camera*>{ui, first, second}));
+  DestroyImmediate(first->GetSceneObject());
+  EXPECT_EQ(Camera::Main(), second);
+  Destroy(second);
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(Camera::Main(), nullptr);
+  EXPECT_EQ(Camera::AllCameras(), (std::vector<Camera*>{ui}));
+  // A template's camera is never active, so never listed.
+  SceneObject* prototype = SceneObject::CreatePrototype("template");
+  prototype->SetTag("MainCamera");
+  prototype->AddComponent<Camera>();
+  EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+TEST_F(CameraTest, InstantiateCopiesTheSettings) {
+  Camera* camera = MakeCamera("cam", Vector3::Zero, Vector3::Zero);
+  camera->fieldOfView = 10.0f;
+  camera->orthographic = true;
+  camera->orthographicSize = 3.0f;
+  camera->nearClipPlane = -10.0f;
+  camera->farClipPlane = 20.0f;
+  camera->rect = Rect(0.1f, 0.2f, 0.3f, 0.4f);
+  camera->depth = 10.0f;
+  camera->cullingMask = 1 << 5;
+  camera->clearFlags = CameraClear::SolidColor;
+  camera->backgroundColor = Color(1.0f, 1.0f, 1.0f, 0.0f);
+  camera->SetAspect(1.0f);
+  Camera* copy = Instantiate(*camera->GetSceneObject())->GetComponent<Camera>();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->fieldOfView, 10.0f);
+  EXPECT_TRUE(copy->orthographic);
+  EXPECT_EQ(copy->orthographicSize, 3.0f);
+  EXPECT_EQ(copy->nearClipPlane, -10.0f);
+  EXPECT_EQ(copy->farClipPlane, 20.0f);
+  EXPECT_EQ(copy->rect, camera->rect);
+  EXPECT_EQ(copy->depth, 10.0f);
+  EXPECT_EQ(copy->cullingMask, 1 << 5);
+  EXPECT_EQ(copy->clearFlags, CameraClear::SolidColor);
+  EXPECT_EQ(copy->backgroundColor, Color(1.0f, 1.0f, 1.0f, 0.0f));
+  EXPECT_EQ(copy->Aspect(), 1.0f);
+  EXPECT_EQ(Camera::AllCameras().size(), 2u);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,114 @@
+#include "tools/pack/cli.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/asset/bundle_format.h"
+#include "support/temp_package.h"
+#include "tools/pack/pack.h"
+
+namespace zr5::pack {
+namespace {
+
+namespace fs = std::filesystem;
+using zr5::test::TempFolder;
+
+const fs::path kData = fs::path(ZR5_TEST_DATA_DIR) / "pack";
+
+struct Outcome {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+Outcome Call(const std::vector<std::string>& args) {
+  std::vector<std::string_view> views(args.begin(), args.end());
+  std::ostringstream out, err;
+  const int code = Run(views, out, err);
+  return {code, out.str(), err.str()};
+}
+
+TEST(PackCliTest, UsageErrorsExitWithTwoAndTheUsage) {
+  const std::string folder = (kData / "folder").string();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{}, "no input given"},
+      {{folder}, "no output given"},
+      {{folder, "-o"}, "-o needs a value"},
+      {{folder, "-o", "x.ab", "--frobnicate"}, "unknown option --frobnicate"},
+      {{folder, "other", "-o", "x.ab"}, "more than one input"},
+      {{folder, "-o", "x.ab", "--type", "sound"}, "unknown type \"sound\""},
+      {{folder, "-o", "x.ab", "--ext", "png=texture"}, "--ext wants .EXT=TYPE"},
+      {{folder, "-o", "x.ab", "--ext", ".png"}, "--ext wants .EXT=TYPE"},
+      {{folder, "-o", "x.ab", "--plain"}, "--plain is for --scripts"},
+      {{"--list", "x.ab", "-o", "y"}, "--list takes only the bundle file"},
+      {{"--scripts", folder, "-o", "out", "--name", "n"}, "are for folder bundles"},
+      {{"--scripts", "--list", folder}, "cannot be combined"},
+  };
+  for (const auto& [args, message] : cases) {
+    const Outcome o = Call(args);
+    EXPECT_EQ(o.code, 2) << message;
+    EXPECT_NE(o.err.find(message), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("usage:"), std::string::npos);
+  }
+  const Outcome help = Call({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, Usage());
+}
+
+TEST(PackCliTest, PacksListsAndRefuses) {
+  TempFolder out;
+  const std::string bundle = (out.Path() / "made/ui.ab").string();
+  Outcome o = Call({(kData / "folder").string(), "-o", bundle, "--ext", ".NOTE=template"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("bundle \"ui.ab\""), std::string::npos) << o.out;  // named after the file by default
+
+  o = Call({"--list", bundle});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("bundle \"ui.ab\": format 1, 5 entries"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("template"), std::string::npos) << o.out;
+
+  o = Call({(kData / "folder").string(), "-o", bundle, "--name", "shader.ab", "--scramble"});
+  ASSERT_EQ(o.code, 0) << o.err;
+  o = Call({"--list", bundle});
+  EXPECT_NE(o.out.find("bundle \"shader.ab\""), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("scrambled with the script mask"), std::string::npos) << o.out;
+
+  std::vector<std::uint8_t> bytes = ReadFile(bundle);
+  bytes.resize(bytes.size() - 1);
+  WriteFile(bundle, bytes);
+  o = Call({"--list", bundle});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("truncated"), std::string::npos) << o.err;
+
+  o = Call({"--list", (out.Path() / "absent.ab").string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("absent.ab"), std::string::npos) << o.err;
+}
+
+TEST(PackCliTest, OutputsInsideTheInputFolderAreRefused) {
+  TempFolder src;
+  src.Write("a.txt", "a");
+  src.Write("Main.lua", "--");
+  Outcome o = Call({src.Path().string(), "-o", (src.Path() / "self.ab").string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("lies inside the input folder"), std::string::npos) << o.err;
+  o = Call({"--scripts", src.Path().string(), "-o", src.Path().string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_FALSE(fs::exists(src.Path() / "md5.txt"));
+}
+
+TEST(PackCliTest, PacksScripts) {
+  TempFolder out;
+  const Outcome o = Call({"--scripts", (kData / "scripts").string(), "-o", (out.Path() / "lua").string()});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("bundle \"lua_logic.ormbund\", 2 scripts"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("4 bundles named"), std::string::npos) << o.out;
+  EXPECT_TRUE(fs::is_regular_file(out.Path() / "lua/md5.txt"));
+  EXPECT_TRUE(fs::is_regular_file(out.Path() / "lua/protocol/handlers.txt"));
+}
+
+}  // namespace
+}  // namespace zr5::pack

@@ -1,0 +1,179 @@
+#include "tools/pack/cli.h"
+
+#include <fmt/format.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "engine/core/error.h"
+#include "tools/pack/pack.h"
+
+namespace zr5::pack {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+enum class Mode { Folder, Scripts, List };
+
+struct Command {
+  Mode mode = Mode::Folder;
+  std::optional<std::string> input;
+  std::optional<std::string> output;
+  std::optional<std::string> name;
+  FolderOptions folder;
+  ScriptOptions scripts;
+  bool folderOptionsUsed = false;
+  bool plainUsed = false;
+};
+
+Command Parse(std::span<const std::string_view> args) {
+  Command c;
+  bool modeSet = false;
+  auto setMode = [&](Mode m) {
+    if (modeSet) throw UsageError("--scripts and --list cannot be combined");
+    c.mode = m;
+    modeSet = true;
+  };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view a = args[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= args.size()) throw UsageError(fmt::format("{} needs a value", a));
+      return std::string(args[++i]);
+    };
+    if (a == "--scripts") {
+      setMode(Mode::Scripts);
+    } else if (a == "--list") {
+      setMode(Mode::List);
+    } else if (a == "-o" || a == "--output") {
+      c.output = value();
+    } else if (a == "--name") {
+      c.name = value();
+      c.folderOptionsUsed = true;
+    } else if (a == "--type") {
+      const std::string v = value();
+      c.folder.type = engine::ParseAssetType(v);
+      if (!c.folder.type) throw UsageError(fmt::format("unknown type \"{}\"", v));
+      c.folderOptionsUsed = true;
+    } else if (a == "--ext") {
+      const std::string v = value();
+      const std::size_t eq = v.find('=');
+      std::optional<engine::AssetType> type =
+          eq == std::string::npos ? std::nullopt : engine::ParseAssetType(v.substr(eq + 1));
+      if (v.size() < 2 || v[0] != '.' || eq == std::string::npos || eq < 2 || !type)
+        throw UsageError(fmt::format("--ext wants .EXT=TYPE, not \"{}\"", v));
+      std::string ext = v.substr(0, eq);
+      for (char& ch : ext)
+        if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+      c.folder.extensionTypes[ext] = *type;
+      c.folderOptionsUsed = true;
+    } else if (a == "--scramble") {
+      c.folder.scrambleFile = true;
+      c.folderOptionsUsed = true;
+    } else if (a == "--scramble-entries") {
+      c.folder.scrambleEntries = true;
+      c.folderOptionsUsed = true;
+    } else if (a == "--plain") {
+      c.scripts.scrambleBundles = false;
+      c.plainUsed = true;
+    } else if (a.starts_with("-") && a.size() > 1) {
+      throw UsageError(fmt::format("unknown option {}", a));
+    } else {
+      if (c.input) throw UsageError("more than one input");
+      c.input = std::string(a);
+    }
+  }
+  if (!c.input) throw UsageError("no input given");
+  if (c.mode == Mode::List && (c.output || c.folderOptionsUsed || c.plainUsed))
+    throw UsageError("--list takes only the bundle file");
+  if (c.mode != Mode::List && !c.output) throw UsageError("no output given (-o)");
+  if (c.mode == Mode::Scripts && c.folderOptionsUsed)
+    throw UsageError("--name, --type, --ext and the scramble options are for folder bundles");
+  if (c.mode == Mode::Folder && c.plainUsed) throw UsageError("--plain is for --scripts");
+  return c;
+}
+
+// An output inside the input folder would be packed by the next run.
+void RefuseOutputInside(const fs::path& folder, const fs::path& output) {
+  std::error_code ec;
+  const fs::path base = fs::weakly_canonical(folder, ec);
+  const fs::path target = fs::weakly_canonical(output, ec);
+  const fs::path rel = target.lexically_relative(base);
+  if (!rel.empty() && *rel.begin() != "..")
+    throw engine::ArgumentError(
+        fmt::format("the output {} lies inside the input folder {}", output.string(), folder.string()));
+}
+
+int Execute(const Command& c, std::ostream& out) {
+  const fs::path input(*c.input);
+  switch (c.mode) {
+    case Mode::List: {
+      out << ListBundle(ReadFile(input));
+      return 0;
+    }
+    case Mode::Folder: {
+      const fs::path output(*c.output);
+      RefuseOutputInside(input, output);
+      FolderOptions options = c.folder;
+      options.bundleName = c.name ? *c.name : output.filename().string();
+      const std::vector<std::uint8_t> file = PackFolder(input, options);
+      WriteFile(output, file);
+      out << fmt::format("{}: bundle \"{}\", {} bytes\n", output.string(), options.bundleName, file.size());
+      return 0;
+    }
+    case Mode::Scripts: {
+      const fs::path output(*c.output);
+      RefuseOutputInside(input, output);
+      const ScriptPackResult result = PackScripts(input, output, c.scripts);
+      for (const ScriptBundle& b : result.bundles)
+        out << fmt::format("{}: bundle \"{}\", {} scripts\n", (output / b.key).string(), b.name,
+                           b.scripts.size());
+      out << fmt::format("{}: {} bundles named\n", (output / "md5.txt").string(), result.bundles.size());
+      for (const std::string& f : result.copied) out << fmt::format("{}: copied\n", (output / f).string());
+      return 0;
+    }
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string Usage() {
+  return R"(usage:
+  zr5-pack FOLDER -o FILE [options]   pack every file below FOLDER into the bundle FILE
+  zr5-pack --scripts FOLDER -o DIR    pack a Lua script folder into the script bundles and md5.txt in DIR
+  zr5-pack --list FILE                print a bundle's index
+
+options for FOLDER bundles:
+  --name NAME          the name stored in the bundle (default: FILE's file name)
+  --type TYPE          store every entry as TYPE: text, bytes, template, texture, sprite, manifest,
+                       scene or a number (default: by extension)
+  --ext .EXT=TYPE      files ending in .EXT are TYPE (repeatable; default .txt .json .xml .csv .lua .ini
+                       .conf .md text, everything else bytes)
+  --scramble-entries   combine every entry's bytes with the script mask
+  --scramble           combine the whole bundle file with the script mask
+option for --scripts:
+  --plain              write the script bundles unscrambled (md5.txt is always scrambled)
+)";
+}
+
+int Run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << Usage();
+    return 0;
+  }
+  try {
+    return Execute(Parse(args), out);
+  } catch (const UsageError& e) {
+    err << "zr5-pack: " << e.what() << "\n" << Usage();
+    return 2;
+  } catch (const std::exception& e) {
+    err << "zr5-pack: " << e.what() << "\n";
+    return 1;
+  }
+}
+
+}  // namespace zr5::pack

@@ -1,0 +1,196 @@
+#include "tools/pack/pack.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/error.h"
+#include "foundation/crypto.h"
+#include "foundation/md5.h"
+
+namespace zr5::pack {
+namespace {
+
+namespace fs = std::filesystem;
+using engine::AssetType;
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+void Scramble(std::vector<std::uint8_t>& bytes) {
+  Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
+}
+
+// Every regular file below `folder`, as its relative name with "/" separators, in byte order.
+std::vector<std::string> ListFiles(const fs::path& folder) {
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) throw engine::FileNotFoundError("no folder at", folder.string());
+  std::vector<std::string> names;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (it->is_regular_file(ec)) names.push_back(it->path().lexically_relative(folder).generic_string());
+  }
+  if (ec) throw engine::IoError(fmt::format("cannot list {}: {}", folder.string(), ec.message()));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Folder(std::string_view relative) {
+  const std::size_t slash = relative.rfind('/');
+  return slash == std::string_view::npos ? std::string() : std::string(relative.substr(0, slash));
+}
+
+std::string FileName(std::string_view relative) {
+  return std::string(relative.substr(relative.rfind('/') + 1));
+}
+
+}  // namespace
+
+AssetType TypeOf(std::string_view fileName, const FolderOptions& options) {
+  if (options.type) return *options.type;
+  const std::string file = FileName(fileName);
+  const std::size_t dot = file.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : Lower(file.substr(dot));
+  if (auto it = options.extensionTypes.find(ext); it != options.extensionTypes.end()) return it->second;
+  for (std::string_view text : {".txt", ".json", ".xml", ".csv", ".lua", ".ini", ".conf", ".md"})
+    if (ext == text) return AssetType::Text;
+  return AssetType::Bytes;
+}
+
+std::vector<std::uint8_t> PackFolder(const fs::path& folder, const FolderOptions& options) {
+  engine::BundleWriter writer(options.bundleName);
+  for (const std::string& name : ListFiles(folder)) {
+    std::vector<std::uint8_t> bytes = ReadFile(folder / name);
+    if (options.scrambleEntries) Scramble(bytes);
+    writer.Add(name, TypeOf(name, options), bytes);
+  }
+  std::vector<std::uint8_t> file = writer.Finish();
+  if (options.scrambleFile) Scramble(file);
+  return file;
+}
+
+std::string ScriptBundleName(std::string_view folder) {
+  if (folder.empty()) return "lua";
+  std::string name = "lua_" + Lower(folder);
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
+std::string ScriptAssetName(std::string_view fileName) {
+  std::string name(fileName);
+  if (!name.ends_with(".lua")) name += ".lua";
+  return name + ".bytes";
+}
+
+std::string ScriptNameList(const std::vector<ScriptBundle>& bundles) {
+  nlohmann::json items = nlohmann::json::array();
+  for (const ScriptBundle& b : bundles) items.push_back({{"md5", b.key}, {"name", b.name}});
+  return nlohmann::json{{"items", items}}.dump();
+}
+
+ScriptPackResult PackScripts(const fs::path& scriptFolder, const fs::path& outFolder,
+                             const ScriptOptions& options) {
+  struct Group {
+    std::string folder;
+    std::vector<std::string> scripts;
+  };
+  std::map<std::string, Group> groups;  // by bundle name
+  std::vector<std::string> others;
+  for (const std::string& relative : ListFiles(scriptFolder)) {
+    if (!relative.ends_with(".lua")) {
+      others.push_back(relative);
+      continue;
+    }
+    const std::string folder = Folder(relative);
+    Group& group = groups[ScriptBundleName(folder)];
+    if (group.scripts.empty()) group.folder = folder;
+    if (group.folder != folder)
+      throw engine::ArgumentError(
+          fmt::format("the folders \"{}\" and \"{}\" both make the script bundle \"{}\"", group.folder,
+                      folder, ScriptBundleName(folder)));
+    group.scripts.push_back(relative);
+  }
+
+  ScriptPackResult result;
+  for (const std::string& relative : others) {
+    if (relative == "md5.txt" || Lower(relative).ends_with(kScriptBundleExtension))
+      throw engine::ArgumentError(
+          fmt::format("\"{}\" would be taken for a script bundle or the name list; rename it", relative));
+  }
+  for (auto& [bundleName, group] : groups) {
+    ScriptBundle bundle;
+    bundle.name = bundleName + std::string(kScriptBundleExtension);
+    bundle.key = Quillmore::MD5::ComputeString(bundle.name) + std::string(kScriptBundleExtension);
+    engine::BundleWriter writer(bundle.name);
+    for (const std::string& relative : group.scripts) {
+      try {
+        writer.Add(ScriptAssetName(FileName(relative)), AssetType::Bytes, ReadFile(scriptFolder / relative));
+      } catch (const engine::DuplicateKeyError& e) {
+        throw engine::DuplicateKeyError(fmt::format("script \"{}\": {}", relative, e.what()));
+      }
+    }
+    std::vector<std::uint8_t> file = writer.Finish();
+    if (options.scrambleBundles) Scramble(file);
+    WriteFile(outFolder / bundle.key, file);
+    bundle.scripts = std::move(group.scripts);
+    result.bundles.push_back(std::move(bundle));
+  }
+
+  const std::string list = ScriptNameList(result.bundles);
+  std::vector<std::uint8_t> listBytes(list.begin(), list.end());
+  Scramble(listBytes);
+  WriteFile(outFolder / "md5.txt", listBytes);
+
+  for (const std::string& relative : others) {
+    WriteFile(outFolder / relative, ReadFile(scriptFolder / relative));
+    result.copied.push_back(relative);
+  }
+  return result;
+}
+
+std::string ListBundle(std::span<const std::uint8_t> file) {
+  std::vector<std::uint8_t> bytes(file.begin(), file.end());
+  bool scrambled = false;
+  if (!engine::HasBundleMagic(bytes)) {
+    std::vector<std::uint8_t> plain = bytes;
+    Scramble(plain);
+    if (engine::HasBundleMagic(plain)) {
+      bytes = std::move(plain);
+      scrambled = true;
+    }
+  }
+  const engine::BundleIndex index = engine::ReadBundleIndex(bytes);
+  std::string out =
+      fmt::format("bundle \"{}\": format {}, {} {}, {} bytes{}\n", index.name, engine::BundleFormat::kVersion,
+                  index.entries.size(), index.entries.size() == 1 ? "entry" : "entries", bytes.size(),
+                  scrambled ? ", scrambled with the script mask" : "");
+  out += fmt::format("{:<10}{:>12}  {:<10}{}\n", "type", "size", "crc32", "name");
+  for (const engine::BundleEntry& e : index.entries)
+    out += fmt::format("{:<10}{:>12}  {:08x}  {}\n", engine::AssetTypeName(e.type), e.size, e.crc, e.name);
+  return out;
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+  std::error_code ec;
+  if (!fs::is_regular_file(path, ec)) throw engine::FileNotFoundError("no file at", path.string());
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.is_open() || in.bad()) throw engine::IoError(fmt::format("cannot read {}", path.string()));
+  return bytes;
+}
+
+void WriteFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  std::error_code ec;
+  if (path.has_parent_path()) fs::create_directories(path.parent_path(), ec);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) throw engine::IoError(fmt::format("cannot write {}", path.string()));
+}
+
+}  // namespace zr5::pack

@@ -1,0 +1,87 @@
+#pragma once
+// The packing tool's work, apart from its command line: bundles made from folders, the script bundles and
+// their name list "md5.txt", and the listing of a bundle's index. The format is in docs/bundles.md.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/asset/bundle_format.h"
+
+namespace zr5::pack {
+
+// The extension of the script bundles in the data folder's "lua/" folder.
+inline constexpr std::string_view kScriptBundleExtension = ".ormbund";
+
+struct FolderOptions {
+  // The name stored in the bundle; required.
+  std::string bundleName;
+  // Every entry's type when set; otherwise the type comes from the file's extension.
+  std::optional<engine::AssetType> type;
+  // Types of extensions (lower case, with the dot) that add to or replace the defaults of TypeOf.
+  std::map<std::string, engine::AssetType> extensionTypes;
+  // Combine every entry's bytes with the script mask (the bundle itself stays readable).
+  bool scrambleEntries = false;
+  // Combine the whole bundle file with the script mask.
+  bool scrambleFile = false;
+};
+
+// The entry type of a file name: `options.type` when set, else the type of its extension (compared in
+// lower case) from `options.extensionTypes`, else text for .txt .json .xml .csv .lua .ini .conf .md,
+// else bytes.
+engine::AssetType TypeOf(std::string_view fileName, const FolderOptions& options);
+
+// A bundle file made of every regular file below `folder`: entry names are the paths relative to it with
+// "/" separators, in byte order of those names. engine::Error (ArgumentError, DuplicateKeyError, IoError)
+// naming the file when a name is not valid in a bundle, two names differ only in case, or a file cannot
+// be read; engine::FileNotFoundError when `folder` is no folder.
+std::vector<std::uint8_t> PackFolder(const std::filesystem::path& folder, const FolderOptions& options);
+
+struct ScriptOptions {
+  // Script bundle files are stored scrambled with the script mask, as the script loader reads them by
+  // default; false writes them plain (for loading straight from the file).
+  bool scrambleBundles = true;
+};
+
+struct ScriptBundle {
+  std::string name;                  // "lua_logic.ormbund": the bundle's name with the extension
+  std::string key;                   // its file name in the output folder, the name list's "md5"
+  std::vector<std::string> scripts;  // source files, relative to the script folder
+};
+
+struct ScriptPackResult {
+  std::vector<ScriptBundle> bundles;  // by name
+  std::vector<std::string> copied;    // other files, copied unchanged
+};
+
+// "lua" for the top folder (""), else "lua_" + the folder in lower case with "_" for "/".
+std::string ScriptBundleName(std::string_view folder);
+// The asset name of a script file: "Game.lua" -> "Game.lua.bytes", "Game" -> "Game.lua.bytes".
+std::string ScriptAssetName(std::string_view fileName);
+// The name list's text: {"items":[{"md5":key,"name":name},...]} in the order given, unscrambled.
+std::string ScriptNameList(const std::vector<ScriptBundle>& bundles);
+
+// Packs a script folder into `outFolder`, which becomes the data folder's "lua/" folder: every ".lua" file
+// goes into the bundle of its folder as ScriptAssetName; each bundle is written under its key, the lower-
+// case MD5 of its name plus ".ormbund"; "md5.txt" (always scrambled) names them; every other file is copied
+// unchanged to the same relative path. engine::Error when two folders make one bundle name, two scripts
+// of a folder make one asset name (names ignore case), a copied file would be taken for a bundle or for
+// the name list, or a file cannot be read or written.
+ScriptPackResult PackScripts(const std::filesystem::path& scriptFolder,
+                             const std::filesystem::path& outFolder, const ScriptOptions& options = {});
+
+// A readable listing of a bundle file's index: name, format, entry count and size, then one line per
+// entry (type, size, CRC-32, name). A file scrambled whole with the script mask is unscrambled first and
+// said to be. engine::FormatError when the file is no valid bundle.
+std::string ListBundle(std::span<const std::uint8_t> file);
+
+// Whole-file helpers: engine::FileNotFoundError / IoError on failure. WriteFile creates missing folders.
+std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path);
+void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace zr5::pack
