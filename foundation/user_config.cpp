@@ -16,6 +16,8 @@
 #include "foundation/encoding.h"
 #include "foundation/lua_const.h"
 #include "foundation/util.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/text/language_tips.h"
 
 #ifndef ZR5_VOICE_MD5_STRING
 #define ZR5_VOICE_MD5_STRING ""
@@ -88,10 +90,17 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-// The one place where a failed save tells the player that the device is full.
-// TODO(ui): show MessageBox::Show(LanguageTips::GetValue("DISK_FULL"), none, MessageBoxButtons::OK) here
-// once the message box of the user-interface library is in; until then the failure is only logged.
-void ShowDiskFullBox() {}
+// A failed save tells the player that the device is full; the box itself failing must not turn a logged
+// save failure into an error of the caller.
+void ShowDiskFullBox() {
+  using Quillmore::MessageBox::MessageBox;
+  using Quillmore::MessageBox::MessageBoxButtons;
+  try {
+    MessageBox::Show(LanguageTips::GetValue("DISK_FULL"), nullptr, MessageBoxButtons::OK);
+  } catch (const std::exception& e) {
+    engine::Log::Exception("Save config: the disk-full box could not be shown: {}", e.what());
+  }
+}
 
 bool WarnWithoutModel(const std::unique_ptr<IniFile>& model, std::string_view key) {
   if (model) return false;

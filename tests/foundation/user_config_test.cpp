@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
@@ -15,6 +16,8 @@
 #include "foundation/app_const.h"
 #include "foundation/util.h"
 #include "support/temp_package.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/text/language_tips.h"
 
 namespace Config {
 namespace {
@@ -64,6 +67,7 @@ class UserConfigTest : public ::testing::Test {
   ~UserConfigTest() override {
     engine::SecretStore::Reset();
     Brimwick::AppConst::DebugMode = false;
+    engine::Engine::Reset();
   }
 
   static fs::path DataFolder() { return Brimwick::Util::DataPath(); }
@@ -503,6 +507,42 @@ TEST_F(UserConfigTest, AFailedSaveIsLoggedAndKeepsFileAndModelForTheNextSave) {
   log.Clear();
   User_Config::Save();
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Save config exception: Could not write file"));
+}
+
+TEST_F(UserConfigTest, AFullDiskShowsTheDiskFullBoxOtherFailuresDoNot) {
+  using Quillmore::MessageBox::MessageBox;
+  package.WriteResource("Message Box.json",
+                        ReadFile(fs::path(ZR5_TEST_DATA_DIR) / "ui" / "Message Box.json"));
+  LanguageTips::Initialize(
+      R"([{"name": "DISK_FULL", "value": "tip-disk-full"}, {"name": "OK", "value": "tip-ok"}])");
+  User_Config::LoadConfig("[appsetting]\n");
+
+  fs::remove_all(DataFolder());
+  User_Config::Save();
+  EXPECT_EQ(engine::SceneObject::Find("Message Box(Clone)"), nullptr);
+
+  fs::create_directories(DataFolder());
+  engine::InjectWriteFailure(ENOSPC);
+  User_Config::Save();
+  engine::SceneObject* object = engine::SceneObject::Find("Message Box(Clone)");
+  ASSERT_NE(object, nullptr);
+  engine::Handle<MessageBox> box(object->GetComponent<MessageBox>());
+  ASSERT_TRUE(box);
+  EXPECT_EQ(box->Message->text, "tip-disk-full");
+  EXPECT_TRUE(box->RightButton->GetSceneObject()->ActiveSelf());
+  EXPECT_FALSE(box->LeftButton->GetSceneObject()->ActiveSelf());
+  EXPECT_TRUE(box->RightButton->Press());  // OK closes it; no callback to call
+  engine::Engine::Get().Step(0.02f);
+  EXPECT_FALSE(box);
+}
+
+TEST_F(UserConfigTest, ABoxThatCannotBeShownLeavesTheSaveFailureLogged) {
+  User_Config::LoadConfig("[appsetting]\n");  // no message-box template in this package
+  LogCapture log;
+  engine::InjectWriteFailure(ENOSPC);
+  EXPECT_NO_THROW(User_Config::Save());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Save config exception: Disk full"));
+  EXPECT_TRUE(log.Contains(LogLevel::Exception, "disk-full box could not be shown"));
 }
 
 struct BadText {
