@@ -58,6 +58,17 @@ void IniFile::Section::Set(std::string_view key, std::string_view value) {
   }
 }
 
+void IniFile::Section::Remove(std::string_view key) {
+  auto it = index.find(key);
+  if (it == index.end()) return;
+  const std::size_t position = it->second;
+  index.erase(it);
+  entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(position));
+  for (auto& [name, at] : index) {
+    if (at > position) --at;
+  }
+}
+
 IniFile::IniFile(std::string_view fileString, bool debug) : debug(debug) {
   Read_From_String(fileString);
 }
@@ -207,6 +218,10 @@ void IniFile::SetInt(std::string_view name, std::int32_t value) {
 
 void IniFile::SetFloat(std::string_view name, float value) {
   SetString(name, FloatText(value));
+}
+
+void IniFile::RemoveKey(std::string_view name) {
+  if (currentSelctor) currentSelctor->Remove(name);
 }
 
 std::string IniFile::ToString() const {

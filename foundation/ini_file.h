@@ -67,6 +67,9 @@ class IniFile {
   void SetInt(std::string_view name, std::int32_t value);
   // Stores the shortest text of at most 7 significant digits with "." as decimal mark (0.7 as "0.7").
   void SetFloat(std::string_view name, float value);
+  // Removes `name` from the selected section, keeping the order of the other keys; a missing key or no
+  // selection does nothing.
+  void RemoveKey(std::string_view name);
 
   // Every section in order as "[name]\n" followed by its pairs as "key=value\n"; comments and blank lines
   // of parsed texts are not kept.
@@ -93,6 +96,7 @@ class IniFile {
     // False, changing nothing, when the key is present.
     bool Add(std::string_view key, std::string_view value);
     void Set(std::string_view key, std::string_view value);
+    void Remove(std::string_view key);
   };
 
   Section* FindSection(std::string_view name) const;

@@ -169,6 +169,25 @@ TEST(IniFileTest, RemoveSelectorDropsTheSectionAndItsSelection) {
   EXPECT_EQ(ini.ToString(), "[a]\nk=1\n[b]\n");
 }
 
+TEST(IniFileTest, RemoveKeyDropsOneKeyOfTheSelectedSectionKeepingTheOrder) {
+  IniFile ini("[a]\nx=1\n[b]\nx=2\ny=3\nz=4", false);
+  ini.RemoveKey("x");  // no selection: nothing
+  ASSERT_TRUE(ini.goTo("b"));
+  ini.RemoveKey("x");
+  ini.RemoveKey("missing");
+  EXPECT_EQ(ini.ToString(), "[a]\nx=1\n[b]\ny=3\nz=4\n");
+  // The keys after the removed one still resolve and edit in place; the removed one comes back last.
+  EXPECT_EQ(ini.GetValue_String("z", "?"), "4");
+  ini.SetString("z", "5");
+  ini.SetString("x", "6");
+  EXPECT_FALSE(ini.IsContainsName("missing"));
+  EXPECT_EQ(ini.ToString(), "[a]\nx=1\n[b]\ny=3\nz=5\nx=6\n");
+  // A parse that repeats the removed key is no duplicate any more.
+  ini.RemoveKey("y");
+  EXPECT_NO_THROW(ini.Read_From_String("[b]\ny=7"));
+  EXPECT_EQ(ini.ToString(), "[a]\nx=1\n[b]\nz=5\nx=6\ny=7\n");
+}
+
 TEST(IniFileTest, FloatsAreStoredAsShortDecimalTextAndReadBack) {
   struct Case {
     float value;
