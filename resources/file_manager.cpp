@@ -1,18 +1,16 @@
 #include "resources/file_manager.h"
 
-#include <fcntl.h>
 #include <fmt/format.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
 
 #include "engine/core/error.h"
+#include "engine/platform/atomic_file.h"
 #include "engine/log/log.h"
+#include "foundation/detail/files.h"
 #include "foundation/util.h"
 
 namespace fs = std::filesystem;
@@ -25,53 +23,15 @@ namespace {
   throw engine::IoError(fmt::format("Could not {} {}: {}", action, path.string(), ec.message()));
 }
 
-[[noreturn]] void FailErrno(std::string_view action, const std::string& path) {
-  Fail(std::error_code(errno, std::generic_category()), action, path);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now, so that a failing close is seen.
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
-
-// Writes "<target>.new", flushes it to the disk and renames it over the target; on any failure the
-// temporary file is removed and the target is as it was.
+// Whole-file replacement through the engine's atomic writer; a missing folder reads as a missing path.
 void ReplaceFile(const std::string& target, std::span<const std::uint8_t> data) {
-  const std::string temp = target + ".new";
-  Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-  if (fd.Get() < 0) FailErrno("write file", target);
-  try {
-    std::size_t done = 0;
-    while (done < data.size()) {
-      const ssize_t n = ::write(fd.Get(), data.data() + done, data.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        FailErrno("write file", target);
-      }
-      done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd.Get()) != 0) FailErrno("write file", target);
-    if (!fd.Close()) FailErrno("write file", target);
-    if (::rename(temp.c_str(), target.c_str()) != 0) FailErrno("replace file", target);
-  } catch (...) {
-    ::unlink(temp.c_str());
-    throw;
-  }
+  std::error_code ec;
+  const fs::path folder = fs::path(target).parent_path();
+  if (!folder.empty() && !fs::is_directory(folder, ec))
+    throw engine::FileNotFoundError("Could not find a part of the path", target);
+  engine::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+                              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                  fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
 }
 
 std::span<const std::uint8_t> Bytes(std::string_view text) {
@@ -210,31 +170,7 @@ void FileManager::WriteFile(std::string_view filePath, std::span<const std::uint
 }
 
 std::vector<std::uint8_t> FileManager::ReadFileByte(std::string_view filePath) {
-  const std::string path(filePath);
-  std::error_code ec;
-  if (fs::is_directory(path, ec))
-    throw engine::IoError(fmt::format("Could not read file {}: it is a folder", path));
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (fd.Get() < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) throw engine::FileNotFoundError("Could not find file", path);
-    FailErrno("open file", path);
-  }
-  // Sized from the file's length, and read to its end even if it grows meanwhile.
-  const std::uintmax_t length = fs::file_size(path, ec);
-  std::vector<std::uint8_t> bytes(ec ? 4096 : static_cast<std::size_t>(length) + 1);
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::read(fd.Get(), bytes.data() + used, bytes.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailErrno("read file", path);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  bytes.resize(used);
-  return bytes;
+  return foundation::detail::ReadAllBytes(filePath);
 }
 
 std::string FileManager::ReadFileString(std::string_view filePath) {
