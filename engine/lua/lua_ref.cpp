@@ -47,7 +47,7 @@ CallFrame::CallFrame(const RefBlock* block)
 
 void CallFrame::Run(int nargs, int nresults) {
   core_->traceback.clear();
-  if (lua_pcall(L, nargs, nresults, top_ + 1) != 0) ThrowCallError(L, *core_, top_);
+  if (CallProtected(L, *core_, nargs, nresults, top_ + 1) != 0) ThrowCallError(L, *core_, top_);
 }
 
 void CallFrame::ResultMismatch(const std::string& expected) {
@@ -120,7 +120,7 @@ lua_State* LuaTable::PushField(std::string_view key) const {
   lua_pushcfunction(L, lua_detail::GetField);
   lua_pushvalue(L, top);
   lua_pushlstring(L, key.data(), key.size());
-  if (lua_pcall(L, 2, 1, 0) != 0) {
+  if (lua_detail::CallProtected(L, *block_->core, 2, 1, 0) != 0) {
     std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error in a metamethod";
     lua_settop(L, top - 1);
     throw LuaError(std::move(message));
@@ -134,7 +134,7 @@ void LuaTable::SetField(lua_State* L, std::string_view key) const {
   lua_insert(L, -3);
   lua_pushlstring(L, key.data(), key.size());
   lua_insert(L, -2);
-  if (lua_pcall(L, 3, 0, 0) != 0) {
+  if (lua_detail::CallProtected(L, *block_->core, 3, 0, 0) != 0) {
     std::string message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "error in a metamethod";
     lua_settop(L, top);
     throw LuaError(std::move(message));

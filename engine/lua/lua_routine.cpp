@@ -35,8 +35,11 @@ struct Wait {
 };
 
 // Resumes the coroutine; true when it yielded (and so waits), false when it ended or failed (logged).
-bool Resume(lua_State* L, lua_State* co, int nargs, Wait& wait) {
+bool Resume(Core& core, lua_State* co, int nargs, Wait& wait) {
+  lua_State* L = core.L;
+  ++core.depth;
   const int status = lua_resume(co, nargs);
+  --core.depth;
   if (status == 0) return false;
   if (status != LUA_YIELD) {
     luaL_traceback(L, co, lua_isstring(co, -1) ? lua_tostring(co, -1) : "(error object is not a string)", 0);
@@ -61,7 +64,7 @@ Routine RunScript(std::shared_ptr<ScriptThread> thread, int nargs) {
     Wait wait;
     {
       std::shared_ptr<Core> core = thread->core.lock();
-      if (!core || !core->L || !Resume(core->L, thread->co, nargs, wait)) co_return;
+      if (!core || !core->L || !Resume(*core, thread->co, nargs, wait)) co_return;
     }
     nargs = 0;
     if (wait.frames == 0) {

@@ -99,8 +99,9 @@ bool ToValueAt(lua_State* L, int index, Value& out, int depth) {
 }  // namespace
 
 Box* ToBox(lua_State* L, int index) {
-  if (lua_type(L, index) != LUA_TUSERDATA || lua_objlen(L, index) != sizeof(Box)) return nullptr;
+  // A full userdata of a box's size with the mark; light userdata have no length.
   auto* box = static_cast<Box*>(lua_touserdata(L, index));
+  if (!box || lua_objlen(L, index) != sizeof(Box)) return nullptr;
   return box->magic == Box::kMagic ? box : nullptr;
 }
 

@@ -131,6 +131,13 @@ int RaiseError(lua_State* L) {
   return lua_error(L);
 }
 
+int CallProtected(lua_State* L, Core& core, int nargs, int nresults, int handler) {
+  ++core.depth;
+  const int status = lua_pcall(L, nargs, nresults, handler);
+  --core.depth;
+  return status;
+}
+
 void PushMessageHandler(lua_State* L, const Core& core) {
   lua_rawgeti(L, LUA_REGISTRYINDEX, core.messageHandler);
 }
@@ -195,6 +202,8 @@ LuaState::~LuaState() {
 void LuaState::Close() {
   lua_detail::Core& core = *core_;
   if (!core.L) return;
+  if (core.depth > 0)
+    throw Error("a script state cannot close while its scripts run; close it once the call returns");
   // Routines first, while their threads can still be let go.
   auto routines = std::move(core.routines);
   core.routines.clear();
@@ -226,7 +235,7 @@ void LuaState::OpenModule(std::string_view name, lua_CFunction open) {
   lua_detail::PushMessageHandler(L, *core_);
   lua_pushcfunction(L, open);
   lua_pushlstring(L, name.data(), name.size());
-  if (lua_pcall(L, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
+  if (lua_detail::CallProtected(L, *core_, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
   lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
   lua_pushlstring(L, name.data(), name.size());
   if (!lua_isnil(L, -3)) {
@@ -288,7 +297,7 @@ void LuaState::Run(std::string_view bytes, const std::string& chunkName) {
     lua_detail::ThrowCallError(L, *core_, top);
   }
   core_->traceback.clear();
-  if (lua_pcall(L, 0, 0, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
+  if (lua_detail::CallProtected(L, *core_, 0, 0, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
   lua_settop(L, top);
 }
 
@@ -299,7 +308,7 @@ LuaFunction LuaState::GetFunction(std::string_view path, bool logMiss) const {
   lua_detail::PushMessageHandler(L, *core_);
   lua_pushcfunction(L, lua_detail::LookUp);
   lua_pushlstring(L, path.data(), path.size());
-  if (lua_pcall(L, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
+  if (lua_detail::CallProtected(L, *core_, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
   LuaFunction f = LuaFunction::FromStack(L, -1);
   lua_settop(L, top);
   if (!f && logMiss) Log::Warning("Script function '{}' not found", path);
@@ -313,7 +322,7 @@ LuaTable LuaState::GetTable(std::string_view path, bool logMiss) const {
   lua_detail::PushMessageHandler(L, *core_);
   lua_pushcfunction(L, lua_detail::LookUp);
   lua_pushlstring(L, path.data(), path.size());
-  if (lua_pcall(L, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
+  if (lua_detail::CallProtected(L, *core_, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
   LuaTable t = LuaTable::FromStack(L, -1);
   lua_settop(L, top);
   if (!t && logMiss) Log::Warning("Script table '{}' not found", path);

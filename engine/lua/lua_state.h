@@ -46,7 +46,8 @@ class LuaState {
   LuaState& operator=(const LuaState&) = delete;
 
   // Stops the state's script routines, closes Lua (collecting every object, so C++ objects owned by
-  // scripts are freed) and leaves every reference, delegate and handle into it dead. Idempotent.
+  // scripts are freed) and leaves every reference, delegate and handle into it dead. Idempotent. Throws
+  // engine::Error when called while the state's code runs (from inside a bound call): close it after.
   void Close();
   bool IsOpen() const;
   // The raw state (its main thread); null once closed.

@@ -85,6 +85,9 @@ struct Core : std::enable_shared_from_this<Core> {
   LuaFileLoader loader;
   std::vector<std::string> searchPaths;
 
+  // How many calls from C++ into Lua are running; the state cannot close under them.
+  int depth = 0;
+
   Handle<Component> routineHost;
   std::unordered_map<lua_State*, RoutineHandle> routines;
 
@@ -96,6 +99,9 @@ Core* CoreOf(lua_State* L);
 
 // Pushes the message handler of protected calls: it keeps the message and records the traceback in the core.
 void PushMessageHandler(lua_State* L, const Core& core);
+// lua_pcall, counted in the core's depth. Every call from C++ into the state's code goes through here.
+int CallProtected(lua_State* L, Core& core, int nargs, int nresults, int handler);
+
 // After a failed protected call: throws LuaError with the message on top and the recorded traceback, the
 // stack set back to `top`.
 [[noreturn]] void ThrowCallError(lua_State* L, Core& core, int top);

@@ -155,6 +155,13 @@ TEST(LuaStateTest, ModulesJitAndClose) {
   lua.SetJit(true);
   EXPECT_TRUE(Eval<bool>(lua, "jit.status()"));
 
+  // Not from inside a call into the state: the bound call fails instead.
+  struct Host {};
+  engine::LuaClass<Host>(lua, "Host").Static("Close", [&lua] { lua.Close(); });
+  EXPECT_NE(zr5::test::ErrorOf(lua, "Host.Close()").find("cannot close while its scripts run"),
+            std::string::npos);
+  EXPECT_TRUE(lua.IsOpen());
+
   lua.DoString("function f() end");
   engine::LuaFunction f = lua.GetFunction("f");
   lua.Close();
