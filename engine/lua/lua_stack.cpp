@@ -26,11 +26,10 @@ void PushObjectCache(lua_State* L) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-Box* NewBox(lua_State* L, const ClassRecord* record, void* ptr) {
+Box* NewBox(lua_State* L, const ClassRecord* record) {
   void* memory = lua_newuserdata(L, sizeof(Box));
   Box* box = new (memory) Box();
   box->record = record;
-  box->ptr = ptr;
   lua_rawgeti(L, LUA_REGISTRYINDEX, record->metatable);
   lua_setmetatable(L, -2);
   return box;
@@ -105,8 +104,7 @@ Box* ToBox(lua_State* L, int index) {
   return box->magic == Box::kMagic ? box : nullptr;
 }
 
-void* CastTo(const ClassRecord* from, const void* key, const TypeInfo* type, void* p) {
-  if (type) return from->type && from->type->IsA(*type) ? p : nullptr;
+void* CastTo(const ClassRecord* from, const void* key, void* p) {
   for (const ClassRecord* r = from; r && !r->type; r = r->base) {
     if (r->key == key) return p;
     if (!r->toBase) return nullptr;
@@ -129,8 +127,7 @@ void PushObject(lua_State* L, Object* object) {
   }
   lua_pop(L, 1);
   ClassRecord* record = RecordOf(L, object->GetType());
-  Box* box = NewBox(L, record, object);
-  box->life = object->Life();
+  NewBox(L, record)->object = Handle<Object>(object);
   lua_pushvalue(L, -1);
   lua_rawseti(L, cache, object->GetInstanceID());
   lua_remove(L, cache);
@@ -144,7 +141,8 @@ void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void
     lua_pushnil(L);
     return;
   }
-  Box* box = NewBox(L, it->second, ptr);
+  Box* box = NewBox(L, it->second);
+  box->ptr = ptr;
   box->owner = std::move(owner);
 }
 

@@ -58,8 +58,8 @@ const void* ClassKey() {
   }
 }
 
-// `p`, an object of the record's class, as the class `key` (engine objects: `type`); null when it is not.
-void* CastTo(const ClassRecord* from, const void* key, const TypeInfo* type, void* p);
+// `p`, an object of the record's class (not an engine object), as the class `key`; null when it is not one.
+void* CastTo(const ClassRecord* from, const void* key, void* p);
 
 // Whether the value at `index` is an object of class T or one derived from it; `out` is then the object,
 // or null when it is an engine object that has been destroyed.
@@ -67,19 +67,15 @@ template <typename T>
 bool ToInstance(lua_State* L, int index, T*& out) {
   using U = std::remove_const_t<T>;
   out = nullptr;
-  Box* box = ToBox(L, index);
+  const Box* box = ToBox(L, index);
   if (!box) return false;
-  void* p = box->ptr;
-  if (box->record->key != ClassKey<U>()) {
-    const TypeInfo* type = nullptr;
-    if constexpr (std::is_base_of_v<Object, U>) type = &U::StaticType();
-    p = CastTo(box->record, ClassKey<U>(), type, p);
-    if (!p) return false;
-  }
-  if (!box->Get()) return true;
+  const ClassRecord* record = box->record;
   if constexpr (std::is_base_of_v<Object, U>) {
-    out = static_cast<U*>(static_cast<Object*>(p));
+    if (!record->type || (record->key != ClassKey<U>() && !record->type->IsA(U::StaticType()))) return false;
+    out = static_cast<U*>(box->object.Get());
   } else {
+    void* p = record->key == ClassKey<U>() ? box->ptr : CastTo(record, ClassKey<U>(), box->ptr);
+    if (!p) return false;
     out = static_cast<U*>(p);
   }
   return true;

@@ -58,11 +58,12 @@ struct Box {
   static constexpr std::uint32_t kMagic = 0x7a72354c;
   std::uint32_t magic = kMagic;
   const ClassRecord* record = nullptr;
-  void* ptr = nullptr;             // as the record's class; an engine object as its Object*
-  std::shared_ptr<void> owner;     // set when scripts own or share the object
-  std::shared_ptr<Liveness> life;  // engine objects: none once destroyed
+  Handle<Object> object;        // engine objects: reads as none once destroyed
+  void* ptr = nullptr;          // other classes: the object as the record's class
+  std::shared_ptr<void> owner;  // other classes: set when scripts own or share the object
 
-  void* Get() const { return life && !life->alive.load(std::memory_order_acquire) ? nullptr : ptr; }
+  // The object (an engine object as its Object*), or null once destroyed.
+  void* Get() const { return record->type ? static_cast<void*>(object.Get()) : ptr; }
 };
 
 // The box at `index`, or null when the value is anything else.

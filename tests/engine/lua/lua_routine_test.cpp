@@ -99,6 +99,23 @@ TEST_F(LuaRoutineTest, RoutinesStopOnRequestWithTheirHostAndOnErrors) {
   EXPECT_EQ(Trace(), "");
 }
 
+TEST_F(LuaRoutineTest, RoutinesCallIntoCppThatCallsBackIntoScripts) {
+  // C++ runs script functions on the main thread while a routine's coroutine is the running one.
+  engine::LuaClass<Clock>(lua, "Clock").Static("Relay", [](engine::LuaFunction f, int x) {
+    return f.Call<int>(x);
+  });
+  lua.DoString(R"(
+    Routine.Start(function()
+      for i = 1, 3 do
+        mark("got" .. Clock.Relay(function(x) return x * 10 end, i))
+        Routine.WaitFrames(1)
+      end
+    end)
+  )");
+  Steps(3);
+  EXPECT_EQ(Trace(), "got10@0 got20@0 got30@1");
+}
+
 TEST_F(LuaRoutineTest, WaitsOutsideARoutineAndAMissingHostAreErrors) {
   EXPECT_EQ(ErrorOf(lua, "Routine.WaitFrames(1)"), "test:1: Routine.WaitFrames waits only inside a routine");
   EXPECT_EQ(ErrorOf(lua, "Routine.Start(5)"),
