@@ -292,8 +292,8 @@ bool DescribedSelf(lua_State* L, const TypeInfo& owner, Object*& self) {
 
 class DescribedMethod final : public Callable {
  public:
-  DescribedMethod(const TypeInfo& owner, const MethodInfo& method) : owner_(owner), method_(method) {}
-  int Arity() const override { return method_.arity + 1; }
+  DescribedMethod(const TypeInfo& owner, const MethodInfo& method)
+      : Callable(method.arity + 1), owner_(owner), method_(method) {}
   bool Matches(lua_State* L) const override {
     Object* self = nullptr;
     return DescribedSelf(L, owner_, self);
@@ -323,8 +323,8 @@ class DescribedMethod final : public Callable {
 
 class DescribedGetter final : public Callable {
  public:
-  DescribedGetter(const TypeInfo& owner, const FieldInfo& field) : owner_(owner), field_(field) {}
-  int Arity() const override { return 1; }
+  DescribedGetter(const TypeInfo& owner, const FieldInfo& field)
+      : Callable(1), owner_(owner), field_(field) {}
   bool Matches(lua_State*) const override { return true; }
   int Call(lua_State* L, std::string_view name) const override {
     Object* self = nullptr;
@@ -348,8 +348,8 @@ class DescribedGetter final : public Callable {
 
 class DescribedSetter final : public Callable {
  public:
-  DescribedSetter(const TypeInfo& owner, const FieldInfo& field) : owner_(owner), field_(field) {}
-  int Arity() const override { return 2; }
+  DescribedSetter(const TypeInfo& owner, const FieldInfo& field)
+      : Callable(2), owner_(owner), field_(field) {}
   bool Matches(lua_State*) const override { return true; }
   int Call(lua_State* L, std::string_view name) const override {
     Object* self = nullptr;

@@ -54,14 +54,18 @@ namespace lua_detail {
 // One overload of a bound function.
 class Callable {
  public:
+  explicit Callable(int arity) : arity_(arity) {}
   virtual ~Callable() = default;
   // The number of Lua arguments it takes (self included for methods).
-  virtual int Arity() const = 0;
+  int Arity() const { return arity_; }
   // Whether the arguments on the stack convert (the count is already checked).
   virtual bool Matches(lua_State* L) const = 0;
   // Runs with the arguments on the stack: pushes the results and returns their count, or pushes the error
   // message and returns kFailed. `name` is the script name of the function, for messages.
   virtual int Call(lua_State* L, std::string_view name) const = 0;
+
+ private:
+  const int arity_;
 };
 
 // Pushes "bad argument #n to 'name' (X expected, got Y)" and returns kFailed.
@@ -133,9 +137,7 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
   using Holders = std::tuple<typename ArgOf<P>::Holder...>;
 
  public:
-  explicit FunctionCallable(F f) : f_(std::move(f)) {}
-
-  int Arity() const override { return kArity; }
+  explicit FunctionCallable(F f) : Callable(kArity), f_(std::move(f)) {}
 
   bool Matches(lua_State* L) const override {
     Holders holders;
