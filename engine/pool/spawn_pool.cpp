@@ -178,6 +178,8 @@ Transform* SpawnPool::Spawn(Transform* templateTransform, Transform* parent) {
   }
   TemplatePool* pool = GetTemplatePool(templateTransform->GetSceneObject()->Name());
   if (!pool) pool = CreateTemplatePool(std::make_unique<TemplatePool>(templateTransform));
+  // A template destroyed since (its bundle unloaded, say) gives way to the one asked for.
+  if (!pool->template_) pool->template_ = templateTransform;
   return pool->Spawn(parent);
 }
 

@@ -123,8 +123,9 @@ class SpawnPool : public Component {
 
   // An active instance of the template pool named like `templateTransform`, under `parent` (none: at the
   // root) with the template's local pose: a parked one when there is one, else a new copy named
-  // "<template>(Clone)". The template pool is made with default settings when absent. None when the
-  // template is none or an instance limit refuses.
+  // "<template>(Clone)". The template pool is made with default settings when absent; one whose template
+  // has been destroyed takes `templateTransform` as its template. None when the template is none or an
+  // instance limit refuses.
   Transform* Spawn(Transform* templateTransform, Transform* parent = nullptr);
   // Takes a handed-out instance back: parks it under `parent` (none: the group) as its template pool's
   // spawn type says. An instance already parked here is left alone; an object this pool did not hand out

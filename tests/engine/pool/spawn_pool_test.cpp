@@ -150,6 +150,22 @@ TEST_F(SpawnPoolTest, SameNamedTemplatesShareTheFirstOnesPool) {
   EXPECT_EQ(pool->GetTemplatePool("Bullet")->TemplateObject(), bullet);
 }
 
+TEST_F(SpawnPoolTest, ADestroyedTemplateGivesWayToTheNextOneOfItsName) {
+  SpawnPool* pool = SpawnPools::Create("Shots");
+  Transform* parked = pool->Spawn(bullet->GetTransform());
+  pool->Despawn(parked);
+  DestroyImmediate(bullet);
+  TemplatePool* shots = pool->GetTemplatePool("Bullet");
+  EXPECT_EQ(shots->TemplateObject(), nullptr);
+
+  SceneObject* reloaded = SceneObject::CreatePrototype("Bullet");
+  EXPECT_EQ(pool->Spawn(reloaded->GetTransform()), parked);
+  Transform* fresh = pool->Spawn(reloaded->GetTransform());
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, parked);
+  EXPECT_EQ(shots->TemplateObject(), reloaded);
+}
+
 TEST_F(SpawnPoolTest, DelayedDespawnWaitsScaledTimeAndSkipsALaterSpawn) {
   SpawnPool* pool = SpawnPools::Create("Shots");
   Transform* a = pool->Spawn(bullet->GetTransform());
