@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <exception>
 
 #include "engine/core/error.h"
+#include "engine/net/http.h"
 #include "engine/platform/device.h"
 #include "foundation/app_const.h"
 #include "foundation/detail/md5_context.h"
@@ -81,6 +83,15 @@ std::string Util::md5file(std::string_view file) {
   } catch (const std::exception& e) {
     throw engine::Error(std::string("md5file() fail, error:") + e.what());
   }
+}
+
+// --- Web requests. ---
+
+std::shared_ptr<engine::HttpRequest> Util::MakeWebRequest(std::string_view url) {
+  std::string scheme(url.substr(0, url.find(':')));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (url.find(':') == std::string_view::npos || (scheme != "http" && scheme != "https")) return nullptr;
+  return std::make_shared<engine::HttpRequest>(std::string(url));
 }
 
 }  // namespace Brimwick

@@ -1,8 +1,13 @@
 #pragma once
 // Static helpers that every subsystem calls. Script-visible unless a member says otherwise.
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+namespace engine {
+class HttpRequest;
+}
 
 namespace Brimwick {
 
@@ -43,6 +48,13 @@ class Util {
   // Lower-case hexadecimal MD5 of a file, read as a stream. Any failure throws engine::Error with the
   // message "md5file() fail, error:" followed by the underlying error's message.
   static std::string md5file(std::string_view file);
+
+  // --- Web requests. ---
+
+  // A new HTTP request for `url` when its scheme is "http" or "https" (any letter case), else none (a file
+  // address, say). Requests speak HTTP/1.1 and validate the server certificate against the system's
+  // certificate store; nothing turns that off.
+  static std::shared_ptr<engine::HttpRequest> MakeWebRequest(std::string_view url);
 };
 
 }  // namespace Brimwick
