@@ -139,7 +139,9 @@ TEST_F(ResumingDownloadTest, AStallingServerUsesUpTheRetries) {
   events.ExpectContiguousFrom(0);
   EXPECT_EQ(events.Joined(), content.substr(0, 30000));
   for (const auto& request : server.Requests()) {
-    if (request.Header("Range")) EXPECT_EQ(request.Header("Range"), "bytes=30000-");
+    if (request.Header("Range")) {
+      EXPECT_EQ(request.Header("Range"), "bytes=30000-");
+    }
   }
   EXPECT_GE(server.RequestCount(), 2u);
   EXPECT_LE(server.RequestCount(), 10u);
