@@ -25,7 +25,13 @@ std::string ThreadText(const std::thread& thread) {
 }
 
 void SizeThreadRun(std::shared_ptr<HttpDownloadQueues> queues) {
+  // The record is read under the wait-file lock only: the main thread writes it under that lock.
   LoadSizeThread& self = queues->loadSizeThread;
+  auto plannedCount = [&] {
+    std::lock_guard lock(queues->loadSizeFileMutex);
+    return queues->loadSizeFileList.size();
+  };
+  std::string text;
   for (;;) {
     std::shared_ptr<DownloadFile> file;
     std::size_t waiting = 0;
@@ -33,6 +39,7 @@ void SizeThreadRun(std::shared_ptr<HttpDownloadQueues> queues) {
       std::lock_guard lock(queues->waitFileMutex);
       if (self.isExit || queues->waitFileList.empty()) {
         self.state = ThreadState::End;
+        text = self.ToString();
         break;
       }
       file = queues->waitFileList.front();
@@ -43,7 +50,7 @@ void SizeThreadRun(std::shared_ptr<HttpDownloadQueues> queues) {
     engine::Log::Info(
         "[LoadSizeThread] Run Doing Before {0}, httpDownload.waitFileList.Count={1}, "
         "httpDownload.loadSizeFileList.Count={2}",
-        file->ToString(), waiting, queues->loadSizeFileList.size());
+        file->ToString(), waiting, plannedCount());
     try {
       if (file->Size() <= 0) file->GetSize(&self.isExit);
       if (!self.isExit) file->Cut();
@@ -56,24 +63,25 @@ void SizeThreadRun(std::shared_ptr<HttpDownloadQueues> queues) {
       self.file.reset();
       if (self.isExit) {
         self.state = ThreadState::End;
+        text = self.ToString();
         break;
       }
     }
-    std::size_t planned = 0;
     {
       std::lock_guard lock(queues->loadSizeFileMutex);
       queues->loadSizeFileList.push_back(file);
-      planned = queues->loadSizeFileList.size();
     }
     engine::Log::Info(
         "[LoadSizeThread] Run Doing After {0}, httpDownload.waitFileList.Count={1}, "
         "httpDownload.loadSizeFileList.Count={2}",
-        file->ToString(), waiting, planned);
+        file->ToString(), waiting, plannedCount());
   }
-  engine::Log::Info("[LoadSizeThread] Run End {0}", self.ToString());
+  engine::Log::Info("[LoadSizeThread] Run End {0}", text);
 }
 
 void LoadThreadRun(std::shared_ptr<HttpDownloadQueues> queues, LoadThread* self) {
+  // The record is read under the wait-block lock only: the main thread writes it under that lock.
+  std::string text;
   for (;;) {
     std::shared_ptr<HttpDownloadFileBlock> block;
     std::size_t waiting = 0;
@@ -81,15 +89,17 @@ void LoadThreadRun(std::shared_ptr<HttpDownloadQueues> queues, LoadThread* self)
       std::lock_guard lock(queues->waitBlockMutex);
       if (self->isExit || queues->waitBlockList.empty()) {
         self->state = ThreadState::End;
+        text = self->ToString();
         break;
       }
       block = queues->waitBlockList.front();
       queues->waitBlockList.pop_front();
       self->block = block;
       waiting = queues->waitBlockList.size();
+      text = self->ToString();
     }
-    engine::Log::Info("[LoadThread] Run Doing Before {0}, httpDownload.waitBlockList.Count={1}",
-                      self->ToString(), waiting);
+    engine::Log::Info("[LoadThread] Run Doing Before {0}, httpDownload.waitBlockList.Count={1}", text,
+                      waiting);
     try {
       block->Load(self->isExit);
     } catch (const std::exception& e) {
@@ -100,20 +110,21 @@ void LoadThreadRun(std::shared_ptr<HttpDownloadQueues> queues, LoadThread* self)
       std::lock_guard lock(queues->waitBlockMutex);
       self->block.reset();
       waiting = queues->waitBlockList.size();
+      text = self->ToString();
     }
     engine::Log::Info("[LoadThread] Run Doing After {0}, httpDownload.waitBlockList.Count={1}, block={2}",
-                      self->ToString(), waiting, block->ToString());
+                      text, waiting, block->ToString());
   }
-  engine::Log::Info("[LoadThread] Run End {0}", self->ToString());
+  engine::Log::Info("[LoadThread] Run End {0}", text);
 }
 
 // Stops a thread record: ends its transfer, waits for its thread, forgets its work.
 template <typename Record, typename Close>
 void StopRecord(Record& record, std::mutex& listMutex, Close close) {
-  engine::Log::Info("Exit Before {0}", record.ToString());
   record.isExit = true;
   {
     std::lock_guard lock(listMutex);
+    engine::Log::Info("Exit Before {0}", record.ToString());
     close(record);
   }
   if (record.thread.joinable()) record.thread.join();
@@ -125,8 +136,8 @@ void StopRecord(Record& record, std::mutex& listMutex, Close close) {
       record.file.reset();
     }
     record.state = ThreadState::End;
+    engine::Log::Info("Exit After {0}", record.ToString());
   }
-  engine::Log::Info("Exit After {0}", record.ToString());
 }
 
 // Starts a thread record unless it runs; call with its list's lock held.
@@ -322,6 +333,22 @@ void HttpDownload::RemoveFile(const std::shared_ptr<DownloadFile>& file) {
     std::lock_guard lock(q.waitBlockMutex);
     if (!q.waitBlockList.empty()) StartLoadThreadsLocked();
   }
+}
+
+bool HttpDownload::IsWorking() const {
+  HttpDownloadQueues& q = *queues_;
+  {
+    std::lock_guard lock(q.waitFileMutex);
+    if (!q.waitFileList.empty() || q.loadSizeThread.state == ThreadState::Runing) return true;
+  }
+  {
+    std::lock_guard lock(q.loadSizeFileMutex);
+    if (!q.loadSizeFileList.empty()) return true;
+  }
+  std::lock_guard lock(q.waitBlockMutex);
+  if (!q.waitBlockList.empty()) return true;
+  return std::any_of(q.loadThreadList.begin(), q.loadThreadList.end(),
+                     [](const LoadThread& t) { return t.state == ThreadState::Runing; });
 }
 
 void HttpDownload::AddFileLoaded(const std::shared_ptr<DownloadFile>& file) {

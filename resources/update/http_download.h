@@ -94,7 +94,8 @@ class HttpDownload : public engine::Component {
   // Stops the size thread and the load threads.
   void ExitAllThread();
 
-  const HttpDownloadQueues& Queues() const { return *queues_; }
+  // True while a file waits for its plan or its ranges, or a thread runs.
+  bool IsWorking() const;
 
   // Moves planned files' ranges to the load threads, then calls the callbacks of finished files.
   void OnUpdate() override;

@@ -156,13 +156,7 @@ TEST_F(HttpDownloadTest, ARangeAnsweredWithTheWholeFileFailsAndIsNotJoined) {
   auto file = HttpDownload::Add(server.Url(), target, 20000, [&](DownloadFile&) { done = true; });
   ASSERT_TRUE(StepUntil([&] { return server.RequestCount() >= 1 && !file->Blocks().empty(); }));
   auto block = file->Blocks().front();
-  ASSERT_TRUE(StepUntil([&] {
-    const auto& q = HttpDownload::Install()->Queues();
-    return q.loadThreadList[0].state != ThreadState::Runing &&
-           q.loadThreadList[1].state != ThreadState::Runing &&
-           q.loadThreadList[2].state != ThreadState::Runing &&
-           q.loadThreadList[3].state != ThreadState::Runing && server.RequestCount() >= 1;
-  }));
+  ASSERT_TRUE(StepUntil([&] { return server.RequestCount() >= 1 && !HttpDownload::Install()->IsWorking(); }));
   EXPECT_FALSE(block->IsComplete());
   EXPECT_FALSE(done);
   EXPECT_FALSE(std::filesystem::exists(target));
