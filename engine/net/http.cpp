@@ -370,6 +370,9 @@ struct HttpTransfer {
   bool paused = false;
   std::vector<std::uint8_t> pending;
   std::size_t readPos = 0;
+  std::uint8_t* target = nullptr;  // the buffer of a read in progress
+  std::size_t targetSize = 0;
+  std::size_t targetFilled = 0;
   std::int64_t received = 0;
 
   std::size_t Available() const { return pending.size() - readPos; }
@@ -420,20 +423,29 @@ struct HttpTransfer {
 
   static size_t OnBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<HttpTransfer*>(user);
-    size_t total = size * count;
+    const size_t total = size * count;
     if (t->received + static_cast<std::int64_t>(total) > t->maxBody) {
       t->overLimit = true;
       return 0;
     }
-    if (t->Available() > 0 && t->Available() + total > kMaxPending) {
+    // Straight into the buffer of a read in progress; only the rest is kept for the next read.
+    size_t direct = 0;
+    if (t->target && t->targetFilled < t->targetSize) {
+      direct = std::min(total, t->targetSize - t->targetFilled);
+      std::memcpy(t->target + t->targetFilled, data, direct);
+      t->targetFilled += direct;
+    }
+    if (direct == 0 && t->Available() > 0 && t->Available() + total > kMaxPending) {
       t->paused = true;
       return CURL_WRITEFUNC_PAUSE;  // libcurl offers the same bytes again after the pause
     }
-    if (t->readPos > 0 && t->readPos == t->pending.size()) {
-      t->pending.clear();
-      t->readPos = 0;
+    if (direct < total) {
+      if (t->readPos > 0) {
+        t->pending.erase(t->pending.begin(), t->pending.begin() + static_cast<std::ptrdiff_t>(t->readPos));
+        t->readPos = 0;
+      }
+      t->pending.insert(t->pending.end(), data + direct, data + total);
     }
-    t->pending.insert(t->pending.end(), data, data + total);
     t->received += static_cast<std::int64_t>(total);
     return total;
   }
@@ -723,7 +735,17 @@ std::size_t HttpResponse::Read(std::span<std::uint8_t> buffer) {
       }
       throw t.MakeError();
     }
-    t.Drive([&] { return t.Available() > 0 || t.paused; });
+    t.target = buffer.data();
+    t.targetSize = buffer.size();
+    t.targetFilled = 0;
+    try {
+      t.Drive([&] { return t.targetFilled > 0 || t.Available() > 0 || t.paused; });
+    } catch (...) {
+      t.target = nullptr;
+      throw;
+    }
+    t.target = nullptr;
+    if (t.targetFilled > 0) return t.targetFilled;
   }
 }
 
