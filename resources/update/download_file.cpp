@@ -45,6 +45,7 @@ DownloadFile::DownloadFile(std::string url_, std::string localPath_)
     : url(std::move(url_)), localPath(std::move(localPath_)) {}
 
 bool DownloadFile::Load() {
+  bool created = false;
   try {
     DownloadUtil::CheckDir(localPath);
     std::vector<char> piece(kPiece);
@@ -52,6 +53,7 @@ bool DownloadFile::Load() {
       auto response = Get(url, -1);
       std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
       if (!out) throw engine::IoError("Cannot create " + localPath);
+      created = true;
       while (std::size_t n = response->Read({reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()})) {
         out.write(piece.data(), static_cast<std::streamsize>(n));
         if (!out) throw engine::IoError("Cannot write " + localPath);
@@ -66,6 +68,7 @@ bool DownloadFile::Load() {
     if (!in) throw engine::IoError("Cannot read " + fileUrl);
     std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
     if (!out) throw engine::IoError("Cannot create " + localPath);
+    created = true;
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
       out.write(piece.data(), in.gcount());
       if (!out) throw engine::IoError("Cannot write " + localPath);
@@ -73,6 +76,9 @@ bool DownloadFile::Load() {
     return true;
   } catch (const std::exception& e) {
     engine::Log::Error("{}", e.what());
+    // A partly written target would pass for the file.
+    std::error_code ec;
+    if (created) std::filesystem::remove(localPath, ec);
     return false;
   }
 }

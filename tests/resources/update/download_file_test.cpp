@@ -108,6 +108,7 @@ TEST_F(DownloadFileTest, SynchronousTransfers) {
   EXPECT_FALSE(DownloadFile(server.Url("/missing"), "").DownloadHttp());
   EXPECT_FALSE(DownloadFile(server.Url("/cut"), "").DownloadHttp());
   EXPECT_FALSE(DownloadFile(server.Url("/cut"), Target("cut.txt")).Load());
+  EXPECT_FALSE(std::filesystem::exists(Target("cut.txt")));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "404"));
 
   auto source = package_.Folder().Write("persistent/zr5/source.txt", "local bytes");
