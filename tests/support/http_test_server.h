@@ -53,12 +53,13 @@ struct HttpTestRequest {
   std::optional<std::pair<std::int64_t, std::int64_t>> Range() const {
     auto value = Header("Range");
     if (!value || !value->starts_with("bytes=")) return std::nullopt;
-    std::string_view spec = std::string_view(*value).substr(6);
-    auto dash = spec.find('-');
+    std::string_view bounds = std::string_view(*value).substr(6);
+    auto dash = bounds.find('-');
     if (dash == std::string_view::npos) return std::nullopt;
     std::int64_t first = 0, last = -1;
-    std::from_chars(spec.data(), spec.data() + dash, first);
-    if (dash + 1 < spec.size()) std::from_chars(spec.data() + dash + 1, spec.data() + spec.size(), last);
+    std::from_chars(bounds.data(), bounds.data() + dash, first);
+    if (dash + 1 < bounds.size())
+      std::from_chars(bounds.data() + dash + 1, bounds.data() + bounds.size(), last);
     return std::make_pair(first, last);
   }
 };
