@@ -1,6 +1,8 @@
 #pragma once
 // A keyed node of the linked caches: key, value and its two neighbours in a list.
 
+#include <utility>
+
 template <typename K, typename V>
 class Node {
  public:

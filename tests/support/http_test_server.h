@@ -7,11 +7,6 @@
 #include <arpa/inet.h>
 #include <sys/socket.h>
 
-#include <boost/asio.hpp>
-#include <boost/asio/ssl.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -28,6 +23,12 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+// After the standard headers: this Boost's coroutine support needs <utility> first.
+#include <boost/asio.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 
 namespace zr5::test {
 
