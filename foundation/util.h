@@ -2,6 +2,7 @@
 // Static helpers that every subsystem calls. Script-visible unless a member says otherwise.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace engine {
 class Camera;
+class HttpRequest;
 class SceneObject;
 class Transform;
 }  // namespace engine
@@ -143,6 +145,12 @@ class Util {
   static void Log(std::string_view str);
   static void LogWarning(std::string_view str);
   static void LogError(std::string_view str);
+  // --- Web requests. ---
+
+  // A new HTTP request for `url` when its scheme is "http" or "https" (any letter case), else none (a file
+  // address, say). Requests speak HTTP/1.1 and validate the server certificate against the system's
+  // certificate store; nothing turns that off.
+  static std::shared_ptr<engine::HttpRequest> MakeWebRequest(std::string_view url);
 };
 
 }  // namespace Brimwick
