@@ -8,6 +8,7 @@
 #include "foundation/app_const.h"
 #include "foundation/ini_file.h"
 #include "foundation/md5.h"
+#include "engine/core/scene_object.h"
 #include "foundation/util.h"
 
 namespace Brimwick {
@@ -65,7 +66,36 @@ void BindFoundation(engine::LuaState& lua) {
       .StaticProperty("isIOS", &Util::isIOS)
       .StaticProperty("isEditor", &Util::isEditor)
       .Static("md5", &Util::md5)
-      .Static("md5file", &Util::md5file);
+      .Static("md5file", &Util::md5file)
+      .Static("Int", &Util::Int)
+      .Static("Float", &Util::Float)
+      .Static("Long", &Util::Long)
+      // Whole numbers pick the integer form, others the float form.
+      .Static("Random", engine::LuaOverload<int, int>(&Util::Random))
+      .Static("Random", engine::LuaOverload<float, float>(&Util::Random))
+      .Static("Uid", &Util::Uid)
+      .Static("GetTime", &Util::GetTime)
+      .Static("GetFileText", &Util::GetFileText)
+      .StaticProperty("NetAvailable", &Util::NetAvailable)
+      .StaticProperty("IsWifi", &Util::IsWifi)
+      .Static("GetDeviceIdentifierString", &Util::GetDeviceIdentifierString)
+      .Static("CheckRuntimeFile", &Util::CheckRuntimeFile)
+      .Static("Child", engine::LuaOverload<engine::SceneObject*, std::string_view>(&Util::Child))
+      .Static("Child", engine::LuaOverload<engine::Transform*, std::string_view>(&Util::Child))
+      .Static("Peer", engine::LuaOverload<engine::SceneObject*, std::string_view>(&Util::Peer))
+      .Static("Peer", engine::LuaOverload<engine::Transform*, std::string_view>(&Util::Peer))
+      .Static("ClearChild", &Util::ClearChild)
+      .Static("RecursiveSetLayer", &Util::RecursiveSetLayer)
+      .Static("SetOrderInLayer", &Util::SetOrderInLayer)
+      .Static("SetModelRenderQ", &Util::SetModelRenderQ)
+      .Static("SetModelGray", &Util::SetModelGray)
+      .Static("ResetShaderColor", &Util::ResetShaderColor)
+      .Static("ResetEnvironmentColor", &Util::ResetEnvironmentColor)
+      .Static("ResetShader", &Util::ResetShader)
+      .Static("GetBeizerList", &Util::GetBeizerList)
+      .Static("Log", &Util::Log)
+      .Static("LogWarning", &Util::LogWarning)
+      .Static("LogError", &Util::LogError);
 }
 
 }  // namespace Brimwick

@@ -58,6 +58,17 @@ class Util {
   // message "md5file() fail, error:" followed by the underlying error's message.
   static std::string md5file(std::string_view file);
 
+  // --- Script calls and the memory clean (defined with the Lua host, core/script/lua_manager.*). ---
+
+  // Calls the script function module + "." + func with the arguments in order, through the facade's Lua
+  // manager; does nothing (and logs nothing) without one or without the function. Include
+  // "core/script/lua_manager.h" to call it.
+  template <typename... A>
+  static void CallMethod(std::string_view module, std::string_view func, const A&... args);
+  // A full memory clean: the engine's unloading of unreferenced assets, then, with a Lua manager, a full
+  // Lua collection.
+  static void ClearMemory();
+
   // --- Conversions and small values. ---
 
   // The value as a 32-bit integer: numbers rounded to the nearest integer, halves to the even neighbour;
