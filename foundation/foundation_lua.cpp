@@ -51,8 +51,24 @@ void BindFoundation(engine::LuaState& lua) {
   engine::LuaClass<AppConst>(lua, "Brimwick.AppConst")
       .StaticField("DebugMode", &AppConst::DebugMode)
       .StaticField("BundleDebugMode", &AppConst::BundleDebugMode)
+      .StaticField("alwaysExtractData", &AppConst::alwaysExtractData)
+      .StaticField("UpdateMode", &AppConst::UpdateMode)
+      .StaticField("LuaByteMode", &AppConst::LuaByteMode)
+      .StaticField("AssetBundleMode", &AppConst::AssetBundleMode)
       .StaticField("LuaBundleMode", &AppConst::LuaBundleMode)
+      .StaticField("TimerInterval", &AppConst::TimerInterval)
+      .StaticField("GameFrameRate", &AppConst::GameFrameRate)
       .StaticField("AppName", &AppConst::AppName)
+      .StaticField("LuaTempDir", &AppConst::LuaTempDir)
+      .StaticField("ExtName", &AppConst::ExtName)
+      .StaticField("AppPrefix", &AppConst::AppPrefix)
+      .StaticField("UserId", &AppConst::UserId)
+      .StaticField("SocketPort", &AppConst::SocketPort)
+      .StaticField("SocketAddress", &AppConst::SocketAddress)
+      .StaticField("IsDynamicShadow", &AppConst::IsDynamicShadow)
+      .StaticProperty("UISoundConfig", [] {
+        return std::vector<std::string>(AppConst::UISoundConfig.begin(), AppConst::UISoundConfig.end());
+      })
       .StaticProperty("FrameworkRoot", &AppConst::FrameworkRoot);
 
   engine::LuaClass<Util>(lua, "Brimwick.Util")

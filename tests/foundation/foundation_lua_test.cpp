@@ -110,6 +110,14 @@ TEST_F(FoundationLuaTest, ScriptsReadPathsAndBuildConstants) {
   EXPECT_FALSE(Brimwick::AppConst::LuaBundleMode);
   EXPECT_EQ(Eval<std::string>(lua, "Brimwick.Util.LuaPath"), data + "/Brimwick/Lua/");
   EXPECT_EQ(ErrorOf(lua, "Brimwick.AppConst.AppName = 'x'"), "test:1: 'AppName' is read-only");
+  EXPECT_EQ(Eval<std::string>(lua, "Brimwick.AppConst.ExtName"), ".ormbund");
+  EXPECT_EQ(Eval<int>(lua, "#Brimwick.AppConst.UISoundConfig"), 14);
+  EXPECT_EQ(Eval<std::string>(lua, "Brimwick.AppConst.UISoundConfig[14]"), "strenthen-success");
+  lua.DoString("Brimwick.AppConst.SocketPort = 9001 Brimwick.AppConst.SocketAddress = 'game.example'");
+  EXPECT_EQ(Brimwick::AppConst::SocketPort, 9001);
+  EXPECT_EQ(Brimwick::AppConst::SocketAddress, "game.example");
+  EXPECT_EQ(Eval<int>(lua, "Brimwick.Util.Int(2.5) + Brimwick.Util.Int(3.5)"), 6);
+  EXPECT_EQ(Eval<std::string>(lua, "Brimwick.Util.Uid('12_34_567')"), "567");
   EXPECT_EQ(ErrorOf(lua, "Brimwick.Util.DataPath = 'x'"), "test:1: 'DataPath' is read-only");
 }
 
