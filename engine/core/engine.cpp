@@ -33,7 +33,15 @@ void Engine::Reset() {
   e.FlushDestroyed();
   MainThreadQueue::Clear();
   instance_.reset();
+  for (auto& listener : ResetListeners()) listener();
 }
+
+std::vector<std::function<void()>>& Engine::ResetListeners() {
+  static std::vector<std::function<void()>> listeners;
+  return listeners;
+}
+
+void Engine::AddResetListener(std::function<void()> listener) { ResetListeners().push_back(std::move(listener)); }
 
 // ---- objects ----
 
