@@ -1,5 +1,6 @@
 #pragma once
-// NetworkManager: the game-server connection's manager. A manager on the facade's host object, added by the start-up command.
+// NetworkManager: the game-server connection's manager. A manager on the facade's host object, added by the
+// start-up command.
 
 #include "core/base.h"
 

@@ -9,6 +9,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <array>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -244,7 +245,7 @@ class WebSocketTestServer {
 
     void Start() {
       namespace beast = boost::beast;
-      if (!server_.options_.handshake) return;  // hold the socket, answer nothing
+      if (!server_.options_.handshake) return Swallow();
       if constexpr (Tls) {
         ws_.next_layer().async_handshake(
             boost::asio::ssl::stream_base::server,
@@ -282,6 +283,16 @@ class WebSocketTestServer {
         return Stream(std::move(socket), server.tls_);
       else
         return Stream(std::move(socket));
+    }
+
+    // Reads and discards whatever arrives, answering nothing, only to notice when the client goes away.
+    void Swallow() {
+      boost::beast::get_lowest_layer(ws_).socket().async_read_some(
+          boost::asio::buffer(scratch_),
+          [self = this->shared_from_this()](const boost::system::error_code& ec, std::size_t) {
+            if (ec) return self->End();
+            self->Swallow();
+          });
     }
 
     void AcceptWebSocket() {
@@ -347,6 +358,7 @@ class WebSocketTestServer {
     std::size_t index_;
     Stream ws_;
     boost::beast::flat_buffer buffer_;
+    std::array<char, 512> scratch_{};
     std::deque<std::vector<std::uint8_t>> outbox_;
     bool writing_ = false;
     bool ended_ = false;
