@@ -149,13 +149,39 @@ struct WebSocket::Endpoint {
   bool detached = false;       // guarded by mutex; written on the main thread only
   WebSocket* owner = nullptr;  // main thread only
 
-  // Network thread. Events of a detached socket are dropped.
+  // Network thread. Queues `event` and moves `state` to `to` in one step under the lock, so that whoever
+  // sees the new state and then looks at the queue finds the event there. Events of a detached socket are
+  // dropped (the state still moves).
+  void Push(Event event, std::atomic<WebSocketState>& state, WebSocketState to) {
+    {
+      std::lock_guard lock(mutex);
+      state = to;
+      if (detached) return;
+      events.push_back(std::move(event));
+    }
+    Notify();
+  }
+  // As Push, only when the state is still `from`; false (nothing queued) otherwise.
+  bool PushIf(Event event, std::atomic<WebSocketState>& state, WebSocketState from, WebSocketState to) {
+    {
+      std::lock_guard lock(mutex);
+      if (!state.compare_exchange_strong(from, to)) return false;
+      if (detached) return true;
+      events.push_back(std::move(event));
+    }
+    Notify();
+    return true;
+  }
   void Push(Event event) {
     {
       std::lock_guard lock(mutex);
       if (detached) return;
       events.push_back(std::move(event));
     }
+    Notify();
+  }
+
+  static void Notify() {
     Wake& wake = GlobalWake();
     {
       std::lock_guard lock(wake.mutex);
@@ -317,9 +343,7 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
     if (finished_) return;
     if (ec) return Fail(ec.message());
     deadline_.cancel();
-    WebSocketState expected = WebSocketState::Connecting;
-    if (!state.compare_exchange_strong(expected, WebSocketState::Open)) return;
-    endpoint_->Push(OpenEvent{});
+    if (!endpoint_->PushIf(OpenEvent{}, state, WebSocketState::Connecting, WebSocketState::Open)) return;
     DoRead();
   }
 
@@ -392,17 +416,15 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
   void Fail(const std::string& message) {
     if (finished_) return;
     finished_ = true;
-    state = WebSocketState::Closed;
     Shutdown();
-    endpoint_->Push(ErrorEvent{message});
+    endpoint_->Push(ErrorEvent{message}, state, WebSocketState::Closed);
   }
 
   void Finish(CloseEvent event) {
     if (finished_) return;
     finished_ = true;
-    state = WebSocketState::Closed;
     deadline_.cancel();
-    endpoint_->Push(std::move(event));
+    endpoint_->Push(std::move(event), state, WebSocketState::Closed);
   }
 
   void Shutdown() {
