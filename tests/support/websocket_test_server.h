@@ -258,14 +258,19 @@ class WebSocketTestServer {
       }
     }
 
+    // Before the handshake has completed on this side (the client may already see it open), writes wait.
     void Write(const std::vector<std::uint8_t>& message) override {
       if (ended_) return;
       outbox_.push_back(message);
-      if (!writing_) DoWrite();
+      if (accepted_ && !writing_) DoWrite();
     }
 
     void Close(std::uint16_t code) override {
       if (ended_) return;
+      if (!accepted_) {
+        pendingClose_ = code;
+        return;
+      }
       ws_.async_close(boost::beast::websocket::close_reason(code),
                       [self = this->shared_from_this()](const boost::system::error_code&) {});
     }
@@ -300,6 +305,7 @@ class WebSocketTestServer {
       ws_.async_accept([self = this->shared_from_this()](const boost::system::error_code& ec) {
         if (ec) return self->End();
         self->ws_.binary(true);
+        self->accepted_ = true;
         std::function<void(std::size_t)> onAccept;
         {
           std::lock_guard lock(self->server_.mutex_);
@@ -307,6 +313,8 @@ class WebSocketTestServer {
         }
         if (onAccept) onAccept(self->index_);
         self->Read();
+        if (!self->outbox_.empty() && !self->writing_) self->DoWrite();
+        if (self->pendingClose_) self->Close(*self->pendingClose_);
       });
     }
 
@@ -361,6 +369,8 @@ class WebSocketTestServer {
     std::array<char, 512> scratch_{};
     std::deque<std::vector<std::uint8_t>> outbox_;
     bool writing_ = false;
+    bool accepted_ = false;
+    std::optional<std::uint16_t> pendingClose_;
     bool ended_ = false;
   };
 
