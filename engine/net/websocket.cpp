@@ -306,6 +306,9 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
   void OnConnect(const boost::system::error_code& ec, const tcp::endpoint&) {
     if (finished_) return;
     if (ec) return Fail(ec.message());
+    // Requests are small and answered at once: do not hold them back to fill a segment.
+    boost::system::error_code ignored;
+    beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true), ignored);
     if constexpr (Tls) {
       auto& tls = ws_.next_layer();
       if (!IsIpLiteral(url_.host) && !SSL_set_tlsext_host_name(tls.native_handle(), url_.host.c_str()))

@@ -377,6 +377,8 @@ class WebSocketTestServer {
   void Accept() {
     acceptor_.async_accept([this](const boost::system::error_code& ec, tcp::socket socket) {
       if (ec) return;
+      boost::system::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
       std::size_t index;
       {
         std::lock_guard lock(mutex_);
