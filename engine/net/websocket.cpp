@@ -15,6 +15,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <type_traits>
 #include <variant>
@@ -106,27 +107,36 @@ Wake& GlobalWake() {
 
 // The one network thread: every socket's resolve, connect, handshakes, reads and writes run on it, so the
 // sessions need no locks of their own beyond the event queue.
+// Sessions alive anywhere (held by a socket or by a pending handler).
+std::atomic<int> liveSessions{0};
+
 class NetworkThread {
  public:
   static NetworkThread& Get() {
     static NetworkThread thread;
     return thread;
   }
-  asio::io_context& Io() { return io_; }
+  asio::io_context& Io() { return *io_; }
 
   ~NetworkThread() {
     work_.reset();
-    io_.stop();
+    io_->stop();
     if (thread_.joinable()) thread_.join();
+    // A socket that outlives this (one destroyed after the process's statics) still needs the context's
+    // services to tear its session down; at exit the context is then left to the process.
+    if (liveSessions.load() > 0) (void)io_.release();
   }
 
  private:
-  NetworkThread() : work_(asio::make_work_guard(io_)), thread_([this] { Run(); }) {}
+  NetworkThread()
+      : io_(std::make_unique<asio::io_context>()),
+        work_(asio::make_work_guard(*io_)),
+        thread_([this] { Run(); }) {}
 
   void Run() {
     for (;;) {
       try {
-        io_.run();
+        io_->run();
         return;
       } catch (const std::exception& e) {
         Log::Exception("network thread: {}", e.what());
@@ -136,8 +146,8 @@ class NetworkThread {
     }
   }
 
-  asio::io_context io_;
-  asio::executor_work_guard<asio::io_context::executor_type> work_;
+  std::unique_ptr<asio::io_context> io_;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work_;
   std::thread thread_;
 };
 
@@ -245,7 +255,10 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
         resolver_(io_),
         deadline_(io_),
         tls_(MakeTlsContext<Tls>(options)),
-        ws_(MakeStream()) {}
+        ws_(MakeStream()) {
+    ++liveSessions;
+  }
+  ~SessionOf() override { --liveSessions; }
 
   void Start() override {
     asio::post(io_, [self = this->shared_from_this()] { self->DoResolve(); });

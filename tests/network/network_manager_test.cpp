@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/constants.h"
@@ -319,6 +321,20 @@ TEST_F(NetworkManagerTest, InGameADropReconnectsAndSucceeds) {
   EXPECT_EQ(Codes().back(), Protocal::Message);
 }
 
+TEST_F(NetworkManagerTest, InGameAReconnectRequestIsTakenByTheManagerAndTheRestWaitsAStep) {
+  NetworkManager::inGame = true;
+  NetworkManager::AddEvent(Protocal::LostConnect, ConnectObserver::tempData());
+  NetworkManager::AddEvent(Protocal::Message, std::make_shared<ByteBuffer>());
+  NetworkManager::AddEvent(Protocal::WeakMessage, std::make_shared<ByteBuffer>());
+  FixedStep();
+  // Only this queue's drain ends; the second queue is still drained.
+  EXPECT_EQ(Codes(), std::vector<int>{Protocal::WeakMessage});
+  EXPECT_EQ(NetworkManager::QueuedEvents(), 1u);
+  FixedStep();
+  EXPECT_EQ(Codes(), (std::vector<int>{Protocal::WeakMessage, Protocal::Message}));
+  EXPECT_TRUE(StepUntilDelivered(Protocal::BeginReconnect, 60));
+}
+
 TEST_F(NetworkManagerTest, InGameARefusingServerGetsFourAttemptsThenGiveUp) {
   auto server = std::make_unique<WebSocketTestServer>();
   Connect(*server);
@@ -382,6 +398,42 @@ TEST_F(NetworkManagerTest, InTheBackgroundALossIsReportedButNotReconnected) {
   FixedSteps(100);
   EXPECT_EQ(Codes(), std::vector<int>{Protocal::Disconnect});
   EXPECT_FALSE(manager->lostConnect());
+}
+
+// ---- threads ----
+
+// The silence check raises from its timer thread while the fixed step drains and script handlers restart and
+// stop the heartbeat under the queue lock. Run under ThreadSanitizer this shows the two locks' use is sound;
+// anywhere it must simply finish.
+TEST_F(NetworkManagerTest, TheSilenceCheckAndTheDrainRunConcurrently) {
+  auto clock = std::make_shared<engine::ManualClock>();
+  engine::MonotonicClock::SetShared(clock);
+  int timeouts = 0;
+  onSocket = [&](int code) {
+    if (code != Protocal::HeartBeatTimeout) return;
+    if (++timeouts % 2) {
+      manager->StartHeartBeat();  // a second start: stops the running check first
+    } else {
+      manager->SocketClient().StopHeartBeat();
+      manager->SocketClient().StartHeartBeat();
+    }
+  };
+  manager->StartHeartBeat();
+  std::atomic<bool> done{false};
+  std::thread advancer([&] {
+    while (!done) {
+      clock->Advance(50000s);
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 400 && timeouts < 40; ++i) {
+    engine::Engine::Get().Step(kStep);
+    std::this_thread::yield();
+  }
+  done = true;
+  advancer.join();
+  EXPECT_GT(timeouts, 0);
+  manager->SocketClient().StopHeartBeat();
 }
 
 // ---- pause and resume ----
