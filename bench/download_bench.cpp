@@ -19,7 +19,7 @@
 #include "resources/download/observer/download_to_file_saver.h"
 #include "resources/download/utils/download_checker.h"
 #include "resources/download/utils/simple_web_request_builder.h"
-#include "tests/support/http_test_server.h"
+#include "support/http_test_server.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/foundation_lua.h"
+#include "network/network_lua.h"
 
 namespace Brimwick {
 namespace {
@@ -18,6 +19,9 @@ constexpr std::pair<std::string_view, std::string_view> kSimpleNames[] = {
     {"AppConst", "Brimwick.AppConst"},
     {"IniFile", "Quillmore.IniFile"},
     {"MD5", "Quillmore.MD5"},
+    {"ByteBuffer", "Brimwick.ByteBuffer"},
+    {"NetworkManager", "Brimwick.NetworkManager"},
+    {"Protocal", "Brimwick.Protocal"},
 };
 
 void SetSimpleNames(engine::LuaState& lua) {
@@ -46,6 +50,7 @@ void BindAll(engine::LuaState& lua) {
   engine::BindEngine(lua);
   BindFoundation(lua);
   BindScriptCalls(lua);
+  BindNetwork(lua);
   SetSimpleNames(lua);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/lua/lua_modules.h"
 #include "foundation/app_const.h"
 #include "foundation/lua_const.h"
+#include "network/network_scripts.h"
 
 namespace Brimwick {
 
@@ -41,6 +42,15 @@ void LuaManager::Init() {
   OpenCJson();
   BindAll(*lua);
   lua->SetRoutineHost(this);
+  // The network layer reaches the scripts through this one door while the state lives.
+  NetworkScripts::Install({
+      [this](int code, const std::shared_ptr<ByteBuffer>& buffer) {
+        if (!lua) return;
+        engine::LuaFunction onSocket = lua->GetFunction("Network.OnSocket", false);
+        if (onSocket) onSocket.Call(code, buffer);
+      },
+      [](const std::string& module, const std::string& func) { Util::CallMethod(module, func); },
+  });
 }
 
 void LuaManager::OpenLibs() {
@@ -122,6 +132,7 @@ void LuaManager::Close() {
   if (loop) engine::DestroyImmediate(loop.Get());
   loop.Reset();
   profiler.Release();
+  if (lua) NetworkScripts::Uninstall();
   if (lua) lua->Close();
   lua.reset();
   loader.reset();

@@ -2,6 +2,7 @@
 // Certificates made at test time: a test CA, a server certificate for 127.0.0.1 and localhost signed by
 // it, and a self-signed server certificate that no one trusts. Keys are P-256; files are PEM.
 
+#include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -54,9 +56,10 @@ inline void AddExtension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(ext);
 }
 
-// A certificate for `subject` with `key`, signed by `issuerKey` under `issuer` (itself when null).
+// A certificate for `subject` with `key`, signed by `issuerKey` under `issuer` (itself when null); a server
+// certificate names `subjectAltNames` in OpenSSL's form.
 inline Cert MakeCert(const char* subject, EVP_PKEY* key, X509* issuer, EVP_PKEY* issuerKey, bool ca,
-                     long serial) {
+                     long serial, const char* subjectAltNames = "IP:127.0.0.1,DNS:localhost") {
   Cert cert(X509_new());
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
@@ -76,7 +79,7 @@ inline Cert MakeCert(const char* subject, EVP_PKEY* key, X509* issuer, EVP_PKEY*
     AddExtension(cert.get(), issuerCert, NID_basic_constraints, "critical,CA:FALSE");
     AddExtension(cert.get(), issuerCert, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     AddExtension(cert.get(), issuerCert, NID_ext_key_usage, "serverAuth");
-    AddExtension(cert.get(), issuerCert, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+    AddExtension(cert.get(), issuerCert, NID_subject_alt_name, subjectAltNames);
   }
   Check(X509_sign(cert.get(), issuerKey, EVP_sha256()) > 0, "sign");
   return cert;
@@ -98,7 +101,34 @@ inline void WriteKey(const std::filesystem::path& path, EVP_PKEY* key) {
   Check(ok, "write key");
 }
 
+inline std::string Pem(const std::function<int(BIO*)>& write) {
+  std::unique_ptr<BIO, int (*)(BIO*)> bio(BIO_new(BIO_s_mem()), BIO_free);
+  Check(bio && write(bio.get()) == 1, "write PEM");
+  char* data = nullptr;
+  long size = BIO_get_mem_data(bio.get(), &data);
+  return std::string(data, static_cast<std::size_t>(size));
+}
+
 }  // namespace detail
+
+// A test CA and one server certificate it issued for `subjectAltNames`, as PEM texts (for servers that take
+// their certificate from memory and clients that add the CA as extra trust).
+struct TestPem {
+  std::string caPem;
+  std::string certPem;
+  std::string keyPem;
+};
+
+inline TestPem MakeTestPem(const std::string& subjectAltNames = "IP:127.0.0.1,DNS:localhost") {
+  using namespace detail;
+  Key caKey = NewKey();
+  Cert ca = MakeCert("zr5 test CA", caKey.get(), nullptr, caKey.get(), true, 1);
+  Key serverKey = NewKey();
+  Cert server = MakeCert("127.0.0.1", serverKey.get(), ca.get(), caKey.get(), false, 2, subjectAltNames.c_str());
+  return {Pem([&](BIO* b) { return PEM_write_bio_X509(b, ca.get()); }),
+          Pem([&](BIO* b) { return PEM_write_bio_X509(b, server.get()); }),
+          Pem([&](BIO* b) { return PEM_write_bio_PrivateKey(b, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr); })};
+}
 
 // Writes the certificates and keys into `folder`.
 inline TestCertificates MakeTestCertificates(const std::filesystem::path& folder) {

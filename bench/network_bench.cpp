@@ -1,0 +1,121 @@
+// Game-server messages per second from a local server: the raw WebSocket receive rate beside the full path
+// through framing, the network manager's queue and the fixed-step dispatch up to the script seam (where the
+// Lua host's Network.OnSocket goes). Arguments: frames per WebSocket message.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+
+#include "core/constants.h"
+#include "foundation/app_const.h"
+#include "core/facade.h"
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+#include "engine/net/websocket.h"
+#include "network/network_manager.h"
+#include "network/network_scripts.h"
+#include "network/protocal.h"
+#include "network/socket_command.h"
+#include "network/socket_settings.h"
+#include "support/network_events.h"
+#include "support/websocket_test_server.h"
+
+namespace {
+
+using zr5::test::Bytes;
+using zr5::test::Frame;
+
+constexpr std::size_t kMessagesPerBatch = 1000;
+
+// One WebSocket message holding `frames` frames of a 64-byte body each.
+Bytes Message(int frames) {
+  Bytes out;
+  const Bytes frame = Frame(2001, std::string(64, 'x'));
+  for (int i = 0; i < frames; ++i) out.insert(out.end(), frame.begin(), frame.end());
+  return out;
+}
+
+void BM_RawWebSocketReceive(benchmark::State& state) {
+  const int frames = static_cast<int>(state.range(0));
+  engine::Log::SetConsole(false);
+  zr5::test::WebSocketTestServer server;
+  std::size_t received = 0;
+  {
+    engine::net::WebSocket socket(server.Url());
+    bool open = false;
+    socket.onOpen = [&] { open = true; };
+    socket.onMessage = [&](std::span<const std::uint8_t>) { ++received; };
+    socket.Connect();
+    while (!open) {
+      engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
+      engine::net::WebSocket::DispatchEvents();
+    }
+    const Bytes message = Message(frames);
+    for (auto _ : state) {
+      const std::size_t target = received + kMessagesPerBatch;
+      server.SendMany(0, message, kMessagesPerBatch);
+      while (received < target) {
+        engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
+        engine::net::WebSocket::DispatchEvents();
+      }
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kMessagesPerBatch * frames));
+  state.counters["messages/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kMessagesPerBatch), benchmark::Counter::kIsRate);
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_RawWebSocketReceive)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_FramingQueueAndFixedStepDispatch(benchmark::State& state) {
+  using namespace Brimwick;
+  const int frames = static_cast<int>(state.range(0));
+  engine::Log::SetConsole(false);
+  zr5::test::WebSocketTestServer server;
+  AppFacade& facade = AppFacade::Instance();
+  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
+                         CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
+  NetworkManager* manager = facade.AddManager<NetworkManager>();
+  std::size_t delivered = 0;
+  bool open = false;
+  NetworkScripts scripts;
+  scripts.onSocket = [&](int code, const std::shared_ptr<ByteBuffer>& buffer) {
+    if (code == Protocal::Connect) open = true;
+    if (code == Protocal::Message) {
+      benchmark::DoNotOptimize(buffer->ReadShort());
+      ++delivered;
+    }
+  };
+  NetworkScripts::Install(std::move(scripts));
+  AppConst::SocketAddress = "127.0.0.1";
+  AppConst::SocketPort = server.Port();
+  manager->SendConnect();
+  engine::Engine& frame = engine::Engine::Get();
+  const float step = engine::Time::FixedDeltaTime();
+  while (!open) {
+    engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
+    frame.Step(step);
+  }
+  const Bytes message = Message(frames);
+  for (auto _ : state) {
+    const std::size_t target = delivered + kMessagesPerBatch * frames;
+    server.SendMany(0, message, kMessagesPerBatch);
+    while (delivered < target) {
+      // Wait only when neither the socket nor the manager's queue holds anything to step through.
+      if (engine::net::WebSocket::PendingEvents() == 0 && NetworkManager::QueuedEvents() == 0)
+        engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
+      frame.Step(step);  // one fixed step drains the queue; the update dispatches the socket's events
+    }
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kMessagesPerBatch * frames));
+  state.counters["messages/s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kMessagesPerBatch), benchmark::Counter::kIsRate);
+  NetworkScripts::Uninstall();
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_FramingQueueAndFixedStepDispatch)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

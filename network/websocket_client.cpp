@@ -1,0 +1,231 @@
+#include "network/websocket_client.h"
+
+#include <fmt/format.h>
+#include <cstring>
+
+#include "engine/log/log.h"
+#include "engine/net/url.h"
+#include "network/connect_observer.h"
+#include "network/protocal.h"
+#include "network/socket_settings.h"
+
+namespace Quillmore::Network {
+namespace {
+
+using Brimwick::ByteBuffer;
+using Brimwick::Protocal;
+
+std::shared_ptr<ByteBuffer> CodeBuffer(int code) {
+  auto buffer = std::make_shared<ByteBuffer>();
+  buffer->WriteShort(static_cast<std::uint16_t>(code));
+  return buffer;
+}
+
+void Raise(int code, std::shared_ptr<ByteBuffer> buffer) {
+  ConnectObserver::DispatchEvent(code, std::move(buffer));
+}
+
+// A host text for a log line: control characters cannot break the line.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text.substr(0, 256)) out += (c < 0x20 || c == 0x7F) ? '?' : static_cast<char>(c);
+  return out;
+}
+
+}  // namespace
+
+const char* DisTypeName(DisType type) {
+  return type == DisType::Exception ? "Exception" : "Disconnect";
+}
+
+WebSocketClient::WebSocketClient() : heartBeatService_(std::make_unique<HeartBeatService>()) {}
+
+WebSocketClient::~WebSocketClient() = default;
+
+void WebSocketClient::ConnectServer(const std::string& host, int port) {
+  Close();
+  // The host comes from the scripts (and so from a server list); it must not reshape the URL.
+  if (!engine::net::IsHostText(host) || port < 1 || port > 65535) {
+    engine::Log::Error(
+        "Refusing to connect to \"{}\" port {}: not a host name or IP address and a port 1 to 65535",
+        Printable(host), port);
+    ReportLoss(DisType::Exception, "invalid server address");
+    return;
+  }
+  const std::string url =
+      fmt::format("{}://{}:{}", SocketSettings::secure ? "wss" : "ws", engine::net::UrlHost(host), port);
+  try {
+    engine::net::WebSocketOptions options;
+    options.maxMessageSize = static_cast<std::size_t>(SocketSettings::maxBodyLength) + 6;
+    options.connectTimeout = SocketSettings::connectTimeout;
+    options.extraTrustPem = SocketSettings::extraTrustPem;
+    client_ = std::make_unique<engine::net::WebSocket>(url, options);
+    const std::uint64_t generation = ++generation_;
+    client_->onOpen = [this, generation] {
+      if (generation == generation_) OnConnect();
+    };
+    client_->onMessage = [this, generation](std::span<const std::uint8_t> bytes) {
+      if (generation == generation_) OnReceive(bytes);
+    };
+    client_->onClose = [this, generation](engine::net::WebSocketCloseStatus status,
+                                          const std::string& reason) {
+      if (generation == generation_) Socket_OnClose(status, reason);
+    };
+    client_->onError = [this, generation](const std::string& message) {
+      if (generation == generation_) Socket_OnError(message);
+    };
+    client_->Connect();
+  } catch (const std::exception& e) {
+    engine::Log::Exception("{}", e.what());
+    if (client_)
+      OnDisconnected(DisType::Exception, e.what());
+    else
+      ReportLoss(DisType::Exception, e.what());
+  }
+}
+
+void WebSocketClient::OnConnect() {
+  try {
+    Raise(ConnectObserver::inReconnect ? Protocal::Reconnected : Protocal::Connect,
+          std::make_shared<ByteBuffer>());
+  } catch (const std::exception& e) {
+    engine::Log::Exception("{}", e.what());
+    OnDisconnected(DisType::Exception, e.what());
+  }
+}
+
+void WebSocketClient::OnReceive(std::span<const std::uint8_t> bytes) {
+  const std::uint64_t generation = generation_;
+  try {
+    memStream_.insert(memStream_.end(), bytes.begin(), bytes.end());
+    std::size_t position = 0;
+    while (memStream_.size() - position >= 6) {
+      std::int32_t length;
+      std::memcpy(&length, memStream_.data() + position, sizeof length);
+      // L comes from the peer: bound it before anything waits for or allocates that many bytes.
+      if (length < 0 || length > SocketSettings::maxBodyLength) {
+        engine::Log::Error("Frame body length {} is outside 0 to {}; dropping the connection", length,
+                           SocketSettings::maxBodyLength);
+        OnDisconnected(DisType::Exception, fmt::format("frame body length {} out of range", length));
+        return;
+      }
+      const std::size_t frameSize = 6 + static_cast<std::size_t>(length);
+      if (memStream_.size() - position < frameSize) break;
+      std::vector<std::uint8_t> frame(memStream_.begin() + static_cast<std::ptrdiff_t>(position + 4),
+                                      memStream_.begin() + static_cast<std::ptrdiff_t>(position + frameSize));
+      position += frameSize;
+      OnReceivedMessage(std::move(frame));
+      // A listener that dropped the connection has emptied the stream with it.
+      if (generation != generation_) return;
+    }
+    memStream_.erase(memStream_.begin(), memStream_.begin() + static_cast<std::ptrdiff_t>(position));
+  } catch (const std::exception& e) {
+    if (generation == generation_) OnDisconnected(DisType::Exception, e.what());
+  }
+}
+
+void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame) {
+  auto buffer = std::make_shared<ByteBuffer>(std::move(frame));
+  const std::uint16_t id = buffer->ReadShort();
+  if (id == HEARTBEAT_REPLY_ID) {
+    if (ConnectObserver::inReconnect) Raise(Protocal::Reconnected, std::make_shared<ByteBuffer>());
+    heartBeatService_->resetTimeout();
+    Raise(Protocal::PingUpdate, CodeBuffer(Protocal::PingUpdate));
+    return;
+  }
+  buffer->SeekToBegin();
+  Raise(Protocal::Message, std::move(buffer));
+  heartBeatService_->resetTimeout();
+}
+
+void WebSocketClient::SendMessage(const std::shared_ptr<ByteBuffer>& buffer) {
+  if (!buffer) throw engine::ArgumentError("SendMessage: no buffer");
+  struct CloseAfter {
+    ByteBuffer& buffer;
+    ~CloseAfter() { buffer.Close(); }
+  } closeAfter{*buffer};
+  WriteMessage(buffer->ToBytes());
+}
+
+void WebSocketClient::WriteMessage(std::vector<std::uint8_t> message) {
+  try {
+    if (client_ && client_->ReadyState() == engine::net::WebSocketState::Open) {
+      client_->Send(std::move(message));
+      return;
+    }
+    const std::string state =
+        client_ ? engine::net::WebSocketStateName(client_->ReadyState()) : std::string("client is null");
+    OnDisconnected(DisType::Disconnect, "client is disconnected: " + state);
+  } catch (const std::exception& e) {
+    OnDisconnected(DisType::Exception, e.what());
+  }
+}
+
+void WebSocketClient::Socket_OnError(const std::string& message) {
+  engine::Log::Error("Error: {}", message);
+  OnDisconnected(DisType::Disconnect, message);
+}
+
+void WebSocketClient::Socket_OnClose(engine::net::WebSocketCloseStatus status, const std::string& reason) {
+  engine::Log::Error("Closed: StatusCode: {}, Reason: {}", engine::net::WebSocketCloseStatusName(status),
+                     reason);
+  OnDisconnected(DisType::Disconnect, reason);
+}
+
+void WebSocketClient::OnDisconnected(DisType dis, const std::string& msg) {
+  // The first report drops the connection object, so a connection reports at most one loss.
+  if (!client_) return;
+  Close();
+  ReportLoss(dis, msg);
+}
+
+void WebSocketClient::ReportLoss(DisType dis, const std::string& msg) {
+  const int code = dis == DisType::Exception ? Protocal::Exception : Protocal::Disconnect;
+  Raise(code, CodeBuffer(code));
+  ConnectObserver::inReconnect = false;
+  engine::Log::Warning("Connection was closed:>{} Distype:>{}", msg, DisTypeName(dis));
+}
+
+void WebSocketClient::Close() {
+  ++generation_;
+  if (client_) {
+    client_->Close();
+    client_.reset();
+  }
+  // Bytes of a connection that is gone must not be taken for the start of the next one's first frame.
+  memStream_.clear();
+}
+
+void WebSocketClient::OnRemove() {
+  Close();
+  memStream_.shrink_to_fit();
+}
+
+void WebSocketClient::DisconnectFromServer(int protocal) {
+  StopHeartBeat();
+  Close();
+  Raise(protocal, CodeBuffer(protocal));
+}
+
+bool WebSocketClient::IsConnected() const {
+  return client_ && client_->ReadyState() == engine::net::WebSocketState::Open;
+}
+
+engine::net::WebSocketState WebSocketClient::ReadyState() const {
+  return client_ ? client_->ReadyState() : engine::net::WebSocketState::Closed;
+}
+
+void WebSocketClient::UpdateHeartBeat2Server(float deltaTime) {
+  if (!heartBeatService_ || !IsConnected()) return;
+  if (heartBeatService_->updateHeartBeat2Server(deltaTime))
+    Raise(Protocal::HeartBeat2Server, std::make_shared<ByteBuffer>());
+}
+
+void WebSocketClient::PrintBytes() const {
+  std::string hex;
+  hex.reserve(byteBuffer_.size() * 2);
+  for (std::uint8_t b : byteBuffer_) hex += fmt::format("{:02X}", b);
+  engine::Log::Error("{}", hex);
+}
+
+}  // namespace Quillmore::Network
