@@ -217,6 +217,17 @@ std::shared_ptr<AssetLoadRequest> Bundle::LoadAssetAsync(std::string name, std::
   return request;
 }
 
+std::size_t Bundle::ReleaseUnusedAssets() {
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < loaded_.size(); ++i) {
+    std::shared_ptr<Asset>& asset = loaded_[i];
+    if (!asset || decoding_[i] || asset.use_count() > 1 || asset->IsReferenced()) continue;
+    asset.reset();
+    ++dropped;
+  }
+  return dropped;
+}
+
 void Bundle::Unload(bool unloadLoadedAssets) {
   if (unloadLoadedAssets)
     for (const auto& asset : loaded_)

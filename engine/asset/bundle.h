@@ -117,6 +117,10 @@ class Bundle final : public Object {
   std::shared_ptr<AssetLoadRequest> LoadAssetAsync(std::string name,
                                                    std::optional<AssetType> type = std::nullopt);
 
+  // Drops the decoded assets that nothing outside the bundle holds or names (Asset::IsReferenced); a later
+  // load decodes them again. Returns how many were dropped.
+  std::size_t ReleaseUnusedAssets();
+
   // Unloads the bundle: its handles read as none and its name is free again. With `unloadLoadedAssets`
   // the assets loaded from it are destroyed too; without, they live on while someone holds them.
   // The object is gone when this returns.
