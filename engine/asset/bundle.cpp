@@ -199,6 +199,12 @@ std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name, std::optional<As
   return nullptr;
 }
 
+std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name, const TypeInfo& type) {
+  for (std::size_t i : Candidates(name))
+    if (auto asset = LoadEntry(i); asset && asset->GetType().IsA(type)) return asset;
+  return nullptr;
+}
+
 std::vector<std::shared_ptr<Asset>> Bundle::LoadAllAssets(std::optional<AssetType> type) {
   std::vector<std::shared_ptr<Asset>> out;
   for (std::size_t i = 0; i < entries_.size(); ++i) {

@@ -111,6 +111,8 @@ class Bundle final : public Object {
   // The first matching entry whose asset is a T.
   template <typename T>
   std::shared_ptr<T> LoadAsset(std::string_view name);
+  // The first matching entry whose asset's type is `type` or derives from it.
+  std::shared_ptr<Asset> LoadAsset(std::string_view name, const TypeInfo& type);
   // Every entry's asset (of `type` when given) in index order, leaving out entries that fail to decode.
   std::vector<std::shared_ptr<Asset>> LoadAllAssets(std::optional<AssetType> type = std::nullopt);
   // LoadAsset on a later frame.
