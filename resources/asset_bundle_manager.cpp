@@ -112,12 +112,8 @@ std::string AssetBundleManager::ManifestBundleName() {
 
 void AssetBundleManager::Init() {
   Resources::RegisterTypes();
-  existing_ = this;
+  if (!existing_) existing_ = this;
   delayClearTime = MAXDELAY_CLEAR_TIME;
-}
-
-void AssetBundleManager::OnDestroy() {
-  Singleton<AssetBundleManager>::OnDestroy();
 }
 
 void AssetBundleManager::OnUpdate() {

@@ -254,7 +254,6 @@ class AssetBundleManager : public Singleton<AssetBundleManager> {
  protected:
   void Init() override;
   void OnUpdate() override;
-  void OnDestroy() override;
 
  private:
   // The data-folder path of a listed bundle name, or none when the name is refused.

@@ -4,7 +4,6 @@
 
 #include "engine/asset/engine_types.h"
 #include "engine/core/type_info.h"
-#include "resources/asset_bundle_manager.h"
 #include "resources/asset_watchers.h"
 
 namespace Quillmore::Resources {
@@ -13,7 +12,6 @@ void RegisterTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     engine::RegisterEngineTypes();
-    engine::TypeRegistry::Register<AssetBundleManager>();
     engine::TypeRegistry::Register<AssetWatcher>();
     engine::TypeRegistry::Register<TextureWatcher>();
     engine::TypeRegistry::Register<TextAssetWatcher>();

@@ -11,7 +11,8 @@ TEST(SafePathTest, AcceptsPlainNamesWithFolders) {
   for (const char* name : {"ui.ab", "scenes/level/10001_a.ab", "atlas/common-1.ab", "a..b", ".hidden/x.ab",
                            "name with spaces.ab", "\xE4\xB8\xAD\xE6\x96\x87.ab"}) {
     EXPECT_TRUE(SafePath::IsSafeName(name)) << name;
-    EXPECT_EQ(SafePath::Join("/data/zr5/", name), std::optional<std::string>("/data/zr5/" + std::string(name)));
+    EXPECT_EQ(SafePath::Join("/data/zr5/", name),
+              std::optional<std::string>("/data/zr5/" + std::string(name)));
   }
 }
 

@@ -299,7 +299,9 @@ TEST_F(FetchTest, TwoAsynchronousFetchesInOneFrameOpenTheFileOnce) {
   EXPECT_EQ(Ref("ui.ab"), 2);
   EXPECT_EQ(Dep("common.ab"), 2);
   EXPECT_EQ(Dep("base.ab"), 2) << "an indirect dependency is counted by each fetch too";
-  EXPECT_EQ(Bundle::AllLoaded().size(), 3u);
+  std::vector<std::string> order;
+  for (const auto& b : Bundle::AllLoaded()) order.push_back(b->Name());
+  EXPECT_EQ(order, (Strings{"base.ab", "common.ab", "ui.ab"})) << "dependencies first, each file once";
   EXPECT_EQ(log.Count(LogLevel::Error), 0u) << "no bundle file was opened twice";
   EXPECT_TRUE(m.bundleLoadingQueue.empty());
 }

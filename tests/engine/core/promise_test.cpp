@@ -65,7 +65,9 @@ TEST(PromiseTest, RejectionsSkipThenHandlersAndReachCatch) {
 TEST(PromiseTest, AThrowingHandlerRejectsTheNextPromise) {
   Promise<void> p;
   std::string caught;
-  p.Then([] { throw std::runtime_error("bad template"); }).Catch([&](std::exception_ptr e) { caught = What(e); });
+  p.Then([] { throw std::runtime_error("bad template"); }).Catch([&](std::exception_ptr e) {
+    caught = What(e);
+  });
   p.Resolve();
   EXPECT_EQ(caught, "bad template");
 }
