@@ -8,6 +8,11 @@
 #include <string_view>
 #include <vector>
 
+// One build setting shared by the packing tool and the script loader.
+#ifndef ZR5_SCRIPT_MASK
+#define ZR5_SCRIPT_MASK 0xA7
+#endif
+
 namespace Quillmore {
 
 class Crypto {
@@ -49,8 +54,8 @@ class Crypto {
   };
 
   // The byte that the tool preparing the script bundles and "lua/md5.txt" combines every byte with; both
-  // sides must use this value.
-  static constexpr std::uint8_t ScriptMask = 0xA7;
+  // sides read this one build setting (CMake ZR5_SCRIPT_MASK, default 0xA7).
+  static constexpr std::uint8_t ScriptMask = ZR5_SCRIPT_MASK;
 
   // The configured cipher. On first use creates the AesProxy and sets its key from the built-in text
   // "crypto" (SetKeyFromResource); while that fails, every use throws its engine::CryptoError and tries

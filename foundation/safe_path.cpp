@@ -1,36 +1,32 @@
 #include "foundation/safe_path.h"
 
-#include <filesystem>
+#include "foundation/util.h"
 
 namespace Brimwick {
 
-bool SafePath::IsSafeName(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
-  for (char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F || c == '\\' || c == ':') return false;
-  }
+bool IsSafeRelativeName(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  for (unsigned char c : name)
+    if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return false;
   std::size_t start = 0;
-  for (;;) {
-    const std::size_t end = name.find('/', start);
-    const std::string_view segment = name.substr(start, end == std::string_view::npos ? end : end - start);
-    if (segment == "." || segment == "..") return false;
-    if (end == std::string_view::npos) return true;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string_view::npos) end = name.size();
+    std::string_view segment = name.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
     start = end + 1;
   }
+  return true;
 }
 
-std::optional<std::string> SafePath::Join(std::string_view folder, std::string_view name) {
-  if (!IsSafeName(name)) return std::nullopt;
-  std::string joined(folder);
+std::optional<std::string> SafeJoin(std::string_view root, std::string_view name) {
+  if (!IsSafeRelativeName(name)) return std::nullopt;
+  std::string joined(root);
   if (!joined.empty() && joined.back() != '/') joined += '/';
   joined += name;
-  // The name rules already keep the path below the folder; the lexical test states the promise itself.
-  namespace fs = std::filesystem;
-  const fs::path base = fs::path(folder).lexically_normal();
-  const fs::path relative = fs::path(joined).lexically_normal().lexically_relative(base);
-  if (relative.empty() || *relative.begin() == "..") return std::nullopt;
   return joined;
 }
+
+std::optional<std::string> SafeDataPath(std::string_view name) { return SafeJoin(Util::DataPath(), name); }
 
 }  // namespace Brimwick

@@ -1,6 +1,7 @@
 #pragma once
-// The one check that every listed name (a bundle name from bundlemap.txt, the manifest or a scene path, a
-// file name from a download list) passes before it becomes a path below a folder.
+// The one check that every listed name passes before it becomes a path: names that come from files.txt,
+// packlist.txt, bundlemap.txt, the bundle manifest, ".bin" archive records or scene paths are data from
+// outside, and must never reach a file outside the folder they are meant for.
 
 #include <optional>
 #include <string>
@@ -8,17 +9,14 @@
 
 namespace Brimwick {
 
-class SafePath {
- public:
-  SafePath() = delete;
+// True when `name` is a relative name that stays below its root: not empty; no leading "/" or "\"; no "\",
+// ":", NUL or other control characters; no empty, "." or ".." segment between "/" separators.
+bool IsSafeRelativeName(std::string_view name);
 
-  // True when `name` may name a file below a folder: not empty; no leading "/" or "\"; no "\", ":", NUL or
-  // other control character (below 0x20, and 0x7F); no "." or ".." segment between the "/" separators.
-  static bool IsSafeName(std::string_view name);
+// `root` joined with `name` ("<root>/<name>", one "/" between them) when the name is safe; none otherwise.
+std::optional<std::string> SafeJoin(std::string_view root, std::string_view name);
 
-  // `folder` joined with `name` ("/" between them unless `folder` ends with one), when `name` is safe and
-  // the joined path, read lexically, stays below `folder`; none otherwise. No file is touched.
-  static std::optional<std::string> Join(std::string_view folder, std::string_view name);
-};
+// SafeJoin with the data folder (Util::DataPath()).
+std::optional<std::string> SafeDataPath(std::string_view name);
 
 }  // namespace Brimwick

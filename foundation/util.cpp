@@ -6,6 +6,7 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cctype>
 #include <exception>
 #include <limits>
 
@@ -13,6 +14,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/net/http.h"
 #include "engine/platform/device.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
@@ -423,6 +425,15 @@ void Util::LogWarning(std::string_view str) {
 }
 void Util::LogError(std::string_view str) {
   engine::Log::Error(str);
+}
+
+// ---- web requests ----
+
+std::shared_ptr<engine::HttpRequest> Util::MakeWebRequest(std::string_view url) {
+  std::string scheme(url.substr(0, url.find(':')));
+  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (url.find(':') == std::string_view::npos || (scheme != "http" && scheme != "https")) return nullptr;
+  return std::make_shared<engine::HttpRequest>(std::string(url));
 }
 
 }  // namespace Brimwick

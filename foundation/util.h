@@ -2,6 +2,7 @@
 // Static helpers that every subsystem calls. Script-visible unless a member says otherwise.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 
 namespace engine {
 class Camera;
+class HttpRequest;
 class SceneObject;
 class Transform;
 }  // namespace engine
@@ -55,6 +57,17 @@ class Util {
   // Lower-case hexadecimal MD5 of a file, read as a stream. Any failure throws engine::Error with the
   // message "md5file() fail, error:" followed by the underlying error's message.
   static std::string md5file(std::string_view file);
+
+  // --- Script calls and the memory clean (defined with the Lua host, core/script/lua_manager.*). ---
+
+  // Calls the script function module + "." + func with the arguments in order, through the facade's Lua
+  // manager; does nothing (and logs nothing) without one or without the function. Include
+  // "core/script/lua_manager.h" to call it.
+  template <typename... A>
+  static void CallMethod(std::string_view module, std::string_view func, const A&... args);
+  // A full memory clean: the engine's unloading of unreferenced assets, then, with a Lua manager, a full
+  // Lua collection.
+  static void ClearMemory();
 
   // --- Conversions and small values. ---
 
@@ -143,6 +156,12 @@ class Util {
   static void Log(std::string_view str);
   static void LogWarning(std::string_view str);
   static void LogError(std::string_view str);
+  // --- Web requests. ---
+
+  // A new HTTP request for `url` when its scheme is "http" or "https" (any letter case), else none (a file
+  // address, say). Requests speak HTTP/1.1 and validate the server certificate against the system's
+  // certificate store; nothing turns that off.
+  static std::shared_ptr<engine::HttpRequest> MakeWebRequest(std::string_view url);
 };
 
 }  // namespace Brimwick

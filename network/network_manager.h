@@ -1,5 +1,5 @@
 #pragma once
-// NetworkManager: the game-server connection's manager. A manager on the facade's host object, added by the start-up command.
+// NetworkManager: the manager of the game-server connection, added by the start-up command.
 
 #include "core/base.h"
 
@@ -7,6 +7,12 @@ namespace Brimwick {
 
 class NetworkManager : public Manager {
   ZR5_TYPE(NetworkManager, Manager, "Brimwick.NetworkManager")
+
+ public:
+  // Calls the script function Network.Start with no arguments.
+  void OnInit();
+  // Calls the script function Network.Unload with no arguments.
+  void Unload();
 };
 
 }  // namespace Brimwick

@@ -10,13 +10,13 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/ui/text.h"
+#include "foundation/app_const.h"
 #include "foundation/lua_const.h"
 #include "foundation/safe_path.h"
 #include "foundation/util.h"
-#include "resources/bundle_mode.h"
-#include "resources/detail/memory_clean.h"
 #include "resources/detail/package_request.h"
 #include "resources/file_manager.h"
+#include "resources/memory_clean.h"
 #include "resources/resource_types.h"
 
 namespace Quillmore {
@@ -126,7 +126,7 @@ void AssetBundleManager::OnUpdate() {
   delayClearTime -= engine::Time::DeltaTime();
   if (delayClearTime <= 0) {
     delayClearTime = MAXDELAY_CLEAR_TIME;
-    detail::ClearMemory();
+    Resources::ClearMemory();
   }
 }
 
@@ -139,7 +139,7 @@ void AssetBundleManager::Run(engine::Routine routine) {
 // ---- Paths ----
 
 std::optional<std::string> AssetBundleManager::BundlePath(const std::string& bundleName) {
-  return Brimwick::SafePath::Join(Brimwick::Util::DataPath(), bundleName);
+  return Brimwick::SafeDataPath(bundleName);
 }
 
 std::string AssetBundleManager::DisplayPath(const std::string& bundleName) {
@@ -154,7 +154,7 @@ bool AssetBundleManager::BundleFileExists(const std::string& bundleName) {
 // ---- Bundle map, manifest and resident preloading ----
 
 void AssetBundleManager::AssetBundleInit(std::function<void()> callback) {
-  if (!Resources::AssetBundleMode) {
+  if (!Brimwick::AppConst::AssetBundleMode) {
     if (callback) callback();
     return;
   }
@@ -285,7 +285,7 @@ engine::Routine AssetBundleManager::PreloadAsset(PreloadSet preloadList, std::fu
 }
 
 engine::Routine AssetBundleManager::PreloadShaderAndFont() {
-  if (!Resources::AssetBundleMode) co_return;
+  if (!Brimwick::AppConst::AssetBundleMode) co_return;
   const std::string folder = Brimwick::Util::StreamingAssetsPath() + std::string(LuaConst::osDir());
   for (const char* name : {"shader.ab", "font.ab"}) {
     if (!bundleLoadTypeMap.try_emplace(name, name, LoadType::Preload).second)
@@ -332,7 +332,7 @@ LoadType AssetBundleManager::GetAssetLoadType(const std::string& assetName) cons
 }
 
 bool AssetBundleManager::AssetExist(const std::string& fileName) {
-  if (!Resources::AssetBundleMode) return true;
+  if (!Brimwick::AppConst::AssetBundleMode) return true;
   auto it = assetbundleMap.find(fileName);
   if (it == assetbundleMap.end() || !BundleFileExists(it->second)) return false;
   for (const std::string& dependency : *GetAllDependencies(it->second))
@@ -579,7 +579,7 @@ void AssetBundleManager::Clear() {
   }
   for (auto& [name, info] : limitedBundleCache) info.Unload();
   limitedBundleCache.clear();
-  detail::ClearMemory();
+  Resources::ClearMemory();
 }
 
 }  // namespace Quillmore

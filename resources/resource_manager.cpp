@@ -4,7 +4,7 @@
 
 #include "engine/asset/builtin_resources.h"
 #include "engine/log/log.h"
-#include "resources/bundle_mode.h"
+#include "foundation/app_const.h"
 
 namespace Quillmore::Resources {
 
@@ -13,13 +13,13 @@ std::string detail::LastSegment(std::string_view path) {
 }
 
 AssetBundleManager* ResourceManager::BundleManager() {
-  return AssetBundleMode ? AssetBundleManager::Instance() : nullptr;
+  return Brimwick::AppConst::AssetBundleMode ? AssetBundleManager::Instance() : nullptr;
 }
 
 std::shared_ptr<ALoadOperation> ResourceManager::MakeBundleOperation(engine::SceneObject* owner,
                                                                      std::string_view assetName,
                                                                      std::string_view extension) {
-  if (!AssetBundleMode)
+  if (!Brimwick::AppConst::AssetBundleMode)
     return std::make_shared<LoadAssetAsync>(fmt::format("Assets/Res/{}{}", assetName, extension));
   return std::make_shared<Resources::LoadBundleAsync>(owner, assetName, extension);
 }

@@ -4,10 +4,10 @@
 
 #include "engine/asset/scene_asset.h"
 #include "engine/log/log.h"
+#include "foundation/app_const.h"
 #include "foundation/safe_path.h"
 #include "foundation/util.h"
 #include "resources/asset_bundle_manager.h"
-#include "resources/bundle_mode.h"
 #include "resources/file_manager.h"
 
 namespace Quillmore::Resources {
@@ -20,13 +20,20 @@ std::string Lower(std::string_view s) {
   return out;
 }
 
-// The component whose routines run scene loads. The device-report singleton (AppSystem) hosts them once
-// it is part of the build; until then the bundle manager, as persistent as it, does.
+std::function<engine::Component*()>& HostSource() {
+  static std::function<engine::Component*()> source;
+  return source;
+}
+
 engine::Component* RoutineHost() {
-  return AssetBundleManager::Instance();
+  return HostSource() ? HostSource()() : AssetBundleManager::Instance();
 }
 
 }  // namespace
+
+void SceneLoader::SetRoutineHost(std::function<engine::Component*()> host) {
+  HostSource() = std::move(host);
+}
 
 SceneLoader::SceneLoader(std::string path, engine::LoadSceneMode mode) : loadSceneMode(mode) {
   assetPath = std::move(path);
@@ -82,13 +89,13 @@ engine::Routine SceneLoader::loadAsync() {
   // The routine keeps its loader alive.
   auto self = std::static_pointer_cast<SceneLoader>(shared_from_this());
   AssetBundleManager* manager = AssetBundleManager::Existing();
-  if (AssetBundleMode && manager) {
+  if (Brimwick::AppConst::AssetBundleMode && manager) {
     auto mapped = manager->assetbundleMap.find(Lower(assetPath));
     const std::string bundleName =
         mapped != manager->assetbundleMap.end() ? mapped->second : fmt::format("scenes/{0}.ab", assetPath);
     co_await manager->LoadSceneDependency(bundleName);
     scenePath = Brimwick::Util::DataPath() + bundleName;
-    const std::optional<std::string> file = Brimwick::SafePath::Join(Brimwick::Util::DataPath(), bundleName);
+    const std::optional<std::string> file = Brimwick::SafeDataPath(bundleName);
     if (file && FileManager::FileExist(*file)) {
       sceneBundleRequest = engine::Bundle::LoadFromFileAsync(*file);
       co_await sceneBundleRequest;
@@ -107,7 +114,7 @@ engine::Routine SceneLoader::Unload() {
 
 void SceneLoader::Reset() {
   std::shared_ptr<ALoadOperation> keep = weak_from_this().lock();
-  if (AssetBundleMode) {
+  if (Brimwick::AppConst::AssetBundleMode) {
     if (AssetBundleManager* manager = AssetBundleManager::Existing()) manager->UnloadSceneDependency();
     if (sceneBundleRequest) {
       if (engine::Bundle* bundle = sceneBundleRequest->GetBundle().Get())

@@ -2,6 +2,7 @@
 // The scene load operation: loads a scene's bundle with its dependencies (in bundle mode) and then the
 // scene by name, holding its activation back until the load reaches 0.9.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,12 @@ class SceneLoader : public ALoadOperation {
   engine::Routine Unload();
 
   const std::shared_ptr<engine::SceneOperation>& AsyncSceneLoader() const { return loading; }
+
+  // The component whose routines run scene loads: the device-report singleton's, which lives in core/ (a
+  // library built on this one), so the application hands it over at start:
+  //   SceneLoader::SetRoutineHost([] { return Quillmore::AppSystem::Instance(); });
+  // Until then, or with none, the bundle manager (as persistent) hosts them.
+  static void SetRoutineHost(std::function<engine::Component*()> host);
 
   static inline std::map<std::string, std::shared_ptr<SceneLoader>> scenemap;
 

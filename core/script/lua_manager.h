@@ -1,12 +1,89 @@
 #pragma once
-// LuaManager: the Lua host. A manager on the facade's host object, added by the start-up command.
+// LuaManager: the script host, the one manager that owns the Lua state in which the game's rules and screens
+// run. The rest of the system reaches the scripts through it: DoFile, CallFunction by dotted name, and the
+// raw state (mainLua).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
 
 #include "core/base.h"
+#include "core/script/lua_loader.h"
+#include "engine/lua/lua_beat.h"
+#include "engine/lua/lua_state.h"
+#include "foundation/util.h"
 
 namespace Brimwick {
 
 class LuaManager : public Manager {
   ZR5_TYPE(LuaManager, Manager, "Brimwick.LuaManager")
+
+ public:
+  using OnBundleProgressChanged = std::function<void(float percent)>;
+
+  ~LuaManager() override;
+
+  // The start sequence: a new loader and state, the native modules and the bindings, the search path, the
+  // script bundles (one per frame step, in bundle mode), then "Main.lua" and its Main, the looper, and
+  // `onInitComplete` once. An error after the bundles (a missing or failing "Main.lua", an error in Main or
+  // in the completion) ends the sequence where it happens; it is logged by whatever ran the step.
+  void InitStart(std::function<void()> onInitComplete);
+  // Runs one script by name as scripts use it ("Logic/Game"); needs a state. Errors reach the caller.
+  void DoFile(std::string_view filename);
+  // Protected call of a global script function by its dotted name; nothing without a state or function.
+  // A Lua error reaches the caller as engine::LuaError.
+  template <typename... A>
+  void CallFunction(std::string_view funcName, const A&... args);
+  // One full garbage-collection cycle, when there is a state.
+  void LuaGC();
+  // Tears the host down: the looper, the state and the loader (which unloads the script bundles).
+  void Close();
+  engine::LuaState* mainLua() const { return lua.get(); }
+  LuaLoader* Loader() const { return loader.get(); }
+
+  // Starts and stops the scripts' profiler module ("profiler": a table with start and stop); nothing in
+  // the system calls them.
+  void AttachProfiler();
+  void DetachProfiler();
+
+  OnBundleProgressChanged bundleProgress;
+
+ protected:
+  void OnDestroy() override;
+
+ private:
+  void Init();
+  void OpenLibs();
+  void OpenCJson();
+  void InitLuaPath();
+  void InitLuaBundle(std::function<void()> next);
+  void LoadBundleAndroid(std::function<void()> next);
+  void StartMain();
+  void StartLooper();
+
+  std::unique_ptr<LuaLoader> loader;
+  std::unique_ptr<engine::LuaState> lua;
+  engine::Handle<engine::LuaLooper> loop;
+  engine::LuaTable profiler;
+  engine::RoutineHandle bundleRoutine_;
 };
+
+template <typename... A>
+void LuaManager::CallFunction(std::string_view funcName, const A&... args) {
+  if (!lua) return;
+  engine::LuaFunction f = lua->GetFunction(funcName, false);
+  if (!f) return;
+  f.Call(args...);
+  f.Release();
+}
+
+// Util's script calls (declared in foundation/util.h): through the facade's Lua manager, when there is one.
+template <typename... A>
+void Util::CallMethod(std::string_view module, std::string_view func, const A&... args) {
+  auto* manager = AppFacade::Instance().GetManager<LuaManager>();
+  if (!manager) return;
+  manager->CallFunction(fmt::format("{0}.{1}", module, func), args...);
+}
 
 }  // namespace Brimwick

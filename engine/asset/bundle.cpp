@@ -1,9 +1,12 @@
 #include "engine/asset/bundle.h"
 
+#include "engine/core/engine.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/engine.h"
 #include "engine/core/error.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
@@ -72,6 +75,9 @@ Bundle::Bundle(Key, BundleIndex index, std::vector<std::uint8_t> bytes)
 Bundle::~Bundle() = default;
 
 Handle<Bundle> Bundle::Adopt(std::vector<std::uint8_t> bytes, const std::string& source) {
+  // Bundles outlive scenes but not the engine: a reset unloads them with their assets.
+  static const bool resetRegistered = (Engine::AddResetListener([] { UnloadAll(true); }), true);
+  (void)resetRegistered;
   BundleIndex index;
   try {
     index = ReadBundleIndex(bytes);

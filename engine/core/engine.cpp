@@ -24,16 +24,25 @@ Engine::Engine() {
 Engine::~Engine() = default;
 
 void Engine::Reset() {
-  if (!instance_) return;
-  Engine& e = *instance_;
-  e.quitting_ = true;
-  // Roots of every scene, destroyed at once with their hooks.
-  while (!e.scenes_.empty()) e.DestroySceneRecord(e.scenes_.back()->handle);
-  e.routines_.StopAll();
-  e.FlushDestroyed();
-  MainThreadQueue::Clear();
-  instance_.reset();
+  if (instance_) {
+    Engine& e = *instance_;
+    e.quitting_ = true;
+    // Roots of every scene, destroyed at once with their hooks.
+    while (!e.scenes_.empty()) e.DestroySceneRecord(e.scenes_.back()->handle);
+    e.routines_.StopAll();
+    e.FlushDestroyed();
+    MainThreadQueue::Clear();
+    instance_.reset();
+  }
+  for (auto& listener : ResetListeners()) listener();
 }
+
+std::vector<std::function<void()>>& Engine::ResetListeners() {
+  static std::vector<std::function<void()>> listeners;
+  return listeners;
+}
+
+void Engine::AddResetListener(std::function<void()> listener) { ResetListeners().push_back(std::move(listener)); }
 
 // ---- objects ----
 

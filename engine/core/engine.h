@@ -35,6 +35,9 @@ class Engine {
   // Destroys every object (hooks run), drops scene records, routines, calls and queued work, and restarts
   // time; the next Get() starts clean. For tests and the app's shutdown.
   static void Reset();
+  // Run-wide state outside the engine (loaded bundles, say) registers its own reset once; Reset runs every
+  // listener after the objects are gone, in registration order.
+  static void AddResetListener(std::function<void()> listener);
 
   // Runs one frame of `dt` real seconds (scaled by the time scale for the scaled clock).
   void Step(float dt);
@@ -140,6 +143,7 @@ class Engine {
   bool quitting_ = false;
   bool quitRequested_ = false;
 
+  static std::vector<std::function<void()>>& ResetListeners();
   static std::unique_ptr<Engine> instance_;
   friend struct std::default_delete<Engine>;
 };

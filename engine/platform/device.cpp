@@ -31,4 +31,30 @@ void Device::Set(DeviceFacts facts) { Facts() = std::move(facts); }
 
 void Device::Reset() { Facts() = Defaults(); }
 
+const char* DeviceTypeName(DeviceType type) {
+  switch (type) {
+    case DeviceType::Handheld:
+      return "Handheld";
+    case DeviceType::Console:
+      return "Console";
+    case DeviceType::Desktop:
+      return "Desktop";
+    case DeviceType::Unknown:
+      break;
+  }
+  return "Unknown";
+}
+
+const char* NPOTSupportName(NPOTSupport support) {
+  switch (support) {
+    case NPOTSupport::Restricted:
+      return "Restricted";
+    case NPOTSupport::Full:
+      return "Full";
+    case NPOTSupport::None:
+      break;
+  }
+  return "None";
+}
+
 }  // namespace engine

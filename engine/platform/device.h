@@ -12,6 +12,16 @@ enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer, WindowsPlayer, 
 // area network (Wi-Fi or cable).
 enum class Reachability { None, Carrier, LocalAreaNetwork };
 
+// The kind of device, by the names the device report prints.
+enum class DeviceType { Unknown, Handheld, Console, Desktop };
+// How far textures whose sides are not powers of two are supported.
+enum class NPOTSupport { None, Restricted, Full };
+
+// "Unknown", "Handheld", "Console", "Desktop".
+const char* DeviceTypeName(DeviceType type);
+// "None", "Restricted", "Full".
+const char* NPOTSupportName(NPOTSupport support);
+
 struct DeviceFacts {
   // Writable per-application folder, without a trailing "/". Default: $XDG_DATA_HOME/zr5 or
   // ~/.local/share/zr5, else /tmp/zr5.
@@ -38,6 +48,28 @@ struct DeviceFacts {
   std::string applicationVersion = "1.0.0";
   std::string bundleIdentifier = "com.zr5.client";
   Reachability networkReachability = Reachability::LocalAreaNetwork;
+
+  // System and graphics facts of the device report. The defaults describe the headless host as a
+  // handheld with a common phone GPU's limits and no sensors.
+  DeviceType deviceType = DeviceType::Handheld;
+  int graphicsDeviceID = 0;
+  std::string graphicsDeviceVendor = "headless";
+  int graphicsDeviceVendorID = 0;
+  int graphicsShaderLevel = 50;
+  int maxTextureSize = 8192;
+  NPOTSupport npotSupport = NPOTSupport::Full;
+  int supportedRenderTargetCount = 8;
+  bool supports3DTextures = true;
+  bool supportsAccelerometer = false;
+  bool supportsComputeShaders = true;
+  bool supportsGyroscope = false;
+  bool supportsImageEffects = true;
+  bool supportsInstancing = true;
+  bool supportsLocationService = false;
+  bool supportsRenderToCubemap = true;
+  bool supportsShadows = true;
+  bool supportsSparseTextures = false;
+  bool supportsVibration = false;
 };
 
 class Device {

@@ -13,7 +13,7 @@ namespace Quillmore::detail {
 std::string PackageRequest::PathOf(const std::string& url) {
   const std::string jar = "jar:file://" + engine::Device::Facts().dataPath + "!/assets/";
   if (url.starts_with(jar))
-    return Brimwick::SafePath::Join(engine::Device::Facts().dataPath + "/assets", url.substr(jar.size()))
+    return Brimwick::SafeJoin(engine::Device::Facts().dataPath + "/assets", url.substr(jar.size()))
         .value_or("");
   if (url.starts_with("file://")) return url.substr(7);
   if (url.starts_with("jar:")) return {};

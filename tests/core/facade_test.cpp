@@ -58,8 +58,9 @@ TEST_F(FacadeTest, StartUpAddsTheEightManagersInOrderOnce) {
   std::vector<std::string> order;
   for (const auto& c : host->Components())
     if (c.get() != host->GetTransform()) order.push_back(c->GetType().Name());
-  EXPECT_EQ(order, (std::vector<std::string>{"LuaManager", "SoundManager", "TimerManager", "NetworkManager",
-                                             "ThreadManager", "GameManager", "SceneStageManager", "EscapeQuit"}));
+  EXPECT_EQ(order,
+            (std::vector<std::string>{"LuaManager", "SoundManager", "TimerManager", "NetworkManager",
+                                      "ThreadManager", "GameManager", "SceneStageManager", "EscapeQuit"}));
   EXPECT_TRUE(facade.HasCommand(NotiConst::DISPATCH_MESSAGE));
   EXPECT_FALSE(facade.HasCommand(NotiConst::START_UP));
   facade.StartUp();  // no command, no views: nothing happens
@@ -119,7 +120,8 @@ TEST_F(FacadeTest, CommandsFromSeveralThreads) {
     threads.emplace_back([&] {
       for (int i = 0; i < 500; ++i) {
         facade.SendMessageCommand("Count");
-        if (i % 50 == 0) facade.RegisterCommand("Other" + std::to_string(i), CommandType::Of<OtherCommand>("x"));
+        if (i % 50 == 0)
+          facade.RegisterCommand("Other" + std::to_string(i), CommandType::Of<OtherCommand>("x"));
       }
     });
   for (auto& t : threads) t.join();

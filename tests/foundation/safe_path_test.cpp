@@ -2,35 +2,44 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "support/temp_package.h"
 
 namespace Brimwick {
 namespace {
 
-TEST(SafePathTest, AcceptsPlainNamesWithFolders) {
-  for (const char* name : {"ui.ab", "scenes/level/10001_a.ab", "atlas/common-1.ab", "a..b", ".hidden/x.ab",
-                           "name with spaces.ab", "\xE4\xB8\xAD\xE6\x96\x87.ab"}) {
-    EXPECT_TRUE(SafePath::IsSafeName(name)) << name;
-    EXPECT_EQ(SafePath::Join("/data/zr5/", name),
-              std::optional<std::string>("/data/zr5/" + std::string(name)));
-  }
+TEST(SafePathTest, ListedNamesThatWouldLeaveTheirFolderAreRefused) {
+  struct Case {
+    std::string name;
+    bool safe;
+  } cases[] = {
+      {"lua/lua_logic.ormbund", true},
+      {"ui/login.ab", true},
+      {"a.b/c..d/e", true},  // dots inside a segment are fine
+      {"", false},
+      {"/etc/passwd", false},
+      {"\\windows", false},
+      {"a\\b", false},
+      {"c:/x", false},
+      {"../x", false},
+      {"a/../../x", false},
+      {"a/./b", false},
+      {".", false},
+      {"a//b", false},
+      {"a/", false},
+      {std::string("a\0b", 3), false},
+      {"a\nb", false},
+      {"a\x7f", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSafeRelativeName(c.name), c.safe) << c.name;
 }
 
-TEST(SafePathTest, RefusesNamesThatCouldLeaveTheFolderOrMislead) {
-  const std::string nul("a\0b.ab", 6);
-  for (const std::string& name :
-       {std::string(), std::string("/etc/passwd"), std::string("\\share\\x"), std::string("a\\b.ab"),
-        std::string("c:x.ab"), nul, std::string("a\nb"), std::string("a\x7f"), std::string(".."),
-        std::string("../x.ab"), std::string("a/../../x.ab"), std::string("a/./b.ab"), std::string("."),
-        std::string("scenes/.."), std::string("x/..")}) {
-    EXPECT_FALSE(SafePath::IsSafeName(name)) << name;
-    EXPECT_EQ(SafePath::Join("/data/zr5/", name), std::nullopt) << name;
-  }
-}
-
-TEST(SafePathTest, JoinsWithOneSeparator) {
-  EXPECT_EQ(SafePath::Join("/data/zr5", "ui.ab"), std::optional<std::string>("/data/zr5/ui.ab"));
-  EXPECT_EQ(SafePath::Join("/data/zr5/", "ui.ab"), std::optional<std::string>("/data/zr5/ui.ab"));
+TEST(SafePathTest, JoinsUnderTheRoot) {
+  EXPECT_EQ(SafeJoin("/data/zr5/", "lua/x.ormbund"), "/data/zr5/lua/x.ormbund");
+  EXPECT_EQ(SafeJoin("/data/zr5", "x"), "/data/zr5/x");
+  EXPECT_EQ(SafeJoin("/data/zr5/", "../x"), std::nullopt);
+  zr5::test::TempPackage package;
+  EXPECT_EQ(SafeDataPath("files.txt"), (package.PersistentPath() / "zr5" / "files.txt").string());
+  EXPECT_EQ(SafeDataPath("/abs"), std::nullopt);
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
+#include "engine/net/http.h"
 #include "engine/platform/device.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "foundation/app_const.h"
 #include "foundation/md5.h"
+#include "support/http_test_server.h"
 #include "support/temp_package.h"
+#include "support/test_certificates.h"
 
 namespace Brimwick {
 namespace {
@@ -514,6 +517,37 @@ TEST(UtilRenderTest, EnvironmentColourIsTheAmbientSkyColour) {
   EXPECT_EQ(engine::RenderSettings::AmbientSkyColor(), engine::Color(0.1f, 0.2f, 0.3f, 1.0f));
   Util::ResetShader(nullptr);
   Util::AutoAdjustCameraRect(nullptr, 1, 1, 1, 1);
+}
+
+// --- Web requests. ---
+
+TEST(UtilWebRequestTest, MakesRequestsForHttpAndHttpsOnly) {
+  for (const char* url :
+       {"http://127.0.0.1/files.txt", "https://cdn.example/files.txt", "HTTPS://CDN.EXAMPLE/a"}) {
+    auto request = Util::MakeWebRequest(url);
+    ASSERT_NE(request, nullptr) << url;
+    EXPECT_EQ(request->Url(), url);
+    EXPECT_EQ(request->Method(), "GET");
+  }
+  for (const char* url :
+       {"file:///sdcard/a.txt", "jar:file:///app.apk!/assets/a", "ftp://host/a", "no scheme", ""}) {
+    EXPECT_EQ(Util::MakeWebRequest(url), nullptr) << url;
+  }
+}
+
+TEST(UtilWebRequestTest, ACertificateThatFailsValidationFailsTheRequest) {
+  zr5::test::TempFolder folder;
+  auto certs = zr5::test::MakeTestCertificates(folder.Path());
+  zr5::test::HttpTestServer server([](zr5::test::HttpExchange& x) { x.Respond(200, "unverified"); },
+                                   zr5::test::TlsFiles{certs.selfSignedCertificate, certs.selfSignedKey});
+  auto request = Util::MakeWebRequest(server.Url());
+  ASSERT_NE(request, nullptr);
+  try {
+    request->GetResponse();
+    FAIL() << "no error";
+  } catch (const engine::HttpError& e) {
+    EXPECT_EQ(e.Kind(), engine::HttpErrorKind::TrustFailure);
+  }
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/ui/text.h"
+#include "foundation/app_const.h"
 #include "resources/bundle_fixture.h"
-#include "resources/bundle_mode.h"
 
 namespace Quillmore {
 namespace {
@@ -174,7 +174,7 @@ TEST_F(AssetBundleManagerTest, StartUpGoesOnWhenTheMapFailsOrTheManifestIsMissin
 }
 
 TEST_F(AssetBundleManagerTest, OutsideBundleModeOnlyTheCallbackRunsAndEverythingExists) {
-  Resources::AssetBundleMode = false;
+  Brimwick::AppConst::AssetBundleMode = false;
   AssetBundleManager& m = Manager();
   int called = 0;
   m.AssetBundleInit([&] { ++called; });
@@ -182,7 +182,7 @@ TEST_F(AssetBundleManagerTest, OutsideBundleModeOnlyTheCallbackRunsAndEverything
   EXPECT_TRUE(m.AssetExist("anything"));
   m.StartRoutine(m.PreloadShaderAndFont());
   EXPECT_FALSE(m.IsBundleLoaded("shader.ab"));
-  Resources::AssetBundleMode = true;
+  Brimwick::AppConst::AssetBundleMode = true;
 }
 
 // ---- Resident bundles from the package ----

@@ -4,8 +4,9 @@
 
 #include "engine/log/log.h"
 #include "engine/render/material.h"
+#include "foundation/app_const.h"
 #include "resources/bundle_fixture.h"
-#include "resources/bundle_mode.h"
+#include "resources/pool_cache/cache_pool_async.h"
 #include "support/images.h"
 
 namespace Quillmore::Resources {
@@ -56,6 +57,18 @@ TEST_F(ResourceManagerTest, APooledTemplateIsDoneAtTheFirstStepWithoutABundleRef
       << "no pool: bundle";
 }
 
+TEST_F(ResourceManagerTest, TheFrameworksCachePoolServesPoolFirstLoads) {
+  PoolCache::CachePoolAsync cache("ResourceManagerTest");
+  engine::SceneObject* prototype = ResourceManager::LoadPrefabBundle("ui/login");
+  ASSERT_NE(prototype, nullptr);
+  cache.SpawnPrefabPool(prototype);
+  EXPECT_EQ(ResourceManager::LoadCachePrefabBundle(&cache, "UI/Login"), prototype);
+  auto op = ResourceManager::LoadCacheBundleAsync(&cache, "ui/Login", ".prefab");
+  EXPECT_FALSE(op->MoveNext());
+  EXPECT_EQ(op->GetAsset<engine::SceneObject>(), prototype);
+  EXPECT_EQ(Manager().GetRefCount("ui/login.ab"), 1) << "only the first, blocking load took a reference";
+}
+
 TEST_F(ResourceManagerTest, BlockingPoolFirstLoadsTakeAReferenceOnlyFromTheBundle) {
   EXPECT_EQ(ResourceManager::LoadCachePrefabBundle(&pool, "ui/Login"), pool.templates["Login"]);
   EXPECT_EQ(Manager().GetRefCount("ui/login.ab"), -1);
@@ -103,7 +116,7 @@ TEST_F(ResourceManagerTest, BuiltInResourcesLoadWithoutTheirExtension) {
 }
 
 TEST_F(ResourceManagerTest, OutsideBundleModeBundleLoadsAnswerNone) {
-  AssetBundleMode = false;
+  Brimwick::AppConst::AssetBundleMode = false;
   bool resolved = false;
   ResourceManager::LoadAudioClipBundleAsync(nullptr, "sound/click", ".wav").Then([&](const auto& clip) {
     resolved = true;
@@ -117,7 +130,7 @@ TEST_F(ResourceManagerTest, OutsideBundleModeBundleLoadsAnswerNone) {
   EXPECT_EQ(ResourceManager::LoadPrefabBundle("ui/login"), nullptr);
   EXPECT_EQ(ResourceManager::LoadBytesBundle("x"), std::nullopt);
   EXPECT_EQ(Manager().GetRefCount("ui/login.ab"), -1);
-  AssetBundleMode = true;
+  Brimwick::AppConst::AssetBundleMode = true;
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "foundation/app_const.h"
 #include "resources/bundle_fixture.h"
-#include "resources/bundle_mode.h"
 #include "resources/load_containers.h"
 
 namespace Quillmore::Resources {
@@ -28,7 +28,7 @@ class SceneLoaderTest : public zr5::test::BundleFixture {
 };
 
 TEST_F(SceneLoaderTest, ActivationWaitsForNinetyPercent) {
-  AssetBundleMode = false;
+  Brimwick::AppConst::AssetBundleMode = false;
   auto loader = std::make_shared<SceneLoader>("Town");
   EXPECT_EQ(loader->assetPath, "Town") << "a scene path keeps its case";
   EXPECT_TRUE(loader->MoveNext());
@@ -51,7 +51,7 @@ TEST_F(SceneLoaderTest, ActivationWaitsForNinetyPercent) {
   EXPECT_FLOAT_EQ(loader->Progress(), 1);
   EXPECT_EQ(engine::Scenes::ActiveName(), "Town");
   EXPECT_NE(engine::SceneObject::Find("Square"), nullptr);
-  AssetBundleMode = true;
+  Brimwick::AppConst::AssetBundleMode = true;
 }
 
 TEST_F(SceneLoaderTest, ASceneBundleLoadsAfterItsDependenciesAndRegistersItsScenes) {

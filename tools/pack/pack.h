@@ -13,11 +13,12 @@
 
 #include "engine/asset/bundle_format.h"
 #include "engine/asset/bundle_manifest.h"
+#include "foundation/app_const.h"
 
 namespace zr5::pack {
 
 // The extension of the script bundles in the data folder's "lua/" folder.
-inline constexpr std::string_view kScriptBundleExtension = ".ormbund";
+inline constexpr std::string_view kScriptBundleExtension = Brimwick::AppConst::ExtName;
 
 struct FolderOptions {
   // The name stored in the bundle; required.

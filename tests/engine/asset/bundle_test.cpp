@@ -171,6 +171,16 @@ TEST_F(BundleTest, ASecondBundleOfTheSameNameIsRefusedWhileTheFirstIsLoaded) {
   EXPECT_EQ(Bundle::AllLoaded().size(), 2u);
 }
 
+TEST_F(BundleTest, AnEngineResetUnloadsEveryBundle) {
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(UiBundle());
+  auto text = bundle->LoadAsset<TextAsset>("Login.json");
+  ASSERT_TRUE(text);
+  Engine::Reset();
+  EXPECT_FALSE(bundle);
+  EXPECT_TRUE(Bundle::AllLoaded().empty());
+  EXPECT_TRUE(Bundle::LoadFromMemory(UiBundle()));  // the name is free again
+}
+
 TEST_F(BundleTest, UnloadMakesHandlesNoneAndOptionallyDestroysTheAssets) {
   Handle<Bundle> bundle = Bundle::LoadFromMemory(UiBundle());
   auto kept = bundle->LoadAsset<TextAsset>("data/a/x.txt");

@@ -1,0 +1,120 @@
+// Download of a 256 MiB file from a server on 127.0.0.1: through the resuming download with the observers
+// the update attaches (file saver, progress and speed monitors), and with `curl -o` from the same server,
+// in one run. docs/benchmarks.md says how to read the two.
+
+#include <benchmark/benchmark.h>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <random>
+#include <string>
+
+#include "engine/thread/work_item_pool.h"
+#include "resources/download/download/resuming_download.h"
+#include "resources/download/download_builder/simple_download_builder.h"
+#include "resources/download/observer/download_progress_monitor.h"
+#include "resources/download/observer/download_speed_monitor.h"
+#include "resources/download/observer/download_to_file_saver.h"
+#include "resources/download/utils/download_checker.h"
+#include "resources/download/utils/simple_web_request_builder.h"
+#include "tests/support/http_test_server.h"
+
+namespace {
+
+using namespace Vellor::Downloader::Business;
+
+constexpr std::size_t kSize = std::size_t{256} << 20;
+
+const std::string& Content() {
+  static const std::string content = [] {
+    std::string bytes(kSize, '\0');
+    std::mt19937_64 random(20240611);
+    for (std::size_t i = 0; i < kSize; i += 8) {
+      const std::uint64_t word = random();
+      for (std::size_t k = 0; k < 8; ++k) bytes[i + k] = static_cast<char>(word >> (8 * k));
+    }
+    return bytes;
+  }();
+  return content;
+}
+
+zr5::test::HttpTestServer& Server() {
+  static zr5::test::HttpTestServer server(
+      [](zr5::test::HttpExchange& x) { zr5::test::ServeContent(x, Content()); });
+  return server;
+}
+
+std::filesystem::path Target(const char* name) {
+  const char* folder = std::getenv("ZR5_DOWNLOAD_BENCH_DIR");
+  return std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
+         name;
+}
+
+// One resuming download with the update's settings (3 s heartbeat, 5 s retry delay, 8 retries) and the
+// given read buffer, into a fresh file.
+void BM_ResumingDownload(benchmark::State& state) {
+  const auto bufferSize = static_cast<std::int32_t>(state.range(0));
+  const std::string url = Server().Url("/file.bin");
+  const std::filesystem::path file = Target("zr5-download-bench.tmp");
+  auto inner = std::make_shared<DownloadBuilder::SimpleDownloadBuilder>(
+      std::make_shared<Utils::SimpleWebRequestBuilder>(), std::make_shared<Utils::DownloadChecker>());
+  for (auto _ : state) {
+    std::filesystem::remove(file);
+    auto download =
+        std::make_shared<Download::ResumingDownload>(url, bufferSize, 0, std::nullopt, 3000, 5000, 8, inner);
+    auto speed = std::make_shared<Observer::DownloadSpeedMonitor>(128);
+    auto progress = std::make_shared<Observer::DownloadProgressMonitor>();
+    auto saver = std::make_shared<Observer::DownloadToFileSaver>(file.string(), nullptr);
+    speed->Attach(download);
+    progress->Attach(download);
+    saver->Attach(download);
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false, ok = false;
+    auto end = [&](bool success) {
+      std::lock_guard lock(mutex);
+      done = true;
+      ok = success;
+      ended.notify_all();
+    };
+    download->DownloadCompleted().Subscribe([&](const auto&) { end(true); });
+    download->DownloadCancelled().Subscribe([&](const auto&) { end(false); });
+    download->Start();
+    {
+      std::unique_lock lock(mutex);
+      ended.wait(lock, [&] { return done; });
+    }
+    saver->Dispose();
+    if (!ok || std::filesystem::file_size(file) != kSize ||
+        progress->GetCurrentProgressPercentage(download.get()) != 1.0f) {
+      state.SkipWithError("the download did not complete");
+      break;
+    }
+    download->Dispose();
+    // The watchdog ends at once on the stop; wait for it so iterations do not overlap.
+    engine::WorkItemPool::Shared()->WaitForIdle(std::chrono::seconds(10));
+  }
+  std::filesystem::remove(file);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_ResumingDownload)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file with the command-line client (process start included).
+void BM_CurlCommand(benchmark::State& state) {
+  const std::filesystem::path file = Target("zr5-download-bench-curl.tmp");
+  const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") + "'";
+  for (auto _ : state) {
+    std::filesystem::remove(file);
+    if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
+      state.SkipWithError("curl failed");
+      break;
+    }
+  }
+  std::filesystem::remove(file);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

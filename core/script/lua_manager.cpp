@@ -1,0 +1,147 @@
+#include "core/script/lua_manager.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/script/lua_bindings.h"
+#include "engine/lua/lua_modules.h"
+#include "foundation/app_const.h"
+#include "foundation/lua_const.h"
+
+namespace Brimwick {
+
+LuaManager::~LuaManager() = default;
+
+void LuaManager::OnDestroy() {
+  // The loader's routine dies with this component; the state goes with the object.
+  Close();
+}
+
+void LuaManager::InitStart(std::function<void()> onInitComplete) {
+  Init();
+  InitLuaPath();
+  auto completion = std::make_shared<std::function<void()>>(std::move(onInitComplete));
+  InitLuaBundle([this, completion] {
+    StartMain();
+    StartLooper();
+    // A second completion does nothing.
+    if (auto done = std::exchange(*completion, nullptr)) done();
+  });
+}
+
+void LuaManager::Init() {
+  loader = std::make_unique<LuaLoader>();
+  lua = std::make_unique<engine::LuaState>();
+  lua->SetFileLoader(loader->AsFileLoader());
+  engine::LuaState* state = lua.get();
+  loader->SetSearchPathReader([state](std::string_view name) { return state->ReadFromSearchPaths(name); });
+  // Scripts come through the loader only: never from the process's working folder or native libraries.
+  lua->DoString("package.path = '' package.cpath = ''", "=host");
+  OpenLibs();
+  OpenCJson();
+  BindAll(*lua);
+  lua->SetRoutineHost(this);
+}
+
+void LuaManager::OpenLibs() {
+  lua->OpenModule("pb", engine::LuaModules::OpenPb);
+  lua->OpenModule("protobuf.c", engine::LuaModules::OpenProtobufC);
+  lua->OpenModule("lpeg", engine::LuaModules::OpenLpeg);
+  lua->OpenModule("bit", engine::LuaModules::OpenBit);
+  lua->OpenModule("socket.core", engine::LuaModules::OpenSocketCore);
+}
+
+void LuaManager::OpenCJson() {
+  lua->OpenModule("cjson", engine::LuaModules::OpenCJson);
+  lua->OpenModule("cjson.safe", engine::LuaModules::OpenCJsonSafe);
+}
+
+void LuaManager::InitLuaPath() {
+  if (AppConst::LuaBundleMode) {
+    lua->AddSearchPath(Util::GetAssetPath("lua"));
+  } else {
+    lua->AddSearchPath(AppConst::FrameworkRoot() + "/Lua");
+    lua->AddSearchPath(LuaConst::bindingLuaDir());
+  }
+}
+
+void LuaManager::InitLuaBundle(std::function<void()> next) {
+  if (AppConst::LuaBundleMode) {
+    LoadBundleAndroid(std::move(next));
+  } else if (next) {
+    next();
+  }
+}
+
+void LuaManager::LoadBundleAndroid(std::function<void()> next) {
+  namespace fs = std::filesystem;
+  const std::string folder = fmt::format("{0}lua/", Util::DataPath());
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec) && it->path().extension() == AppConst::ExtName) files.push_back(it->path().string());
+  // Listing order of the file system varies; a sorted list loads the same way on every run.
+  std::sort(files.begin(), files.end());
+  if (bundleProgress) bundleProgress(0);
+  std::string dataPath = Util::DataPath();
+  std::vector<std::string> list;
+  for (std::string name : files) {
+    std::replace(name.begin(), name.end(), '\\', '/');
+    for (auto at = name.find(dataPath); at != std::string::npos; at = name.find(dataPath, at))
+      name.erase(at, dataPath.size());
+    list.push_back(std::move(name));
+  }
+  bundleRoutine_ = StartRoutine(loader->AddBundleListAsync(std::move(list), std::move(next), bundleProgress));
+}
+
+void LuaManager::StartMain() {
+  lua->DoFile("Main.lua");
+  engine::LuaFunction main = lua->GetFunction("Main");
+  if (!main) throw engine::LuaError("Main.lua defines no global function Main");
+  main.Call();
+  main.Release();
+}
+
+void LuaManager::StartLooper() {
+  loop = GetSceneObject()->AddComponent<engine::LuaLooper>();
+  loop->SetState(*lua);
+}
+
+void LuaManager::DoFile(std::string_view filename) {
+  if (!lua) throw engine::Error("LuaManager.DoFile before InitStart: there is no script state");
+  lua->DoFile(filename);
+}
+
+void LuaManager::LuaGC() {
+  if (lua) lua->Collect();
+}
+
+void LuaManager::Close() {
+  StopRoutine(bundleRoutine_);
+  if (loop) engine::DestroyImmediate(loop.Get());
+  loop.Reset();
+  profiler.Release();
+  if (lua) lua->Close();
+  lua.reset();
+  loader.reset();
+}
+
+void LuaManager::AttachProfiler() {
+  if (!lua || profiler) return;
+  lua->DoString("return require('profiler')", "=profiler");
+  profiler = lua->GetTable("package.loaded.profiler", false);
+  if (engine::LuaFunction start = profiler.GetFunction("start")) start.Call(profiler);
+}
+
+void LuaManager::DetachProfiler() {
+  if (!profiler) return;
+  if (engine::LuaFunction stop = profiler.GetFunction("stop")) stop.Call(profiler);
+  profiler.Release();
+}
+
+void Util::ClearMemory() {
+  if (auto* manager = AppFacade::Instance().GetManager<LuaManager>()) manager->LuaGC();
+}
+
+}  // namespace Brimwick

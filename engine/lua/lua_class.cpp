@@ -1,0 +1,542 @@
+#include "engine/lua/lua_class.h"
+
+#include <new>
+
+#include "engine/core/error.h"
+#include "engine/log/log.h"
+#include "engine/lua/lua_state.h"
+
+namespace engine::lua_detail {
+namespace {
+
+constexpr const char* kOverloadSetMeta = "zr5.OverloadSet";
+constexpr const char* kSharedEqKey = "zr5.BoxEq";
+
+// The overloads of one name. Lives in a userdata: as the upvalue of a function's closure, or as the value
+// of a getter or setter table, where the index functions call it without a closure.
+struct OverloadSet {
+  std::string name;  // "Quillmore.IniFile.goTo", for messages
+  std::vector<std::unique_ptr<Callable>> overloads;
+  bool described = false;
+
+  int Invoke(lua_State* L) const {
+    const int count = lua_gettop(L);
+    if (overloads.size() == 1) {
+      const Callable& only = *overloads.front();
+      if (only.Arity() != count) {
+        lua_pushfstring(L, "'%s' takes %d argument%s, got %d", name.c_str(), only.Arity(),
+                        only.Arity() == 1 ? "" : "s", count);
+        return kFailed;
+      }
+      return only.Call(L, name);
+    }
+    for (const auto& overload : overloads)
+      if (overload->Arity() == count && overload->Matches(L)) return overload->Call(L, name);
+    std::string types;
+    for (int i = 1; i <= count; ++i) types += (i > 1 ? ", " : "") + Describe(L, i);
+    lua_pushfstring(L, "no overload of '%s' takes (%s)", name.c_str(), types.c_str());
+    return kFailed;
+  }
+};
+
+OverloadSet* ToOverloadSet(lua_State* L, int index) {
+  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
+  lua_getfield(L, LUA_REGISTRYINDEX, kOverloadSetMeta);
+  const bool same = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  return same ? static_cast<OverloadSet*>(lua_touserdata(L, index)) : nullptr;
+}
+
+int OverloadSetGc(lua_State* L) {
+  static_cast<OverloadSet*>(lua_touserdata(L, 1))->~OverloadSet();
+  return 0;
+}
+
+OverloadSet* NewOverloadSet(lua_State* L, std::string name) {
+  auto* set = new (lua_newuserdata(L, sizeof(OverloadSet))) OverloadSet();
+  set->name = std::move(name);
+  if (luaL_newmetatable(L, kOverloadSetMeta)) {
+    lua_pushcfunction(L, OverloadSetGc);
+    lua_setfield(L, -2, "__gc");
+  }
+  lua_setmetatable(L, -2);
+  return set;
+}
+
+// The C function of every bound function: its overload set is the upvalue.
+int Dispatch(lua_State* L) {
+  const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  const int results = set->Invoke(L);
+  return results == kFailed ? RaiseError(L) : results;
+}
+
+// ---- instances ----
+
+// __index when the class has properties: methods (through the base chain), then getters. A destroyed
+// engine object's properties read nil.
+int InstanceIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(1));
+  if (!lua_isnil(L, -1)) return 1;
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(2));
+  const OverloadSet* getter = ToOverloadSet(L, -1);
+  if (!getter) return 0;
+  if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
+  lua_settop(L, 1);
+  const int results = getter->Invoke(L);
+  return results == kFailed ? RaiseError(L) : results;
+}
+
+// __newindex: setters (through the base chain); read-only properties and unknown names are errors.
+int InstanceNewIndex(lua_State* L) {
+  const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(3)));
+  lua_pushvalue(L, 2);
+  lua_gettable(L, lua_upvalueindex(1));
+  const OverloadSet* setter = ToOverloadSet(L, -1);
+  if (!setter) {
+    lua_pushvalue(L, 2);
+    lua_gettable(L, lua_upvalueindex(2));
+    const bool readOnly = !lua_isnil(L, -1);
+    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+    lua_pushfstring(L, readOnly ? "'%s.%s' is read-only" : "'%s' has no member '%s'", record->name.c_str(),
+                    key);
+    return RaiseError(L);
+  }
+  if (const Box* box = ToBox(L, 1); box && !box->Get()) {
+    lua_pushfstring(L, "cannot set '%s' of a destroyed %s", lua_tostring(L, 2), record->name.c_str());
+    return RaiseError(L);
+  }
+  lua_settop(L, 3);
+  lua_remove(L, 2);
+  return setter->Invoke(L) == kFailed ? RaiseError(L) : 0;
+}
+
+int BoxGc(lua_State* L) {
+  if (Box* box = ToBox(L, 1)) box->~Box();
+  return 0;
+}
+
+// Identity: the same object; every destroyed engine object equals every other, as handles do.
+int BoxEq(lua_State* L) {
+  const Box* a = ToBox(L, 1);
+  const Box* b = ToBox(L, 2);
+  lua_pushboolean(L, a && b && a->Get() == b->Get());
+  return 1;
+}
+
+int BoxToString(lua_State* L) {
+  const Box* box = ToBox(L, 1);
+  if (!box) return 0;
+  const void* p = box->Get();
+  if (!p) {
+    lua_pushfstring(L, "destroyed %s", box->record->name.c_str());
+  } else if (box->record->type) {
+    lua_pushfstring(L, "%s (%s)", static_cast<const Object*>(p)->Name().c_str(), box->record->name.c_str());
+  } else {
+    lua_pushfstring(L, "%s: %p", box->record->name.c_str(), p);
+  }
+  return 1;
+}
+
+// ---- class tables ----
+
+int StaticIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  const OverloadSet* getter = ToOverloadSet(L, -1);
+  if (!getter) return 0;
+  lua_settop(L, 0);
+  const int results = getter->Invoke(L);
+  return results == kFailed ? RaiseError(L) : results;
+}
+
+// Setters of static properties; other names are stored in the class table (scripts may extend it).
+int StaticNewIndex(lua_State* L) {
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  if (const OverloadSet* setter = ToOverloadSet(L, -1)) {
+    lua_settop(L, 3);
+    lua_remove(L, 1);
+    lua_remove(L, 1);
+    return setter->Invoke(L) == kFailed ? RaiseError(L) : 0;
+  }
+  lua_pop(L, 1);
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(2));
+  if (!lua_isnil(L, -1)) {
+    lua_pushfstring(L, "'%s' is read-only", lua_tostring(L, 2));
+    return RaiseError(L);
+  }
+  lua_pop(L, 1);
+  lua_rawset(L, 1);
+  return 0;
+}
+
+int NewRef(lua_State* L) {
+  lua_newtable(L);
+  return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void PushRef(lua_State* L, int ref) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+}
+
+bool HasGetters(const ClassRecord* record) {
+  for (; record; record = record->base)
+    if (record->ownGetters) return true;
+  return false;
+}
+
+// Classes without properties index their method table directly: a plain table look-up in the VM.
+void RefreshIndex(lua_State* L, ClassRecord* record) {
+  PushRef(L, record->metatable);
+  if (HasGetters(record)) {
+    PushRef(L, record->methods);
+    PushRef(L, record->getters);
+    lua_pushcclosure(L, InstanceIndex, 2);
+  } else {
+    PushRef(L, record->methods);
+  }
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  for (ClassRecord* derived : record->derived) RefreshIndex(L, derived);
+}
+
+// A new record; its class table at the global path `name` (pushed first, so that a path holding something
+// else throws before anything is made).
+ClassRecord* NewRecord(lua_State* L, const void* key, std::string name, const TypeInfo* type) {
+  if (!type) {
+    PushPath(L, name);
+  } else {
+    // Engine object classes may be made while a script runs (the first time such an object reaches it),
+    // where nothing may throw: a class table that cannot be placed is left out of the globals.
+    try {
+      PushPath(L, name);
+    } catch (const ArgumentError& e) {
+      Log::Error("{} is reachable by its objects only: {}", name, e.what());
+      lua_newtable(L);
+    }
+  }
+  Core* core = CoreOf(L);
+  auto owned = std::make_unique<ClassRecord>();
+  ClassRecord* record = owned.get();
+  record->name = std::move(name);
+  record->key = key;
+  record->type = type;
+  record->methods = NewRef(L);
+  record->getters = NewRef(L);
+  record->setters = NewRef(L);
+
+  lua_newtable(L);
+  PushRef(L, record->setters);
+  PushRef(L, record->getters);
+  lua_pushlightuserdata(L, record);
+  lua_pushcclosure(L, InstanceNewIndex, 3);
+  lua_setfield(L, -2, "__newindex");
+  lua_pushcfunction(L, BoxGc);
+  lua_setfield(L, -2, "__gc");
+  lua_getfield(L, LUA_REGISTRYINDEX, kSharedEqKey);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    lua_pushcfunction(L, BoxEq);
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kSharedEqKey);
+  }
+  lua_setfield(L, -2, "__eq");
+  lua_pushcfunction(L, BoxToString);
+  lua_setfield(L, -2, "__tostring");
+  record->metatable = luaL_ref(L, LUA_REGISTRYINDEX);
+
+  // The class table: statics raw in it, static properties through its metatable.
+  record->classTable = luaL_ref(L, LUA_REGISTRYINDEX);
+  record->staticGetters = NewRef(L);
+  record->staticSetters = NewRef(L);
+  PushRef(L, record->classTable);
+  lua_createtable(L, 0, 2);
+  PushRef(L, record->staticGetters);
+  lua_pushcclosure(L, StaticIndex, 1);
+  lua_setfield(L, -2, "__index");
+  PushRef(L, record->staticSetters);
+  PushRef(L, record->staticGetters);
+  lua_pushcclosure(L, StaticNewIndex, 2);
+  lua_setfield(L, -2, "__newindex");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
+
+  core->byKey.emplace(key, record);
+  core->records.push_back(std::move(owned));
+  RefreshIndex(L, record);
+  return record;
+}
+
+// Chains one member table of the record to the base's: look-ups fall through to the base.
+void ChainTable(lua_State* L, int table, int baseTable) {
+  PushRef(L, table);
+  lua_createtable(L, 0, 1);
+  PushRef(L, baseTable);
+  lua_setfield(L, -2, "__index");
+  lua_setmetatable(L, -2);
+  lua_pop(L, 1);
+}
+
+// ---- described members ----
+
+bool DescribedSelf(lua_State* L, const TypeInfo& owner, Object*& self) {
+  const Box* box = ToBox(L, 1);
+  if (!box || !box->record->type || !box->record->type->IsA(owner)) return false;
+  self = static_cast<Object*>(box->Get());
+  return self != nullptr;
+}
+
+class DescribedMethod final : public Callable {
+ public:
+  DescribedMethod(const TypeInfo& owner, const MethodInfo& method)
+      : Callable(method.arity + 1), owner_(owner), method_(method) {}
+  bool Matches(lua_State* L) const override {
+    Object* self = nullptr;
+    return DescribedSelf(L, owner_, self);
+  }
+  int Call(lua_State* L, std::string_view name) const override {
+    Object* self = nullptr;
+    if (!DescribedSelf(L, owner_, self)) return BadArgument(L, name, 1, owner_.FullName());
+    std::vector<Value> args(static_cast<std::size_t>(method_.arity));
+    for (int i = 0; i < method_.arity; ++i)
+      if (!ToValue(L, i + 2, args[static_cast<std::size_t>(i)])) return BadArgument(L, name, i + 2, "value");
+    Value result;
+    try {
+      result = method_.invoke(*self, args);
+    } catch (const std::exception& e) {
+      return PushError(L, e.what());
+    } catch (...) {
+      return PushError(L, "unknown C++ exception");
+    }
+    PushValue(L, result);
+    return 1;
+  }
+
+ private:
+  const TypeInfo& owner_;
+  const MethodInfo& method_;
+};
+
+class DescribedGetter final : public Callable {
+ public:
+  DescribedGetter(const TypeInfo& owner, const FieldInfo& field)
+      : Callable(1), owner_(owner), field_(field) {}
+  bool Matches(lua_State*) const override { return true; }
+  int Call(lua_State* L, std::string_view name) const override {
+    Object* self = nullptr;
+    if (!DescribedSelf(L, owner_, self)) return BadArgument(L, name, 1, owner_.FullName());
+    Value value;
+    try {
+      value = field_.get(*self);
+    } catch (const std::exception& e) {
+      return PushError(L, e.what());
+    } catch (...) {
+      return PushError(L, "unknown C++ exception");
+    }
+    PushValue(L, value);
+    return 1;
+  }
+
+ private:
+  const TypeInfo& owner_;
+  const FieldInfo& field_;
+};
+
+class DescribedSetter final : public Callable {
+ public:
+  DescribedSetter(const TypeInfo& owner, const FieldInfo& field)
+      : Callable(2), owner_(owner), field_(field) {}
+  bool Matches(lua_State*) const override { return true; }
+  int Call(lua_State* L, std::string_view name) const override {
+    Object* self = nullptr;
+    if (!DescribedSelf(L, owner_, self)) return BadArgument(L, name, 1, owner_.FullName());
+    Value value;
+    bool stored = false;
+    if (ToValue(L, 2, value)) {
+      try {
+        stored = field_.set(*self, value);
+      } catch (const std::exception& e) {
+        return PushError(L, e.what());
+      } catch (...) {
+        return PushError(L, "unknown C++ exception");
+      }
+    }
+    if (!stored) {
+      lua_pushfstring(L, "cannot set '%s' to a %s", std::string(name).c_str(), Describe(L, 2).c_str());
+      return kFailed;
+    }
+    return 0;
+  }
+
+ private:
+  const TypeInfo& owner_;
+  const FieldInfo& field_;
+};
+
+void AddDescribedMembers(lua_State* L, ClassRecord* record, const TypeInfo& type) {
+  for (const FieldInfo& field : type.Fields()) {
+    std::unique_ptr<Callable> setter;
+    if (field.set) setter = std::make_unique<DescribedSetter>(type, field);
+    AddProperty(L, record, field.name, std::make_unique<DescribedGetter>(type, field), std::move(setter));
+  }
+  PushRef(L, record->methods);
+  const int methods = lua_gettop(L);
+  for (const MethodInfo& method : type.Methods())
+    AddFunction(L, methods, record->name, method.name, std::make_unique<DescribedMethod>(type, method), true);
+  lua_pop(L, 1);
+}
+
+// Sets table[name] (the table at `table`) to an overload set holding one callable, or removes it.
+// Sets table[name] (the table at `table`) to an overload set holding one callable; without one to false,
+// which hides a base class's member of that name.
+void SetMember(lua_State* L, int table, std::string_view owner, std::string_view name,
+               std::unique_ptr<Callable> callable) {
+  lua_pushlstring(L, name.data(), name.size());
+  if (callable) {
+    OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
+    set->overloads.push_back(std::move(callable));
+  } else {
+    lua_pushboolean(L, 0);
+  }
+  lua_rawset(L, table);
+}
+
+}  // namespace
+
+int BadArgument(lua_State* L, std::string_view name, int index, const std::string& expected) {
+  const std::string got = Describe(L, index);
+  lua_pushfstring(L, "bad argument #%d to '%s' (%s expected, got %s)", index, std::string(name).c_str(),
+                  expected.c_str(), got.c_str());
+  return kFailed;
+}
+
+int PushError(lua_State* L, const char* message) {
+  lua_pushstring(L, message);
+  return kFailed;
+}
+
+void AddFunction(lua_State* L, int table, std::string_view owner, std::string_view name,
+                 std::unique_ptr<Callable> callable, bool described) {
+  if (table < 0 && table > LUA_REGISTRYINDEX) table = lua_gettop(L) + table + 1;
+  lua_pushlstring(L, name.data(), name.size());
+  lua_rawget(L, table);
+  if (lua_tocfunction(L, -1) == Dispatch) {
+    lua_getupvalue(L, -1, 1);
+    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
+    lua_pop(L, 2);
+    if (set->described && !described) {
+      set->overloads.clear();
+      set->described = false;
+    }
+    set->overloads.push_back(std::move(callable));
+    return;
+  }
+  lua_pop(L, 1);
+  lua_pushlstring(L, name.data(), name.size());
+  OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
+  set->described = described;
+  set->overloads.push_back(std::move(callable));
+  lua_pushcclosure(L, Dispatch, 1);
+  lua_rawset(L, table);
+}
+
+void PushFunction(lua_State* L, std::string name, std::unique_ptr<Callable> callable) {
+  OverloadSet* set = NewOverloadSet(L, std::move(name));
+  set->overloads.push_back(std::move(callable));
+  lua_pushcclosure(L, Dispatch, 1);
+}
+
+ClassRecord* RecordOf(lua_State* L, const TypeInfo& type) {
+  Core* core = CoreOf(L);
+  if (auto it = core->byKey.find(&type); it != core->byKey.end()) return it->second;
+  ClassRecord* base = type.Base() ? RecordOf(L, *type.Base()) : nullptr;
+  ClassRecord* record = NewRecord(L, &type, type.FullName(), &type);
+  if (base) SetBase(L, record, base, nullptr);
+  AddDescribedMembers(L, record, type);
+  return record;
+}
+
+ClassRecord* RecordOf(lua_State* L, const void* key, std::string_view path) {
+  Core* core = CoreOf(L);
+  if (auto it = core->byKey.find(key); it != core->byKey.end()) return it->second;
+  if (path.empty()) throw ArgumentError("a base class must be bound before the classes derived from it");
+  return NewRecord(L, key, std::string(path), nullptr);
+}
+
+void SetBase(lua_State* L, ClassRecord* record, ClassRecord* base, void* (*toBase)(void*)) {
+  record->base = base;
+  record->toBase = toBase;
+  base->derived.push_back(record);
+  ChainTable(L, record->methods, base->methods);
+  ChainTable(L, record->getters, base->getters);
+  ChainTable(L, record->setters, base->setters);
+  RefreshIndex(L, record);
+}
+
+void AddMethod(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> method) {
+  PushRef(L, record->methods);
+  AddFunction(L, lua_gettop(L), record->name, name, std::move(method));
+  lua_pop(L, 1);
+}
+
+void AddProperty(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> getter,
+                 std::unique_ptr<Callable> setter) {
+  PushRef(L, record->getters);
+  SetMember(L, lua_gettop(L), record->name, name, std::move(getter));
+  PushRef(L, record->setters);
+  SetMember(L, lua_gettop(L), record->name, name, std::move(setter));
+  lua_pop(L, 2);
+  if (!record->ownGetters) {
+    record->ownGetters = true;
+    RefreshIndex(L, record);
+  }
+}
+
+void AddStatic(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> function) {
+  PushRef(L, record->classTable);
+  AddFunction(L, lua_gettop(L), record->name, name, std::move(function));
+  lua_pop(L, 1);
+}
+
+void AddStaticProperty(lua_State* L, ClassRecord* record, std::string_view name,
+                       std::unique_ptr<Callable> getter, std::unique_ptr<Callable> setter) {
+  PushRef(L, record->staticGetters);
+  SetMember(L, lua_gettop(L), record->name, name, std::move(getter));
+  PushRef(L, record->staticSetters);
+  SetMember(L, lua_gettop(L), record->name, name, std::move(setter));
+  lua_pop(L, 2);
+}
+
+void PushPath(lua_State* L, std::string_view path) {
+  lua_pushvalue(L, LUA_GLOBALSINDEX);
+  while (!path.empty()) {
+    const std::size_t dot = path.find('.');
+    const std::string_view part = path.substr(0, dot);
+    path = dot == std::string_view::npos ? std::string_view() : path.substr(dot + 1);
+    lua_pushlstring(L, part.data(), part.size());
+    lua_rawget(L, -2);
+    if (lua_isnil(L, -1)) {
+      lua_pop(L, 1);
+      lua_newtable(L);
+      lua_pushlstring(L, part.data(), part.size());
+      lua_pushvalue(L, -2);
+      lua_rawset(L, -4);
+    } else if (!lua_istable(L, -1)) {
+      const std::string held = luaL_typename(L, -1);
+      lua_pop(L, 2);
+      throw ArgumentError("the global name '" + std::string(part) + "' holds a " + held + ", not a table");
+    }
+    lua_remove(L, -2);
+  }
+}
+
+lua_State* MainOf(LuaState& lua) {
+  if (!lua.IsOpen()) throw Error("the script state is closed");
+  return lua.L();
+}
+
+}  // namespace engine::lua_detail

@@ -1,0 +1,547 @@
+#pragma once
+// How C++ values cross into Lua and back. LuaType<T>::Push puts a value on the stack; LuaType<T>::Arg
+// reads one: Load(L, index) says whether the Lua value fits T, Get() then gives it. The binder, function
+// references and delegates all convert through here.
+//
+//   Lua                       C++
+//   nil                       nullptr, empty Handle / std::function / LuaRef
+//   boolean                   bool
+//   number                    integers (truncated; out of range does not fit), floating point, enums
+//   string                    std::string, std::string_view, const char*; byte arrays
+//                             (std::vector<std::uint8_t>, std::span<const std::uint8_t>)
+//   table {x = 1, y = 2...}   Vector2, Vector3, Vector4, Quaternion, Color (see lua_values.h)
+//   table {1, 2, ...}         std::vector<T>
+//   userdata                  bound classes: T&, T*, std::shared_ptr<T>, T by value; engine objects
+//                             as T* or Handle<T> (nil once destroyed)
+//   function                  LuaFunction, std::function<R(A...)> (a delegate; see lua_ref.h)
+//   any                       LuaRef, engine::Value
+//
+// A non-const reference parameter of a value type (int&, std::string&, Vector3&...) is an out result:
+// scripts do not pass it, and its final value is returned after the function's own result.
+
+#include <lua.hpp>
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/type_info.h"
+#include "engine/core/value.h"
+#include "engine/lua/detail/lua_core.h"
+#include "engine/math/color.h"
+#include "engine/math/quaternion.h"
+#include "engine/math/vector.h"
+
+namespace engine {
+
+template <typename T, typename = void>
+struct LuaType;
+
+namespace lua_detail {
+
+// Identity of a bound C++ class: engine objects by their type description, other classes by an address
+// of their own.
+template <typename T>
+const void* ClassKey() {
+  if constexpr (std::is_base_of_v<Object, T>) {
+    return &T::StaticType();
+  } else {
+    static const char key = 0;
+    return &key;
+  }
+}
+
+// `p`, an object of the record's class (not an engine object), as the class `key`; null when it is not one.
+void* CastTo(const ClassRecord* from, const void* key, void* p);
+
+// Whether the value at `index` is an object of class T or one derived from it; `out` is then the object,
+// or null when it is an engine object that has been destroyed.
+template <typename T>
+bool ToInstance(lua_State* L, int index, T*& out) {
+  using U = std::remove_const_t<T>;
+  out = nullptr;
+  const Box* box = ToBox(L, index);
+  if (!box) return false;
+  const ClassRecord* record = box->record;
+  if constexpr (std::is_base_of_v<Object, U>) {
+    if (!record->type || (record->key != ClassKey<U>() && !record->type->IsA(U::StaticType()))) return false;
+    out = static_cast<U*>(box->object.Get());
+  } else {
+    void* p = record->key == ClassKey<U>() ? box->ptr : CastTo(record, ClassKey<U>(), box->ptr);
+    if (!p) return false;
+    out = static_cast<U*>(p);
+  }
+  return true;
+}
+
+// Engine objects: the box of the object's most derived bound class (the same userdata every time);
+// nil for null or destroyed objects.
+void PushObject(lua_State* L, Object* object);
+// Other classes: a box of class `key` for `ptr`, owning it through `owner` when that is set. Pushes nil
+// and logs an error when the class is not bound.
+void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner);
+
+// For messages: what the value at `index` is ("number", "Quillmore.IniFile", "destroyed Demo.Spinner").
+std::string Describe(lua_State* L, int index);
+// The bound name of class `key`, or "object" when it is not bound.
+std::string ClassName(lua_State* L, const void* key);
+
+bool ToValue(lua_State* L, int index, Value& out);
+void PushValue(lua_State* L, const Value& value);
+
+// Value types as tables: their fields in order and their script name.
+template <typename T>
+struct ValueLayout;
+template <>
+struct ValueLayout<Vector2> {
+  static constexpr const char* kName = "Vector2";
+  static constexpr const char* kRegistryKey = "zr5.Vector2";
+  static constexpr std::array<float Vector2::*, 2> kFields{&Vector2::x, &Vector2::y};
+  static constexpr std::array<const char*, 2> kFieldNames{"x", "y"};
+};
+template <>
+struct ValueLayout<Vector3> {
+  static constexpr const char* kName = "Vector3";
+  static constexpr const char* kRegistryKey = "zr5.Vector3";
+  static constexpr std::array<float Vector3::*, 3> kFields{&Vector3::x, &Vector3::y, &Vector3::z};
+  static constexpr std::array<const char*, 3> kFieldNames{"x", "y", "z"};
+};
+template <>
+struct ValueLayout<Vector4> {
+  static constexpr const char* kName = "Vector4";
+  static constexpr const char* kRegistryKey = "zr5.Vector4";
+  static constexpr std::array<float Vector4::*, 4> kFields{&Vector4::x, &Vector4::y, &Vector4::z,
+                                                           &Vector4::w};
+  static constexpr std::array<const char*, 4> kFieldNames{"x", "y", "z", "w"};
+};
+template <>
+struct ValueLayout<Quaternion> {
+  static constexpr const char* kName = "Quaternion";
+  static constexpr const char* kRegistryKey = "zr5.Quaternion";
+  static constexpr std::array<float Quaternion::*, 4> kFields{&Quaternion::x, &Quaternion::y, &Quaternion::z,
+                                                              &Quaternion::w};
+  static constexpr std::array<const char*, 4> kFieldNames{"x", "y", "z", "w"};
+};
+template <>
+struct ValueLayout<Color> {
+  static constexpr const char* kName = "Color";
+  static constexpr const char* kRegistryKey = "zr5.Color";
+  static constexpr std::array<float Color::*, 4> kFields{&Color::r, &Color::g, &Color::b, &Color::a};
+  static constexpr std::array<const char*, 4> kFieldNames{"r", "g", "b", "a"};
+};
+
+// Pushes the instance metatable of the value type registered under `registryKey`.
+void PushValueMetatable(lua_State* L, const char* registryKey);
+// Whether the table at `index` has that metatable (1), none (0) or another one (-1).
+int MatchMetatable(lua_State* L, int index, const char* registryKey);
+
+// Converted by value both ways (and so out results when taken by non-const reference).
+template <typename T>
+concept IsValueType = !std::is_base_of_v<Object, T> && requires {
+  LuaType<T>::kValue;
+}
+&&LuaType<T>::kValue;
+// Scripts see the object itself: engine objects and bound classes.
+template <typename T>
+concept IsObjectType = std::is_base_of_v<Object, T> || requires {
+  LuaType<T>::kBound;
+};
+
+}  // namespace lua_detail
+
+// A bound class taken or handed over by value (the primary template): scripts get their own copy.
+template <typename T, typename>
+struct LuaType {
+  static_assert(std::is_class_v<T>, "no Lua conversion for this type");
+  static_assert(!std::is_base_of_v<Object, T>, "engine objects cross as T* or Handle<T>");
+  static constexpr bool kValue = false;
+  static constexpr bool kBound = true;
+  static void Push(lua_State* L, T value) {
+    auto owned = std::make_shared<T>(std::move(value));
+    lua_detail::PushInstance(L, lua_detail::ClassKey<T>(), owned.get(), owned);
+  }
+  struct Arg {
+    T* p = nullptr;
+    bool Load(lua_State* L, int i) { return lua_detail::ToInstance(L, i, p) && p; }
+    T& Get() { return *p; }
+  };
+  static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<T>()); }
+};
+
+template <>
+struct LuaType<bool> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, bool b) { lua_pushboolean(L, b); }
+  struct Arg {
+    bool v = false;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TBOOLEAN) return false;
+      v = lua_toboolean(L, i) != 0;
+      return true;
+    }
+    bool Get() const { return v; }
+  };
+  static std::string Expected(lua_State*) { return "boolean"; }
+};
+
+template <typename T>
+struct LuaType<T,
+               std::enable_if_t<(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) || std::is_enum_v<T>>> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, T x) { lua_pushnumber(L, static_cast<lua_Number>(x)); }
+  struct Arg {
+    T v{};
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TNUMBER) return false;
+      const lua_Number d = lua_tonumber(L, i);
+      if constexpr (std::is_enum_v<T>) {
+        return LoadInteger<std::underlying_type_t<T>>(d);
+      } else if constexpr (std::is_integral_v<T>) {
+        return LoadInteger<T>(d);
+      } else {
+        v = static_cast<T>(d);
+        return true;
+      }
+    }
+    T Get() const { return v; }
+
+   private:
+    // Truncated towards zero; a value outside the integer's range does not fit.
+    template <typename I>
+    bool LoadInteger(lua_Number d) {
+      constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
+      constexpr double hi = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
+      if (!(d > lo - 1.0 && d < hi)) return false;
+      v = static_cast<T>(static_cast<I>(d));
+      return true;
+    }
+  };
+  static std::string Expected(lua_State*) {
+    if constexpr (std::is_integral_v<T>) {
+      return "number from " + std::to_string(std::numeric_limits<T>::min()) + " to " +
+             std::to_string(std::numeric_limits<T>::max());
+    } else {
+      return "number";
+    }
+  }
+};
+
+template <>
+struct LuaType<std::string> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const std::string& s) { lua_pushlstring(L, s.data(), s.size()); }
+  struct Arg {
+    std::string v;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TSTRING) return false;
+      std::size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      v.assign(s, n);
+      return true;
+    }
+    std::string& Get() { return v; }
+  };
+  static std::string Expected(lua_State*) { return "string"; }
+};
+
+// Views into a Lua string stay valid while the call that received them runs.
+template <>
+struct LuaType<std::string_view> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, std::string_view s) { lua_pushlstring(L, s.data(), s.size()); }
+  struct Arg {
+    std::string_view v;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TSTRING) return false;
+      std::size_t n = 0;
+      const char* s = lua_tolstring(L, i, &n);
+      v = std::string_view(s, n);
+      return true;
+    }
+    std::string_view Get() const { return v; }
+  };
+  static std::string Expected(lua_State*) { return "string"; }
+};
+
+template <>
+struct LuaType<const char*> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const char* s) {
+    if (s)
+      lua_pushstring(L, s);
+    else
+      lua_pushnil(L);
+  }
+  struct Arg {
+    const char* v = nullptr;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TSTRING) return false;
+      v = lua_tostring(L, i);
+      return true;
+    }
+    const char* Get() const { return v; }
+  };
+  static std::string Expected(lua_State*) { return "string"; }
+};
+
+// Byte arrays are Lua strings both ways.
+template <>
+struct LuaType<std::vector<std::uint8_t>> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const std::vector<std::uint8_t>& b) {
+    lua_pushlstring(L, reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  struct Arg {
+    std::vector<std::uint8_t> v;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TSTRING) return false;
+      std::size_t n = 0;
+      const auto* s = reinterpret_cast<const std::uint8_t*>(lua_tolstring(L, i, &n));
+      v.assign(s, s + n);
+      return true;
+    }
+    std::vector<std::uint8_t>& Get() { return v; }
+  };
+  static std::string Expected(lua_State*) { return "string"; }
+};
+
+template <>
+struct LuaType<std::span<const std::uint8_t>> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, std::span<const std::uint8_t> b) {
+    lua_pushlstring(L, reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  struct Arg {
+    std::span<const std::uint8_t> v;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TSTRING) return false;
+      std::size_t n = 0;
+      v = {reinterpret_cast<const std::uint8_t*>(lua_tolstring(L, i, &n)), n};
+      return true;
+    }
+    std::span<const std::uint8_t> Get() const { return v; }
+  };
+  static std::string Expected(lua_State*) { return "string"; }
+};
+
+// Lists are array tables, indexed from 1.
+template <typename E>
+struct LuaType<std::vector<E>, std::enable_if_t<!std::is_same_v<E, std::uint8_t>>> {
+  static_assert(!std::is_same_v<E, std::string_view>, "list elements must own their data");
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const std::vector<E>& xs) {
+    lua_createtable(L, static_cast<int>(xs.size()), 0);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      LuaType<E>::Push(L, xs[k]);
+      lua_rawseti(L, -2, static_cast<int>(k + 1));
+    }
+  }
+  struct Arg {
+    std::vector<E> v;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TTABLE) return false;
+      const int t = i > 0 ? i : lua_gettop(L) + i + 1;
+      const auto n = static_cast<int>(lua_objlen(L, t));
+      v.clear();
+      v.reserve(static_cast<std::size_t>(n));
+      for (int k = 1; k <= n; ++k) {
+        lua_rawgeti(L, t, k);
+        typename LuaType<E>::Arg element;
+        const bool ok = element.Load(L, -1);
+        if (ok) v.push_back(element.Get());
+        lua_pop(L, 1);
+        if (!ok) return false;
+      }
+      return true;
+    }
+    std::vector<E>& Get() { return v; }
+  };
+  static std::string Expected(lua_State* L) { return "list of " + LuaType<E>::Expected(L); }
+};
+
+template <typename T>
+struct LuaType<T, std::void_t<decltype(lua_detail::ValueLayout<T>::kName)>> {
+  using Layout = lua_detail::ValueLayout<T>;
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const T& v) {
+    lua_createtable(L, 0, static_cast<int>(Layout::kFields.size()));
+    for (std::size_t k = 0; k < Layout::kFields.size(); ++k) {
+      lua_pushnumber(L, v.*Layout::kFields[k]);
+      lua_setfield(L, -2, Layout::kFieldNames[k]);
+    }
+    lua_detail::PushValueMetatable(L, Layout::kRegistryKey);
+    lua_setmetatable(L, -2);
+  }
+  // A table with the type's metatable, or a plain table whose fields are all numbers ({x = 1, y = 2}).
+  struct Arg {
+    T v{};
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TTABLE) return false;
+      const int t = i > 0 ? i : lua_gettop(L) + i + 1;
+      if (lua_detail::MatchMetatable(L, t, Layout::kRegistryKey) < 0) return false;
+      for (std::size_t k = 0; k < Layout::kFields.size(); ++k) {
+        lua_getfield(L, t, Layout::kFieldNames[k]);
+        const bool number = lua_type(L, -1) == LUA_TNUMBER;
+        v.*Layout::kFields[k] = static_cast<float>(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+        if (!number) return false;
+      }
+      return true;
+    }
+    const T& Get() const { return v; }
+  };
+  static std::string Expected(lua_State*) { return Layout::kName; }
+};
+
+template <>
+struct LuaType<Value> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const Value& v) { lua_detail::PushValue(L, v); }
+  struct Arg {
+    Value v;
+    bool Load(lua_State* L, int i) { return lua_detail::ToValue(L, i, v); }
+    const Value& Get() const { return v; }
+  };
+  static std::string Expected(lua_State*) { return "value"; }
+};
+
+// Engine objects by handle: nil once destroyed, both ways.
+template <typename T>
+struct LuaType<Handle<T>> {
+  static constexpr bool kValue = false;
+  static void Push(lua_State* L, const Handle<T>& h) { lua_detail::PushObject(L, h.Get()); }
+  struct Arg {
+    T* p = nullptr;
+    bool Load(lua_State* L, int i) { return lua_isnil(L, i) || lua_detail::ToInstance(L, i, p); }
+    Handle<T> Get() const { return Handle<T>(p); }
+  };
+  static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<T>()); }
+};
+
+// Pointers: engine objects as handles; other bound classes borrowed, so the object must outlive the state
+// or at least every script that holds it. nil is the null pointer.
+template <typename T>
+struct LuaType<T*, std::enable_if_t<std::is_class_v<T>>> {
+  using U = std::remove_const_t<T>;
+  static constexpr bool kValue = false;
+  static void Push(lua_State* L, T* p) {
+    if constexpr (std::is_base_of_v<Object, U>) {
+      lua_detail::PushObject(L, const_cast<U*>(p));
+    } else if (p) {
+      lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p), nullptr);
+    } else {
+      lua_pushnil(L);
+    }
+  }
+  struct Arg {
+    T* p = nullptr;
+    bool Load(lua_State* L, int i) { return lua_isnil(L, i) || lua_detail::ToInstance(L, i, p); }
+    T* Get() const { return p; }
+  };
+  static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<U>()); }
+};
+
+// Shared objects: scripts share ownership; only objects scripts own or share can be taken as one.
+template <typename T>
+struct LuaType<std::shared_ptr<T>> {
+  using U = std::remove_const_t<T>;
+  static_assert(!std::is_base_of_v<Object, U>, "engine objects cross as T* or Handle<T>");
+  static constexpr bool kValue = false;
+  static void Push(lua_State* L, const std::shared_ptr<T>& p) {
+    if (p)
+      lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p.get()),
+                               std::const_pointer_cast<U>(p));
+    else
+      lua_pushnil(L);
+  }
+  struct Arg {
+    std::shared_ptr<T> v;
+    bool Load(lua_State* L, int i) {
+      if (lua_isnil(L, i)) return true;
+      U* p = nullptr;
+      lua_detail::Box* box = lua_detail::ToBox(L, i);
+      if (!lua_detail::ToInstance(L, i, p) || !p || !box->owner) return false;
+      v = std::shared_ptr<T>(box->owner, p);
+      return true;
+    }
+    const std::shared_ptr<T>& Get() const { return v; }
+  };
+  static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<U>()); }
+};
+
+namespace lua_detail {
+
+// A reference parameter of a bound class: the object itself; a destroyed engine object does not fit.
+template <typename T>
+struct InstanceRefArg {
+  T* p = nullptr;
+  bool Load(lua_State* L, int i) { return ToInstance(L, i, p) && p; }
+  T& Get() const { return *p; }
+  static std::string Expected(lua_State* L) { return ClassName(L, ClassKey<std::remove_const_t<T>>()); }
+};
+
+template <typename T>
+struct InstanceRefOf {
+  using Holder = InstanceRefArg<T>;
+};
+
+// An out result: takes no argument; its value after the call is returned.
+template <typename T>
+struct OutArg {
+  T v{};
+  bool Load(lua_State*, int) { return true; }
+  T& Get() { return v; }
+  static std::string Expected(lua_State*) { return {}; }
+};
+
+// How a parameter of type P takes its argument.
+template <typename P>
+struct ArgOf {
+  using Type = std::remove_cv_t<std::remove_reference_t<P>>;
+  using Holder = typename LuaType<Type>::Arg;
+  static constexpr bool kOut = false;
+  static std::string Expected(lua_State* L) { return LuaType<Type>::Expected(L); }
+};
+// Non-const references: out results for value types, the object itself for bound classes.
+template <typename T>
+struct ArgOf<T&> {
+  using Type = T;
+  static constexpr bool kOut = IsValueType<T>;
+  using Holder = std::conditional_t<kOut, OutArg<T>, InstanceRefArg<T>>;
+  static std::string Expected(lua_State* L) { return Holder::Expected(L); }
+};
+// Const references: value types by value, bound classes as the object itself.
+template <typename T>
+struct ArgOf<const T&> {
+  using Type = T;
+  static constexpr bool kOut = false;
+  using Holder = typename std::conditional_t<IsValueType<T>, ArgOf<T>, InstanceRefOf<const T>>::Holder;
+  static std::string Expected(lua_State* L) {
+    if constexpr (IsValueType<T>)
+      return LuaType<T>::Expected(L);
+    else
+      return InstanceRefArg<const T>::Expected(L);
+  }
+};
+
+// Results: references to bound classes are pushed as the object itself (borrowed), everything else by
+// value.
+template <typename R>
+void PushResult(lua_State* L, R&& r) {
+  using T = std::remove_cv_t<std::remove_reference_t<R>>;
+  if constexpr (std::is_lvalue_reference_v<R> && IsObjectType<T>) {
+    LuaType<T*>::Push(L, &r);
+  } else {
+    LuaType<T>::Push(L, std::forward<R>(r));
+  }
+}
+
+}  // namespace lua_detail
+}  // namespace engine

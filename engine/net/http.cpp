@@ -1,0 +1,760 @@
+#include "engine/net/http.h"
+
+#include <curl/curl.h>
+#include <fmt/format.h>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <charconv>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "engine/log/log.h"
+
+namespace engine {
+namespace {
+
+// Body bytes buffered ahead of the reader before the transfer pauses.
+constexpr std::size_t kMaxPending = 256 * 1024;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
+  for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
+    if (EqualsNoCase(it->first, name)) return it->second;
+  }
+  return std::nullopt;
+}
+
+std::int64_t ParseContentLength(const HttpHeaders& headers) {
+  auto value = FindHeader(headers, "Content-Length");
+  if (!value || value->empty()) return -1;
+  std::int64_t length = -1;
+  auto [end, ec] = std::from_chars(value->data(), value->data() + value->size(), length);
+  if (ec != std::errc() || end != value->data() + value->size() || length < 0) return -1;
+  return length;
+}
+
+struct SettingsStore {
+  std::mutex mutex;
+  HttpSettings settings;
+};
+
+SettingsStore& Store() {
+  static SettingsStore store;
+  return store;
+}
+
+void GlobalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Connections open per server, shared by every request of the process.
+class ConnectionSlots {
+ public:
+  static ConnectionSlots& Get() {
+    static ConnectionSlots slots;
+    return slots;
+  }
+
+  // Waits for a free connection to `server`; false when `aborted` became true first.
+  bool Acquire(const std::string& server, const std::atomic<bool>& aborted) {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      if (aborted) return false;
+      int limit = std::max(1, Http::Settings().maxConnectionsPerServer);
+      if (open_[server] < limit) {
+        ++open_[server];
+        return true;
+      }
+      released_.wait_for(lock, std::chrono::milliseconds(100));
+    }
+  }
+
+  void Release(const std::string& server) {
+    std::lock_guard lock(mutex_);
+    auto it = open_.find(server);
+    if (it != open_.end() && --it->second <= 0) open_.erase(it);
+    released_.notify_all();
+  }
+
+  void Wake() {
+    std::lock_guard lock(mutex_);
+    released_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  std::map<std::string, int> open_;
+};
+
+// Scheme, host and port of a URL: the unit of the connection limit.
+std::string ServerKey(const std::string& url) {
+  CURLU* parsed = curl_url();
+  std::string key = url;
+  if (parsed && curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    char* port = nullptr;
+    curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0);
+    curl_url_get(parsed, CURLUPART_HOST, &host, 0);
+    curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT);
+    key = fmt::format("{}://{}:{}", scheme ? scheme : "", host ? host : "", port ? port : "");
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  curl_url_cleanup(parsed);
+  return key;
+}
+
+HttpErrorKind KindOf(CURLcode code) {
+  switch (code) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+      return HttpErrorKind::NameResolutionFailure;
+    case CURLE_COULDNT_CONNECT:
+      return HttpErrorKind::ConnectFailure;
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+      return HttpErrorKind::TrustFailure;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_SSL_CRL_BADFILE:
+      return HttpErrorKind::SecureChannelFailure;
+    case CURLE_OPERATION_TIMEDOUT:
+      return HttpErrorKind::Timeout;
+    case CURLE_SEND_ERROR:
+      return HttpErrorKind::SendFailure;
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_HTTP2_STREAM:
+    case CURLE_BAD_CONTENT_ENCODING:
+      return HttpErrorKind::ReceiveFailure;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+      return HttpErrorKind::UnsupportedProtocol;
+    case CURLE_FILESIZE_EXCEEDED:
+      return HttpErrorKind::LengthLimitExceeded;
+    case CURLE_ABORTED_BY_CALLBACK:
+      return HttpErrorKind::RequestCanceled;
+    default:
+      return HttpErrorKind::UnknownError;
+  }
+}
+
+// Statuses that libcurl follows when the response names a Location.
+bool IsFollowedRedirect(long status) {
+  return status == 300 || status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+}  // namespace
+
+const char* HttpErrorKindName(HttpErrorKind kind) {
+  switch (kind) {
+    case HttpErrorKind::NameResolutionFailure:
+      return "NameResolutionFailure";
+    case HttpErrorKind::ConnectFailure:
+      return "ConnectFailure";
+    case HttpErrorKind::TrustFailure:
+      return "TrustFailure";
+    case HttpErrorKind::SecureChannelFailure:
+      return "SecureChannelFailure";
+    case HttpErrorKind::Timeout:
+      return "Timeout";
+    case HttpErrorKind::SendFailure:
+      return "SendFailure";
+    case HttpErrorKind::ReceiveFailure:
+      return "ReceiveFailure";
+    case HttpErrorKind::ProtocolError:
+      return "ProtocolError";
+    case HttpErrorKind::UnsupportedProtocol:
+      return "UnsupportedProtocol";
+    case HttpErrorKind::LengthLimitExceeded:
+      return "LengthLimitExceeded";
+    case HttpErrorKind::RequestCanceled:
+      return "RequestCanceled";
+    case HttpErrorKind::UnknownError:
+      return "UnknownError";
+  }
+  return "UnknownError";
+}
+
+std::string_view HttpReasonPhrase(int status) {
+  switch (status) {
+    case 100:
+      return "Continue";
+    case 101:
+      return "Switching Protocols";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 202:
+      return "Accepted";
+    case 203:
+      return "Non-Authoritative Information";
+    case 204:
+      return "No Content";
+    case 205:
+      return "Reset Content";
+    case 206:
+      return "Partial Content";
+    case 300:
+      return "Multiple Choices";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 303:
+      return "See Other";
+    case 304:
+      return "Not Modified";
+    case 305:
+      return "Use Proxy";
+    case 307:
+      return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 402:
+      return "Payment Required";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 405:
+      return "Method Not Allowed";
+    case 406:
+      return "Not Acceptable";
+    case 407:
+      return "Proxy Authentication Required";
+    case 408:
+      return "Request Timeout";
+    case 409:
+      return "Conflict";
+    case 410:
+      return "Gone";
+    case 411:
+      return "Length Required";
+    case 412:
+      return "Precondition Failed";
+    case 413:
+      return "Request Entity Too Large";
+    case 414:
+      return "Request-URI Too Long";
+    case 415:
+      return "Unsupported Media Type";
+    case 416:
+      return "Requested Range Not Satisfiable";
+    case 417:
+      return "Expectation Failed";
+    case 426:
+      return "Upgrade Required";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 501:
+      return "Not Implemented";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    case 505:
+      return "HTTP Version Not Supported";
+    default:
+      return {};
+  }
+}
+
+std::string HttpStatusName(int status) {
+  std::string_view phrase = HttpReasonPhrase(status);
+  if (phrase.empty()) return std::to_string(status);
+  std::string name;
+  for (char c : phrase) {
+    if (c != ' ' && c != '-') name += c;
+  }
+  return name;
+}
+
+HttpSettings Http::Settings() {
+  std::lock_guard lock(Store().mutex);
+  return Store().settings;
+}
+
+void Http::SetSettings(const HttpSettings& settings) {
+  {
+    std::lock_guard lock(Store().mutex);
+    Store().settings = settings;
+  }
+  ConnectionSlots::Get().Wake();
+}
+
+void Http::ResetSettings() {
+  SetSettings(HttpSettings{});
+}
+
+void Http::RaiseConnectionLimit(int connections) {
+  {
+    std::lock_guard lock(Store().mutex);
+    auto& limit = Store().settings.maxConnectionsPerServer;
+    limit = std::max(limit, connections);
+  }
+  ConnectionSlots::Get().Wake();
+}
+
+// The state of one exchange, shared by the request (which may abort it from any thread) and the
+// response (which drives it from the reading thread).
+struct HttpTransfer {
+  explicit HttpTransfer(std::string u) : url(std::move(u)) {}
+  ~HttpTransfer() { Finish(); }
+
+  // ---- request ----
+  std::string url;
+  std::string method = "GET";
+  HttpHeaders requestHeaders;
+  std::string proxy;
+  std::int64_t maxBody = -1;  // -1: from the settings at send time
+  bool sent = false;
+
+  // ---- curl ----
+  HttpSettings settings;
+  std::mutex handleMutex;  // guards easy/multi against Abort's wake-up while they are torn down
+  CURL* easy = nullptr;
+  CURLM* multi = nullptr;
+  curl_slist* headerList = nullptr;
+  char errorBuffer[CURL_ERROR_SIZE] = {};
+  std::string serverKey;
+  bool holdsSlot = false;
+  std::atomic<bool> aborted{false};
+
+  // ---- response ----
+  long status = 0;
+  HttpHeaders headers;
+  bool headersDone = false;
+  bool done = false;
+  CURLcode result = CURLE_OK;
+  bool overLimit = false;
+  bool lengthTooLong = false;  // the announced length was over the cap
+  bool endedEarly = false;
+  bool paused = false;
+  std::vector<std::uint8_t> pending;
+  std::size_t readPos = 0;
+  std::uint8_t* target = nullptr;  // the buffer of a read in progress
+  std::size_t targetSize = 0;
+  std::size_t targetFilled = 0;
+  std::int64_t received = 0;
+
+  std::size_t Available() const { return pending.size() - readPos; }
+
+  HttpError MakeError() const {
+    if (aborted) return HttpError(HttpErrorKind::RequestCanceled, "The request was aborted");
+    if (overLimit) {
+      return HttpError(HttpErrorKind::LengthLimitExceeded,
+                       fmt::format("The response is longer than the limit of {} bytes", maxBody));
+    }
+    std::string detail = errorBuffer[0] ? errorBuffer : curl_easy_strerror(result);
+    return HttpError(KindOf(result), fmt::format("{} ({})", detail, url));
+  }
+
+  static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<HttpTransfer*>(user);
+    size_t total = size * count;
+    std::string_view line(data, total);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.starts_with("HTTP/")) {
+      // A new response begins (after an interim one or a redirect).
+      t->headers.clear();
+      return total;
+    }
+    if (line.empty()) {
+      long code = 0;
+      curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &code);
+      if (code >= 100 && code < 200) return total;
+      if (IsFollowedRedirect(code) && FindHeader(t->headers, "Location")) return total;
+      t->status = code;
+      t->headersDone = true;
+      std::int64_t length = ParseContentLength(t->headers);
+      if (code < 400 && length > t->maxBody) {
+        t->overLimit = t->lengthTooLong = true;
+        return 0;  // the length is refused before any body byte is taken
+      }
+      return total;
+    }
+    auto colon = line.find(':');
+    if (colon == std::string_view::npos) return total;
+    std::string_view name = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+    t->headers.emplace_back(std::string(name), std::string(value));
+    return total;
+  }
+
+  static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<HttpTransfer*>(user);
+    const size_t total = size * count;
+    if (t->received + static_cast<std::int64_t>(total) > t->maxBody) {
+      t->overLimit = true;
+      return 0;
+    }
+    // Straight into the buffer of a read in progress; only the rest is kept for the next read.
+    size_t direct = 0;
+    if (t->target && t->targetFilled < t->targetSize) {
+      direct = std::min(total, t->targetSize - t->targetFilled);
+      std::memcpy(t->target + t->targetFilled, data, direct);
+      t->targetFilled += direct;
+    }
+    if (direct == 0 && t->Available() > 0 && t->Available() + total > kMaxPending) {
+      t->paused = true;
+      return CURL_WRITEFUNC_PAUSE;  // libcurl offers the same bytes again after the pause
+    }
+    if (direct < total) {
+      if (t->readPos > 0) {
+        t->pending.erase(t->pending.begin(), t->pending.begin() + static_cast<std::ptrdiff_t>(t->readPos));
+        t->readPos = 0;
+      }
+      t->pending.insert(t->pending.end(), data + direct, data + total);
+    }
+    t->received += static_cast<std::int64_t>(total);
+    return total;
+  }
+
+  static CURLcode OnSslContext(CURL*, void* sslContext, void* user) {
+    auto* t = static_cast<HttpTransfer*>(user);
+    if (t->settings.extraCaFile.empty()) return CURLE_OK;
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslContext));
+    BIO* bio = BIO_new_file(t->settings.extraCaFile.c_str(), "r");
+    if (!bio) return CURLE_SSL_CACERT_BADFILE;
+    int added = 0;
+    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      if (X509_STORE_add_cert(store, cert) == 1) ++added;
+      X509_free(cert);
+    }
+    BIO_free(bio);
+    ERR_clear_error();  // the end of the PEM file leaves an error on the queue
+    return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+  }
+
+  // Sets up the handles; throws HttpError when that fails.
+  void Begin() {
+    GlobalInit();
+    settings = Http::Settings();
+    if (maxBody < 0) maxBody = settings.maxBodyBytes;
+    serverKey = ServerKey(url);
+    if (!ConnectionSlots::Get().Acquire(serverKey, aborted)) throw MakeError();
+    holdsSlot = true;
+
+    CURL* e = curl_easy_init();
+    CURLM* m = curl_multi_init();
+    if (!e || !m) {
+      if (e) curl_easy_cleanup(e);
+      if (m) curl_multi_cleanup(m);
+      throw HttpError(HttpErrorKind::UnknownError, "Cannot create an HTTP transfer");
+    }
+    {
+      std::lock_guard lock(handleMutex);
+      easy = e;
+      multi = m;
+    }
+    curl_easy_setopt(e, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(e, CURLOPT_MAXREDIRS, settings.maxRedirects);
+    curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_FUNCTION, &HttpTransfer::OnSslContext);
+    curl_easy_setopt(e, CURLOPT_SSL_CTX_DATA, this);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(settings.connectTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, static_cast<long>(settings.totalTimeout.count()));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, settings.lowSpeedBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.lowSpeedTime.count()));
+    curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
+    curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
+    if (method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+    if (!proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
+    for (const auto& [name, value] : requestHeaders) {
+      headerList = curl_slist_append(headerList, fmt::format("{}: {}", name, value).c_str());
+    }
+    if (headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList);
+    if (curl_multi_add_handle(m, e) != CURLM_OK) {
+      throw HttpError(HttpErrorKind::UnknownError, "Cannot start an HTTP transfer");
+    }
+  }
+
+  // One round of work: lets libcurl move data, then waits for the socket (or a wake-up) when nothing
+  // came of it.
+  template <typename Ready>
+  void Drive(Ready ready) {
+    while (!ready() && !done) {
+      if (aborted) throw MakeError();
+      int running = 0;
+      CURLMcode mc = curl_multi_perform(multi, &running);
+      if (mc != CURLM_OK) {
+        done = true;
+        result = CURLE_RECV_ERROR;
+        throw HttpError(HttpErrorKind::UnknownError, curl_multi_strerror(mc));
+      }
+      int queued = 0;
+      while (CURLMsg* msg = curl_multi_info_read(multi, &queued)) {
+        if (msg->msg == CURLMSG_DONE) {
+          done = true;
+          result = msg->data.result;
+        }
+      }
+      if (ready() || done) break;
+      if (aborted) throw MakeError();
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    if (aborted) throw MakeError();
+  }
+
+  void Unpause() {
+    if (paused && easy) {
+      paused = false;
+      curl_easy_pause(easy, CURLPAUSE_CONT);
+    }
+  }
+
+  void Abort() {
+    aborted = true;
+    {
+      std::lock_guard lock(handleMutex);
+      if (multi) curl_multi_wakeup(multi);
+    }
+    ConnectionSlots::Get().Wake();
+  }
+
+  // Releases the handles and the connection slot; idempotent.
+  void Finish() {
+    CURL* e = nullptr;
+    CURLM* m = nullptr;
+    {
+      std::lock_guard lock(handleMutex);
+      std::swap(e, easy);
+      std::swap(m, multi);
+    }
+    if (m && e) curl_multi_remove_handle(m, e);
+    if (e) curl_easy_cleanup(e);
+    if (m) curl_multi_cleanup(m);
+    if (headerList) {
+      curl_slist_free_all(headerList);
+      headerList = nullptr;
+    }
+    if (holdsSlot) {
+      holdsSlot = false;
+      ConnectionSlots::Get().Release(serverKey);
+    }
+    done = true;
+    pending.clear();
+    readPos = 0;
+  }
+};
+
+HttpRequest::HttpRequest(std::string url) : transfer_(std::make_shared<HttpTransfer>(std::move(url))) {}
+
+HttpRequest::~HttpRequest() = default;
+
+const std::string& HttpRequest::Url() const {
+  return transfer_->url;
+}
+
+void HttpRequest::SetMethod(std::string_view method) {
+  if (method != "GET" && method != "HEAD") {
+    throw NotSupportedError(fmt::format("HTTP method {} is not supported", method));
+  }
+  transfer_->method = std::string(method);
+}
+
+const std::string& HttpRequest::Method() const {
+  return transfer_->method;
+}
+
+void HttpRequest::SetHeader(std::string_view name, std::string_view value) {
+  // Header text goes to the wire as it stands: line breaks would start headers of the caller's choosing.
+  if (name.empty() || name.find_first_of("\r\n:") != std::string_view::npos ||
+      value.find_first_of("\r\n") != std::string_view::npos) {
+    throw ArgumentError("HTTP header names and values may not contain line breaks");
+  }
+  auto& headers = transfer_->requestHeaders;
+  std::erase_if(headers, [&](const auto& header) { return EqualsNoCase(header.first, name); });
+  headers.emplace_back(std::string(name), std::string(value));
+}
+
+std::optional<std::string> HttpRequest::Header(std::string_view name) const {
+  return FindHeader(transfer_->requestHeaders, name);
+}
+
+void HttpRequest::SetRangeFrom(std::int64_t offset) {
+  SetHeader("Range", fmt::format("bytes={}-", offset));
+}
+
+void HttpRequest::SetRange(std::int64_t first, std::int64_t last) {
+  SetHeader("Range", fmt::format("bytes={}-{}", first, last));
+}
+
+void HttpRequest::SetProxy(std::string proxy) {
+  transfer_->proxy = std::move(proxy);
+}
+
+const std::string& HttpRequest::Proxy() const {
+  return transfer_->proxy;
+}
+
+void HttpRequest::SetMaxBodyBytes(std::int64_t bytes) {
+  transfer_->maxBody = std::max<std::int64_t>(0, bytes);
+}
+
+std::int64_t HttpRequest::MaxBodyBytes() const {
+  return transfer_->maxBody >= 0 ? transfer_->maxBody : Http::Settings().maxBodyBytes;
+}
+
+std::unique_ptr<HttpResponse> HttpRequest::GetResponse() {
+  HttpTransfer& t = *transfer_;
+  if (t.sent) throw HttpError(HttpErrorKind::UnknownError, "The request has been sent already");
+  t.sent = true;
+  try {
+    t.Begin();
+    t.Drive([&] { return t.headersDone; });
+    // Once the head is in, a later failure belongs to the body: Read reports it after the bytes that came.
+    if (t.lengthTooLong || (!t.headersDone && t.done && t.result != CURLE_OK)) throw t.MakeError();
+    if (!t.headersDone) throw HttpError(HttpErrorKind::ReceiveFailure, "The server sent no response head");
+  } catch (...) {
+    t.Finish();
+    throw;
+  }
+  if (t.status >= 400) {
+    int status = static_cast<int>(t.status);
+    HttpHeaders headers = t.headers;
+    t.Finish();
+    throw HttpError(HttpErrorKind::ProtocolError,
+                    fmt::format("The server answered {} {} ({})", status, HttpReasonPhrase(status), t.url),
+                    status, std::move(headers));
+  }
+  return std::unique_ptr<HttpResponse>(new HttpResponse(transfer_));
+}
+
+void HttpRequest::Abort() {
+  transfer_->Abort();
+}
+
+HttpResponse::HttpResponse(std::shared_ptr<HttpTransfer> transfer) : transfer_(std::move(transfer)) {}
+
+HttpResponse::~HttpResponse() {
+  Close();
+}
+
+int HttpResponse::StatusCode() const {
+  return static_cast<int>(transfer_->status);
+}
+
+const HttpHeaders& HttpResponse::Headers() const {
+  return transfer_->headers;
+}
+
+std::optional<std::string> HttpResponse::Header(std::string_view name) const {
+  return FindHeader(transfer_->headers, name);
+}
+
+std::int64_t HttpResponse::ContentLength() const {
+  return ParseContentLength(transfer_->headers);
+}
+
+std::string HttpResponse::EffectiveUrl() const {
+  std::lock_guard lock(transfer_->handleMutex);
+  char* url = nullptr;
+  if (transfer_->easy && curl_easy_getinfo(transfer_->easy, CURLINFO_EFFECTIVE_URL, &url) == CURLE_OK &&
+      url) {
+    return url;
+  }
+  return transfer_->url;
+}
+
+std::size_t HttpResponse::Read(std::span<std::uint8_t> buffer) {
+  HttpTransfer& t = *transfer_;
+  if (buffer.empty()) return 0;
+  if (t.aborted) throw t.MakeError();
+  for (;;) {
+    if (t.Available() > 0) {
+      std::size_t n = std::min(buffer.size(), t.Available());
+      std::memcpy(buffer.data(), t.pending.data() + t.readPos, n);
+      t.readPos += n;
+      if (t.readPos == t.pending.size()) {
+        t.pending.clear();
+        t.readPos = 0;
+      }
+      if (t.Available() < kMaxPending / 2) t.Unpause();
+      return n;
+    }
+    if (t.paused) {
+      t.Unpause();
+      continue;
+    }
+    if (t.done) {
+      if (t.result == CURLE_OK || !t.easy) return 0;
+      if (t.result == CURLE_PARTIAL_FILE) {
+        t.endedEarly = true;
+        return 0;
+      }
+      throw t.MakeError();
+    }
+    t.target = buffer.data();
+    t.targetSize = buffer.size();
+    t.targetFilled = 0;
+    try {
+      t.Drive([&] { return t.targetFilled > 0 || t.Available() > 0 || t.paused; });
+    } catch (...) {
+      t.target = nullptr;
+      throw;
+    }
+    t.target = nullptr;
+    if (t.targetFilled > 0) return t.targetFilled;
+  }
+}
+
+bool HttpResponse::EndedEarly() const {
+  return transfer_->endedEarly;
+}
+
+void HttpResponse::Close() {
+  transfer_->Finish();
+}
+
+}  // namespace engine

@@ -1,0 +1,174 @@
+#pragma once
+// HTTP on libcurl: one request, its response head, and the body read as a stream into the caller's buffer.
+//
+// Every request verifies the server certificate and host name against the system's CA store with TLS 1.2
+// or later, speaks only http and https (redirects included), and carries connect and total time-outs, a
+// low-speed limit and a cap on the body it accepts, so neither a hostile nor a silent server can hang or
+// flood a caller. There is no switch that turns certificate checks off.
+//
+//   auto request = std::make_shared<engine::HttpRequest>("https://host/file");
+//   request->SetRangeFrom(1024);
+//   auto response = request->GetResponse();        // throws engine::HttpError
+//   std::vector<std::uint8_t> buffer(2048);
+//   while (std::size_t n = response->Read(buffer)) { ... }
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/error.h"
+
+namespace engine {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+enum class HttpErrorKind {
+  NameResolutionFailure,
+  ConnectFailure,
+  TrustFailure,          // the certificate or host name did not verify
+  SecureChannelFailure,  // the TLS handshake failed otherwise
+  Timeout,               // connect, total or low-speed time-out
+  SendFailure,
+  ReceiveFailure,
+  ProtocolError,        // the server answered with a status of 400 or more
+  UnsupportedProtocol,  // a scheme other than http and https, also through a redirect
+  LengthLimitExceeded,  // the body is longer than the request's cap
+  RequestCanceled,      // Abort()
+  UnknownError,
+};
+
+const char* HttpErrorKindName(HttpErrorKind kind);
+
+// A failed exchange. A protocol error keeps the status and the headers of the response that came with it.
+class HttpError : public Error {
+ public:
+  HttpError(HttpErrorKind kind, const std::string& message, std::optional<int> status = std::nullopt,
+            HttpHeaders headers = {})
+      : Error(message), kind_(kind), status_(status), headers_(std::move(headers)) {}
+
+  HttpErrorKind Kind() const { return kind_; }
+  // The HTTP status of the response that came with the error, when one came.
+  std::optional<int> StatusCode() const { return status_; }
+  const HttpHeaders& Headers() const { return headers_; }
+
+ private:
+  HttpErrorKind kind_;
+  std::optional<int> status_;
+  HttpHeaders headers_;
+};
+
+// Process-wide settings, read when a request is sent.
+struct HttpSettings {
+  // Time to establish the connection (TLS included). Default 15 s.
+  std::chrono::milliseconds connectTimeout{15000};
+  // Time for the whole exchange, body included. Default 30 min.
+  std::chrono::milliseconds totalTimeout{30 * 60 * 1000};
+  // A transfer that stays below this rate for `lowSpeedTime` fails with a time-out. Defaults: 1 byte/s
+  // for 30 s; the time has whole-second resolution.
+  long lowSpeedBytesPerSecond = 1;
+  std::chrono::seconds lowSpeedTime{30};
+  // The most body bytes a streamed response may deliver. Default 8 GiB.
+  std::int64_t maxBodyBytes = std::int64_t{8} << 30;
+  // The most body bytes a caller that collects the body in memory accepts. Default 256 MiB.
+  std::int64_t maxInMemoryBytes = std::int64_t{256} << 20;
+  // Connections open at once to one server (scheme, host and port); further requests wait. Default 2.
+  int maxConnectionsPerServer = 2;
+  // Redirects followed at most (http and https only). Default 10.
+  long maxRedirects = 10;
+  // A PEM file of certificates trusted in addition to the system store (a test CA, say). It only adds
+  // trust; verification stays on. Default none.
+  std::string extraCaFile;
+};
+
+class Http {
+ public:
+  static HttpSettings Settings();
+  static void SetSettings(const HttpSettings& settings);
+  static void ResetSettings();
+  // Raises the per-server connection limit to at least `connections`, for the whole process.
+  static void RaiseConnectionLimit(int connections);
+};
+
+// The reason phrase of a status ("Partial Content"), empty for an unknown one.
+std::string_view HttpReasonPhrase(int status);
+// The status as a name ("PartialContent", "NotFound"); its decimal text when the status is unknown.
+std::string HttpStatusName(int status);
+
+class HttpResponse;
+struct HttpTransfer;
+
+// One HTTP exchange. Share it (std::shared_ptr) with any thread that may abort it.
+class HttpRequest {
+ public:
+  explicit HttpRequest(std::string url);
+  ~HttpRequest();
+  HttpRequest(const HttpRequest&) = delete;
+  HttpRequest& operator=(const HttpRequest&) = delete;
+
+  const std::string& Url() const;
+  // "GET" (the default) or "HEAD"; any other method throws NotSupportedError.
+  void SetMethod(std::string_view method);
+  const std::string& Method() const;
+  // Sets a request header, replacing one of the same name (names compare without letter case).
+  void SetHeader(std::string_view name, std::string_view value);
+  std::optional<std::string> Header(std::string_view name) const;
+  // Asks for the bytes from `offset` to the end: "Range: bytes=<offset>-".
+  void SetRangeFrom(std::int64_t offset);
+  // Asks for the bytes from `first` to `last`, both included: "Range: bytes=<first>-<last>".
+  void SetRange(std::int64_t first, std::int64_t last);
+  // Sends the request through this proxy ("http://host:port"); empty means the system's default.
+  void SetProxy(std::string proxy);
+  const std::string& Proxy() const;
+  // The most body bytes the response may deliver; default HttpSettings::maxBodyBytes.
+  void SetMaxBodyBytes(std::int64_t bytes);
+  std::int64_t MaxBodyBytes() const;
+
+  // Sends the request (once) and waits for the head of the final response, following redirects.
+  // Throws HttpError for a failed exchange, for a status of 400 or more (ProtocolError, with status and
+  // headers), and for a content length above the body cap.
+  std::unique_ptr<HttpResponse> GetResponse();
+
+  // Any thread: ends the exchange. A waiting GetResponse or Read throws HttpError(RequestCanceled).
+  void Abort();
+
+ private:
+  std::shared_ptr<HttpTransfer> transfer_;
+};
+
+// The head of a response and its body as a stream. Read from one thread at a time.
+class HttpResponse {
+ public:
+  ~HttpResponse();
+  HttpResponse(const HttpResponse&) = delete;
+  HttpResponse& operator=(const HttpResponse&) = delete;
+
+  int StatusCode() const;
+  const HttpHeaders& Headers() const;
+  // The last header of that name (names compare without letter case).
+  std::optional<std::string> Header(std::string_view name) const;
+  // The Content-Length of the response, -1 when it has none.
+  std::int64_t ContentLength() const;
+  // The address that answered, after redirects.
+  std::string EffectiveUrl() const;
+
+  // Reads up to buffer.size() body bytes, blocking until some arrive. Returns 0 at the end of the body,
+  // also when the connection closed before the announced length (then EndedEarly() is true). Throws
+  // HttpError on a transfer failure, a time-out, the body cap or an abort.
+  std::size_t Read(std::span<std::uint8_t> buffer);
+  bool EndedEarly() const;
+  // Releases the connection; later reads return 0.
+  void Close();
+
+ private:
+  friend class HttpRequest;
+  explicit HttpResponse(std::shared_ptr<HttpTransfer> transfer);
+  std::shared_ptr<HttpTransfer> transfer_;
+};
+
+}  // namespace engine

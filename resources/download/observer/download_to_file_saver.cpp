@@ -1,0 +1,120 @@
+#include "resources/download/observer/download_to_file_saver.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fmt/format.h>
+
+#include "engine/core/error.h"
+
+namespace Vellor::Downloader::Business::Observer {
+namespace {
+
+std::filesystem::path CheckedName(const std::string& filename) {
+  if (filename.empty()) throw engine::ArgumentError("filename");
+  return filename;
+}
+
+std::filesystem::path CheckedFile(const std::filesystem::path& file) {
+  if (file.empty()) throw engine::ArgumentError("file");
+  return file;
+}
+
+[[noreturn]] void ThrowIo(const char* what, const std::filesystem::path& file, int error) {
+  throw engine::IoError(fmt::format("Cannot {} {}: {}", what, file.string(), std::strerror(error)));
+}
+
+}  // namespace
+
+DownloadToFileSaver::DownloadToFileSaver(const std::string& filename, FileWriteExceptionHandler handler)
+    : file(CheckedName(filename)), exceptionHandler(std::move(handler)) {}
+
+DownloadToFileSaver::DownloadToFileSaver(const std::filesystem::path& file_) : file(CheckedFile(file_)) {}
+
+DownloadToFileSaver::~DownloadToFileSaver() {
+  CloseFile();
+}
+
+void DownloadToFileSaver::OnAttach(const std::shared_ptr<Contract::IDownload>& download) {
+  Listen(*download, download->DownloadStarted(), &DownloadToFileSaver::OnDownloadStarted);
+  Listen(*download, download->DownloadCancelled(), &DownloadToFileSaver::OnDownloadCancelled);
+  Listen(*download, download->DownloadCompleted(), &DownloadToFileSaver::OnDownloadEnded);
+  Listen(*download, download->DownloadStopped(), &DownloadToFileSaver::OnDownloadEnded);
+  Listen(*download, download->DataReceived(), &DownloadToFileSaver::OnDataReceived);
+}
+
+void DownloadToFileSaver::Dispose() {
+  {
+    std::lock_guard lock(monitor);
+    CloseFile();
+  }
+  DetachAll();
+}
+
+void DownloadToFileSaver::OpenFile(bool fresh) {
+  std::lock_guard lock(monitor);
+  if (fileStream >= 0) {
+    if (fresh && ::ftruncate(fileStream, 0) != 0) ThrowIo("truncate", file, errno);
+    return;
+  }
+  int flags = O_RDWR | O_CREAT | O_CLOEXEC | (fresh ? O_TRUNC : 0);
+  int fd = ::open(file.c_str(), flags, 0644);
+  if (fd < 0) ThrowIo("open", file, errno);
+  fileStream = fd;
+}
+
+void DownloadToFileSaver::CloseFile() {
+  std::lock_guard lock(monitor);
+  if (fileStream < 0) return;
+  ::close(fileStream);
+  fileStream = -1;
+}
+
+void DownloadToFileSaver::Fail(std::exception_ptr error) {
+  if (exceptionHandler) exceptionHandler(std::move(error));
+}
+
+void DownloadToFileSaver::OnDownloadStarted(const Contract::Events::DownloadStartedEventArgs& args) {
+  std::lock_guard lock(monitor);
+  try {
+    OpenFile(args.AlreadyDownloadedSize == 0);
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+}
+
+void DownloadToFileSaver::OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args) {
+  std::lock_guard lock(monitor);
+  try {
+    OpenFile(false);
+    const std::uint8_t* data = args.Data.data();
+    std::size_t left = static_cast<std::size_t>(std::max(0, args.Count));
+    if (left > args.Data.size()) throw engine::ArgumentError("Count is larger than the buffer");
+    off_t at = static_cast<off_t>(args.Offset);
+    while (left > 0) {
+      ssize_t written = ::pwrite(fileStream, data, left, at);
+      if (written < 0) {
+        if (errno == EINTR) continue;
+        ThrowIo("write", file, errno);
+      }
+      data += written;
+      at += written;
+      left -= static_cast<std::size_t>(written);
+    }
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+}
+
+void DownloadToFileSaver::OnDownloadEnded(const Contract::Events::DownloadEventArgs&) {
+  CloseFile();
+}
+
+void DownloadToFileSaver::OnDownloadCancelled(const Contract::Events::DownloadCancelledEventArgs&) {
+  CloseFile();
+}
+
+}  // namespace Vellor::Downloader::Business::Observer

@@ -1,0 +1,42 @@
+#include "resources/download/utils/download_checker.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/net/http.h"
+
+namespace Vellor::Downloader::Business::Utils {
+
+Contract::DownloadCheckResult DownloadChecker::CheckDownload(const engine::HttpResponse& response) {
+  Contract::DownloadCheckResult result;
+  auto ranges = response.Header("Accept-Ranges");
+  if (ranges && !ranges->empty()) {
+    std::string lower = *ranges;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    result.SupportsResume = lower.find("bytes") != std::string::npos;
+  }
+  result.Size = response.ContentLength();
+  result.StatusCode = response.StatusCode();
+  result.Success = true;
+  return result;
+}
+
+Contract::DownloadCheckResult DownloadChecker::CheckDownload(const std::string& url,
+                                                             Contract::IWebRequestBuilder& requestBuilder) {
+  Contract::DownloadCheckResult result;
+  try {
+    auto request = requestBuilder.CreateRequest(url, std::nullopt);
+    auto response = request->GetResponse();
+    result = CheckDownload(*response);
+    response->Close();
+  } catch (const engine::HttpError& e) {
+    result.Exception = std::current_exception();
+    result.StatusCode = e.StatusCode();
+  } catch (...) {
+    result.Exception = std::current_exception();
+  }
+  return result;
+}
+
+}  // namespace Vellor::Downloader::Business::Utils

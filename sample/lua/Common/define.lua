@@ -1,0 +1,4 @@
+-- Shared constants of the sample scripts.
+Define = {
+  GAME_NAME = "zr5 sample",
+}

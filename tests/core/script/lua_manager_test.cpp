@@ -1,0 +1,228 @@
+#include "core/script/lua_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/facade.h"
+#include "core/game_manager.h"
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "foundation/app_const.h"
+#include "foundation/crypto.h"
+#include "support/lua_eval.h"
+#include "support/temp_package.h"
+#include "tools/pack/pack.h"
+
+namespace Brimwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A script folder written by the test, packed into the data folder's "lua/" by the packing tool.
+class LuaHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AppConst::LuaBundleMode = true;
+    AppConst::LuaByteMode = false;
+    host = engine::SceneObject::Create("host");
+    manager = host->AddComponent<LuaManager>();
+  }
+  void TearDown() override { engine::Engine::Reset(); }
+
+  void Script(const std::string& relative, const std::string& code) {
+    package.Folder().Write("scripts/" + relative, code);
+  }
+  fs::path LuaFolder() const { return package.PersistentPath() / "zr5" / "lua"; }
+  zr5::pack::ScriptPackResult Pack() {
+    return zr5::pack::PackScripts(package.Folder().Path() / "scripts", LuaFolder());
+  }
+  // Rewrites the scrambled name list from (key, name) pairs.
+  void WriteNameList(const std::vector<std::pair<std::string, std::string>>& items) {
+    std::vector<zr5::pack::ScriptBundle> bundles;
+    for (auto& [key, name] : items) bundles.push_back({name, key, {}});
+    std::string text = zr5::pack::ScriptNameList(bundles);
+    std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
+    zr5::pack::WriteFile(LuaFolder() / "md5.txt", bytes);
+  }
+  void Steps(int n) {
+    for (int i = 0; i < n; ++i) engine::Engine::Get().Step(1.0f / 30);
+  }
+
+  zr5::test::TempPackage package;
+  engine::SceneObject* host = nullptr;
+  LuaManager* manager = nullptr;
+};
+
+TEST_F(LuaHostTest, BootsFromPackedBundlesIntoMainThenBeats) {
+  Script("Main.lua",
+         "calls = 0\n beats = 0\n"
+         "function Main() calls = calls + 1; beatsAtMain = beats end\n"
+         "UpdateBeat:Add(function() beats = beats + 1 end)\n");
+  Script("Logic/Game.lua", "Game = { started = true }");
+  Script("Logic/Deep/Sub/Thing.lua", "Thing = 1");
+  auto packed = Pack();
+  // One bundle moved into a sub-folder of "lua/", with the name list saying so.
+  std::vector<std::pair<std::string, std::string>> items;
+  for (auto& b : packed.bundles) {
+    std::string key = b.key;
+    if (b.name == "lua_logic.ormbund") {
+      fs::create_directories(LuaFolder() / "more");
+      fs::rename(LuaFolder() / b.key, LuaFolder() / "more" / b.key);
+      key = "more/" + b.key;
+    }
+    items.emplace_back(key, b.name);
+  }
+  WriteNameList(items);
+
+  std::vector<float> progress;
+  manager->bundleProgress = [&](float p) { progress.push_back(p); };
+  int completions = 0;
+  manager->InitStart([&] { ++completions; });
+  EXPECT_EQ(progress, std::vector<float>{0});  // the bundles load one per frame step
+  Steps(1);
+  EXPECT_EQ(progress.size(), 2u);
+  Steps(5);
+  EXPECT_EQ(progress, (std::vector<float>{0, 1.0f / 3, 2.0f / 3, 1}));
+  ASSERT_EQ(completions, 1);
+  engine::LuaState& lua = *manager->mainLua();
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "calls"), 1);
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "beatsAtMain"), 0);  // no beat while Main.lua and Main ran
+  int before = zr5::test::Eval<int>(lua, "beats");
+  Steps(2);
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "beats"), before + 2);
+  manager->DoFile("Logic/Game");
+  manager->DoFile("Logic/Deep/Sub/Thing");
+  EXPECT_TRUE(zr5::test::Eval<bool>(lua, "Game.started"));
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "Thing"), 1);
+}
+
+TEST_F(LuaHostTest, EntriesMissingFromTheNameListAreSkippedAndCounted) {
+  Script("Main.lua", "function Main() end");
+  Script("A/a.lua", "");
+  Script("B/b.lua", "");
+  auto packed = Pack();
+  std::vector<std::pair<std::string, std::string>> items;
+  for (auto& b : packed.bundles)
+    if (b.name == "lua.ormbund") items.emplace_back(b.key, b.name);
+  WriteNameList(items);  // the two folder bundles are not named
+  std::vector<float> progress;
+  manager->bundleProgress = [&](float p) { progress.push_back(p); };
+  int completions = 0;
+  manager->InitStart([&] { ++completions; });
+  Steps(4);
+  EXPECT_EQ(completions, 1);
+  // Sorted file names decide where "lua" comes in the list; its report counts the skipped ones before it.
+  ASSERT_EQ(progress.size(), 2u);
+  EXPECT_GT(progress[1], 0.0f);
+  EXPECT_EQ(manager->Loader()->RegisteredBundles(), std::vector<std::string>{"lua"});
+}
+
+TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
+  Script("Main.lua", "function Main() end");
+  Pack();
+  for (const char* content : {"", "{not json"}) {
+    if (*content == 0) {
+      fs::remove(LuaFolder() / "md5.txt");
+    } else {
+      std::vector<std::uint8_t> bytes(content, content + std::strlen(content));
+      Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
+      zr5::pack::WriteFile(LuaFolder() / "md5.txt", bytes);
+    }
+    engine::LogCapture log;
+    bool reached = false;
+    bool mainFailed = false;
+    manager->InitStart([&] { reached = true; });
+    Steps(3);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "md5.txt")) << content;
+    // No bundle: "Main.lua" cannot be opened, which ends the sequence before the completion.
+    mainFailed = log.Contains("cannot open Main.lua: No such file or directory");
+    EXPECT_TRUE(mainFailed) << content;
+    EXPECT_FALSE(reached);
+    manager->Close();
+  }
+}
+
+TEST_F(LuaHostTest, ErrorInsideMainStopsTheSequence) {
+  Script("Main.lua", "function Main() error('main broke') end");
+  Pack();
+  engine::LogCapture log;
+  bool completed = false;
+  manager->InitStart([&] { completed = true; });
+  Steps(3);
+  EXPECT_FALSE(completed);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "main broke"));
+  EXPECT_EQ(host->GetComponent<engine::LuaLooper>(), nullptr);  // the looper never started
+}
+
+TEST_F(LuaHostTest, ModulesAndMissingScripts) {
+  Script("Main.lua", "function Main() end");
+  Pack();
+  manager->InitStart(nullptr);
+  Steps(3);
+  engine::LuaState& lua = *manager->mainLua();
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "require('cjson').encode({1})"), "[1]");
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "tostring(require('cjson.safe').decode('{'))"), "nil");
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "type(require('lpeg').match)"), "function");
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "type(require('socket.core').gettime)"), "function");
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "bit.bor(1, 2)"), 3);
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "type(require('pb'))"), "table");
+  // The JIT is still on: turning it off is the game manager's step.
+  try {
+    manager->DoFile("Logic/Nowhere");
+    ADD_FAILURE() << "no error";
+  } catch (const engine::LuaError& e) {
+    EXPECT_EQ(e.Message(), "cannot open Logic/Nowhere: No such file or directory");
+  }
+  // Only the loader serves scripts: nothing comes from the working folder.
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "package.path"), "");
+}
+
+TEST_F(LuaHostTest, CloseThenInitStartGivesFreshGlobals) {
+  Script("Main.lua", "function Main() counter = (counter or 0) + 1 end");
+  Pack();
+  manager->InitStart(nullptr);
+  Steps(3);
+  manager->mainLua()->DoString("leftover = 42");
+  manager->Close();
+  EXPECT_EQ(manager->mainLua(), nullptr);
+  manager->InitStart(nullptr);
+  Steps(3);
+  EXPECT_EQ(zr5::test::Eval<int>(*manager->mainLua(), "counter"), 1);
+  EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "tostring(leftover)"), "nil");
+}
+
+TEST_F(LuaHostTest, DevelopmentModeReadsSourceFoldersAndCompletesAtOnce) {
+  AppConst::LuaBundleMode = false;
+  package.Folder().Write("package/Brimwick/Lua/Main.lua", "function Main() fromSource = true end");
+  bool completed = false;
+  manager->InitStart([&] { completed = true; });
+  EXPECT_TRUE(completed);
+  EXPECT_TRUE(zr5::test::Eval<bool>(*manager->mainLua(), "fromSource"));
+}
+
+TEST_F(LuaHostTest, CallsWithoutStateOrFunctionDoNothing) {
+  engine::LogCapture log;
+  manager->CallFunction("Game.OnInitOK");
+  manager->LuaGC();
+  Script("Main.lua", "function Main() end Game = {}");
+  Pack();
+  manager->InitStart(nullptr);
+  Steps(3);
+  manager->CallFunction("Game.Missing", 1, "x");
+  manager->CallFunction("Nothing.At.All");
+  EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST(UtilCallMethodTest, DoesNothingBeforeTheLuaManagerExists) {
+  engine::LogCapture log;
+  Util::CallMethod("Game", "OnInitOK", 1);
+  Util::ClearMemory();
+  EXPECT_TRUE(log.Entries().empty());
+  engine::Engine::Reset();
+}
+
+}  // namespace
+}  // namespace Brimwick

@@ -1,0 +1,319 @@
+#include "engine/lua/lua_class.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/engine.h"
+#include "engine/core/error.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/lua/lua_state.h"
+#include "support/lua_eval.h"
+
+namespace {
+
+using engine::LuaState;
+using zr5::test::ErrorOf;
+using zr5::test::Eval;
+
+enum class Mode { Off = 0, On = 1, Auto = 7 };
+
+// A plain class with overloads, out results, fields, properties and a failing call.
+struct Counter {
+  Counter() = default;
+  explicit Counter(int start) : value(start) {}
+  Counter(std::string_view label, int start) : label(label), value(start) {}
+
+  int Add(int d) { return value += d; }
+  std::string Add(std::string_view text) { return label += text; }
+  int Add(int a, int b) { return value += a + b; }
+  // The found value through an out parameter; the result says whether it was found.
+  bool TryGet(std::string_view key, int& out, std::string& note) const {
+    if (key != "value") return false;
+    out = value;
+    note = "found";
+    return true;
+  }
+  void Fail() const { throw engine::FormatError("counter text is not a number"); }
+  Mode GetMode() const { return mode; }
+  void SetMode(Mode m) { mode = m; }
+  int Twice() const { return value * 2; }
+  static int Sum(int a, int b) { return a + b; }
+
+  std::string label;
+  int value = 0;
+  const int limit = 10;
+  Mode mode = Mode::Off;
+};
+
+struct Shape {
+  virtual ~Shape() = default;
+  virtual double Area() const { return 0; }
+  std::string Kind() const { return "shape"; }
+  std::string name = "plain";
+};
+
+struct Square : Shape {
+  explicit Square(double side) : side(side) {}
+  double Area() const override { return side * side; }
+  double side;
+};
+
+int destroyedTracked = 0;
+struct Tracked {
+  ~Tracked() { ++destroyedTracked; }
+  int id = 3;
+};
+
+std::shared_ptr<Tracked> keptByCpp;
+void Keep(std::shared_ptr<Tracked> t) {
+  keptByCpp = std::move(t);
+}
+
+// Engine objects: a described component and one derived from it.
+class Spinner : public engine::Component {
+  ZR5_TYPE(Spinner, engine::Component, "Demo.Spinner")
+
+ public:
+  static void Describe(engine::TypeBuilder<Spinner>& t) {
+    t.Field("speed", &Spinner::speed).Method("Spin", &Spinner::Spin).Method("Spin", &Spinner::SpinBy);
+  }
+  void Spin() { ++turns; }
+  void SpinBy(int n) { turns += n; }
+  float speed = 1.5f;
+  int turns = 0;
+};
+
+class FastSpinner : public Spinner {
+  ZR5_TYPE(FastSpinner, Spinner, "Demo.FastSpinner")
+
+ public:
+  static void Describe(engine::TypeBuilder<FastSpinner>& t) { t.Field("boost", &FastSpinner::boost); }
+  int boost = 2;
+};
+
+// Derives a described class without describing itself.
+class Undescribed : public Spinner {};
+
+class LuaClassTest : public ::testing::Test {
+ protected:
+  LuaClassTest() {
+    engine::LuaClass<Counter>(lua, "Demo.Counter")
+        .Constructor<>()
+        .Constructor<int>()
+        .Constructor<std::string_view, int>()
+        .Method("Add", engine::LuaOverload<int>(&Counter::Add))
+        .Method("Add", engine::LuaOverload<std::string_view>(&Counter::Add))
+        .Method("Add", engine::LuaOverload<int, int>(&Counter::Add))
+        .Method("TryGet", &Counter::TryGet)
+        .Method("Fail", &Counter::Fail)
+        .Method("Triple", [](const Counter& c) { return c.value * 3; })
+        .Static("Sum", &Counter::Sum)
+        .Field("value", &Counter::value)
+        .Field("label", &Counter::label)
+        .Field("limit", &Counter::limit)
+        .Property("twice", &Counter::Twice)
+        .Property("mode", &Counter::GetMode, &Counter::SetMode)
+        .StaticField("created", &created)
+        .StaticProperty("version", [] { return std::string("1.2"); });
+    engine::LuaEnum<Mode>(lua, "Demo.Mode")
+        .Value("Off", Mode::Off)
+        .Value("On", Mode::On)
+        .Value("Auto", Mode::Auto);
+    engine::LuaClass<Shape>(lua, "Demo.Shape")
+        .Method("Area", &Shape::Area)
+        .Method("Kind", &Shape::Kind)
+        .Field("name", &Shape::name);
+    engine::LuaClass<Square>(lua, "Demo.Square")
+        .Base<Shape>()
+        .Constructor<double>()
+        .Field("side", &Square::side);
+    engine::LuaClass<Tracked>(lua, "Demo.Tracked")
+        .Constructor<>()
+        .Field("id", &Tracked::id)
+        .Static("Keep", &Keep);
+    engine::LuaClass<Spinner>(lua).Method("Turns", [](const Spinner& s) { return s.turns; });
+  }
+  ~LuaClassTest() override {
+    lua.Close();
+    engine::Engine::Reset();
+  }
+
+  static inline int created = 0;
+  LuaState lua;
+};
+
+TEST_F(LuaClassTest, ConstructorsAndOverloadsAreChosenByCountAndLuaType) {
+  struct Case {
+    const char* expr;
+    const char* expected;
+  } cases[] = {
+      {"Demo.Counter.New().value", "0"},       {"Demo.Counter.New(5).value", "5"},
+      {"Demo.Counter.New('x', 2).label", "x"}, {"Demo.Counter.New(1):Add(2)", "3"},  // (int)
+      {"Demo.Counter.New(1):Add('ab')", "ab"},  // (string_view), same count as (int)
+      {"Demo.Counter.New(1):Add(2, 3)", "6"},   // (int, int)
+      {"Demo.Counter.Sum(2, 40)", "42"},       {"Demo.Counter.New(4):Triple()", "12"},  // a lambda method
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Eval<std::string>(lua, "tostring(" + std::string(c.expr) + ")"), c.expected) << c.expr;
+
+  EXPECT_EQ(ErrorOf(lua, "Demo.Counter.New(1):Add(true)"),
+            "test:1: no overload of 'Demo.Counter.Add' takes (Demo.Counter, boolean)");
+  EXPECT_EQ(ErrorOf(lua, "Demo.Counter.Sum(1)"), "test:1: 'Demo.Counter.Sum' takes 2 arguments, got 1");
+  EXPECT_EQ(
+      ErrorOf(lua, "Demo.Counter.Sum(1, 'x')"),
+      "test:1: bad argument #2 to 'Demo.Counter.Sum' (number from -2147483648 to 2147483647 expected, got "
+      "string)");
+  EXPECT_EQ(
+      ErrorOf(lua, "Demo.Counter.Sum(1, 2^40)"),
+      "test:1: bad argument #2 to 'Demo.Counter.Sum' (number from -2147483648 to 2147483647 expected, got "
+      "number)");
+  // A method called with "." gets no object.
+  EXPECT_EQ(ErrorOf(lua, "local c = Demo.Counter.New(1); c.Triple(2)"),
+            "test:1: bad argument #1 to 'Demo.Counter.Triple' (Demo.Counter expected, got number)");
+}
+
+TEST_F(LuaClassTest, OutParametersFollowTheResult) {
+  lua.DoString(R"(
+    local c = Demo.Counter.New(9)
+    found, value, note = c:TryGet("value")
+    missed, zero, empty = c:TryGet("other")
+  )");
+  EXPECT_TRUE(Eval<bool>(lua, "found"));
+  EXPECT_EQ(Eval<int>(lua, "value"), 9);
+  EXPECT_EQ(Eval<std::string>(lua, "note"), "found");
+  EXPECT_FALSE(Eval<bool>(lua, "missed"));
+  EXPECT_EQ(Eval<int>(lua, "zero"), 0);
+  EXPECT_EQ(Eval<std::string>(lua, "empty"), "");
+  // Out parameters are not passed by scripts.
+  EXPECT_EQ(ErrorOf(lua, "Demo.Counter.New(1):TryGet('value', 1, 'x')"),
+            "test:1: 'Demo.Counter.TryGet' takes 2 arguments, got 4");
+}
+
+TEST_F(LuaClassTest, EnumsAreNumbersUnderTheirNames) {
+  EXPECT_EQ(Eval<int>(lua, "Demo.Mode.Auto"), 7);
+  lua.DoString("c = Demo.Counter.New(); c.mode = Demo.Mode.On");
+  EXPECT_EQ(Eval<Mode>(lua, "c.mode"), Mode::On);
+  EXPECT_TRUE(Eval<bool>(lua, "c.mode == Demo.Mode.On"));
+}
+
+TEST_F(LuaClassTest, FieldsAndPropertiesReadAndWriteThroughTheObject) {
+  lua.DoString("c = Demo.Counter.New(3); c.value = c.value + 4; c.label = 'n'");
+  EXPECT_EQ(Eval<int>(lua, "c.value"), 7);
+  EXPECT_EQ(Eval<int>(lua, "c.twice"), 14);
+  EXPECT_EQ(Eval<std::string>(lua, "c.label"), "n");
+  EXPECT_EQ(Eval<int>(lua, "c.limit"), 10);
+  EXPECT_EQ(ErrorOf(lua, "c.limit = 1"), "test:1: 'Demo.Counter.limit' is read-only");
+  EXPECT_EQ(ErrorOf(lua, "c.twice = 1"), "test:1: 'Demo.Counter.twice' is read-only");
+  EXPECT_EQ(ErrorOf(lua, "c.other = 1"), "test:1: 'Demo.Counter' has no member 'other'");
+  EXPECT_EQ(
+      ErrorOf(lua, "c.value = 'x'"),
+      "test:1: bad argument #2 to 'Demo.Counter.value' (number from -2147483648 to 2147483647 expected, got "
+      "string)");
+  EXPECT_TRUE(Eval<bool>(lua, "c.missing == nil"));
+
+  // Static members live on the class table and reach the C++ statics.
+  lua.DoString("Demo.Counter.created = 5");
+  EXPECT_EQ(created, 5);
+  created = 6;
+  EXPECT_EQ(Eval<int>(lua, "Demo.Counter.created"), 6);
+  EXPECT_EQ(Eval<std::string>(lua, "Demo.Counter.version"), "1.2");
+  EXPECT_EQ(ErrorOf(lua, "Demo.Counter.version = '2'"), "test:1: 'version' is read-only");
+  // Other names may be added to a class table by scripts.
+  lua.DoString("Demo.Counter.helper = 1");
+  EXPECT_EQ(Eval<int>(lua, "Demo.Counter.helper"), 1);
+}
+
+TEST_F(LuaClassTest, ExceptionsInBoundCallsBecomeLuaErrorsWithTheirMessage) {
+  EXPECT_EQ(ErrorOf(lua, "Demo.Counter.New(1):Fail()"), "test:1: counter text is not a number");
+  // pcall sees the same message, and the state goes on working.
+  lua.DoString("ok, message = pcall(function() Demo.Counter.New():Fail() end)");
+  EXPECT_FALSE(Eval<bool>(lua, "ok"));
+  EXPECT_EQ(Eval<std::string>(lua, "message"), "chunk:1: counter text is not a number");
+  EXPECT_EQ(Eval<int>(lua, "Demo.Counter.New(2):Add(2)"), 4);
+}
+
+TEST_F(LuaClassTest, DerivedObjectsHaveTheirBasesMembers) {
+  lua.DoString("s = Demo.Square.New(3)");
+  EXPECT_DOUBLE_EQ(Eval<double>(lua, "s:Area()"), 9.0);  // virtual: the derived override
+  EXPECT_EQ(Eval<std::string>(lua, "s:Kind()"), "shape");
+  EXPECT_EQ(Eval<std::string>(lua, "s.name"), "plain");
+  EXPECT_DOUBLE_EQ(Eval<double>(lua, "s.side"), 3.0);
+  // A derived object is taken where the base is expected, not the other way round.
+  Square* square = nullptr;
+  lua.DoString("s.name = 'sq'");
+  EXPECT_EQ(Eval<Shape*>(lua, "s")->name, "sq");
+  square = Eval<Square*>(lua, "s");
+  EXPECT_DOUBLE_EQ(square->side, 3.0);
+  EXPECT_EQ(ErrorOf(lua, "Demo.Square.New(1).Kind(Demo.Counter.New())"),
+            "test:1: bad argument #1 to 'Demo.Shape.Kind' (Demo.Shape expected, got Demo.Counter)");
+}
+
+TEST_F(LuaClassTest, ObjectsMadeByScriptsBelongToThemUnlessCppSharesThem) {
+  destroyedTracked = 0;
+  lua.DoString("local a = Demo.Tracked.New(); local b = Demo.Tracked.New(); Demo.Tracked.Keep(b)");
+  lua.Collect();
+  EXPECT_EQ(destroyedTracked, 1);
+  ASSERT_TRUE(keptByCpp);
+  EXPECT_EQ(keptByCpp->id, 3);
+  keptByCpp.reset();
+  EXPECT_EQ(destroyedTracked, 2);
+}
+
+TEST_F(LuaClassTest, EngineObjectsBringTheirDescriptionAndBases) {
+  engine::SceneObject* object = engine::SceneObject::Create("wheel");
+  auto* fast = object->AddComponent<FastSpinner>();
+  lua.DoString("function take(s) spinner = s end");
+  lua.GetFunction("take").Call(static_cast<engine::Component*>(fast));
+
+  // Pushed as a Component, seen as its most derived class: the description's fields and methods, its
+  // base's, and the ones the binder added to the base.
+  EXPECT_EQ(Eval<std::string>(lua, "tostring(spinner)"), "wheel (Demo.FastSpinner)");
+  EXPECT_EQ(Eval<int>(lua, "spinner.boost"), 2);
+  EXPECT_FLOAT_EQ(Eval<float>(lua, "spinner.speed"), 1.5f);
+  lua.DoString("spinner.speed = 4; spinner:Spin(); spinner:Spin(3)");
+  EXPECT_FLOAT_EQ(fast->speed, 4.0f);
+  EXPECT_EQ(fast->turns, 4);
+  EXPECT_EQ(Eval<int>(lua, "spinner:Turns()"), 4);
+  EXPECT_TRUE(Eval<bool>(lua, "spinner:IsAlive()"));
+  EXPECT_EQ(Eval<int>(lua, "spinner:GetInstanceID()"), fast->GetInstanceID());
+  EXPECT_EQ(ErrorOf(lua, "spinner.speed = 'fast'"), "test:1: cannot set 'Demo.Spinner.speed' to a string");
+  // The class tables sit at the described names.
+  EXPECT_EQ(Eval<std::string>(lua, "type(Demo.FastSpinner)"), "table");
+  // A class without a description of its own would be taken for its base.
+  EXPECT_THROW(engine::LuaClass<Undescribed>{lua}, engine::ArgumentError);
+}
+
+TEST_F(LuaClassTest, EngineObjectsAreOneUserdataAndReadNilOnceDestroyed) {
+  engine::SceneObject* object = engine::SceneObject::Create("wheel");
+  auto* spinner = object->AddComponent<Spinner>();
+  lua.DoString("function take(s) if first then second = s else first = s end end");
+  lua.GetFunction("take").Call(spinner);
+  lua.GetFunction("take").Call(engine::Handle<engine::Component>(spinner));
+  EXPECT_TRUE(Eval<bool>(lua, "rawequal(first, second)"));
+  EXPECT_TRUE(Eval<bool>(lua, "first == second"));
+
+  const engine::Handle<Spinner> handle(spinner);
+  engine::Destroy(object);
+  EXPECT_TRUE(Eval<bool>(lua, "first:IsAlive()"));  // until the end of the frame
+  engine::Engine::Get().Step(0.02f);
+
+  EXPECT_FALSE(Eval<bool>(lua, "first:IsAlive()"));
+  EXPECT_TRUE(Eval<bool>(lua, "first.speed == nil"));
+  EXPECT_EQ(Eval<std::string>(lua, "tostring(first)"), "destroyed Demo.Spinner");
+  EXPECT_EQ(Eval<Spinner*>(lua, "first"), nullptr);
+  EXPECT_EQ(Eval<engine::Handle<Spinner>>(lua, "first").Get(), nullptr);
+  EXPECT_EQ(
+      ErrorOf(lua, "first:Turns()"),
+      "test:1: bad argument #1 to 'Demo.Spinner.Turns' (Demo.Spinner expected, got destroyed Demo.Spinner)");
+  EXPECT_EQ(ErrorOf(lua, "first:Spin()"),
+            "test:1: no overload of 'Demo.Spinner.Spin' takes (destroyed Demo.Spinner)");
+  EXPECT_EQ(ErrorOf(lua, "first.speed = 2"), "test:1: cannot set 'speed' of a destroyed Demo.Spinner");
+  // C++ handing a destroyed object to scripts hands nil.
+  lua.DoString("function isNil(s) return s == nil end");
+  EXPECT_TRUE(lua.GetFunction("isNil").Call<bool>(handle));
+}
+
+}  // namespace

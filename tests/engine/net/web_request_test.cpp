@@ -1,0 +1,120 @@
+#include "engine/net/web_request.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/engine.h"
+#include "engine/net/http.h"
+#include "engine/net/local_url.h"
+#include "support/http_test_server.h"
+#include "support/temp_package.h"
+
+namespace engine {
+namespace {
+
+using namespace std::chrono_literals;
+using zr5::test::HttpExchange;
+using zr5::test::HttpTestServer;
+using zr5::test::TempPackage;
+
+// Steps frames until the request is done, as a caller on the main thread would poll it.
+void PollUntilDone(WebRequest& request) {
+  for (int frame = 0; frame < 10000 && !request.IsDone(); ++frame) {
+    Engine::Get().Step(0.001f);
+    request.Wait(1ms);
+  }
+  ASSERT_TRUE(request.IsDone());
+}
+
+class WebRequestTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    Http::ResetSettings();
+    Engine::Reset();
+  }
+  TempPackage package_;
+};
+
+TEST_F(WebRequestTest, FetchesTextOverHttpAndReportsStatusAndProgress) {
+  HttpTestServer server([](HttpExchange& x) {
+    if (x.Request().target == "/text") {
+      x.Respond(200, "hello over http");
+    } else {
+      x.Respond(404, "no");
+    }
+  });
+  auto request = WebRequest::Get(server.Url("/text"));
+  PollUntilDone(*request);
+  EXPECT_EQ(request->Error(), "");
+  EXPECT_EQ(request->Text(), "hello over http");
+  EXPECT_EQ(request->StatusCode(), 200);
+  EXPECT_EQ(request->Progress(), 1.0f);
+
+  auto missing = WebRequest::Get(server.Url("/missing"));
+  PollUntilDone(*missing);
+  EXPECT_NE(missing->Error().find("404"), std::string::npos);
+  EXPECT_EQ(missing->StatusCode(), 404);
+  EXPECT_TRUE(missing->Bytes().empty());
+}
+
+TEST_F(WebRequestTest, BodiesOverTheInMemoryCapAreRefused) {
+  HttpTestServer server([](HttpExchange& x) { x.Respond(200, std::string(5000, 'x')); });
+  HttpSettings settings = Http::Settings();
+  settings.maxInMemoryBytes = 4096;
+  Http::SetSettings(settings);
+  auto request = WebRequest::Get(server.Url());
+  PollUntilDone(*request);
+  EXPECT_NE(request->Error().find("limit"), std::string::npos);
+}
+
+TEST_F(WebRequestTest, AbortEndsAStalledRequest) {
+  HttpTestServer server([](HttpExchange& x) { x.Stall(); });
+  auto request = WebRequest::Get(server.Url());
+  EXPECT_FALSE(request->Wait(50ms));
+  request->Abort();
+  PollUntilDone(*request);
+  EXPECT_EQ(request->Error(), "Request aborted");
+}
+
+TEST_F(WebRequestTest, ReadsPackagedAndDataFolderFiles) {
+  package_.Folder().Write("package/assets/Android/version.txt", "12");
+  package_.Folder().Write("persistent/zr5/config.txt", "[user]");
+  const std::string packageDir = package_.PackagePath().string();
+  const std::string dataDir = package_.PersistentPath().string();
+
+  struct Case {
+    std::string url;
+    std::string text;
+  };
+  for (const Case& c : {Case{"jar:file://" + packageDir + "!/assets/Android/version.txt", "12"},
+                        Case{"file://" + dataDir + "/zr5/config.txt", "[user]"},
+                        Case{"file:///" + dataDir + "/zr5/config.txt", "[user]"}}) {
+    auto request = WebRequest::Get(c.url);
+    PollUntilDone(*request);
+    EXPECT_EQ(request->Error(), "") << c.url;
+    EXPECT_EQ(request->Text(), c.text) << c.url;
+  }
+}
+
+TEST_F(WebRequestTest, RefusesLocalFilesOutsideThePackageAndDataFolders) {
+  auto outside = package_.Folder().Write("elsewhere/secret.txt", "secret");
+  std::filesystem::create_symlink(outside, package_.PackagePath() / "assets-link");
+  const std::string packageDir = package_.PackagePath().string();
+  for (const std::string& url :
+       {std::string("file:///etc/hostname"), "file://" + outside.string(),
+        "jar:file://" + packageDir + "!/assets/../../elsewhere/secret.txt",
+        "jar:file://" + packageDir + "!/assets-link", std::string("jar:file:///etc!/hostname"),
+        std::string("ftp://127.0.0.1/x")}) {
+    auto request = WebRequest::Get(url);
+    PollUntilDone(*request);
+    EXPECT_FALSE(request->Error().empty()) << url;
+    EXPECT_TRUE(request->Bytes().empty()) << url;
+  }
+  EXPECT_THROW(LocalUrl::ToPath("file:///etc/hostname"), ArgumentError);
+  EXPECT_EQ(LocalUrl::ToPath("jar:file://" + packageDir + "!/assets/a.txt"),
+            std::filesystem::weakly_canonical(package_.PackagePath() / "assets/a.txt"));
+}
+
+}  // namespace
+}  // namespace engine
