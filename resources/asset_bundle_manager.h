@@ -6,7 +6,7 @@
 // References: every bundle fetch takes one; watchers on the objects that use a bundle give them back.
 // Bundles are never unloaded when their counts reach zero, only by Clear() at scene changes; resident
 // (Preload) bundles never, limited ones at every Clear(). Names read from bundlemap.txt, the manifest or a
-// scene path become paths only through Brimwick::SafePath: a refused name is a missing file.
+// scene path become paths only through Brimwick::SafeDataPath: a refused name is a missing file.
 
 #include <cstdint>
 #include <functional>
