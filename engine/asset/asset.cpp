@@ -4,35 +4,33 @@
 
 #include <unordered_map>
 
+#include "engine/asset/detail/builtin_decoders.h"
 #include "engine/core/error.h"
 
 namespace engine {
 namespace {
 
-std::shared_ptr<Asset> DecodeText(const AssetSource& source) {
-  return std::make_shared<TextAsset>(source.bytes);
-}
-
 std::unordered_map<std::uint16_t, AssetDecoder>& Decoders() {
-  static std::unordered_map<std::uint16_t, AssetDecoder> decoders = {
-      {static_cast<std::uint16_t>(AssetType::Text), DecodeText},
-      {static_cast<std::uint16_t>(AssetType::Bytes), DecodeText},
-  };
+  static std::unordered_map<std::uint16_t, AssetDecoder> decoders = [] {
+    std::unordered_map<std::uint16_t, AssetDecoder> table;
+    for (auto& [type, decoder] : detail::BuiltinDecoders())
+      table.emplace(static_cast<std::uint16_t>(type), decoder);
+    return table;
+  }();
   return decoders;
 }
 
-// "ui/Login.prefab" -> "Login"; "game.lua.bytes" -> "game.lua"; a leading dot is part of the name.
-std::string ShortName(std::string_view entryName) {
+}  // namespace
+
+std::string Asset::ShortName(std::string_view entryName) {
   std::string_view file = entryName.substr(entryName.rfind('/') + 1);
   const std::size_t dot = file.rfind('.');
   if (dot != std::string_view::npos && dot > 0) file = file.substr(0, dot);
   return std::string(file);
 }
 
-}  // namespace
-
 void Asset::Bind(std::string entryName, AssetType type) {
-  SetName(ShortName(entryName));
+  if (Name().empty()) SetName(ShortName(entryName));
   entryName_ = std::move(entryName);
   type_ = type;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Assets loaded from bundles, and the registry of decoders that turn an entry's bytes into an asset by the
-// entry's type tag. The container knows no asset kind itself: text and bytes are registered here, and
-// templates, textures, sprites or the manifest register their own decoders without touching it.
+// entry's type tag. The container knows no asset kind itself: the engine's kinds (text, bytes, templates,
+// textures, sprite sheets, the manifest, scenes, fonts, shaders, materials, audio clips, data and skeleton
+// data) are in one table from the start, and other kinds register their decoders without touching it.
 
 #include <cstdint>
 #include <functional>
@@ -19,8 +20,9 @@ namespace engine {
 
 class Bundle;
 
-// Base of every asset. Its name is the entry's file name without folder and last extension
-// ("ui/Login.prefab" gives "Login"), its entry name the full name stored in the bundle.
+// Base of every asset. Its name is the one its decoder gave it (a shader's own name, say) or else the
+// entry's file name without folder and last extension ("ui/Login.prefab" gives "Login"); its entry name is
+// the full name stored in the bundle (empty for assets made outside bundles).
 // Callers share an asset through std::shared_ptr; when its bundle is unloaded together with its loaded
 // assets, the asset is destroyed: every handle reads as none, IsAlive() is false and its content is gone,
 // even for holders of a shared pointer.
@@ -31,9 +33,19 @@ class Asset : public Object {
   const std::string& EntryName() const { return entryName_; }
   AssetType Type() const { return type_; }
 
+  // "ui/Login.prefab" -> "Login"; "game.lua.bytes" -> "game.lua"; a leading dot is part of the name.
+  static std::string ShortName(std::string_view entryName);
+
+  // True while something outside its bundle may still reach the asset: a handle names it, or (for assets
+  // made of parts) one of its parts is held. The bundle's own pointer does not count; holders of a
+  // std::shared_ptr are counted by the bundle. Used by Resources::UnloadUnusedAssets.
+  virtual bool IsReferenced() const { return Life().use_count() > 1; }
+
  protected:
   // Frees the content when the asset is destroyed with its bundle.
   virtual void ReleaseContent() {}
+  // Destroys another asset that this one owns (a sheet's sprites): handles to it read as none.
+  static void DestroyPart(Asset& part) { part.Destroy(); }
 
  private:
   friend class Bundle;
@@ -78,7 +90,7 @@ using AssetDecoder = std::function<std::shared_ptr<Asset>(const AssetSource&)>;
 class AssetDecoders {
  public:
   // Registers the decoder of one type tag, on the main thread before bundles of that type load.
-  // DuplicateKeyError when the tag has one (text and bytes are registered from the start).
+  // DuplicateKeyError when the tag has one (every tag of AssetType has one from the start).
   static void Register(AssetType type, AssetDecoder decoder);
   // The decoder of a tag, or none.
   static const AssetDecoder* Find(AssetType type);

@@ -205,6 +205,12 @@ std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name, std::optional<As
   return nullptr;
 }
 
+std::shared_ptr<Asset> Bundle::LoadAsset(std::string_view name, const TypeInfo& type) {
+  for (std::size_t i : Candidates(name))
+    if (auto asset = LoadEntry(i); asset && asset->GetType().IsA(type)) return asset;
+  return nullptr;
+}
+
 std::vector<std::shared_ptr<Asset>> Bundle::LoadAllAssets(std::optional<AssetType> type) {
   std::vector<std::shared_ptr<Asset>> out;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -221,6 +227,17 @@ std::shared_ptr<AssetLoadRequest> Bundle::LoadAssetAsync(std::string name, std::
     request->done_ = true;
   });
   return request;
+}
+
+std::size_t Bundle::ReleaseUnusedAssets() {
+  std::size_t dropped = 0;
+  for (std::size_t i = 0; i < loaded_.size(); ++i) {
+    std::shared_ptr<Asset>& asset = loaded_[i];
+    if (!asset || decoding_[i] || asset.use_count() > 1 || asset->IsReferenced()) continue;
+    asset.reset();
+    ++dropped;
+  }
+  return dropped;
 }
 
 void Bundle::Unload(bool unloadLoadedAssets) {

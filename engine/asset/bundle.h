@@ -111,11 +111,17 @@ class Bundle final : public Object {
   // The first matching entry whose asset is a T.
   template <typename T>
   std::shared_ptr<T> LoadAsset(std::string_view name);
+  // The first matching entry whose asset's type is `type` or derives from it.
+  std::shared_ptr<Asset> LoadAsset(std::string_view name, const TypeInfo& type);
   // Every entry's asset (of `type` when given) in index order, leaving out entries that fail to decode.
   std::vector<std::shared_ptr<Asset>> LoadAllAssets(std::optional<AssetType> type = std::nullopt);
   // LoadAsset on a later frame.
   std::shared_ptr<AssetLoadRequest> LoadAssetAsync(std::string name,
                                                    std::optional<AssetType> type = std::nullopt);
+
+  // Drops the decoded assets that nothing outside the bundle holds or names (Asset::IsReferenced); a later
+  // load decodes them again. Returns how many were dropped.
+  std::size_t ReleaseUnusedAssets();
 
   // Unloads the bundle: its handles read as none and its name is free again. With `unloadLoadedAssets`
   // the assets loaded from it are destroyed too; without, they live on while someone holds them.

@@ -13,8 +13,9 @@
 namespace engine {
 namespace {
 
-constexpr std::string_view kTypeNames[] = {"",        "text",   "bytes",    "template",
-                                           "texture", "sprite", "manifest", "scene"};
+constexpr std::string_view kTypeNames[] = {"",         "text",     "bytes", "template", "texture",
+                                           "sprite",   "manifest", "scene", "font",     "shader",
+                                           "material", "audio",    "data",  "skeleton"};
 
 // Offsets of the header fields.
 constexpr std::size_t kVersionAt = 8, kFlagsAt = 10, kCountAt = 12, kIndexSizeAt = 16, kCrcAt = 20,

@@ -17,13 +17,19 @@ namespace engine {
 // What an entry holds, and so which decoder turns it into an asset. Stored as 16 bits; a reader keeps
 // tags it does not know (a newer writer's), and loading such an entry needs a registered decoder.
 enum class AssetType : std::uint16_t {
-  Text = 1,      // UTF-8 text
-  Bytes = 2,     // raw bytes (".bytes" files, scripts)
-  Template = 3,  // object template
-  Texture = 4,
-  Sprite = 5,
-  Manifest = 6,  // the bundle manifest (bundle names and dependencies)
-  Scene = 7,
+  Text = 1,       // UTF-8 text
+  Bytes = 2,      // raw bytes (".bytes" files, scripts)
+  Template = 3,   // object template (JSON)
+  Texture = 4,    // PNG or JPEG image
+  Sprite = 5,     // sprite sheet: a texture entry and named rectangles (JSON)
+  Manifest = 6,   // the bundle manifest: bundle names and dependencies (JSON)
+  Scene = 7,      // a scene's root objects as templates (JSON)
+  Font = 8,       // a font file, kept as bytes
+  Shader = 9,     // a shader's name, property names and render queue (JSON)
+  Material = 10,  // shader name, render queue and property values (JSON)
+  Audio = 11,     // an audio clip (RIFF WAVE)
+  Data = 12,      // a data asset: a registered type and its described fields (JSON)
+  Skeleton = 13,  // skeleton data of the 2D skeletal-animation runtime, kept as text
 };
 
 // "text", "bytes", ... for the known tags; the decimal number for others.

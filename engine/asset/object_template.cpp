@@ -2,16 +2,16 @@
 
 #include <fmt/format.h>
 
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <vector>
 
+#include "engine/asset/detail/json_fields.h"
+#include "engine/asset/engine_types.h"
 #include "engine/core/error.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "engine/ui/ui_types.h"
 
 namespace engine {
 
@@ -23,15 +23,6 @@ struct ObjectTemplate::Tree {
 };
 
 namespace {
-
-// The engine's own types can always be named, whether or not the program refers to them elsewhere.
-void RegisterEngineTypes() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    TypeRegistry::Register<Transform>();
-    RegisterUiTypes();
-  });
-}
 
 std::string PathText(const std::string& path) {
   return path.empty() ? "(root)" : path;
@@ -160,32 +151,6 @@ Vector3 ToVector3(const Json& v) {
   return {Number(v[0]), Number(v[1]), Number(v[2])};
 }
 
-bool IsNumberTuple(const Json& v) {
-  if (!v.is_array() || v.size() < 2 || v.size() > 4) return false;
-  for (const Json& e : v)
-    if (!e.is_number()) return false;
-  return true;
-}
-
-// A tuple of 2 to 4 numbers as the math value `kind` names ("Vector3", "Color", ...); none when it does not
-// fit.
-std::optional<Value> Tuple(const Json& v, std::string_view kind) {
-  const std::size_t n = v.size();
-  auto at = [&](std::size_t i) { return Number(v[i]); };
-  if (kind == "Vector2" && n == 2) return Value(Vector2(at(0), at(1)));
-  if (kind == "Vector3" && n == 3) return Value(Vector3(at(0), at(1), at(2)));
-  if (kind == "Vector4" && n == 4) return Value(Vector4(at(0), at(1), at(2), at(3)));
-  if (kind == "Quaternion" && n == 4) return Value(Quaternion(at(0), at(1), at(2), at(3)));
-  if (kind == "Color" && (n == 3 || n == 4)) return Value(Color(at(0), at(1), at(2), n == 4 ? at(3) : 1.0f));
-  return std::nullopt;
-}
-
-constexpr std::string_view kTupleKinds[] = {"Vector2", "Vector3", "Vector4", "Color", "Quaternion"};
-
-struct Unresolved {
-  std::string why;
-};
-
 class Builder {
  public:
   explicit Builder(const std::string& templateName) : name_(templateName) {}
@@ -195,7 +160,11 @@ class Builder {
     root_ = SceneObject::CreatePrototype(rootNode.value("name", name_));
     Setup(root_, rootNode, "");
     // Fields once every object and component exists, parents first, so references resolve anywhere.
-    for (const Pending& p : pending_) ApplyFields(*p.target, *p.fields, p.path);
+    for (const Pending& p : pending_) {
+      detail::JsonFields fields([this](const Json& ref) { return Resolve(ref); },
+                                [&](const std::string& what) { Report(p.path, what); });
+      fields.Apply(*p.target, *p.fields);
+    }
     return root_;
   }
 
@@ -267,111 +236,21 @@ class Builder {
     if (auto it = c.find("fields"); it != c.end()) pending_.push_back({component, &*it, path});
   }
 
-  // Fields in the order of the type's description, base types first, so a field that depends on another
-  // (an anchored position on the anchors) is set after it whatever the text's key order.
-  void ApplyFields(Object& target, const Json& fields, const std::string& path) {
-    const TypeInfo& type = target.GetType();
-    std::vector<const TypeInfo*> chain;
-    for (const TypeInfo* t = &type; t; t = t->Base()) chain.insert(chain.begin(), t);
-    for (const TypeInfo* t : chain)
-      for (const FieldInfo& field : t->Fields())
-        if (auto it = fields.find(field.name); it != fields.end() && type.FindField(field.name) == &field)
-          ApplyField(target, field, *it, path);
-    for (const auto& [key, value] : fields.items())
-      if (!type.FindField(key))
-        Report(path, fmt::format("{} has no field \"{}\", skipped", type.FullName(), key));
-  }
-
-  void ApplyField(Object& target, const FieldInfo& field, const Json& json, const std::string& path) {
-    const std::string where = fmt::format("{}.{}", target.GetType().FullName(), field.name);
-    if (!field.set) return Report(path, fmt::format("{} cannot be set, skipped", where));
-    const Value current = field.get(target);
-    try {
-      for (const Value& candidate : Candidates(json, &current))
-        if (field.set(target, candidate)) return;
-      Report(path, fmt::format("{} (a {}) does not take the value {}, skipped", where, current.TypeName(),
-                               json.dump()));
-    } catch (const Unresolved& u) {
-      Report(path, fmt::format("{}: {}, skipped", where, u.why));
-    }
-  }
-
-  // The values a JSON value may stand for, the likeliest first; `hint` is the field's current value, whose
-  // kind says what an array of numbers means.
-  std::vector<Value> Candidates(const Json& v, const Value* hint) {
-    switch (v.type()) {
-      case Json::value_t::null:
-        return {Value()};
-      case Json::value_t::boolean:
-        return {Value(v.get<bool>())};
-      case Json::value_t::number_integer:
-        return {Value(v.get<std::int64_t>())};
-      case Json::value_t::number_unsigned:
-        return {Value(static_cast<std::int64_t>(v.get<std::uint64_t>()))};
-      case Json::value_t::number_float:
-        return {Value(v.get<double>())};
-      case Json::value_t::string:
-        return {Value(v.get<std::string>())};
-      case Json::value_t::object:
-        return {Resolve(v)};
-      case Json::value_t::array:
-        return ArrayCandidates(v, hint);
-      default:
-        return {Value()};
-    }
-  }
-
-  // An array is a math value (a tuple of 2 to 4 numbers) or a list. Setting a field fails for a kind that
-  // does not fit, so the order only decides between kinds that all fit: the field's current kind first.
-  std::vector<Value> ArrayCandidates(const Json& v, const Value* hint) {
-    std::vector<Value> out;
-    const bool tuple = IsNumberTuple(v);
-    if (tuple && hint)
-      if (auto t = Tuple(v, hint->TypeName())) out.push_back(*t);
-    const Value::List* hintList = hint ? hint->AsList() : nullptr;
-    // Elements without a hint of their own read as tuples before lists.
-    if (tuple && !hintList) AppendTuples(v, out);
-    const Value* elementHint = hintList && !hintList->empty() ? &hintList->front() : nullptr;
-    Value::List likely;
-    for (const Json& e : v) likely.push_back(Candidates(e, elementHint).front());
-    out.push_back(Value(std::move(likely)));
-    // The same list with every tuple element read as one math kind, for lists whose current value is empty.
-    for (std::string_view kind : kTupleKinds) {
-      Value::List list;
-      bool fits = true;
-      for (const Json& e : v) {
-        if (!IsNumberTuple(e)) {
-          list.push_back(Candidates(e, nullptr).front());
-        } else if (auto t = Tuple(e, kind)) {
-          list.push_back(*t);
-        } else {
-          fits = false;
-          break;
-        }
-      }
-      if (fits) out.push_back(Value(std::move(list)));
-    }
-    if (tuple && hintList) AppendTuples(v, out);
-    return out;
-  }
-
-  static void AppendTuples(const Json& v, std::vector<Value>& out) {
-    for (std::string_view kind : kTupleKinds)
-      if (auto t = Tuple(v, kind)) out.push_back(*t);
-  }
-
   Value Resolve(const Json& ref) {
     const std::string path = ref["ref"].get<std::string>();
     Transform* found = path.empty() ? root_->GetTransform() : root_->GetTransform()->Find(path);
-    if (!found) throw Unresolved{fmt::format("no object at \"{}\" below the template's root", path)};
+    if (!found)
+      throw detail::UnresolvedReference{fmt::format("no object at \"{}\" below the template's root", path)};
     SceneObject* object = found->GetSceneObject();
     auto component = ref.find("component");
     if (component == ref.end()) return Value(Handle<SceneObject>(object));
     const std::string typeName = component->get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
-    if (!type) throw Unresolved{fmt::format("unknown component type \"{}\" in a reference", typeName)};
+    if (!type)
+      throw detail::UnresolvedReference{
+          fmt::format("unknown component type \"{}\" in a reference", typeName)};
     Component* c = object->GetComponent(*type);
-    if (!c) throw Unresolved{fmt::format("\"{}\" has no {}", path, typeName)};
+    if (!c) throw detail::UnresolvedReference{fmt::format("\"{}\" has no {}", path, typeName)};
     return Value(Handle<Component>(c));
   }
 
@@ -410,6 +289,22 @@ SceneObject* ObjectTemplate::Prototype() {
   SceneObject* built = Builder(name_).Build(tree_->root);
   tree_->prototype = built;
   return built;
+}
+
+TemplateAsset::TemplateAsset(ObjectTemplate objectTemplate) : template_(std::move(objectTemplate)) {
+  built_ = template_.Prototype();
+}
+
+SceneObject* TemplateAsset::Prototype() {
+  if (!IsAlive()) return nullptr;
+  SceneObject* prototype = template_.Prototype();
+  built_ = prototype;
+  return prototype;
+}
+
+void TemplateAsset::ReleaseContent() {
+  if (SceneObject* prototype = built_.Get()) DestroyImmediate(prototype);
+  built_.Reset();
 }
 
 }  // namespace engine

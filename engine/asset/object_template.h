@@ -5,11 +5,14 @@
 // Instantiate (engine/core/scene_object.h) makes live copies of the prototype.
 //
 // Templates come from text so that any container can carry them: the built-in resources
-// (BuiltinResources::LoadTemplate) and, later, bundles.
+// (BuiltinResources::LoadTemplate) and bundles (TemplateAsset, an entry of type "template").
 
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "engine/asset/asset.h"
+#include "engine/core/object.h"
 
 namespace engine {
 
@@ -39,6 +42,30 @@ class ObjectTemplate {
 
   std::string name_;
   std::unique_ptr<Tree> tree_;
+};
+
+// A template entry of a bundle. Decoding checks the text and builds the prototype, whose root is named
+// like the entry's file ("assets/res/ui/Login.prefab" gives "Login") unless the text names it. Unloading
+// the bundle with its assets destroys the prototype; copies made from it live on.
+class TemplateAsset final : public Asset {
+  ZR5_TYPE(TemplateAsset, Asset, "Engine.TemplateAsset")
+
+ public:
+  explicit TemplateAsset(ObjectTemplate objectTemplate);
+
+  // The prototype; none once the asset was unloaded. Main thread only.
+  SceneObject* Prototype();
+
+  // The template stays while its bundle is loaded: prototypes are held by pointer (pools, loaders), which
+  // no count sees, so an unused-asset sweep never takes it.
+  bool IsReferenced() const override { return true; }
+
+ protected:
+  void ReleaseContent() override;
+
+ private:
+  ObjectTemplate template_;
+  Handle<SceneObject> built_;
 };
 
 }  // namespace engine

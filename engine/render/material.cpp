@@ -1,5 +1,11 @@
 #include "engine/render/material.h"
 
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/error.h"
+
 namespace engine {
 namespace {
 
@@ -21,7 +27,7 @@ void Store(Map& map, std::string_view name, T&& value) {
 }  // namespace
 
 Material::Material(const Material& source)
-    : Object(),
+    : Asset(),
       std::enable_shared_from_this<Material>(),
       shader_(source.shader_),
       renderQueue_(source.renderQueue_),
@@ -78,6 +84,84 @@ bool Material::HasProperty(std::string_view name) const {
   if (shader_ && shader_->HasProperty(name)) return true;
   return colors_.contains(name) || floats_.contains(name) || vectors_.contains(name) ||
          textures_.contains(name);
+}
+
+std::shared_ptr<Material> Material::FromText(std::string_view json, const std::string& what,
+                                             const TextureSource& textures) {
+  using Json = nlohmann::json;
+  Json root;
+  try {
+    root = Json::parse(json);
+  } catch (const Json::parse_error& e) {
+    throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
+  }
+  auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
+  if (!root.is_object()) throw fail("a material entry is a JSON object");
+  auto numbers = [&](const Json& v, std::size_t min, std::size_t max, const std::string& key) {
+    if (!v.is_array() || v.size() < min || v.size() > max)
+      throw fail(fmt::format("\"{}\" must be {} to {} numbers", key, min, max));
+    std::vector<float> out;
+    for (const Json& e : v) {
+      if (!e.is_number()) throw fail(fmt::format("\"{}\" must be {} to {} numbers", key, min, max));
+      out.push_back(e.get<float>());
+    }
+    return out;
+  };
+  auto table = [&](const char* key) -> const Json* {
+    auto it = root.find(key);
+    if (it == root.end()) return nullptr;
+    if (!it->is_object()) throw fail(fmt::format("\"{}\" must be an object of property values", key));
+    return &*it;
+  };
+  for (const auto& [key, value] : root.items())
+    if (key != "name" && key != "shader" && key != "renderQueue" && key != "colors" && key != "floats" &&
+        key != "vectors" && key != "textures")
+      throw fail(fmt::format("unknown key \"{}\"", key));
+  auto material = std::make_shared<Material>();
+  if (auto it = root.find("name"); it != root.end()) {
+    if (!it->is_string()) throw fail("\"name\" must be a string");
+    material->SetName(it->get<std::string>());
+  }
+  if (auto it = root.find("shader"); it != root.end()) {
+    if (!it->is_string() || it->get<std::string>().empty()) throw fail("\"shader\" must be a shader name");
+    const std::string name = it->get<std::string>();
+    Shader* shader = Shader::Find(name);
+    material->SetShader(shader ? shader : Shader::Register(name));
+  }
+  if (auto it = root.find("renderQueue"); it != root.end()) {
+    if (!it->is_number_integer() || it->get<std::int64_t>() < -1 || it->get<std::int64_t>() > 5000)
+      throw fail("\"renderQueue\" must be an integer from -1 to 5000");
+    material->SetRenderQueue(it->get<int>());
+  }
+  if (const Json* colors = table("colors"))
+    for (const auto& [key, value] : colors->items()) {
+      const std::vector<float> c = numbers(value, 3, 4, key);
+      material->SetColor(key, Color(c[0], c[1], c[2], c.size() == 4 ? c[3] : 1.0f));
+    }
+  if (const Json* floats = table("floats"))
+    for (const auto& [key, value] : floats->items()) {
+      if (!value.is_number()) throw fail(fmt::format("\"{}\" must be a number", key));
+      material->SetFloat(key, value.get<float>());
+    }
+  if (const Json* vectors = table("vectors"))
+    for (const auto& [key, value] : vectors->items()) {
+      const std::vector<float> v = numbers(value, 4, 4, key);
+      material->SetVector(key, Vector4(v[0], v[1], v[2], v[3]));
+    }
+  if (const Json* named = table("textures"))
+    for (const auto& [key, value] : named->items()) {
+      if (value.is_null()) {
+        material->SetTexture(key, nullptr);
+        continue;
+      }
+      if (!value.is_string()) throw fail(fmt::format("texture \"{}\" must be a texture name or null", key));
+      std::shared_ptr<Texture> texture = textures ? textures(value.get<std::string>()) : nullptr;
+      if (!texture)
+        throw fail(
+            fmt::format("texture \"{}\" names \"{}\", which is missing", key, value.get<std::string>()));
+      material->SetTexture(key, std::move(texture));
+    }
+  return material;
 }
 
 }  // namespace engine

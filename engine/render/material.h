@@ -3,12 +3,14 @@
 // textures, each by property name) together with the render queue the material draws in.
 // Materials are shared by the renderers that use them, so they travel as std::shared_ptr.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/asset/asset.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 #include "engine/core/value.h"
@@ -19,8 +21,8 @@
 
 namespace engine {
 
-class Material : public Object, public std::enable_shared_from_this<Material> {
-  ZR5_TYPE(Material, Object, "Engine.Material")
+class Material : public Asset, public std::enable_shared_from_this<Material> {
+  ZR5_TYPE(Material, Asset, "Engine.Material")
 
  public:
   // No shader, empty name.
@@ -30,6 +32,14 @@ class Material : public Object, public std::enable_shared_from_this<Material> {
   // A copy of `source`: its name, shader, render queue and every property value; a new instance id.
   Material(const Material& source);
   Material& operator=(const Material&) = delete;
+
+  // Finds a texture a material entry names; none when there is no such texture.
+  using TextureSource = std::function<std::shared_ptr<Texture>(const std::string& name)>;
+  // Reads a material entry's JSON (docs/bundles.md): its shader by name (registered by name when nobody has
+  // yet), render queue and property values; textures come from `textures`. FormatError naming `what` when
+  // the text is no material entry or a texture it names is missing.
+  static std::shared_ptr<Material> FromText(std::string_view json, const std::string& what,
+                                            const TextureSource& textures);
 
   Shader* GetShader() const { return shader_; }
   // Switching the shader drops a render queue set on the material: the queue is the new shader's until it

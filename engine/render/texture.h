@@ -1,13 +1,20 @@
 #pragma once
-// The common base of the textures that materials refer to by property name.
+// Textures: the common base that materials refer to by property name, and 2D textures that keep their
+// pixels. Images are decoded with stb_image (PNG, JPEG); the engine keeps state, not GPU resources, so a
+// texture is its size, its format and, for uncompressed formats, its pixel bytes.
 
-#include "engine/core/object.h"
-#include "engine/core/type_info.h"
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/asset/asset.h"
+#include "engine/math/color.h"
 
 namespace engine {
 
-class Texture : public Object {
-  ZR5_TYPE(Texture, Object, "Engine.Texture")
+class Texture : public Asset {
+  ZR5_TYPE(Texture, Asset, "Engine.Texture")
 
  public:
   Texture() = default;
@@ -17,9 +24,72 @@ class Texture : public Object {
   int Width() const { return width_; }
   int Height() const { return height_; }
 
+ protected:
+  void SetSize(int width, int height) {
+    width_ = width;
+    height_ = height;
+  }
+
  private:
   int width_ = 0;
   int height_ = 0;
+};
+
+// Pixel layouts. The uncompressed ones keep their pixels, rows from the image's top as the image decoders
+// give them; compressed formats are state only.
+enum class TextureFormat {
+  Alpha8 = 1,    // 1 byte: alpha
+  RGB24 = 3,     // 3 bytes: red, green, blue
+  RGBA32 = 4,    // 4 bytes: red, green, blue, alpha
+  R8 = 63,       // 1 byte: grey (red)
+  RG16 = 62,     // 2 bytes: grey and alpha
+  ETC2_RGB = 45  // compressed; no pixels kept
+};
+
+// Bytes per pixel of an uncompressed format, 0 for a compressed one.
+int BytesPerPixel(TextureFormat format);
+
+class Texture2D : public Texture {
+  ZR5_TYPE(Texture2D, Texture, "Engine.Texture2D")
+
+ public:
+  // Images above this many pixels on a side are refused before anything is allocated for them.
+  static constexpr int kMaxSize = 16384;
+
+  // An empty 2 by 2 RGBA32 texture.
+  Texture2D() : Texture2D(2, 2) {}
+  // A texture of that size and format, every byte 0 (no pixels for a compressed format). ArgumentError
+  // for a size below 1 or above kMaxSize.
+  Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
+
+  // Replaces size, format and pixels with those of an encoded image (PNG or JPEG): grey images become R8,
+  // grey with alpha RG16, colour RGB24 and colour with alpha RGBA32. With `markNonReadable` the texture
+  // stops being readable (IsReadable() false) and drops its pixel bytes, as a texture that lives only on
+  // the graphics side. False, and the texture unchanged, when the bytes are no image that can be decoded or
+  // the image is larger than kMaxSize on a side.
+  bool LoadImage(std::span<const std::uint8_t> encoded, bool markNonReadable = false);
+
+  // Decodes an image into a new texture; FormatError naming `what` and the reason when LoadImage would
+  // fail.
+  static std::shared_ptr<Texture2D> Decode(std::span<const std::uint8_t> encoded, const std::string& what);
+
+  TextureFormat Format() const { return format_; }
+  bool HasMipChain() const { return mipChain_; }
+  bool IsReadable() const { return readable_; }
+  // The pixel bytes, rows from the top; empty for a compressed or non-readable texture.
+  const std::vector<std::uint8_t>& Pixels() const { return pixels_; }
+  // The pixel at column x, row y counted from the top, as RGBA (grey fills red, green and blue; formats
+  // without alpha read 255). Clear black outside the texture or without pixels.
+  Color32 GetPixel32(int x, int y) const;
+
+ protected:
+  void ReleaseContent() override;
+
+ private:
+  TextureFormat format_ = TextureFormat::RGBA32;
+  bool mipChain_ = false;
+  bool readable_ = true;
+  std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace engine

@@ -17,7 +17,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Mode { Folder, Scripts, List };
+enum class Mode { Folder, Scripts, List, Manifest };
 
 struct Command {
   Mode mode = Mode::Folder;
@@ -26,7 +26,8 @@ struct Command {
   std::optional<std::string> name;
   FolderOptions folder;
   ScriptOptions scripts;
-  bool folderOptionsUsed = false;
+  bool folderOptionsUsed = false;  // --type, --ext and the scramble options
+  bool nameUsed = false;
   bool plainUsed = false;
 };
 
@@ -34,7 +35,7 @@ Command Parse(std::span<const std::string_view> args) {
   Command c;
   bool modeSet = false;
   auto setMode = [&](Mode m) {
-    if (modeSet) throw UsageError("--scripts and --list cannot be combined");
+    if (modeSet) throw UsageError("--scripts, --manifest and --list cannot be combined");
     c.mode = m;
     modeSet = true;
   };
@@ -48,11 +49,13 @@ Command Parse(std::span<const std::string_view> args) {
       setMode(Mode::Scripts);
     } else if (a == "--list") {
       setMode(Mode::List);
+    } else if (a == "--manifest") {
+      setMode(Mode::Manifest);
     } else if (a == "-o" || a == "--output") {
       c.output = value();
     } else if (a == "--name") {
       c.name = value();
-      c.folderOptionsUsed = true;
+      c.nameUsed = true;
     } else if (a == "--type") {
       const std::string v = value();
       c.folder.type = engine::ParseAssetType(v);
@@ -87,11 +90,13 @@ Command Parse(std::span<const std::string_view> args) {
     }
   }
   if (!c.input) throw UsageError("no input given");
-  if (c.mode == Mode::List && (c.output || c.folderOptionsUsed || c.plainUsed))
+  if (c.mode == Mode::List && (c.output || c.folderOptionsUsed || c.nameUsed || c.plainUsed))
     throw UsageError("--list takes only the bundle file");
   if (c.mode != Mode::List && !c.output) throw UsageError("no output given (-o)");
-  if (c.mode == Mode::Scripts && c.folderOptionsUsed)
+  if (c.mode == Mode::Scripts && (c.folderOptionsUsed || c.nameUsed))
     throw UsageError("--name, --type, --ext and the scramble options are for folder bundles");
+  if (c.mode == Mode::Manifest && (c.folderOptionsUsed || c.plainUsed))
+    throw UsageError("--manifest takes only --name besides its description and output");
   if (c.mode == Mode::Folder && c.plainUsed) throw UsageError("--plain is for --scripts");
   return c;
 }
@@ -124,6 +129,16 @@ int Execute(const Command& c, std::ostream& out) {
       out << fmt::format("{}: bundle \"{}\", {} bytes\n", output.string(), options.bundleName, file.size());
       return 0;
     }
+    case Mode::Manifest: {
+      const fs::path output(*c.output);
+      ManifestOptions options;
+      if (c.name) options.bundleName = *c.name;
+      const std::vector<std::uint8_t> file = PackManifest(input, options);
+      WriteFile(output, file);
+      out << fmt::format("{}: manifest bundle \"{}\", {} bytes\n", output.string(), options.bundleName,
+                         file.size());
+      return 0;
+    }
     case Mode::Scripts: {
       const fs::path output(*c.output);
       RefuseOutputInside(input, output);
@@ -145,18 +160,24 @@ std::string Usage() {
   return R"(usage:
   zr5-pack FOLDER -o FILE [options]   pack every file below FOLDER into the bundle FILE
   zr5-pack --scripts FOLDER -o DIR    pack a Lua script folder into the script bundles and md5.txt in DIR
+  zr5-pack --manifest DESC -o FILE    write the manifest bundle of the bundles and dependencies in DESC
   zr5-pack --list FILE                print a bundle's index
 
 options for FOLDER bundles:
   --name NAME          the name stored in the bundle (default: FILE's file name)
   --type TYPE          store every entry as TYPE: text, bytes, template, texture, sprite, manifest,
-                       scene or a number (default: by extension)
-  --ext .EXT=TYPE      files ending in .EXT are TYPE (repeatable; default .txt .json .xml .csv .lua .ini
-                       .conf .md text, everything else bytes)
+                       scene, font, shader, material, audio, data, skeleton or a number
+                       (default: by extension)
+  --ext .EXT=TYPE      files ending in .EXT are TYPE (repeatable; defaults: .txt .json .xml .csv .lua
+                       .ini .conf .md text, .prefab template, .png .jpg .jpeg texture, .sprites sprite,
+                       .scene scene, .ttf .otf font, .shader shader, .mat material, .wav audio, .asset
+                       data, .skeleton skeleton, everything else bytes)
   --scramble-entries   combine every entry's bytes with the script mask
   --scramble           combine the whole bundle file with the script mask
 option for --scripts:
   --plain              write the script bundles unscrambled (md5.txt is always scrambled)
+option for --manifest:
+  --name NAME          the name stored in the manifest bundle (default: Android)
 )";
 }
 

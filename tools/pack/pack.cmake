@@ -60,3 +60,25 @@ function(zr5_pack_scripts target)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output}/md5.txt)
 endfunction()
+
+# zr5_pack_manifest(<target> DESCRIPTION <file> OUTPUT <file> [NAME <name>])
+# Writes the manifest bundle OUTPUT from the manifest description DESCRIPTION (docs/bundles.md); the name
+# stored in it is NAME, by default the platform folder's "Android". <target> is built by default.
+function(zr5_pack_manifest target)
+  cmake_parse_arguments(ARG "" "DESCRIPTION;OUTPUT;NAME" "" ${ARGN})
+  if(NOT ARG_DESCRIPTION OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "zr5_pack_manifest(${target}): DESCRIPTION and OUTPUT are required")
+  endif()
+  get_filename_component(description ${ARG_DESCRIPTION} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(output ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(args --manifest ${description} -o ${output})
+  if(ARG_NAME)
+    list(APPEND args --name ${ARG_NAME})
+  endif()
+  add_custom_command(OUTPUT ${output}
+    COMMAND zr5-pack ${args}
+    DEPENDS zr5-pack ${description}
+    COMMENT "Packing manifest bundle ${output}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()

@@ -57,9 +57,21 @@ AssetType TypeOf(std::string_view fileName, const FolderOptions& options) {
   const std::size_t dot = file.rfind('.');
   const std::string ext = dot == std::string::npos ? std::string() : Lower(file.substr(dot));
   if (auto it = options.extensionTypes.find(ext); it != options.extensionTypes.end()) return it->second;
-  for (std::string_view text : {".txt", ".json", ".xml", ".csv", ".lua", ".ini", ".conf", ".md"})
-    if (ext == text) return AssetType::Text;
-  return AssetType::Bytes;
+  return DefaultType(ext);
+}
+
+AssetType DefaultType(std::string_view ext) {
+  static const std::map<std::string, AssetType, std::less<>> types = {
+      {".txt", AssetType::Text},       {".json", AssetType::Text},     {".xml", AssetType::Text},
+      {".csv", AssetType::Text},       {".lua", AssetType::Text},      {".ini", AssetType::Text},
+      {".conf", AssetType::Text},      {".md", AssetType::Text},       {".prefab", AssetType::Template},
+      {".png", AssetType::Texture},    {".jpg", AssetType::Texture},   {".jpeg", AssetType::Texture},
+      {".sprites", AssetType::Sprite}, {".scene", AssetType::Scene},   {".ttf", AssetType::Font},
+      {".otf", AssetType::Font},       {".shader", AssetType::Shader}, {".mat", AssetType::Material},
+      {".wav", AssetType::Audio},      {".asset", AssetType::Data},    {".skeleton", AssetType::Skeleton},
+  };
+  auto it = types.find(ext);
+  return it == types.end() ? AssetType::Bytes : it->second;
 }
 
 std::vector<std::uint8_t> PackFolder(const fs::path& folder, const FolderOptions& options) {
@@ -151,6 +163,74 @@ ScriptPackResult PackScripts(const fs::path& scriptFolder, const fs::path& outFo
     result.copied.push_back(relative);
   }
   return result;
+}
+
+std::vector<engine::BundleManifest::Entry> ReadManifestDescription(std::string_view text) {
+  std::vector<engine::BundleManifest::Entry> entries;
+  std::map<std::string, std::size_t> lineOf;                // bundle name -> line number
+  std::vector<std::pair<std::size_t, std::string>> wanted;  // (line, dependency) to check once all are read
+  std::size_t lineNumber = 0;
+  auto fail = [&](std::size_t line, const std::string& why) {
+    return engine::FormatError(fmt::format("manifest description, line {}: {}", line, why));
+  };
+  auto words = [](std::string_view part) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < part.size()) {
+      while (i < part.size() && (part[i] == ' ' || part[i] == '\t')) ++i;
+      std::size_t j = i;
+      while (j < part.size() && part[j] != ' ' && part[j] != '\t') ++j;
+      if (j > i) out.emplace_back(part.substr(i, j - i));
+      i = j;
+    }
+    return out;
+  };
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string> probe = words(line);
+    if (probe.empty() || probe.front().starts_with("#")) continue;
+    const std::size_t colon = line.find(':');
+    const std::vector<std::string> head = words(line.substr(0, colon));
+    if (head.size() != 1) throw fail(lineNumber, "a line names one bundle, then \":\" and its dependencies");
+    engine::BundleManifest::Entry entry;
+    entry.name = head.front();
+    if (!engine::IsValidBundleName(entry.name))
+      throw fail(lineNumber, fmt::format("\"{}\" is not a valid bundle name", entry.name));
+    if (auto it = lineOf.find(entry.name); it != lineOf.end())
+      throw fail(lineNumber, fmt::format("\"{}\" is already listed on line {}", entry.name, it->second));
+    lineOf.emplace(entry.name, lineNumber);
+    if (colon != std::string_view::npos) {
+      for (std::string& dep : words(line.substr(colon + 1))) {
+        if (!engine::IsValidBundleName(dep))
+          throw fail(lineNumber, fmt::format("\"{}\" is not a valid bundle name", dep));
+        if (dep == entry.name) throw fail(lineNumber, fmt::format("\"{}\" depends on itself", dep));
+        if (std::find(entry.dependencies.begin(), entry.dependencies.end(), dep) != entry.dependencies.end())
+          throw fail(lineNumber, fmt::format("\"{}\" is named twice", dep));
+        wanted.emplace_back(lineNumber, dep);
+        entry.dependencies.push_back(std::move(dep));
+      }
+    }
+    entries.push_back(std::move(entry));
+  }
+  for (const auto& [line, dep] : wanted)
+    if (!lineOf.count(dep)) throw fail(line, fmt::format("the dependency \"{}\" is not listed", dep));
+  return entries;
+}
+
+std::vector<std::uint8_t> PackManifest(const fs::path& description, const ManifestOptions& options) {
+  const std::vector<std::uint8_t> bytes = ReadFile(description);
+  const std::vector<engine::BundleManifest::Entry> entries =
+      ReadManifestDescription(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  engine::BundleWriter writer(options.bundleName);
+  writer.Add(std::string(engine::BundleManifest::kEntryName), AssetType::Manifest,
+             engine::BundleManifest::ToText(entries));
+  return writer.Finish();
 }
 
 std::string ListBundle(std::span<const std::uint8_t> file) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/asset/bundle_format.h"
+#include "engine/asset/bundle_manifest.h"
 #include "foundation/app_const.h"
 
 namespace zr5::pack {
@@ -33,9 +34,12 @@ struct FolderOptions {
 };
 
 // The entry type of a file name: `options.type` when set, else the type of its extension (compared in
-// lower case) from `options.extensionTypes`, else text for .txt .json .xml .csv .lua .ini .conf .md,
-// else bytes.
+// lower case) from `options.extensionTypes`, else the default of DefaultType.
 engine::AssetType TypeOf(std::string_view fileName, const FolderOptions& options);
+// The default type of an extension (lower case, with its dot): text for .txt .json .xml .csv .lua .ini
+// .conf .md; template .prefab; texture .png .jpg .jpeg; sprite .sprites; scene .scene; font .ttf .otf;
+// shader .shader; material .mat; audio .wav; data .asset; skeleton .skeleton; bytes for everything else.
+engine::AssetType DefaultType(std::string_view extension);
 
 // A bundle file made of every regular file below `folder`: entry names are the paths relative to it with
 // "/" separators, in byte order of those names. engine::Error (ArgumentError, DuplicateKeyError, IoError)
@@ -75,6 +79,21 @@ std::string ScriptNameList(const std::vector<ScriptBundle>& bundles);
 // the name list, or a file cannot be read or written.
 ScriptPackResult PackScripts(const std::filesystem::path& scriptFolder,
                              const std::filesystem::path& outFolder, const ScriptOptions& options = {});
+
+struct ManifestOptions {
+  // The name stored in the manifest bundle: the platform folder's name.
+  std::string bundleName = "Android";
+};
+
+// Reads a manifest description: one bundle per line, its name, then optionally ":" and the names of the
+// bundles it depends on directly, separated by blanks; blank lines and lines starting with "#" are
+// skipped. engine::FormatError naming the line when a name is not a valid bundle name, a bundle is listed
+// twice or depends on itself or twice on one bundle, or a dependency is not listed.
+std::vector<engine::BundleManifest::Entry> ReadManifestDescription(std::string_view text);
+// The manifest bundle of a description file: one entry "AssetBundleManifest" of type manifest.
+// engine::Error as ReadManifestDescription and ReadFile.
+std::vector<std::uint8_t> PackManifest(const std::filesystem::path& description,
+                                       const ManifestOptions& options);
 
 // A readable listing of a bundle file's index: name, format, entry count and size, then one line per
 // entry (type, size, CRC-32, name). A file scrambled whole with the script mask is unscrambled first and

@@ -19,15 +19,17 @@ TEST(TextAssetTest, TextDropsAByteOrderMarkBytesKeepEverything) {
   EXPECT_EQ(binary.Text(), std::string("\x00\xEF\xBB\xBF", 4));  // only a leading mark goes
 }
 
-TEST(AssetDecodersTest, TextAndBytesAreThereFromTheStart) {
-  EXPECT_NE(AssetDecoders::Find(AssetType::Text), nullptr);
-  EXPECT_NE(AssetDecoders::Find(AssetType::Bytes), nullptr);
-  for (AssetType later :
-       {AssetType::Template, AssetType::Texture, AssetType::Sprite, AssetType::Manifest, AssetType::Scene})
-    EXPECT_EQ(AssetDecoders::Find(later), nullptr) << AssetTypeName(later);
+TEST(AssetDecodersTest, EveryEngineKindIsThereFromTheStart) {
+  for (int tag = 1; tag <= static_cast<int>(AssetType::Skeleton); ++tag) {
+    const auto type = static_cast<AssetType>(tag);
+    EXPECT_NE(AssetDecoders::Find(type), nullptr) << AssetTypeName(type);
+    EXPECT_THROW(AssetDecoders::Register(type, [](const AssetSource&) { return nullptr; }), DuplicateKeyError)
+        << AssetTypeName(type);
+  }
+  EXPECT_EQ(AssetDecoders::Find(static_cast<AssetType>(900)), nullptr);
   EXPECT_THROW(AssetDecoders::Register(AssetType{}, [](const AssetSource&) { return nullptr; }),
                ArgumentError);
-  EXPECT_THROW(AssetDecoders::Register(AssetType::Scene, nullptr), ArgumentError);
+  EXPECT_THROW(AssetDecoders::Register(static_cast<AssetType>(900), nullptr), ArgumentError);
 }
 
 }  // namespace

@@ -301,7 +301,10 @@ class Note : public Asset {
 };
 
 TEST_F(BundleTest, RegisteredDecodersServeTheirTypes) {
-  AssetDecoders::Register(AssetType::Template, [](const AssetSource& source) -> std::shared_ptr<Asset> {
+  // A kind of the program's own, beside the engine's.
+  const auto kNote = static_cast<AssetType>(900);
+  const auto kUnknown = static_cast<AssetType>(901);
+  AssetDecoders::Register(kNote, [](const AssetSource& source) -> std::shared_ptr<Asset> {
     const std::string content(source.bytes.begin(), source.bytes.end());
     if (content == "throw") throw FormatError("not a note");
     if (content == "nothing") return nullptr;
@@ -312,25 +315,23 @@ TEST_F(BundleTest, RegisteredDecodersServeTheirTypes) {
     if (content == "self") source.bundle.LoadAsset(source.entry.name);
     return note;
   });
-  EXPECT_THROW(AssetDecoders::Register(AssetType::Template, [](const AssetSource&) { return nullptr; }),
-               DuplicateKeyError);
+  EXPECT_THROW(AssetDecoders::Register(kNote, [](const AssetSource&) { return nullptr; }), DuplicateKeyError);
   EXPECT_THROW(AssetDecoders::Register(AssetType::Text, [](const AssetSource&) { return nullptr; }),
                DuplicateKeyError);
 
-  Handle<Bundle> bundle =
-      Bundle::LoadFromMemory(Make("notes.ab", {{"n/plain.note", AssetType::Template, "hello"},
-                                               {"n/ref.note", AssetType::Template, "see t.txt"},
-                                               {"t.txt", AssetType::Text, "attached"},
-                                               {"n/bad.note", AssetType::Template, "throw"},
-                                               {"n/empty.note", AssetType::Template, "nothing"},
-                                               {"n/self.note", AssetType::Template, "self"},
-                                               {"pic.png", AssetType::Texture, "\x89PNG"}}));
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(Make("notes.ab", {{"n/plain.note", kNote, "hello"},
+                                                                   {"n/ref.note", kNote, "see t.txt"},
+                                                                   {"t.txt", AssetType::Text, "attached"},
+                                                                   {"n/bad.note", kNote, "throw"},
+                                                                   {"n/empty.note", kNote, "nothing"},
+                                                                   {"n/self.note", kNote, "self"},
+                                                                   {"odd.bin", kUnknown, "?"}}));
   ASSERT_TRUE(bundle);
   auto plain = bundle->LoadAsset<Note>("plain");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->words, "hello");
   EXPECT_EQ(plain->Name(), "plain");
-  EXPECT_EQ(plain->Type(), AssetType::Template);
+  EXPECT_EQ(plain->Type(), kNote);
   EXPECT_FALSE(bundle->LoadAsset<TextAsset>("plain"));
   auto ref = bundle->LoadAsset<Note>("n/ref.note");
   ASSERT_TRUE(ref && ref->attachment);
@@ -343,7 +344,7 @@ TEST_F(BundleTest, RegisteredDecodersServeTheirTypes) {
   for (const Case& c : std::vector<Case>{{"n/bad.note", "asset \"n/bad.note\" cannot be decoded: not a note"},
                                          {"n/empty.note", "asset \"n/empty.note\" decoded to nothing"},
                                          {"n/self.note", "asset \"n/self.note\" refers to itself"},
-                                         {"pic.png", "no decoder for asset type texture of \"pic.png\""}}) {
+                                         {"odd.bin", "no decoder for asset type 901 of \"odd.bin\""}}) {
     LogCapture log;
     std::shared_ptr<Asset> asset = bundle->LoadAsset(c.name);
     EXPECT_EQ(asset != nullptr, c.name == "n/self.note") << c.name;  // that one decodes without its reference
@@ -352,9 +353,9 @@ TEST_F(BundleTest, RegisteredDecodersServeTheirTypes) {
 
   LogCapture quiet;
   std::vector<std::string> names;
-  for (const auto& asset : bundle->LoadAllAssets(AssetType::Template)) names.push_back(asset->EntryName());
+  for (const auto& asset : bundle->LoadAllAssets(kNote)) names.push_back(asset->EntryName());
   EXPECT_EQ(names, (std::vector<std::string>{"n/plain.note", "n/ref.note", "n/self.note"}));
-  EXPECT_EQ(bundle->LoadAllAssets().size(), 4u);  // the text entry joins; the texture has no decoder
+  EXPECT_EQ(bundle->LoadAllAssets().size(), 4u);  // the text entry joins; the odd entry has no decoder
 }
 
 }  // namespace

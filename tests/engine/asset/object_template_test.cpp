@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset/bundle.h"
 #include "engine/core/engine.h"
 #include "engine/core/error.h"
 #include "engine/core/scene_object.h"
@@ -267,5 +268,37 @@ TEST_F(ObjectTemplateTest, APrototypeDestroyedByAResetIsBuiltAgain) {
   EXPECT_EQ(second->GetComponent<Probe>()->count, 5);
 }
 
+TEST_F(ObjectTemplateTest, TemplateEntriesBuildPrototypesNamedAfterTheirFile) {
+  BundleWriter w("ui.ab");
+  w.Add("assets/res/ui/Login.prefab", AssetType::Template,
+        std::string_view(R"({"components": [{"type": "Test.Probe", "fields": {"count": 7}}],
+                             "children": [{"name": "Title"}]})"));
+  w.Add("assets/res/ui/Named.prefab", AssetType::Template, std::string_view(R"({"name": "Other"})"));
+  w.Add("assets/res/ui/Broken.prefab", AssetType::Template, std::string_view(R"({"children": 1})"));
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(w.Finish());
+  auto login = bundle->LoadAsset<TemplateAsset>("assets/res/ui/Login.prefab");
+  ASSERT_TRUE(login);
+  SceneObject* prototype = login->Prototype();
+  ASSERT_NE(prototype, nullptr);
+  EXPECT_TRUE(prototype->IsPrototype());
+  EXPECT_EQ(prototype->Name(), "Login");
+  EXPECT_EQ(Probe::created, 0) << "no hook runs on a prototype";
+  SceneObject* copy = Instantiate(*prototype);
+  EXPECT_EQ(copy->Name(), "Login(Clone)");
+  EXPECT_EQ(copy->GetComponent<Probe>()->count, 7);
+  EXPECT_NE(copy->GetTransform()->Find("Title"), nullptr);
+  EXPECT_EQ(bundle->LoadAsset<TemplateAsset>("Named")->Prototype()->Name(), "Other");
+  {
+    LogCapture log;
+    EXPECT_EQ(bundle->LoadAsset<TemplateAsset>("Broken"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Template \"Broken\""));
+  }
+  // Unloading with its assets destroys the prototype; copies live on.
+  Handle<SceneObject> prototypeHandle(prototype);
+  bundle->Unload(true);
+  EXPECT_FALSE(prototypeHandle);
+  EXPECT_EQ(login->Prototype(), nullptr);
+  EXPECT_TRUE(copy->IsAlive());
+}
 }  // namespace
 }  // namespace engine

@@ -1,4 +1,5 @@
 #include "engine/render/material.h"
+#include "engine/core/error.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,31 @@ TEST(MaterialTest, TravelsAsAHandleInValues) {
   Material loose;
   EXPECT_FALSE(ValueTraits<std::shared_ptr<Material>>::FromValue(Value(Handle<Material>(&loose)), back));
   EXPECT_FALSE(ValueTraits<std::shared_ptr<Material>>::FromValue(Value(3), back));
+}
+
+TEST(MaterialTest, ReadsMaterialEntries) {
+  auto texture = std::make_shared<Texture>(8, 8);
+  Material::TextureSource textures = [&](const std::string& name) -> std::shared_ptr<Texture> {
+    return name == "assets/res/tex/a.png" ? texture : nullptr;
+  };
+  auto m = Material::FromText(R"({"name": "Glow", "shader": "Test/EntryShader", "renderQueue": 3100,
+      "colors": {"_Color": [1, 0.5, 0]}, "floats": {"_Power": 2}, "vectors": {"_Dir": [0, 1, 0, 0]},
+      "textures": {"_MainTex": "assets/res/tex/a.png", "_Mask": null}})",
+                              "material", textures);
+  EXPECT_EQ(m->Name(), "Glow");
+  ASSERT_NE(m->GetShader(), nullptr);
+  EXPECT_EQ(m->GetShader(), Shader::Find("Test/EntryShader")) << "an unknown shader is registered by name";
+  EXPECT_EQ(m->RenderQueue(), 3100);
+  EXPECT_EQ(m->GetColor("_Color"), Color(1, 0.5f, 0, 1));
+  EXPECT_FLOAT_EQ(m->GetFloat("_Power"), 2);
+  EXPECT_EQ(m->GetVector("_Dir"), Vector4(0, 1, 0, 0));
+  EXPECT_EQ(m->GetTexture("_MainTex"), texture);
+  EXPECT_TRUE(m->HasProperty("_Mask"));
+
+  for (const char* bad :
+       {"[]", R"({"shader": 3})", R"({"colors": {"_C": [1]}})", R"({"floats": {"_F": "x"}})",
+        R"({"textures": {"_T": "missing.png"}})", R"({"renderQueue": 6000})", R"({"pass": 1})"})
+    EXPECT_THROW(Material::FromText(bad, "material", textures), FormatError) << bad;
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ TEST(PackCliTest, UsageErrorsExitWithTwoAndTheUsage) {
       {{"--list", "x.ab", "-o", "y"}, "--list takes only the bundle file"},
       {{"--scripts", folder, "-o", "out", "--name", "n"}, "are for folder bundles"},
       {{"--scripts", "--list", folder}, "cannot be combined"},
+      {{"--manifest", "m.txt", "-o", "android.ab", "--ext", ".x=text"}, "--manifest takes only --name"},
+      {{"--manifest", "m.txt", "--scripts"}, "cannot be combined"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome o = Call(args);
@@ -98,6 +100,23 @@ TEST(PackCliTest, OutputsInsideTheInputFolderAreRefused) {
   o = Call({"--scripts", src.Path().string(), "-o", src.Path().string()});
   EXPECT_EQ(o.code, 1);
   EXPECT_FALSE(fs::exists(src.Path() / "md5.txt"));
+}
+
+TEST(PackCliTest, PacksTheManifest) {
+  TempFolder out;
+  const fs::path description = out.Write("bundles.txt", "ui.ab: common.ab\ncommon.ab\n");
+  Outcome o = Call({"--manifest", description.string(), "-o", (out.Path() / "android.ab").string()});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("manifest bundle \"Android\""), std::string::npos) << o.out;
+  o = Call({"--list", (out.Path() / "android.ab").string()});
+  EXPECT_NE(o.out.find("manifest"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("AssetBundleManifest"), std::string::npos) << o.out;
+
+  out.Write("bad.txt", "ui.ab: missing.ab\n");
+  o = Call({"--manifest", (out.Path() / "bad.txt").string(), "-o", (out.Path() / "x.ab").string()});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("\"missing.ab\" is not listed"), std::string::npos) << o.err;
+  EXPECT_FALSE(fs::exists(out.Path() / "x.ab"));
 }
 
 TEST(PackCliTest, PacksScripts) {

@@ -61,12 +61,21 @@ TEST_F(PackTest, TypesComeFromTheExtensionOrTheOptions) {
   const std::vector<Case> cases = {
       {"a/readme.txt", &plain, AssetType::Text},  {"CONFIG.JSON", &plain, AssetType::Text},
       {"x.lua", &plain, AssetType::Text},         {"game.lua.bytes", &plain, AssetType::Bytes},
-      {"icon.png", &plain, AssetType::Bytes},     {"noextension", &plain, AssetType::Bytes},
+      {"icon.png", &plain, AssetType::Texture},   {"noextension", &plain, AssetType::Bytes},
       {"dir.txt/file", &plain, AssetType::Bytes}, {"icon.PNG", &mapped, AssetType::Texture},
       {"readme.txt", &mapped, AssetType::Bytes},  {"x.json", &mapped, AssetType::Text},
       {"readme.txt", &forced, AssetType::Scene},
   };
   for (const Case& c : cases) EXPECT_EQ(TypeOf(c.file, *c.options), c.expected) << c.file;
+
+  const std::vector<std::pair<std::string, AssetType>> defaults = {
+      {".prefab", AssetType::Template},   {".jpeg", AssetType::Texture}, {".sprites", AssetType::Sprite},
+      {".scene", AssetType::Scene},       {".otf", AssetType::Font},     {".shader", AssetType::Shader},
+      {".mat", AssetType::Material},      {".wav", AssetType::Audio},    {".asset", AssetType::Data},
+      {".skeleton", AssetType::Skeleton}, {".bytes", AssetType::Bytes},  {".ogg", AssetType::Bytes},
+  };
+  for (const auto& [ext, type] : defaults) EXPECT_EQ(DefaultType(ext), type) << ext;
+  EXPECT_EQ(TypeOf("UI/Login.PREFAB", plain), AssetType::Template);
 }
 
 TEST_F(PackTest, PacksEveryFileBelowAFolderUnderItsRelativeName) {
@@ -295,6 +304,58 @@ TEST_F(PackTest, ListsABundlesIndex) {
   EXPECT_NE(ListBundle(Unscrambled(file)).find("scrambled with the script mask"), std::string::npos);
   Bytes cut(file.begin(), file.end() - 2);
   EXPECT_THROW(ListBundle(cut), engine::FormatError);
+}
+
+TEST_F(PackTest, ManifestDescriptionsListBundlesAndTheirDependencies) {
+  const auto entries = ReadManifestDescription(
+      "# the build's bundles\r\n"
+      "shader.ab\n"
+      "\n"
+      "ui/login.ab:  atlas/common.ab\tfont.ab \n"
+      "atlas/common.ab :\n"
+      "font.ab\n");
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[0].name, "shader.ab");
+  EXPECT_TRUE(entries[0].dependencies.empty());
+  EXPECT_EQ(entries[1].name, "ui/login.ab");
+  EXPECT_EQ(entries[1].dependencies, (std::vector<std::string>{"atlas/common.ab", "font.ab"}));
+  EXPECT_EQ(entries[2].name, "atlas/common.ab");
+
+  struct Case {
+    std::string text;
+    std::string error;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"a.ab\nb.ab: c.ab\n", "line 2: the dependency \"c.ab\" is not listed"},
+           {"a.ab\na.ab\n", "line 2: \"a.ab\" is already listed on line 1"},
+           {"a.ab: a.ab\n", "depends on itself"},
+           {"a.ab: b.ab b.ab\nb.ab\n", "\"b.ab\" is named twice"},
+           {"../up.ab\n", "not a valid bundle name"},
+           {"a.ab: dir\\x.ab\n", "not a valid bundle name"},
+           {"a.ab b.ab\n", "a line names one bundle"},
+           {": b.ab\n", "a line names one bundle"},
+       }) {
+    try {
+      ReadManifestDescription(c.text);
+      ADD_FAILURE() << "accepted " << c.text;
+    } catch (const engine::FormatError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(PackTest, TheManifestBundleIsWhatTheEngineReads) {
+  TempFolder folder;
+  const fs::path description =
+      folder.Write("manifest.txt", "ui.ab: common.ab\ncommon.ab: font.ab\nfont.ab\n");
+  ManifestOptions options;
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(PackManifest(description, options));
+  ASSERT_TRUE(bundle);
+  EXPECT_EQ(bundle->Name(), "Android");
+  auto manifest = bundle->LoadAsset<engine::BundleManifest>("AssetBundleManifest");
+  ASSERT_TRUE(manifest);
+  EXPECT_EQ(manifest->GetAllAssetBundles(), (std::vector<std::string>{"ui.ab", "common.ab", "font.ab"}));
+  EXPECT_EQ(manifest->GetAllDependencies("ui.ab"), (std::vector<std::string>{"font.ab", "common.ab"}));
 }
 
 // Made at build time by zr5_pack_bundle and zr5_pack_scripts (tools/pack/CMakeLists.txt).

@@ -1,0 +1,57 @@
+#pragma once
+// Data assets: an object of a registered type whose described fields come from a JSON entry
+// (docs/bundles.md). A subsystem declares its own data type as a subclass, describes its fields and
+// registers it; the entry names the type and gives the fields.
+//
+//   class LanguageData : public engine::DataAsset {
+//     ZR5_TYPE(LanguageData, engine::DataAsset, "Quillmore.LanguageData")
+//    public:
+//     static void Describe(engine::TypeBuilder<LanguageData>& t) { t.Field("keys", &LanguageData::keys); }
+//     std::vector<std::string> keys;
+//   };
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/asset/asset.h"
+
+namespace engine {
+
+class DataAsset : public Asset {
+  ZR5_TYPE(DataAsset, Asset, "Engine.DataAsset")
+
+ public:
+  // The entry's JSON text as stored.
+  const std::string& Text() const { return text_; }
+
+  // Reads a data entry: {"type": "<registered full name>", "fields": {...}}, both optional (a plain
+  // DataAsset without fields). The type must be a registered, creatable DataAsset type. Fields are set as
+  // template fields are (docs/templates.md; references are not allowed); a field that does not exist or
+  // does not take its value is logged with `what` and skipped. FormatError naming `what` when the text is
+  // not such an object or the type is unknown.
+  static std::shared_ptr<DataAsset> FromText(std::string_view json, const std::string& what);
+
+ protected:
+  void ReleaseContent() override { std::string().swap(text_); }
+
+ private:
+  std::string text_;
+};
+
+// Skeleton data of the 2D skeletal-animation runtime: kept as the entry's text, which that runtime reads.
+class SkeletonDataAsset final : public Asset {
+  ZR5_TYPE(SkeletonDataAsset, Asset, "Engine.SkeletonDataAsset")
+
+ public:
+  explicit SkeletonDataAsset(std::string text) : text_(std::move(text)) {}
+  const std::string& Text() const { return text_; }
+
+ protected:
+  void ReleaseContent() override { std::string().swap(text_); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace engine

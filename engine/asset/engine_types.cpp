@@ -1,0 +1,21 @@
+#include "engine/asset/engine_types.h"
+
+#include <mutex>
+
+#include "engine/asset/data_asset.h"
+#include "engine/core/transform.h"
+#include "engine/core/type_info.h"
+#include "engine/ui/ui_types.h"
+
+namespace engine {
+
+void RegisterEngineTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TypeRegistry::Register<Transform>();
+    RegisterUiTypes();
+    TypeRegistry::Register<DataAsset>();
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,21 @@
+#include "resources/resource_types.h"
+
+#include <mutex>
+
+#include "engine/asset/engine_types.h"
+#include "engine/core/type_info.h"
+#include "resources/asset_watchers.h"
+
+namespace Quillmore::Resources {
+
+void RegisterTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::RegisterEngineTypes();
+    engine::TypeRegistry::Register<AssetWatcher>();
+    engine::TypeRegistry::Register<TextureWatcher>();
+    engine::TypeRegistry::Register<TextAssetWatcher>();
+  });
+}
+
+}  // namespace Quillmore::Resources

@@ -1,0 +1,129 @@
+#include "resources/scene_loader.h"
+
+#include <fmt/format.h>
+
+#include "engine/asset/scene_asset.h"
+#include "engine/log/log.h"
+#include "foundation/app_const.h"
+#include "foundation/safe_path.h"
+#include "foundation/util.h"
+#include "resources/asset_bundle_manager.h"
+#include "resources/file_manager.h"
+
+namespace Quillmore::Resources {
+namespace {
+
+std::string Lower(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+std::function<engine::Component*()>& HostSource() {
+  static std::function<engine::Component*()> source;
+  return source;
+}
+
+engine::Component* RoutineHost() {
+  return HostSource() ? HostSource()() : AssetBundleManager::Instance();
+}
+
+}  // namespace
+
+void SceneLoader::SetRoutineHost(std::function<engine::Component*()> host) {
+  HostSource() = std::move(host);
+}
+
+SceneLoader::SceneLoader(std::string path, engine::LoadSceneMode mode) : loadSceneMode(mode) {
+  assetPath = std::move(path);
+}
+
+std::shared_ptr<SceneLoader> SceneLoader::Create(std::string path, engine::LoadSceneMode loadMode) {
+  if (scenemap.count(path))
+    throw engine::DuplicateKeyError(fmt::format("a scene loader for \"{}\" is registered already", path));
+  auto loader = std::make_shared<SceneLoader>(path, loadMode);
+  scenemap.emplace(std::move(path), loader);
+  return loader;
+}
+
+std::shared_ptr<SceneLoader> SceneLoader::GetInstance(std::string path, engine::LoadSceneMode loadMode) {
+  if (auto it = scenemap.find(path); it != scenemap.end()) return it->second;
+  return Create(std::move(path), loadMode);
+}
+
+bool SceneLoader::MoveNext() {
+  if (!hasLoaded) {
+    hasLoaded = true;
+    engine::Component* host = RoutineHost();
+    if (host && host->GetSceneObject()->ActiveInHierarchy()) {
+      host->StartRoutine(loadAsync());
+    } else {
+      engine::Log::Error("no component to run the load of scene {}; loading it without its bundle",
+                         assetPath);
+      OnLoad();
+    }
+  }
+  if (loading) {
+    progress = loading->Progress();
+    if (progress >= 0.9f) loading->SetAllowActivation(true);
+  }
+  if (!IsDone()) return true;
+  onFinishEvent();
+  return false;
+}
+
+bool SceneLoader::IsDone() {
+  return failed_ || (loading && loading->IsDone());
+}
+
+void SceneLoader::OnLoad() {
+  loading = engine::Scenes::LoadAsync(assetPath, loadSceneMode);
+  if (loading)
+    loading->SetAllowActivation(false);
+  else
+    failed_ = true;
+}
+
+engine::Routine SceneLoader::loadAsync() {
+  // The routine keeps its loader alive.
+  auto self = std::static_pointer_cast<SceneLoader>(shared_from_this());
+  AssetBundleManager* manager = AssetBundleManager::Existing();
+  if (Brimwick::AppConst::AssetBundleMode && manager) {
+    auto mapped = manager->assetbundleMap.find(Lower(assetPath));
+    const std::string bundleName =
+        mapped != manager->assetbundleMap.end() ? mapped->second : fmt::format("scenes/{0}.ab", assetPath);
+    co_await manager->LoadSceneDependency(bundleName);
+    scenePath = Brimwick::Util::DataPath() + bundleName;
+    const std::optional<std::string> file = Brimwick::SafeDataPath(bundleName);
+    if (file && FileManager::FileExist(*file)) {
+      sceneBundleRequest = engine::Bundle::LoadFromFileAsync(*file);
+      co_await sceneBundleRequest;
+      if (engine::Bundle* bundle = sceneBundleRequest->GetBundle().Get())
+        engine::SceneAsset::RegisterScenes(*bundle);
+    }
+  }
+  OnLoad();
+}
+
+engine::Routine SceneLoader::Unload() {
+  auto self = std::static_pointer_cast<SceneLoader>(shared_from_this());
+  IsUnloading = true;
+  co_await engine::Scenes::UnloadAsync(assetPath);
+}
+
+void SceneLoader::Reset() {
+  std::shared_ptr<ALoadOperation> keep = weak_from_this().lock();
+  if (Brimwick::AppConst::AssetBundleMode) {
+    if (AssetBundleManager* manager = AssetBundleManager::Existing()) manager->UnloadSceneDependency();
+    if (sceneBundleRequest) {
+      if (engine::Bundle* bundle = sceneBundleRequest->GetBundle().Get())
+        bundle->Unload(loadSceneMode == engine::LoadSceneMode::Additive);
+      sceneBundleRequest.reset();
+    }
+  }
+  scenemap.erase(assetPath);
+  IsUnloading = false;
+}
+
+}  // namespace Quillmore::Resources
