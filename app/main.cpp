@@ -25,6 +25,7 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "resources/resource_types.h"
 
 namespace {
 
@@ -94,6 +95,8 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  // Types that templates and bundles may name.
+  Quillmore::Resources::RegisterTypes();
   engine::Engine& engine = engine::Engine::Get();
   engine::Log::Info("zr5 package {} data {}", facts.dataPath, facts.persistentDataPath);
 

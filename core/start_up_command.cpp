@@ -1,5 +1,6 @@
 #include "core/start_up_command.h"
 
+#include "core/app_system.h"
 #include "core/escape_quit.h"
 #include "core/game_manager.h"
 #include "core/scene_stage_manager.h"
@@ -8,6 +9,8 @@
 #include "core/timer_manager.h"
 #include "network/network_manager.h"
 #include "network/socket_command.h"
+#include "resources/memory_clean.h"
+#include "resources/scene_loader.h"
 #include "resources/update/thread_manager.h"
 
 namespace Brimwick {
@@ -17,6 +20,10 @@ const std::vector<std::string> kStatusNotices = {NotiConst::UPDATE_MESSAGE, Noti
 }
 
 void StartUpCommand::Execute(const IMessage&) {
+  // Services that lower libraries reach through hooks: the Lua part of the memory clean, and the host of
+  // the scene loads' routines.
+  Quillmore::Resources::SetLuaCollection(&LuaManager::CollectRegistered);
+  Quillmore::Resources::SceneLoader::SetRoutineHost([] { return Quillmore::AppSystem::Instance(); });
   if (engine::SceneObject* generator = engine::SceneObject::Find("GlobalGenerator"))
     generator->AddComponent<AppView>();
   AppFacade& facade = AppFacade::Instance();

@@ -3,7 +3,7 @@
 // time: the engine's unload of unreferenced assets, then a full Lua collection. The Lua host lives in core/,
 // which builds on this library, so the application hands the collection over at start:
 //
-//   Quillmore::Resources::SetLuaCollection([] { Brimwick::Util::ClearMemory(); });
+//   Quillmore::Resources::SetLuaCollection([] { /* the Lua manager's LuaGC */ });
 //
 // Until then the clean is the engine's unload alone.
 

@@ -8,6 +8,7 @@
 #include "foundation/app_const.h"
 #include "foundation/lua_const.h"
 #include "network/network_scripts.h"
+#include "resources/memory_clean.h"
 
 namespace Brimwick {
 
@@ -152,6 +153,12 @@ void LuaManager::DetachProfiler() {
 }
 
 void Util::ClearMemory() {
+  // The resources' clean is the same: the engine's unload of unreferenced assets, then the Lua collection
+  // that the start-up command hands it.
+  Quillmore::Resources::ClearMemory();
+}
+
+void LuaManager::CollectRegistered() {
   if (auto* manager = AppFacade::Instance().GetManager<LuaManager>()) manager->LuaGC();
 }
 

@@ -37,6 +37,8 @@ class LuaManager : public Manager {
   void CallFunction(std::string_view funcName, const A&... args);
   // One full garbage-collection cycle, when there is a state.
   void LuaGC();
+  // LuaGC of the facade's Lua manager, when there is one: the Lua part of the memory clean.
+  static void CollectRegistered();
   // Tears the host down: the looper, the state and the loader (which unloads the script bundles).
   void Close();
   engine::LuaState* mainLua() const { return lua.get(); }

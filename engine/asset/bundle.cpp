@@ -1,7 +1,5 @@
 #include "engine/asset/bundle.h"
 
-#include "engine/core/engine.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
