@@ -8,6 +8,7 @@
 #include "engine/lua/lua_state.h"
 #include "foundation/foundation_lua.h"
 #include "network/network_lua.h"
+#include "network/platform/platform_lua.h"
 
 namespace Brimwick {
 namespace {
@@ -51,6 +52,7 @@ void BindAll(engine::LuaState& lua) {
   BindFoundation(lua);
   BindScriptCalls(lua);
   BindNetwork(lua);
+  BindPlatform(lua);
   SetSimpleNames(lua);
 }
 

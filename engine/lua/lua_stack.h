@@ -26,6 +26,7 @@
 #include <limits>
 #include <memory>
 #include <span>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -249,6 +250,28 @@ struct LuaType<std::string> {
     std::string& Get() { return v; }
   };
   static std::string Expected(lua_State*) { return "string"; }
+};
+
+// An optional value: nil when empty, and nil from scripts reads as empty.
+template <typename T>
+struct LuaType<std::optional<T>> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const std::optional<T>& o) {
+    if (o) LuaType<T>::Push(L, *o);
+    else lua_pushnil(L);
+  }
+  struct Arg {
+    std::optional<T> v;
+    bool Load(lua_State* L, int i) {
+      if (lua_isnoneornil(L, i)) return true;
+      typename LuaType<T>::Arg inner;
+      if (!inner.Load(L, i)) return false;
+      v = inner.Get();
+      return true;
+    }
+    std::optional<T>& Get() { return v; }
+  };
+  static std::string Expected(lua_State* L) { return LuaType<T>::Expected(L) + " or nil"; }
 };
 
 // Views into a Lua string stay valid while the call that received them runs.
