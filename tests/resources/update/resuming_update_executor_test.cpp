@@ -1,0 +1,379 @@
+#include "resources/update/resuming_update_executor.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <random>
+
+#include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/thread/main_thread_queue.h"
+#include "foundation/md5.h"
+#include "resources/update/thread_manager.h"
+#include "support/temp_package.h"
+#include "tests/resources/update/update_test_support.h"
+#include "tests/resources/update/zstd_test_support.h"
+
+namespace {
+
+using namespace zr5::test;
+using Brimwick::NotiData;
+
+std::string Md5(std::string_view text) {
+  return Quillmore::MD5::ComputeString(text);
+}
+
+// One executor with what it reported.
+struct ExecutorRun {
+  std::shared_ptr<ResumingUpdateExecutor> executor = std::make_shared<ResumingUpdateExecutor>();
+  std::vector<NotiData> notices;
+  int workDone = 0;
+  bool doneOnMainThread = true;
+};
+
+class ResumingUpdateExecutorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LoadUpdateTips();
+    UseShortTransferSettings();
+  }
+  void TearDown() override {
+    engine::Engine::Reset();
+    Dravon::ResumingDownloadSettings::Reset();
+    engine::Http::ResetSettings();
+  }
+
+  std::filesystem::path Data(const std::string& name) const {
+    return package_.PersistentPath() / "zr5" / name;
+  }
+
+  // An executor for `name` served by `server` at "/<name>".
+  std::unique_ptr<ExecutorRun> Make(const std::string& name, const std::string& md5, std::int64_t size) {
+    auto run = std::make_unique<ExecutorRun>();
+    auto& e = *run->executor;
+    e.DownloadUrl = server_.Url("/" + name);
+    e.LocalPath = Data(name).string();
+    e.FileName = name;
+    e.SrcMD5 = md5;
+    e.FileSize = size;
+    ExecutorRun* raw = run.get();
+    e.OnComplete = [raw](const NotiData& notice) { raw->notices.push_back(notice); };
+    e.OnWorkDone = [raw](ResumingUpdateExecutor&) {
+      ++raw->workDone;
+      raw->doneOnMainThread = raw->doneOnMainThread && engine::MainThreadQueue::IsMainThread();
+    };
+    return run;
+  }
+
+  // Runs the executor to its end.
+  void Finish(ExecutorRun& run) {
+    run.executor->ExecuteThreadedWork();
+    ASSERT_TRUE(StepUntil([&] { return run.workDone > 0; }));
+    // Nothing else arrives later: one outcome per run.
+    for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(0.01f);
+    EXPECT_EQ(run.workDone, 1);
+    EXPECT_TRUE(run.doneOnMainThread);
+  }
+
+  TempPackage package_;
+  ContentServer server_;
+};
+
+struct FileKind {
+  const char* name;
+  // What the server sends for `content`.
+  std::function<std::string(const std::string&)> served;
+};
+
+const FileKind kPlain{"data/level.bytes", [](const std::string& c) { return c; }};
+const FileKind kWrapped{"bundles/level.ab", [](const std::string& c) { return ZstdCompress(c); }};
+
+// The shared pool was ended before (as the background pack download does when it finishes); the transfer
+// makes it again.
+TEST_F(ResumingUpdateExecutorTest, AListedFileIsDownloadedVerifiedAndStoredInPlaceOfTheOldOne) {
+  Brimwick::ThreadManager::Dispose();
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    SCOPED_TRACE(kind.name);
+    const std::string content = Prose(150000);
+    const std::string served = kind.served(content);
+    server_.Put(std::string("/") + kind.name, served);
+    WriteFile(Data(kind.name), "old version");
+    auto run = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
+    Finish(*run);
+    EXPECT_TRUE(run->notices.empty());
+    EXPECT_EQ(run->executor->DownloadFileMD5, Md5(content));
+    EXPECT_EQ(ReadFile(Data(kind.name)), content);
+    EXPECT_EQ(run->executor->download, nullptr);
+    EXPECT_EQ(run->executor->GetCurrentDownloadSize(), 0);
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));
+  }
+}
+
+// The first run is cut at a random byte (the application ends); the next run asks for the rest only,
+// counts what was there in its progress, and ends byte-exact. An ".ab" keeps its compressed bytes in the
+// temporary file until it is unwrapped.
+TEST_F(ResumingUpdateExecutorTest, AnInterruptedDownloadContinuesFromItsTemporaryFile) {
+  std::mt19937 random(1234);
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    SCOPED_TRACE(kind.name);
+    const std::string content = kind.name == kPlain.name ? Noise(200000, 7) : Prose(400000) + Noise(30000, 9);
+    const std::string served = kind.served(content);
+    const std::string path = std::string("/") + kind.name;
+    server_.Put(path, served);
+    const std::int64_t cut = std::uniform_int_distribution<std::int64_t>(1, served.size() - 2000)(random);
+    const std::string tmp = Data(kind.name).string() + ".tmp";
+
+    server_.SetScript([&](HttpExchange& x, const std::string&) {
+      if (x.Request().method != "GET") return false;
+      x.SendHead(200, {{"Content-Length", std::to_string(served.size())}});
+      x.SendBody(std::string_view(served).substr(0, cut));
+      x.Stall();
+      return true;
+    });
+    auto first = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
+    first->executor->ExecuteThreadedWork();
+    ASSERT_TRUE(StepUntil([&] { return FileLength(tmp) == cut; }));
+    EXPECT_EQ(ReadFile(tmp), served.substr(0, cut));
+    first.reset();  // the application ends
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name)));
+
+    Gate gate;
+    server_.SetScript([&](HttpExchange& x, const std::string&) {
+      auto range = x.Request().Range();
+      if (x.Request().method != "GET" || !range) return false;
+      const std::int64_t from = range->first;
+      x.SendHead(
+          206, {{"Content-Length", std::to_string(served.size() - from)},
+                {"Content-Range", "bytes " + std::to_string(from) + "-" + std::to_string(served.size() - 1) +
+                                      "/" + std::to_string(served.size())}});
+      x.SendBody(std::string_view(served).substr(from, 1000));
+      gate.Wait();
+      x.SendBody(std::string_view(served).substr(from + 1000));
+      return true;
+    });
+    auto second = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
+    second->executor->ExecuteThreadedWork();
+    EXPECT_TRUE(StepUntil([&] { return second->executor->GetCurrentDownloadSize() == cut + 1000; }));
+    gate.Open();
+    ASSERT_TRUE(StepUntil([&] { return second->workDone > 0; }));
+    EXPECT_TRUE(second->notices.empty());
+    EXPECT_EQ(ReadFile(Data(kind.name)), content);
+    EXPECT_EQ(server_.Ranges(path).back(), "bytes=" + std::to_string(cut) + "-");
+    EXPECT_FALSE(std::filesystem::exists(tmp));
+    server_.SetScript(nullptr);
+  }
+}
+
+// A file that does not match the list never takes the place of the one there.
+TEST_F(ResumingUpdateExecutorTest, ADigestMismatchKeepsThePreviousFile) {
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    SCOPED_TRACE(kind.name);
+    const std::string listed = Prose(5000);
+    const std::string actual = Prose(5001);
+    server_.Put(std::string("/") + kind.name, kind.served(actual));
+    WriteFile(Data(kind.name), "previous good file");
+    auto run = Make(kind.name, Md5(listed), 0);
+    Finish(*run);
+    EXPECT_EQ(ReadFile(Data(kind.name)), "previous good file");
+    EXPECT_EQ(run->executor->DownloadFileMD5, Md5(actual)) << "the controller sees the differing digest";
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));
+    if (kind.name == kPlain.name) {
+      ASSERT_EQ(run->notices.size(), 1u);
+      EXPECT_EQ(run->notices[0].evName, "UpdateFailed");
+      EXPECT_EQ(run->notices[0].extParam, std::string("failed:") + kind.name);
+    } else {
+      EXPECT_TRUE(run->notices.empty()) << "an unwrapped mismatch shows nothing at once";
+    }
+  }
+}
+
+TEST_F(ResumingUpdateExecutorTest, AnAbThatCannotBeUnwrappedFailsAndKeepsThePreviousFile) {
+  server_.Put("/bundles/broken.ab", "these bytes are no zstd frame");
+  WriteFile(Data("bundles/broken.ab"), "previous");
+  auto run = Make("bundles/broken.ab", Md5("whatever"), 0);
+  Finish(*run);
+  ASSERT_EQ(run->notices.size(), 1u);
+  EXPECT_EQ(run->notices[0].evName, "DownloadExtractFailed");
+  EXPECT_EQ(run->notices[0].evParam, "bundles/broken.ab");
+  EXPECT_EQ(run->notices[0].extParam, "Not a zstd frame");
+  EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
+  EXPECT_EQ(ReadFile(Data("bundles/broken.ab")), "previous");
+}
+
+// Every way a file fails before or at its length query: "UpdateFailed" with the name, no file written.
+TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
+  struct Case {
+    const char* what;
+    std::string name;
+    std::int64_t listedSize;
+    std::function<bool(HttpExchange&)> script;  // none: serve the file
+    std::string tmp;                            // what an earlier run left
+    bool atOnce;                                // ends before ExecuteThreadedWork returns
+    std::size_t requests;
+  };
+  const std::string content = Prose(3000);
+  const std::vector<Case> cases = {
+      {"HEAD refused", "a/missing.bin", 0, [](HttpExchange& x) { return x.Respond(404), true; }, "", false,
+       1},
+      {"HEAD dropped", "a/dropped.bin", 0, [](HttpExchange& x) { return x.Drop(), true; }, "", false, 1},
+      {"a zero-byte file", "a/empty.bin", 0, [](HttpExchange& x) { return ServeContent(x, ""), true; }, "",
+       true, 1},
+      {"longer than listed", "a/long.bin", 2999, nullptr, "", false, 1},
+      {"temporary file longer than the file", "a/stale.bin", 0, nullptr, std::string(3001, 's'), false, 1},
+      {"a name leaving the folder", "../escape.bin", 0, nullptr, "", false, 0},
+      {"an absolute name", "/etc/escape.bin", 0, nullptr, "", false, 0},
+      {"a backslash", "a\\escape.bin", 0, nullptr, "", false, 0},
+      {"a dot segment", "a/./b.bin", 0, nullptr, "", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    server_.Put("/" + c.name, content);
+    server_.SetScript([&](HttpExchange& x, const std::string&) { return c.script && c.script(x); });
+    if (!c.tmp.empty()) WriteFile(Data(c.name + ".tmp"), c.tmp);
+    const std::size_t before = server_.Server().RequestCount();
+    auto run = Make(c.name, Md5(content), c.listedSize);
+    run->executor->ExecuteThreadedWork();
+    EXPECT_EQ(run->workDone, c.atOnce ? 1 : 0);
+    ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
+    for (int i = 0; i < 3; ++i) engine::Engine::Get().Step(0.01f);
+    EXPECT_EQ(run->workDone, 1);
+    ASSERT_EQ(run->notices.size(), 1u);
+    EXPECT_EQ(run->notices[0].evName, "UpdateFailed");
+    EXPECT_EQ(run->notices[0].evParam, c.name);
+    EXPECT_EQ(run->notices[0].extParam, "failed:" + c.name);
+    EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
+    EXPECT_EQ(server_.Server().RequestCount() - before, c.requests) << "only the length query, if any";
+    EXPECT_FALSE(std::filesystem::exists(Data(c.name)));
+  }
+  EXPECT_FALSE(std::filesystem::exists(Data("a/stale.bin.tmp"))) << "deleted, never read";
+  EXPECT_FALSE(std::filesystem::exists(package_.PersistentPath() / "escape.bin.tmp"));
+  EXPECT_FALSE(std::filesystem::exists("/etc/escape.bin.tmp"));
+}
+
+// A server that sends more than the file's length is cut off before the excess is written.
+TEST_F(ResumingUpdateExecutorTest, AServerSendingMoreThanTheLengthFailsTheFile) {
+  const std::string content = Noise(20000, 3);
+  server_.SetScript([&](HttpExchange& x, const std::string&) {
+    if (x.Request().method == "HEAD") return ServeContent(x, content), true;
+    x.SendHead(200, {});  // no length: the body ends when the connection closes
+    x.SendBody(content);
+    x.SendBody(Noise(500000, 4));
+    return true;
+  });
+  auto run = Make("data/flood.bin", Md5(content), static_cast<std::int64_t>(content.size()));
+  run->executor->ExecuteThreadedWork();
+  std::int64_t largest = 0;
+  ASSERT_TRUE(StepUntil([&] {
+    largest = std::max(largest, FileLength(Data("data/flood.bin.tmp")));
+    return run->workDone > 0;
+  }));
+  EXPECT_LE(largest, static_cast<std::int64_t>(content.size()));
+  ASSERT_EQ(run->notices.size(), 1u);
+  EXPECT_EQ(run->notices[0].evName, "UpdateFailed");
+  EXPECT_FALSE(std::filesystem::exists(Data("data/flood.bin.tmp")));
+  EXPECT_FALSE(std::filesystem::exists(Data("data/flood.bin")));
+}
+
+// The server keeps failing: the transfer gives up, and the next run can continue from what arrived.
+TEST_F(ResumingUpdateExecutorTest, AGivenUpTransferIsCancelledAndKeepsItsTemporaryFile) {
+  const std::string content = Noise(10000, 5);
+  server_.Put("/data/flaky.bin", content);
+  std::atomic<int> gets{0};
+  server_.SetScript([&](HttpExchange& x, const std::string&) {
+    if (x.Request().method != "GET") return false;
+    if (gets++ == 0) {
+      x.SendHead(200, {{"Content-Length", std::to_string(content.size())}});
+      x.SendBody(std::string_view(content).substr(0, 3000));
+      x.Drop();
+    } else {
+      x.Respond(500);
+    }
+    return true;
+  });
+  WriteFile(Data("data/flaky.bin"), "old");
+  auto run = Make("data/flaky.bin", Md5(content), 0);
+  Finish(*run);
+  ASSERT_EQ(run->notices.size(), 1u);
+  EXPECT_EQ(run->notices[0].evName, "UpdateCancelled");
+  EXPECT_EQ(run->notices[0].evParam, "data/flaky.bin");
+  EXPECT_EQ(run->notices[0].extParam, "cancelled");
+  EXPECT_EQ(ReadFile(Data("data/flaky.bin.tmp")), content.substr(0, 3000));
+  EXPECT_EQ(ReadFile(Data("data/flaky.bin")), "old");
+
+  server_.SetScript(nullptr);
+  auto next = Make("data/flaky.bin", Md5(content), 0);
+  Finish(*next);
+  EXPECT_TRUE(next->notices.empty());
+  EXPECT_EQ(ReadFile(Data("data/flaky.bin")), content);
+  EXPECT_EQ(server_.Ranges("/data/flaky.bin").back(), "bytes=3000-");
+}
+
+// A write that fails for want of space keeps the old file, says so in the notice, and a later run
+// completes.
+TEST_F(ResumingUpdateExecutorTest, AFullDiskAtTheFinalWriteKeepsTheOldFileAndIsReported) {
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    SCOPED_TRACE(kind.name);
+    const std::string content = Prose(8000);
+    Gate gate;
+    server_.Put(std::string("/") + kind.name, kind.served(content));
+    server_.SetScript([&](HttpExchange& x, const std::string&) {
+      if (x.Request().method == "GET") gate.Wait();
+      return false;
+    });
+    WriteFile(Data(kind.name), "old");
+    auto run = Make(kind.name, Md5(content), 0);
+    run->executor->ExecuteThreadedWork();
+    engine::InjectWriteFailure(ENOSPC);
+    gate.Open();
+    ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
+    engine::InjectWriteFailure(0);
+    ASSERT_EQ(run->notices.size(), 1u);
+    const NotiData& notice = run->notices[0];
+    if (kind.name == kPlain.name) {
+      EXPECT_EQ(notice.evName, "UpdateFailed");
+      EXPECT_EQ(notice.extParam, std::string("failed:") + kind.name + "：storage is full");
+    } else {
+      EXPECT_EQ(notice.evName, "DownloadExtractFailed");
+      EXPECT_NE(notice.extParam.find("Disk full"), std::string::npos) << notice.extParam;
+      EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
+    }
+    EXPECT_EQ(ReadFile(Data(kind.name)), "old");
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));
+
+    server_.SetScript(nullptr);
+    auto next = Make(kind.name, Md5(content), 0);
+    Finish(*next);
+    EXPECT_TRUE(next->notices.empty());
+    EXPECT_EQ(ReadFile(Data(kind.name)), content);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A block that cannot be written ends the download like a given-up transfer.
+TEST_F(ResumingUpdateExecutorTest, ABlockThatCannotBeWrittenIsCancelled) {
+  const std::string content = Noise(6000, 8);
+  server_.Put("/data/locked.bin", content);
+  Gate gate;
+  server_.SetScript([&](HttpExchange& x, const std::string&) {
+    if (x.Request().method == "GET") gate.Wait();
+    return false;
+  });
+  auto run = Make("data/locked.bin", Md5(content), 0);
+  run->executor->ExecuteThreadedWork();
+  // The temporary file turns into something no block can be written to.
+  std::filesystem::remove(Data("data/locked.bin.tmp"));
+  std::filesystem::create_directories(Data("data/locked.bin.tmp"));
+  gate.Open();
+  ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
+  ASSERT_EQ(run->notices.size(), 1u);
+  EXPECT_EQ(run->notices[0].evName, "UpdateCancelled");
+  EXPECT_EQ(run->notices[0].extParam, "cancelled");
+  EXPECT_FALSE(std::filesystem::exists(Data("data/locked.bin")));
+}
+
+}  // namespace
