@@ -1,6 +1,9 @@
 #include "resources/update/resuming_update_executor.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <random>
@@ -8,7 +11,9 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/thread/main_thread_queue.h"
+#include "engine/thread/work_item_pool.h"
 #include "foundation/md5.h"
+#include "foundation/util.h"
 #include "resources/update/thread_manager.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/update_test_support.h"
@@ -374,6 +379,164 @@ TEST_F(ResumingUpdateExecutorTest, ABlockThatCannotBeWrittenIsCancelled) {
   EXPECT_EQ(run->notices[0].evName, "UpdateCancelled");
   EXPECT_EQ(run->notices[0].extParam, "cancelled");
   EXPECT_FALSE(std::filesystem::exists(Data("data/locked.bin")));
+}
+
+}  // namespace
+
+namespace {
+
+// The update run in a child process, so it can be killed at any instant: the files of `names`, one after
+// the other, from the server whose address arrives on `input`. Never returns.
+[[noreturn]] void RunUpdateChild(int input, const std::vector<std::string>& names,
+                                 const std::vector<std::string>& md5s,
+                                 const std::vector<std::int64_t>& sizes) {
+  try {
+    std::string base;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(input, buffer, sizeof buffer)) > 0;) base.append(buffer, n);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      auto executor = std::make_shared<ResumingUpdateExecutor>();
+      executor->DownloadUrl = base + "/" + names[i] + "?v=1";
+      executor->LocalPath = Brimwick::Util::DataPath() + names[i];
+      executor->FileName = names[i];
+      executor->SrcMD5 = md5s[i];
+      executor->FileSize = sizes[i];
+      bool done = false;
+      executor->OnWorkDone = [&](ResumingUpdateExecutor&) { done = true; };
+      executor->ExecuteThreadedWork();
+      if (!StepUntil([&] { return done; })) ::_exit(3);
+    }
+    ::_exit(0);
+  } catch (...) {
+    ::_exit(2);
+  }
+}
+
+class ResumingUpdateCrashTest : public ::testing::Test {
+ protected:
+  void SetUp() override { LoadUpdateTips(); }
+  std::filesystem::path Data(const std::string& name) const {
+    return package_.PersistentPath() / "zr5" / name;
+  }
+  TempPackage package_;
+};
+
+// The download process is killed (SIGKILL) at instants drawn from a seeded generator: while a file's bytes
+// arrive (once its temporary file has reached a chosen length) or a chosen time after the server sent a
+// file's last byte (while it is read, unwrapped, digested and stored). Whatever the instant, a target is
+// absent, the old file or the new one, a temporary file is a prefix of what the server sends, and a last
+// run completes both files byte-exact, continuing from what the killed runs left.
+TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
+  const std::vector<std::string> names = {"data/table.bytes", "bundles/hero.ab"};
+  const std::string plainOld = "the table of the last version";
+  const std::string plainNew = Noise(160000, 11);
+  const std::string abNew = Prose(900000) + Noise(60000, 12);
+  const std::vector<std::string> served = {plainNew, ZstdCompress(abNew)};
+  const std::vector<std::string> md5s = {Md5(plainNew), Md5(abNew)};
+  const std::vector<std::int64_t> sizes = {static_cast<std::int64_t>(served[0].size()),
+                                           static_cast<std::int64_t>(served[1].size())};
+  WriteFile(Data(names[0]), plainOld);
+  // The parent stays single-threaded between rounds, so every fork copies a quiet process.
+  engine::WorkItemPool::DisposeShared();
+
+  std::mt19937 random(20240611);
+  std::vector<std::string> ranges[2];
+  auto round = [&](int instant) {
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(pipeFds[1]);
+      RunUpdateChild(pipeFds[0], names, md5s, sizes);
+    }
+    ::close(pipeFds[0]);
+
+    // The instant: file, and either a length of its temporary file or a delay after its last byte.
+    const int file = instant == 0 || instant == 1 ? instant : static_cast<int>(random() % 2);
+    const bool atLength = instant < 2 || random() % 2 == 0;
+    const std::int64_t length = std::uniform_int_distribution<std::int64_t>(1, sizes[file] - 1)(random);
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
+    std::atomic<bool> sent[2] = {false, false};
+    std::chrono::steady_clock::time_point sentAt[2];
+
+    {
+      ContentServer server;
+      for (int i = 0; i < 2; ++i) server.Put("/" + names[i], served[i]);
+      server.SetScript([&](HttpExchange& x, const std::string& path) {
+        const int i = path == "/" + names[0] ? 0 : 1;
+        auto range = x.Request().Range();
+        if (x.Request().method != "GET") return false;
+        const std::int64_t from = range ? range->first : 0;
+        const std::string_view body = std::string_view(served[i]).substr(from);
+        HttpTestHeaders headers = {{"Content-Length", std::to_string(body.size())}};
+        if (range) {
+          headers.emplace_back("Content-Range", "bytes " + std::to_string(from) + "-" +
+                                                    std::to_string(served[i].size() - 1) + "/" +
+                                                    std::to_string(served[i].size()));
+        }
+        x.SendHead(range ? 206 : 200, headers);
+        x.Trickle(body, 8192, 1ms);
+        sentAt[i] = std::chrono::steady_clock::now();
+        sent[i] = true;
+        return true;
+      });
+      const std::string base = server.Server().Url("");
+      ASSERT_EQ(::write(pipeFds[1], base.data(), base.size()), static_cast<ssize_t>(base.size()));
+      ::close(pipeFds[1]);
+
+      const std::string tmp = Data(names[file]).string() + ".tmp";
+      const auto deadline = std::chrono::steady_clock::now() + 30s;
+      int status = 0;
+      bool killed = false;
+      for (;;) {
+        if (::waitpid(child, &status, WNOHANG) == child) break;
+        const bool due = instant >= 0 &&
+                         (atLength ? FileLength(tmp) >= length
+                                   : sent[file] && std::chrono::steady_clock::now() >= sentAt[file] + delay);
+        if (due || std::chrono::steady_clock::now() > deadline) {
+          ::kill(child, SIGKILL);
+          ::waitpid(child, &status, 0);
+          killed = true;
+          break;
+        }
+        std::this_thread::sleep_for(100us);
+      }
+      if (instant < 0) {
+        EXPECT_FALSE(killed) << "the last run did not finish";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+      }
+      for (int i = 0; i < 2; ++i) {
+        for (auto& r : server.Ranges("/" + names[i])) ranges[i].push_back(r);
+      }
+    }
+
+    const std::string plain = ReadFile(Data(names[0]));
+    EXPECT_TRUE(plain == plainOld || plain == plainNew) << "torn " << names[0] << " of " << plain.size();
+    if (std::filesystem::exists(Data(names[1]))) {
+      EXPECT_TRUE(ReadFile(Data(names[1])) == abNew) << "torn " << names[1];
+    }
+    for (int i = 0; i < 2; ++i) {
+      const std::string tmp = Data(names[i]).string() + ".tmp";
+      if (std::filesystem::exists(tmp)) {
+        EXPECT_TRUE(served[i].starts_with(ReadFile(tmp))) << tmp << " is not a prefix of the file";
+      }
+    }
+  };
+
+  for (int instant = 0; instant < 8; ++instant) {
+    SCOPED_TRACE("instant " + std::to_string(instant));
+    round(instant);
+  }
+  SCOPED_TRACE("the last run");
+  round(-1);
+  EXPECT_EQ(ReadFile(Data(names[0])), plainNew);
+  EXPECT_EQ(ReadFile(Data(names[1])), abNew);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_TRUE(
+        std::any_of(ranges[i].begin(), ranges[i].end(), [](const std::string& r) { return !r.empty(); }))
+        << names[i] << " never continued from its temporary file";
+  }
 }
 
 }  // namespace
