@@ -1,11 +1,14 @@
 #include "resources/update/resuming_update_executor.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <random>
 
 #include "engine/log/log.h"
@@ -536,6 +539,104 @@ TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
     EXPECT_TRUE(
         std::any_of(ranges[i].begin(), ranges[i].end(), [](const std::string& r) { return !r.empty(); }))
         << names[i] << " never continued from its temporary file";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Gives this process a mount namespace of its own, so the mounts of a test end with its process. Every
+// thread made afterwards shares it; call it while no worker thread runs. Needs the right to mount (root).
+std::string EnterPrivateMounts() {
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::strerror(errno);
+  }
+  return {};
+}
+
+// A small tmpfs over a folder.
+class SmallDisk {
+ public:
+  SmallDisk(const std::filesystem::path& folder, std::size_t bytes) : folder_(folder) {
+    std::filesystem::create_directories(folder);
+    if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, Size(bytes).c_str()) != 0) {
+      reason_ = std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~SmallDisk() {
+    if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& Reason() const { return reason_; }
+  bool Resize(std::size_t bytes) {
+    return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT, Size(bytes).c_str()) == 0;
+  }
+
+ private:
+  static std::string Size(std::size_t bytes) { return "size=" + std::to_string(bytes); }
+  std::filesystem::path folder_;
+  bool mounted_ = false;
+  std::string reason_;
+};
+
+// On a disk that fills up, the temporary file (plain file) or the unwrapped file (".ab") cannot be
+// written: the notice says the disk is full, the old file stays whole, and the next run with space
+// completes the file (continuing the temporary file that was kept).
+TEST_F(ResumingUpdateExecutorTest, AFullDiskIsReportedAndTheNextRunWithSpaceCompletes) {
+  // Workers of an earlier pool would write outside the new mount namespace.
+  auto earlier = engine::WorkItemPool::Shared();
+  engine::WorkItemPool::DisposeShared();
+  ASSERT_TRUE(earlier->WaitForIdle(20s));
+  if (std::string reason = EnterPrivateMounts(); !reason.empty()) {
+    GTEST_SKIP() << "cannot mount a small disk here: " << reason;
+  }
+
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    SCOPED_TRACE(kind.name);
+    const std::string folder = std::string(kind.name).substr(0, std::string(kind.name).find('/'));
+    SmallDisk disk(Data(folder), 128 * 1024);
+    if (!disk.Mounted()) GTEST_SKIP() << "cannot mount a small tmpfs here: " << disk.Reason();
+    const bool plain = kind.name == kPlain.name;
+    const std::string content = plain ? Noise(400000, 21) : Prose(600000);
+    const std::string served = kind.served(content);
+    if (!plain) {
+      ASSERT_LT(served.size(), 100000u) << "the compressed file fits the small disk";
+    }
+    server_.Put(std::string("/") + kind.name, served);
+    WriteFile(Data(kind.name), "old");
+    const std::string tmp = Data(kind.name).string() + ".tmp";
+
+    auto run = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
+    Finish(*run);
+    ASSERT_EQ(run->notices.size(), 1u);
+    const NotiData& notice = run->notices[0];
+    if (plain) {
+      EXPECT_EQ(notice.evName, "UpdateCancelled");
+      EXPECT_EQ(notice.extParam, "cancelled：storage is full");
+      EXPECT_GT(FileLength(tmp), 0);
+      EXPECT_TRUE(served.starts_with(ReadFile(tmp)));
+    } else {
+      EXPECT_EQ(notice.evName, "DownloadExtractFailed");
+      EXPECT_NE(notice.extParam.find("Disk full"), std::string::npos) << notice.extParam;
+    }
+    EXPECT_EQ(ReadFile(Data(kind.name)), "old");
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));
+
+    const std::int64_t kept = FileLength(tmp);
+    ASSERT_TRUE(disk.Resize(4 << 20));
+    auto next = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
+    Finish(*next);
+    EXPECT_TRUE(next->notices.empty());
+    EXPECT_EQ(ReadFile(Data(kind.name)), content);
+    if (plain) {
+      EXPECT_EQ(server_.Ranges(std::string("/") + kind.name).back(), "bytes=" + std::to_string(kept) + "-");
+    }
   }
 }
 
