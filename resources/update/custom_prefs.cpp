@@ -1,5 +1,7 @@
 #include "resources/update/custom_prefs.h"
 
+#include <nlohmann/json.hpp>
+
 #include <fmt/format.h>
 
 #include <charconv>
