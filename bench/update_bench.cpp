@@ -35,6 +35,11 @@ constexpr int kFiles = 2000;
 constexpr std::size_t kFileSize = 100 << 10;
 
 struct Corpus {
+  // The files take some 270 MiB, in memory with /dev/shm: gone when the program ends.
+  ~Corpus() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
   std::filesystem::path root;
   std::vector<std::string> names;
   std::vector<std::vector<std::uint8_t>> frames;
