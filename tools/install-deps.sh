@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
-  libzstd-dev libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
+  libzstd-dev zstd libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
   nlohmann-json3-dev libfmt-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )

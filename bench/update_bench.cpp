@@ -1,0 +1,158 @@
+// Unwrapping and verifying 2,000 compressed files of 100 KiB (200 MiB unwrapped): through the thread
+// manager's unwrap jobs on the shared two-worker pool, each completion digesting the written file on its
+// worker as the background pack download does, and with `zstd -d` followed by `md5sum` over the same
+// frames, in one run.
+//
+//   build/bench/zr5_bench_update_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
+//
+// Both report `bytes_per_second` of unwrapped data. The files go to /dev/shm when it exists (else the
+// temporary folder), or to the folder named by ZR5_UPDATE_BENCH_DIR: the jobs flush every file to its device
+// before the rename, which costs nothing on a memory file system and dominates on a disk, while the
+// command-line tools never flush. The command line runs one process per tool over all files (start-up
+// included) on one core; the jobs use the pool's two workers.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/constants.h"
+#include "engine/thread/work_item_pool.h"
+#include "foundation/md5.h"
+#include "resources/update/thread_manager.h"
+#include "tests/resources/update/zstd_test_support.h"
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr std::size_t kFileSize = 100 << 10;
+
+struct Corpus {
+  // The files take some 270 MiB, in memory with /dev/shm: gone when the program ends.
+  ~Corpus() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
+  std::filesystem::path root;
+  std::vector<std::string> names;
+  std::vector<std::vector<std::uint8_t>> frames;
+  std::vector<std::string> md5s;
+};
+
+std::filesystem::path Root() {
+  if (const char* folder = std::getenv("ZR5_UPDATE_BENCH_DIR"); folder && *folder) return folder;
+  if (std::filesystem::is_directory("/dev/shm")) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+// Bundle-like content: runs of structured text with stretches of noise, compressing about 3:1.
+std::string Content(std::mt19937_64& random) {
+  std::string bytes;
+  bytes.reserve(kFileSize);
+  while (bytes.size() < kFileSize) {
+    const std::uint64_t word = random();
+    if (word % 4 == 0) {
+      for (int i = 0; i < 64; ++i) bytes.push_back(static_cast<char>(random()));
+    } else {
+      bytes += "vertex " + std::to_string(word % 100000) + " uv " + std::to_string(word % 977) + "\n";
+    }
+  }
+  bytes.resize(kFileSize);
+  return bytes;
+}
+
+const Corpus& Files() {
+  static const Corpus corpus = [] {
+    Corpus c;
+    c.root = Root() / "zr5-update-bench";
+    std::filesystem::remove_all(c.root);
+    std::filesystem::create_directories(c.root / "frames");
+    std::filesystem::create_directories(c.root / "jobs" / "pack");
+    std::filesystem::create_directories(c.root / "cli");
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < kFiles; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "f%04d.ab", i);
+      const std::string content = Content(random);
+      const std::string frame = zr5::test::ZstdCompress(content);
+      std::ofstream(c.root / "frames" / (std::string(name) + ".zst"), std::ios::binary) << frame;
+      c.names.emplace_back(name);
+      c.frames.push_back(zr5::test::Bytes(frame));
+      c.md5s.push_back(Quillmore::MD5::ComputeString(content));
+    }
+    return c;
+  }();
+  return corpus;
+}
+
+void BM_UnwrapJobsAndDigests(benchmark::State& state) {
+  const Corpus& corpus = Files();
+  const std::string dataPath = (corpus.root / "jobs").string() + "/";
+  std::mutex mutex;
+  std::condition_variable finished;
+  int done = 0;
+  std::atomic<int> verified{0};
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<Brimwick::ThreadEvent> events(kFiles);
+    for (int i = 0; i < kFiles; ++i) {
+      events[i].Key = Brimwick::NotiConst::DOWNLOAD_EXTRACT;
+      events[i].evParams = {dataPath, "pack/" + corpus.names[i], corpus.frames[i]};
+      events[i].func = [&, i](const Brimwick::NotiData& notice) {
+        // As the pack download does: the written file's digest, on the worker.
+        if (notice.evName == Brimwick::NotiConst::DOWNLOAD_EXTRACT &&
+            Quillmore::MD5::ComputeHashString(std::string_view(notice.extParam)) == corpus.md5s[i]) {
+          ++verified;
+        }
+        std::lock_guard lock(mutex);
+        if (++done == kFiles) finished.notify_all();
+      };
+    }
+    done = 0;
+    verified = 0;
+    state.ResumeTiming();
+
+    for (auto& ev : events) Brimwick::ThreadManager::AddEvent(std::move(ev));
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [&] { return done == kFiles; });
+  }
+  if (verified != kFiles) state.SkipWithError("files did not verify");
+  state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileSize));
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_UnwrapJobsAndDigests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ZstdThenMd5sumCommands(benchmark::State& state) {
+  const Corpus& corpus = Files();
+  if (std::system("command -v zstd >/dev/null && command -v md5sum >/dev/null") != 0) {
+    state.SkipWithError("zstd or md5sum is missing (tools/install-deps.sh installs them)");
+    return;
+  }
+  const std::string frames = (corpus.root / "frames").string();
+  const std::string out = (corpus.root / "cli").string();
+  const std::string command = "cd '" + frames + "' && zstd -d -q -f --output-dir-flat '" + out +
+                              "' -- f*.ab.zst && cd '" + out + "' && md5sum -- f*.ab > ../sums.txt";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("the commands failed");
+      return;
+    }
+  }
+  std::ifstream sums(corpus.root / "sums.txt");
+  std::string sum, name;
+  int verified = 0;
+  for (int i = 0; sums >> sum >> name; ++i) verified += i < kFiles && sum == corpus.md5s[i];
+  if (verified != kFiles) state.SkipWithError("files did not verify");
+  state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileSize));
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_ZstdThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,47 @@
+#pragma once
+// The traffic between the update's worker jobs and the main thread: the notice record a job or an executor
+// raises, the job request handed to the thread manager, and the contract of the work objects (the
+// extraction and update executors).
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace Brimwick {
+
+// A notice: its name (a NotiConst text such as "UpdateFailed"), as a rule the relative file name, and a
+// path or a message text.
+struct NotiData {
+  NotiData(std::string name, std::string param, std::string extra)
+      : evName(std::move(name)), evParam(std::move(param)), extParam(std::move(extra)) {}
+
+  std::string evName;
+  std::string evParam;
+  std::string extParam;
+};
+
+// Receives a notice; may run on a worker thread.
+using NotiHandler = std::function<void(const NotiData&)>;
+
+// One parameter of a job request: a text or bytes.
+using ThreadEventParam = std::variant<std::string, std::vector<std::uint8_t>>;
+
+// A job request: the job kind, its parameters in order, and the completion that receives its notice.
+struct ThreadEvent {
+  std::string Key;
+  std::vector<ThreadEventParam> evParams;
+  NotiHandler func;
+};
+
+// A work object: execute does the work, abort asks it to stop.
+class IThreadWorkObject {
+ public:
+  virtual ~IThreadWorkObject() = default;
+  virtual void ExecuteThreadedWork() = 0;
+  virtual void AbortThreadedWork() = 0;
+};
+
+}  // namespace Brimwick

@@ -1,0 +1,122 @@
+#include "resources/update/update_file_formats.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "engine/core/error.h"
+#include "foundation/detail/text.h"
+#include "foundation/user_config.h"
+
+namespace {
+
+// A whole text as a decimal 64-bit integer (an optional sign, then digits), nothing else.
+std::optional<std::int64_t> ParseDecimal(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+std::string_view DropCarriageReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+int TypeOfFields(const std::vector<std::string>& fields, std::string_view line) {
+  if (fields.size() != 4 && fields.size() != 5) return UpdateFileFormats::AssetTypeNeeded;
+  std::vector<std::string> pieces = Split(fields[3], ':');
+  std::optional<std::int64_t> type;
+  if (pieces.size() >= 2) type = ParseDecimal(foundation::detail::TrimAsciiWhite(pieces[1]));
+  if (!type || *type < INT32_MIN || *type > INT32_MAX) {
+    throw engine::FormatError(fmt::format("files.txt line without an asset type number: {}", line));
+  }
+  return static_cast<int>(*type);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> UpdateFileFormats::ParseVersion(std::string_view text) {
+  return ParseDecimal(foundation::detail::TrimWhite(text));
+}
+
+std::vector<std::string> UpdateFileFormats::SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  for (std::string& line : Split(text, '\n')) {
+    std::string_view kept = DropCarriageReturn(line);
+    if (!kept.empty()) lines.emplace_back(kept);
+  }
+  return lines;
+}
+
+std::vector<std::string> UpdateFileFormats::SplitFields(std::string_view line) {
+  return Split(DropCarriageReturn(line), '|');
+}
+
+int UpdateFileFormats::AssetType(std::string_view line) {
+  return TypeOfFields(SplitFields(line), line);
+}
+
+FileListLine UpdateFileFormats::ParseFileListLine(std::string_view line) {
+  std::vector<std::string> fields = SplitFields(line);
+  if (fields.size() < 3)
+    throw engine::FormatError(fmt::format("files.txt line with too few fields: {}", line));
+  FileListLine parsed;
+  parsed.fieldCount = fields.size();
+  parsed.name = fields[0];
+  parsed.md5 = std::string(foundation::detail::TrimWhite(fields[1]));
+  std::optional<std::int64_t> size = ParseDecimal(foundation::detail::TrimAsciiWhite(fields[2]));
+  if (!size)
+    throw engine::FormatError(fmt::format("files.txt line with a size that is not a number: {}", line));
+  parsed.size = *size;
+  parsed.assetType = TypeOfFields(fields, line);
+  if (fields.size() == 5) {
+    std::size_t colon = fields[4].find(':');
+    if (colon != std::string::npos) {
+      parsed.downloadOrder =
+          ParseDecimal(foundation::detail::TrimAsciiWhite(std::string_view(fields[4]).substr(colon + 1)));
+    }
+  }
+  return parsed;
+}
+
+std::vector<std::string> UpdateFileFormats::GetLocalizationFiles(const std::vector<std::string>& files,
+                                                                 std::string_view localization) {
+  std::string code(localization);
+  std::transform(code.begin(), code.end(), code.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::vector<std::string> kept;
+  kept.reserve(files.size());
+  for (const std::string& line : files) {
+    const bool languageLine = line.find('&') != std::string::npos || line.find("mult") != std::string::npos;
+    if (languageLine && line.find(code) == std::string::npos) continue;
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+std::vector<std::string> UpdateFileFormats::GetLocalizationFiles(const std::vector<std::string>& files) {
+  return GetLocalizationFiles(files, Config::User_Config::localization);
+}
+
+bool UpdateFileFormats::IsSplitAll(std::string_view text) {
+  return text == "1";
+}

@@ -1,0 +1,138 @@
+#include "resources/update/custom_prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
+#include "support/temp_package.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CustomPrefsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CustomPrefs::Unload();
+    std::filesystem::create_directories(Folder());
+  }
+  void TearDown() override { CustomPrefs::Unload(); }
+
+  std::filesystem::path Folder() const { return package_.PersistentPath() / "zr5"; }
+  std::filesystem::path File() const { return Folder() / "custom_prefs.json"; }
+  void WriteRecords(std::string_view text) const { std::ofstream(File(), std::ios::binary) << text; }
+  nlohmann::json Stored() const { return nlohmann::json::parse(ReadFile(File())); }
+
+  zr5::test::TempPackage package_;
+};
+
+TEST_F(CustomPrefsTest, RecordsAreKeyedByTheListedNameAndSurviveASave) {
+  EXPECT_EQ(CustomPrefs::PREFS_PATH(), File().string());
+  EXPECT_EQ(CustomPrefs::Md5Key("lua/lua_logic.ormbund"), "lua/lua_logic.ormbund_md5");
+  CustomPrefs::Init();
+  EXPECT_FALSE(std::filesystem::exists(File())) << "nothing is written before the first save";
+
+  CustomPrefs::SetString(CustomPrefs::Md5Key("ui/panel.ab"), "0123456789abcdef0123456789abcdef");
+  CustomPrefs::SetString(CustomPrefs::Md5Key("lang/ÿü.ab"), "fedcba9876543210fedcba9876543210");
+  CustomPrefs::Save();
+  EXPECT_EQ(Stored(), (nlohmann::json{{"ui/panel.ab_md5", "0123456789abcdef0123456789abcdef"},
+                                      {"lang/ÿü.ab_md5", "fedcba9876543210fedcba9876543210"}}));
+  EXPECT_FALSE(std::filesystem::exists(File().string() + ".new"));
+
+  // A new process loads what was saved, and only that.
+  CustomPrefs::SetString("unsaved_md5", "lost");
+  CustomPrefs::Unload();
+  CustomPrefs::Init();
+  EXPECT_EQ(CustomPrefs::GetString("ui/panel.ab_md5", ""), "0123456789abcdef0123456789abcdef");
+  EXPECT_EQ(CustomPrefs::GetString("lang/ÿü.ab_md5"), "fedcba9876543210fedcba9876543210");
+  EXPECT_EQ(CustomPrefs::GetString("unsaved_md5", "default"), "default");
+  EXPECT_EQ(CustomPrefs::GetString("unsaved_md5", ""), "");
+  // Once loaded, the file is not read again.
+  WriteRecords(R"({"ui/panel.ab_md5":"changed"})");
+  CustomPrefs::Init();
+  EXPECT_EQ(CustomPrefs::GetString("ui/panel.ab_md5"), "0123456789abcdef0123456789abcdef");
+
+  CustomPrefs::DeleteKey("ui/panel.ab_md5");
+  CustomPrefs::DeleteKey("never_there");
+  EXPECT_EQ(CustomPrefs::GetString("ui/panel.ab_md5", "gone"), "gone");
+  CustomPrefs::DeleteAll();
+  EXPECT_EQ(Stored(), nlohmann::json::object());
+}
+
+// Whatever the file holds, the store starts; a file that is not an object is replaced by the (empty) table.
+TEST_F(CustomPrefsTest, StoredFilesOfEveryShapeLoad) {
+  struct Case {
+    const char* text;
+    nlohmann::json loaded;
+    bool warned;
+  };
+  for (const Case& c : {Case{R"({"a_md5":"0123","n":5})", {{"a_md5", "0123"}, {"n", 5}}, false},
+                        Case{"[]", nlohmann::json::object(), true},
+                        Case{R"({"a_md5":"0123456789ab)", nlohmann::json::object(), true},
+                        Case{"", nlohmann::json::object(), true}, Case{"42", nlohmann::json::object(), true},
+                        Case{"\xEF\xBB\xBF{\"b_md5\":\"x\"}", {{"b_md5", "x"}}, false}}) {
+    SCOPED_TRACE(c.text);
+    CustomPrefs::Unload();
+    WriteRecords(c.text);
+    engine::LogCapture log;
+    CustomPrefs::Init();
+    EXPECT_TRUE(CustomPrefs::IsInitialized());
+    EXPECT_EQ(log.Count(engine::LogLevel::Exception), 0u);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning) > 0, c.warned);
+    EXPECT_EQ(Stored(), c.loaded);
+    for (const auto& [key, value] : c.loaded.items()) {
+      EXPECT_EQ(CustomPrefs::GetString(key), value.is_string() ? value.get<std::string>() : value.dump());
+    }
+  }
+  EXPECT_EQ(CustomPrefs::GetInt("b_md5", -1), -1);
+}
+
+TEST_F(CustomPrefsTest, AFailedSaveKeepsTheFileAndTheTable) {
+  CustomPrefs::Init();
+  CustomPrefs::SetString("a_md5", "old");
+  CustomPrefs::Save();
+  CustomPrefs::SetString("a_md5", "new");
+  engine::InjectWriteFailure(ENOSPC);
+  engine::LogCapture log;
+  CustomPrefs::Save();
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "Disk full"));
+  EXPECT_EQ(Stored(), (nlohmann::json{{"a_md5", "old"}}));
+  EXPECT_FALSE(std::filesystem::exists(File().string() + ".new"));
+  EXPECT_EQ(CustomPrefs::GetString("a_md5"), "new");
+  CustomPrefs::Save();
+  EXPECT_EQ(Stored(), (nlohmann::json{{"a_md5", "new"}}));
+
+  // Without a data folder the save fails the same way.
+  std::filesystem::remove_all(Folder());
+  CustomPrefs::Save();
+  EXPECT_EQ(log.Count(engine::LogLevel::Exception), 2u);
+}
+
+TEST_F(CustomPrefsTest, NumbersAreStoredAsText) {
+  CustomPrefs::Init();
+  CustomPrefs::SetInt("count", -42);
+  CustomPrefs::SetFloat("ratio", 0.1f);
+  CustomPrefs::SetString("word", "ten");
+  EXPECT_EQ(CustomPrefs::GetString("count"), "-42");
+  EXPECT_EQ(CustomPrefs::GetInt("count", 0), -42);
+  EXPECT_EQ(CustomPrefs::GetFloat("ratio", 0.0f), 0.1f);
+  EXPECT_EQ(CustomPrefs::GetInt("absent", 7), 7);
+  EXPECT_EQ(CustomPrefs::GetFloat("absent", 2.5f), 2.5f);
+  engine::LogCapture log;
+  EXPECT_EQ(CustomPrefs::GetInt("word", 3), 3);
+  EXPECT_EQ(CustomPrefs::GetInt("ratio", 3), 3);
+  EXPECT_EQ(log.Count(engine::LogLevel::Exception), 2u);
+  CustomPrefs::Save();
+  EXPECT_EQ(Stored(), (nlohmann::json{{"count", "-42"}, {"ratio", "0.1"}, {"word", "ten"}}));
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "resources/update/thread_manager.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "core/constants.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/thread/main_thread_queue.h"
+#include "engine/thread/work_item_pool.h"
+#include "foundation/util.h"
+#include "support/temp_package.h"
+#include "tests/resources/update/zstd_test_support.h"
+
+namespace Brimwick {
+namespace {
+
+using namespace std::chrono_literals;
+using zr5::test::Bytes;
+using zr5::test::RleFrame;
+using zr5::test::ZstdCompress;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Collects notices from any thread.
+class Notices {
+ public:
+  NotiHandler Handler() {
+    return [this](const NotiData& notice) {
+      std::lock_guard lock(mutex_);
+      notices_.push_back(notice);
+      changed_.notify_all();
+    };
+  }
+  bool WaitFor(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 20s, [&] { return notices_.size() >= count; });
+  }
+  std::vector<NotiData> All() {
+    std::lock_guard lock(mutex_);
+    return notices_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<NotiData> notices_;
+};
+
+class ThreadManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { std::filesystem::create_directories(DataFolder() / "bundles"); }
+  void TearDown() override {
+    engine::WorkItemPool::Shared()->WaitForIdle(20s);
+    engine::Engine::Reset();
+  }
+
+  std::filesystem::path DataFolder() const { return package_.PersistentPath() / "zr5"; }
+
+  static ThreadEvent Job(std::string name, std::string bytes, NotiHandler func) {
+    ThreadEvent ev;
+    ev.Key = NotiConst::DOWNLOAD_EXTRACT;
+    ev.evParams = {Util::DataPath(), std::move(name), Bytes(bytes)};
+    ev.func = std::move(func);
+    return ev;
+  }
+
+  zr5::test::TempPackage package_;
+};
+
+// The completion runs on the worker; a receiver hands it to the main thread, where it arrives in a frame.
+TEST_F(ThreadManagerTest, AnUnwrapJobWritesTheFileAndItsNoticeReachesTheMainThread) {
+  auto* manager = engine::SceneObject::Create("Facade")->AddComponent<ThreadManager>();
+  std::string content;
+  for (int i = 0; i < 3000; ++i) content += "entry " + std::to_string(i) + ";";
+  std::ofstream(DataFolder() / "bundles/ui.ab") << "previous";
+
+  std::vector<NotiData> received;
+  bool workerCompletion = false;
+  bool inFrame = false;
+  manager->AddEvent(Job("bundles/ui.ab", ZstdCompress(content), [&](const NotiData& notice) {
+    workerCompletion = !engine::MainThreadQueue::IsMainThread();
+    engine::MainThreadQueue::Run([&, notice] {
+      inFrame = engine::MainThreadQueue::IsMainThread() && engine::Engine::Get().InFrame();
+      received.push_back(notice);
+    });
+  }));
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (received.empty() && std::chrono::steady_clock::now() < deadline) {
+    engine::Engine::Get().Step(0.01f);
+    std::this_thread::sleep_for(1ms);
+  }
+  ASSERT_EQ(received.size(), 1u);
+  EXPECT_TRUE(workerCompletion);
+  EXPECT_TRUE(inFrame);
+  EXPECT_EQ(received[0].evName, "DownloadExtract");
+  EXPECT_EQ(received[0].evParam, "bundles/ui.ab");
+  EXPECT_EQ(received[0].extParam, (DataFolder() / "bundles/ui.ab").string());
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/ui.ab"), content);
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/ui.ab.new"));
+}
+
+TEST_F(ThreadManagerTest, ABadRequestFailsWithItsReasonAndKeepsThePreviousFile) {
+  const std::string good = ZstdCompress("fresh content");
+  struct Case {
+    const char* what;
+    std::string name;
+    std::vector<ThreadEventParam> params;  // empty: the usual three
+    std::string bytes;
+    const char* message;
+  };
+  const std::vector<Case> cases = {
+      {"not a frame", "bundles/a.ab", {}, "garbage bytes", "Not a zstd frame"},
+      {"cut short", "bundles/a.ab", {}, good.substr(0, good.size() / 2), "Broken zstd frame"},
+      {"trailing bytes", "bundles/a.ab", {}, good + "!", "follow the zstd frame"},
+      {"no stated size", "bundles/a.ab", {}, zr5::test::ZstdCompressUnsized("x"), "does not state"},
+      {"2 GiB from a few bytes", "bundles/a.ab", {}, RleFrame(2147483648ull, 1, 64), "more than the limit"},
+      {"2 GB from a few bytes", "bundles/a.ab", {}, RleFrame(2000000000ull, 1, 64), "more than it can hold"},
+      {"a name leaving the folder", "../outside.ab", {}, good, "Refused file name"},
+      {"an absolute name", "/tmp/outside.ab", {}, good, "Refused file name"},
+      {"a parent segment", "bundles/../../outside.ab", {}, good, "Refused file name"},
+      {"no bytes", "bundles/a.ab", {Util::DataPath(), std::string("bundles/a.ab")}, "", "has no bytes"},
+      {"bytes as text",
+       "bundles/a.ab",
+       {Util::DataPath(), std::string("bundles/a.ab"), good},
+       "",
+       "wrong kind"},
+  };
+  std::ofstream(DataFolder() / "bundles/a.ab") << "previous";
+  Notices notices;
+  for (const Case& c : cases) {
+    ThreadEvent ev = Job(c.name, c.bytes, notices.Handler());
+    if (!c.params.empty()) ev.evParams = c.params;
+    ThreadManager::AddEvent(std::move(ev));
+  }
+  ASSERT_TRUE(notices.WaitFor(cases.size()));
+  ASSERT_TRUE(engine::WorkItemPool::Shared()->WaitForIdle(20s));
+  auto all = notices.All();
+  EXPECT_EQ(all.size(), cases.size());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto found = std::find_if(all.begin(), all.end(), [&](const NotiData& n) {
+      return n.evParam == c.name && n.extParam.find(c.message) != std::string::npos;
+    });
+    ASSERT_NE(found, all.end());
+    EXPECT_EQ(found->evName, "DownloadExtractFailed");
+  }
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/a.ab"), "previous");
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/a.ab.new"));
+  EXPECT_FALSE(std::filesystem::exists(package_.PersistentPath() / "outside.ab"));
+  EXPECT_FALSE(std::filesystem::exists("/tmp/outside.ab"));
+}
+
+TEST_F(ThreadManagerTest, OtherKeysAreIgnored) {
+  Notices notices;
+  for (const char* key : {"downloadextract", "DOWNLOADEXTRACT", "DownloadExtract ", "UpdateFailed", ""}) {
+    ThreadEvent ev = Job("bundles/b.ab", ZstdCompress("b"), notices.Handler());
+    ev.Key = key;
+    ThreadManager::AddEvent(std::move(ev));
+  }
+  ASSERT_TRUE(engine::WorkItemPool::Shared()->WaitForIdle(20s));
+  EXPECT_TRUE(notices.All().empty());
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/b.ab"));
+}
+
+// The pack download ends the pool when it is done; a request after that still gets its outcome.
+TEST_F(ThreadManagerTest, RequestsAroundDisposeStillEndWithTheirNotices) {
+  Notices notices;
+  ThreadManager::AddEvent(Job("bundles/c1.ab", ZstdCompress("one"), notices.Handler()));
+  ThreadManager::Dispose();
+  ThreadManager::AddEvent(Job("bundles/c2.ab", ZstdCompress("two"), notices.Handler()));
+  ThreadManager::Dispose();
+  ThreadManager::AddEvent(Job("bundles/c3.ab", "bad", notices.Handler()));
+  ASSERT_TRUE(notices.WaitFor(3));
+  std::vector<std::string> seen;
+  for (const NotiData& n : notices.All()) seen.push_back(n.evName + " " + n.evParam);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"DownloadExtract bundles/c1.ab", "DownloadExtract bundles/c2.ab",
+                                            "DownloadExtractFailed bundles/c3.ab"}));
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/c2.ab"), "two");
+}
+
+// A plausible size that memory cannot hold is the ordinary failure notice, not a crash.
+TEST_F(ThreadManagerTest, AnAllocationFailureIsAnUnwrapFailure) {
+  // 8192 RLE blocks of 128 KiB: a real frame of 1 GiB in 32 KiB of input.
+  const std::string frame = RleFrame(1ull << 30, 8192, 131072);
+  engine::WorkItemPool::Shared();  // workers and their stacks before the limit
+
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &previous), 0);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::uint64_t vmSizeKb = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) vmSizeKb = std::stoull(line.substr(7));
+  }
+  ASSERT_GT(vmSizeKb, 0u);
+  rlimit limited = previous;
+  limited.rlim_cur = (vmSizeKb << 10) + (512ull << 20);
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+
+  Notices notices;
+  ThreadManager::AddEvent(Job("bundles/huge.ab", frame, notices.Handler()));
+  const bool ended = notices.WaitFor(1);
+  ::setrlimit(RLIMIT_AS, &previous);
+  ASSERT_TRUE(ended);
+  NotiData notice = notices.All().at(0);
+  EXPECT_EQ(notice.evName, "DownloadExtractFailed");
+  EXPECT_NE(notice.extParam.find("Out of memory"), std::string::npos) << notice.extParam;
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/huge.ab"));
+}
+
+}  // namespace
+}  // namespace Brimwick
