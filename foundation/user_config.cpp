@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/secret_store.h"
@@ -81,13 +82,6 @@ std::string Combine(std::string_view first, std::string_view second) {
   if (joined.back() != '/') joined += '/';
   joined += second;
   return joined;
-}
-
-std::string Lower(std::string_view text) {
-  std::string lower(text);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return lower;
 }
 
 // A failed save tells the player that the device is full; the box itself failing must not turn a logged
@@ -269,7 +263,7 @@ void User_Config::WriteModel(const std::string& target) {
   } catch (const std::exception& e) {
     engine::Log::Error("Save config exception: {0}\nStacktrace:{1}", e.what(),
                        boost::stacktrace::to_string(boost::stacktrace::stacktrace()));
-    if (Lower(e.what()).find("disk full") != std::string::npos) ShowDiskFullBox();
+    if (engine::AsciiLower(e.what()).find("disk full") != std::string::npos) ShowDiskFullBox();
   }
 }
 

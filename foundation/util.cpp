@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
@@ -430,8 +431,7 @@ void Util::LogError(std::string_view str) {
 // ---- web requests ----
 
 std::shared_ptr<engine::HttpRequest> Util::MakeWebRequest(std::string_view url) {
-  std::string scheme(url.substr(0, url.find(':')));
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string scheme = engine::AsciiLower(url.substr(0, url.find(':')));
   if (url.find(':') == std::string_view::npos || (scheme != "http" && scheme != "https")) return nullptr;
   return std::make_shared<engine::HttpRequest>(std::string(url));
 }

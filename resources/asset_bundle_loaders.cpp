@@ -4,6 +4,7 @@
 #include "engine/core/error.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "engine/core/text.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/asset_watchers.h"
 
@@ -14,12 +15,6 @@ using engine::Bundle;
 using engine::Handle;
 using engine::Log;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // The text from the last "." of the last "/" segment, or empty.
 std::string_view ExtensionOf(std::string_view text) {
@@ -48,7 +43,7 @@ W* WatcherOn(engine::SceneObject* owner, std::string_view what) {
 }  // namespace
 
 std::string AssetBundleManager::AssetKey(std::string_view path) {
-  const std::string lower = Lower(path);
+  const std::string lower = engine::AsciiLower(path);
   return RemoveAll(lower, ExtensionOf(lower));
 }
 
@@ -68,7 +63,7 @@ std::shared_ptr<engine::Asset> AssetBundleManager::LoadAssetsOf(std::string_view
 }
 
 engine::SceneObject* AssetBundleManager::LoadPrefab(std::string_view name) {
-  const std::string lower = Lower(name);
+  const std::string lower = engine::AsciiLower(name);
   auto asset = LoadAssets<engine::TemplateAsset>(lower + ".prefab");
   engine::SceneObject* prototype = asset ? asset->Prototype() : nullptr;
   if (prototype) {
@@ -137,7 +132,7 @@ std::shared_ptr<engine::SkeletonDataAsset> AssetBundleManager::LoadSkeletonData(
 }
 
 std::optional<std::vector<std::uint8_t>> AssetBundleManager::LoadBytes(std::string_view path) {
-  auto asset = LoadAssets<engine::TextAsset>(fmt::format("{0}.bytes", Lower(path)));
+  auto asset = LoadAssets<engine::TextAsset>(fmt::format("{0}.bytes", engine::AsciiLower(path)));
   if (!asset) return std::nullopt;
   return asset->Bytes();
 }
@@ -230,7 +225,7 @@ engine::Promise<Handle<engine::SceneObject>> AssetBundleManager::LoadPrefabAsync
 
 engine::Promise<std::shared_ptr<engine::AudioClip>> AssetBundleManager::LoadAudioClipBundleAsync(
     Handle<engine::SceneObject> owner, std::string assetName, std::string extension) {
-  return LoadAssetAsync<engine::AudioClip>(Lower(assetName), std::move(extension), std::move(owner));
+  return LoadAssetAsync<engine::AudioClip>(engine::AsciiLower(assetName), std::move(extension), std::move(owner));
 }
 
 }  // namespace Quillmore

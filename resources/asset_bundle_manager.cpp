@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/ui/text.h"
+#include "engine/core/text.h"
 #include "foundation/app_const.h"
 #include "foundation/lua_const.h"
 #include "foundation/safe_path.h"
@@ -47,12 +48,6 @@ bool IsTmp(const std::string& name) {
   return name.find("tmp/") != std::string::npos;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 }  // namespace
 
@@ -107,7 +102,7 @@ void ProgressEvent::Invoke(float value) const {
 // ---- Life ----
 
 std::string AssetBundleManager::ManifestBundleName() {
-  return Lower(LuaConst::osDir()) + ".ab";
+  return engine::AsciiLower(LuaConst::osDir()) + ".ab";
 }
 
 void AssetBundleManager::Init() {

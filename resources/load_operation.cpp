@@ -6,21 +6,12 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/core/text.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace Quillmore::Resources {
-namespace {
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-}  // namespace
-
-ALoadOperation::ALoadOperation(std::string_view path) : assetPath(Lower(path)) {}
+ALoadOperation::ALoadOperation(std::string_view path) : assetPath(engine::AsciiLower(path)) {}
 
 bool ALoadOperation::MoveNext() {
   if (!hasLoaded) {

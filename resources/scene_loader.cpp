@@ -4,6 +4,7 @@
 
 #include "engine/asset/scene_asset.h"
 #include "engine/log/log.h"
+#include "engine/core/text.h"
 #include "foundation/app_const.h"
 #include "foundation/safe_path.h"
 #include "foundation/util.h"
@@ -12,13 +13,6 @@
 
 namespace Quillmore::Resources {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::function<engine::Component*()>& HostSource() {
   static std::function<engine::Component*()> source;
@@ -90,7 +84,7 @@ engine::Routine SceneLoader::loadAsync() {
   auto self = std::static_pointer_cast<SceneLoader>(shared_from_this());
   AssetBundleManager* manager = AssetBundleManager::Existing();
   if (Brimwick::AppConst::AssetBundleMode && manager) {
-    auto mapped = manager->assetbundleMap.find(Lower(assetPath));
+    auto mapped = manager->assetbundleMap.find(engine::AsciiLower(assetPath));
     const std::string bundleName =
         mapped != manager->assetbundleMap.end() ? mapped->second : fmt::format("scenes/{0}.ab", assetPath);
     co_await manager->LoadSceneDependency(bundleName);

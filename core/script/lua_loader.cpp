@@ -6,19 +6,13 @@
 
 #include "engine/core/error.h"
 #include "engine/log/log.h"
+#include "engine/core/text.h"
 #include "foundation/app_const.h"
 #include "foundation/crypto.h"
 #include "foundation/util.h"
 
 namespace Brimwick {
 namespace {
-
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 std::string RemoveAll(std::string s, std::string_view what) {
   for (auto at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
@@ -33,7 +27,7 @@ std::pair<std::string, std::string> Locate(std::string_view fileName) {
   std::string last = slash == std::string::npos ? name : name.substr(slash + 1);
   std::string bundle = "lua";
   if (!folder.empty()) {
-    std::string lowered = Lower(folder);
+    std::string lowered = engine::AsciiLower(folder);
     for (char& c : lowered)
       if (c == '/') c = '_';
     bundle += "_" + lowered;
@@ -136,7 +130,7 @@ engine::Routine LuaLoader::AddBundleListAsync(std::vector<std::string> bundleLis
   if (bundleMd5.empty()) skipped = size;
 
   for (std::size_t i = 0; i < size && !bundleMd5.empty(); ++i) {
-    const std::string name = Lower(bundleList[i]);
+    const std::string name = engine::AsciiLower(bundleList[i]);
     if (bundleCache.count(name)) {
       skip(name, "listed twice");
       continue;
@@ -190,7 +184,7 @@ engine::Routine LuaLoader::AddBundleListAsync(std::vector<std::string> bundleLis
 
 void LuaLoader::AddBundle(std::string_view bundleName) {
   if (bundleMd5.empty()) LoadLuaMd5();
-  std::string name = Lower(bundleName);
+  std::string name = engine::AsciiLower(bundleName);
   const std::string path = Util::GetAssetPath(name);
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return;

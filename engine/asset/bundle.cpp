@@ -8,6 +8,7 @@
 #include "engine/core/error.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
+#include "engine/core/text.h"
 
 namespace engine {
 namespace {
@@ -19,12 +20,6 @@ std::vector<std::unique_ptr<Bundle>>& Loaded() {
   return bundles;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 // The whole file, after its size is known to be within the format's bound. An error text when it
 // cannot be had.
@@ -61,7 +56,7 @@ Bundle::Bundle(Key, BundleIndex index, std::vector<std::uint8_t> bytes)
   loaded_.resize(entries_.size());
   decoding_.resize(entries_.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) {
-    const std::string full = Lower(entries_[i].name);
+    const std::string full = engine::AsciiLower(entries_[i].name);
     byFullName_.emplace(full, i);
     const std::string file = full.substr(full.rfind('/') + 1);
     byShortName_[file].push_back(i);
@@ -143,7 +138,7 @@ void Bundle::SetName(std::string) {
 }
 
 std::vector<std::size_t> Bundle::Candidates(std::string_view name) const {
-  const std::string key = Lower(name);
+  const std::string key = engine::AsciiLower(name);
   std::vector<std::size_t> out;
   auto full = byFullName_.find(key);
   if (full != byFullName_.end()) out.push_back(full->second);

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 
 namespace engine {
 namespace {
@@ -76,12 +77,6 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 [[noreturn]] void Refuse(const std::string& what) {
   throw FormatError(what);
@@ -215,7 +210,7 @@ BundleIndex ReadBundleIndex(std::span<const std::uint8_t> file, bool verifyData)
       Refuse(fmt::format("entry \"{}\" has unsupported flags 0x{:08x}", e.name, entryFlags));
     if (e.offset < indexEnd || e.offset > size || e.size > size - e.offset)
       Refuse(fmt::format("entry \"{}\" lies outside the data ({} bytes at {})", e.name, e.size, e.offset));
-    if (!seen.insert(Lower(e.name)).second) Refuse(fmt::format("entry \"{}\" appears twice", e.name));
+    if (!seen.insert(engine::AsciiLower(e.name)).second) Refuse(fmt::format("entry \"{}\" appears twice", e.name));
     index.entries.push_back(std::move(e));
   }
   if (cursor.Left() != 0) Refuse(fmt::format("index has {} stray bytes after its entries", cursor.Left()));
@@ -236,9 +231,9 @@ BundleWriter::BundleWriter(std::string bundleName) : bundleName_(std::move(bundl
 void BundleWriter::Add(std::string name, AssetType type, std::span<const std::uint8_t> bytes) {
   if (!IsValidBundleName(name)) throw ArgumentError(fmt::format("invalid entry name \"{}\"", name));
   if (type == AssetType{}) throw ArgumentError(fmt::format("entry \"{}\" needs a type", name));
-  const std::string lower = Lower(name);
+  const std::string lower = engine::AsciiLower(name);
   for (const Pending& p : entries_)
-    if (Lower(p.name) == lower)
+    if (engine::AsciiLower(p.name) == lower)
       throw DuplicateKeyError(
           fmt::format("entry \"{}\" clashes with \"{}\" (names ignore case)", name, p.name));
   entries_.push_back({std::move(name), type, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});

@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "engine/log/log.h"
+#include "engine/core/text.h"
 
 namespace engine {
 namespace {
@@ -24,15 +25,9 @@ namespace {
 // Body bytes buffered ahead of the reader before the transfer pauses.
 constexpr std::size_t kMaxPending = 256 * 1024;
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
   for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
-    if (EqualsNoCase(it->first, name)) return it->second;
+    if (EqualsIgnoreAsciiCase(it->first, name)) return it->second;
   }
   return std::nullopt;
 }
@@ -614,7 +609,7 @@ void HttpRequest::SetHeader(std::string_view name, std::string_view value) {
     throw ArgumentError("HTTP header names and values may not contain line breaks");
   }
   auto& headers = transfer_->requestHeaders;
-  std::erase_if(headers, [&](const auto& header) { return EqualsNoCase(header.first, name); });
+  std::erase_if(headers, [&](const auto& header) { return EqualsIgnoreAsciiCase(header.first, name); });
   headers.emplace_back(std::string(name), std::string(value));
 }
 

@@ -8,16 +8,14 @@
 #include <system_error>
 
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 #include "engine/platform/device.h"
 
 namespace engine {
 namespace {
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
+  return text.size() >= prefix.size() && EqualsIgnoreAsciiCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The path part of "file://<path>": an empty or "localhost" host, any number of extra slashes.

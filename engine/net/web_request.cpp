@@ -7,16 +7,15 @@
 #include <fstream>
 
 #include "engine/net/http.h"
+#include "engine/core/text.h"
 #include "engine/net/local_url.h"
 
 namespace engine {
 namespace {
 
 bool IsHttpUrl(std::string_view url) {
-  auto scheme = url.substr(0, url.find(':'));
-  std::string lower(scheme);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  return lower == "http" || lower == "https";
+  const std::string scheme = AsciiLower(url.substr(0, url.find(':')));
+  return scheme == "http" || scheme == "https";
 }
 
 }  // namespace

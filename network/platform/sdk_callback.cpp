@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "engine/core/scene_object.h"
+#include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "network/platform/sdk_interface.h"
@@ -25,8 +26,7 @@ std::optional<std::string> TextForm(const Json& v) {
 std::optional<bool> BoolForm(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
   if (!v.is_string()) return std::nullopt;
-  std::string text = v.get<std::string>();
-  std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+  const std::string text = engine::AsciiLower(v.get<std::string>());
   if (text == "true") return true;
   if (text == "false") return false;
   return std::nullopt;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/log/log.h"
+#include "engine/core/text.h"
 #include "engine/net/http.h"
 #include "engine/net/local_url.h"
 #include "foundation/util.h"
@@ -21,9 +22,7 @@ namespace {
 constexpr std::size_t kPiece = 2048;
 
 bool IsHttp(std::string_view url) {
-  std::string head(url.substr(0, 4));
-  std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-  return head == "http";
+  return engine::AsciiLower(url.substr(0, 4)) == "http";
 }
 
 std::int64_t FileLength(const std::string& path) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/constants.h"
+#include "engine/core/text.h"
 #include "engine/core/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
@@ -21,12 +22,6 @@
 
 namespace {
 
-std::string Lower(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return text;
-}
-
 void Store(const std::string& path, std::span<const std::uint8_t> bytes) {
   engine::WriteFileAtomically(path,
                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -36,10 +31,10 @@ void Store(const std::string& path, std::span<const std::uint8_t> bytes) {
 
 bool UpdateExecutorBase::IsDiskFull(const std::exception_ptr& error) {
   if (!error) return false;
-  const std::string message = Lower(Vellor::Downloader::Business::Contract::Events::ErrorMessage(error));
+  const std::string message = engine::AsciiLower(Vellor::Downloader::Business::Contract::Events::ErrorMessage(error));
   return message.find("disk full") != std::string::npos ||
-         message.find(Lower(std::strerror(ENOSPC))) != std::string::npos ||
-         message.find(Lower(std::strerror(EDQUOT))) != std::string::npos;
+         message.find(engine::AsciiLower(std::strerror(ENOSPC))) != std::string::npos ||
+         message.find(engine::AsciiLower(std::strerror(EDQUOT))) != std::string::npos;
 }
 
 std::string UpdateExecutorBase::WithDiskFull(std::string text, const std::exception_ptr& error) {

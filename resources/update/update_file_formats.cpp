@@ -7,6 +7,7 @@
 #include <charconv>
 
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 #include "foundation/detail/text.h"
 #include "foundation/user_config.h"
 
@@ -100,9 +101,7 @@ FileListLine UpdateFileFormats::ParseFileListLine(std::string_view line) {
 
 std::vector<std::string> UpdateFileFormats::GetLocalizationFiles(const std::vector<std::string>& files,
                                                                  std::string_view localization) {
-  std::string code(localization);
-  std::transform(code.begin(), code.end(), code.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string code = engine::AsciiLower(localization);
   std::vector<std::string> kept;
   kept.reserve(files.size());
   for (const std::string& line : files) {

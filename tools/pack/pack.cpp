@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 #include "foundation/crypto.h"
 #include "foundation/md5.h"
 
@@ -16,12 +17,6 @@ namespace {
 namespace fs = std::filesystem;
 using engine::AssetType;
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 void Scramble(std::vector<std::uint8_t>& bytes) {
   Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
@@ -55,7 +50,7 @@ AssetType TypeOf(std::string_view fileName, const FolderOptions& options) {
   if (options.type) return *options.type;
   const std::string file = FileName(fileName);
   const std::size_t dot = file.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : Lower(file.substr(dot));
+  const std::string ext = dot == std::string::npos ? std::string() : engine::AsciiLower(file.substr(dot));
   if (auto it = options.extensionTypes.find(ext); it != options.extensionTypes.end()) return it->second;
   return DefaultType(ext);
 }
@@ -88,7 +83,7 @@ std::vector<std::uint8_t> PackFolder(const fs::path& folder, const FolderOptions
 
 std::string ScriptBundleName(std::string_view folder) {
   if (folder.empty()) return "lua";
-  std::string name = "lua_" + Lower(folder);
+  std::string name = "lua_" + engine::AsciiLower(folder);
   std::replace(name.begin(), name.end(), '/', '_');
   return name;
 }
@@ -130,7 +125,7 @@ ScriptPackResult PackScripts(const fs::path& scriptFolder, const fs::path& outFo
 
   ScriptPackResult result;
   for (const std::string& relative : others) {
-    if (relative == "md5.txt" || Lower(relative).ends_with(kScriptBundleExtension))
+    if (relative == "md5.txt" || engine::AsciiLower(relative).ends_with(kScriptBundleExtension))
       throw engine::ArgumentError(
           fmt::format("\"{}\" would be taken for a script bundle or the name list; rename it", relative));
   }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/net/http.h"
+#include "engine/core/text.h"
 
 namespace Vellor::Downloader::Business::Utils {
 
@@ -11,10 +12,7 @@ Contract::DownloadCheckResult DownloadChecker::CheckDownload(const engine::HttpR
   Contract::DownloadCheckResult result;
   auto ranges = response.Header("Accept-Ranges");
   if (ranges && !ranges->empty()) {
-    std::string lower = *ranges;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
-    result.SupportsResume = lower.find("bytes") != std::string::npos;
+    result.SupportsResume = engine::AsciiLower(*ranges).find("bytes") != std::string::npos;
   }
   result.Size = response.ContentLength();
   result.StatusCode = response.StatusCode();
