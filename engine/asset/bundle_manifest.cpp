@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "engine/core/error.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -22,12 +23,7 @@ BundleManifest::BundleManifest(std::vector<Entry> bundles) {
 
 std::shared_ptr<BundleManifest> BundleManifest::FromText(std::string_view json, const std::string& what) {
   using Json = nlohmann::json;
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
-  }
+  Json root = ParseJson(json, what);
   auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
   if (!root.is_object() || root.size() != 1 || !root.contains("bundles") || !root["bundles"].is_array())
     throw fail("a manifest is {\"bundles\": [...]}");

@@ -9,18 +9,14 @@
 #include "engine/core/error.h"
 #include "engine/core/type_info.h"
 #include "engine/log/log.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
 std::shared_ptr<DataAsset> DataAsset::FromText(std::string_view json, const std::string& what) {
   using Json = nlohmann::json;
   RegisterEngineTypes();
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
-  }
+  Json root = ParseJson(json, what);
   auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
   if (!root.is_object()) throw fail("a data entry is a JSON object");
   for (const auto& [key, value] : root.items())

@@ -12,6 +12,7 @@
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -273,11 +274,7 @@ ObjectTemplate::~ObjectTemplate() = default;
 
 ObjectTemplate ObjectTemplate::FromText(std::string name, std::string_view json) {
   auto tree = std::make_unique<Tree>();
-  try {
-    tree->root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("Template \"{}\" is not JSON: {}", name, e.what()));
-  }
+  tree->root = ParseJson(json, fmt::format("Template \"{}\"", name));
   if (!tree->root.is_object())
     throw FormatError(fmt::format("Template \"{}\": the root must be an object", name));
   ShapeCheck(name).Object(tree->root, "");

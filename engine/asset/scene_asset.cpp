@@ -9,6 +9,7 @@
 #include "engine/core/error.h"
 #include "engine/core/scene_object.h"
 #include "engine/scene/scenes.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
@@ -19,12 +20,7 @@ struct SceneAsset::Roots {
 
 std::shared_ptr<SceneAsset> SceneAsset::FromText(std::string sceneName, std::string_view json) {
   using Json = nlohmann::json;
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("Scene \"{}\" is not JSON: {}", sceneName, e.what()));
-  }
+  Json root = ParseJson(json, fmt::format("Scene \"{}\"", sceneName));
   if (!root.is_object())
     throw FormatError(fmt::format("Scene \"{}\": the entry must be an object", sceneName));
   for (const auto& [key, value] : root.items())

@@ -5,17 +5,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/error.h"
+#include "engine/core/json.h"
 
 namespace engine {
 
 std::shared_ptr<ShaderAsset> ShaderAsset::FromText(std::string_view json, const std::string& what) {
   using Json = nlohmann::json;
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
-  }
+  Json root = ParseJson(json, what);
   auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
   if (!root.is_object()) throw fail("a shader entry is a JSON object");
   std::string name;

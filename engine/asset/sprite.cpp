@@ -6,6 +6,7 @@
 
 #include "engine/asset/bundle.h"
 #include "engine/core/error.h"
+#include "engine/core/json.h"
 
 namespace engine {
 namespace {
@@ -44,12 +45,7 @@ std::shared_ptr<Sprite> Sprite::Create(std::shared_ptr<Texture2D> texture, const
 
 std::shared_ptr<SpriteSheet> SpriteSheet::FromText(std::string_view json, Bundle& bundle,
                                                    const std::string& what) {
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
-  }
+  Json root = ParseJson(json, what);
   if (!root.is_object() || !root.contains("texture") || !root["texture"].is_string() ||
       !root.contains("sprites") || !root["sprites"].is_array())
     throw FormatError(

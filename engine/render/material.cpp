@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/error.h"
+#include "engine/core/json.h"
 
 namespace engine {
 namespace {
@@ -89,12 +90,7 @@ bool Material::HasProperty(std::string_view name) const {
 std::shared_ptr<Material> Material::FromText(std::string_view json, const std::string& what,
                                              const TextureSource& textures) {
   using Json = nlohmann::json;
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
-  }
+  Json root = ParseJson(json, what);
   auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
   if (!root.is_object()) throw fail("a material entry is a JSON object");
   auto numbers = [&](const Json& v, std::size_t min, std::size_t max, const std::string& key) {
