@@ -14,6 +14,7 @@
 #include "engine/platform/secret_store.h"
 #include "foundation/app_const.h"
 #include "foundation/detail/base64.h"
+#include "foundation/detail/files.h"
 #include "foundation/encoding.h"
 #include "foundation/lua_const.h"
 #include "foundation/util.h"
@@ -74,15 +75,6 @@ std::string EncodeStored(std::string_view text) {
   return foundation::detail::Base64Encode(Quillmore::Encoding::GetBytes(text));
 }
 
-// The platform's path join (see Brimwick::Util::GetAssetPath).
-std::string Combine(std::string_view first, std::string_view second) {
-  if (second.empty()) return std::string(first);
-  if (first.empty() || second.front() == '/') return std::string(second);
-  std::string joined(first);
-  if (joined.back() != '/') joined += '/';
-  joined += second;
-  return joined;
-}
 
 // A failed save tells the player that the device is full; the box itself failing must not turn a logged
 // save failure into an error of the caller.
@@ -288,7 +280,7 @@ void User_Config::SetUserInfo(std::string_view name, std::string_view password) 
 }
 
 void User_Config::SetWebServerUrl(std::string_view url) {
-  web_url = Combine(url, LuaConst::osDir());
+  web_url = foundation::detail::CombinePath(url, LuaConst::osDir());
   std::replace(web_url.begin(), web_url.end(), '\\', '/');
   engine::Log::Info("set web url: {}", web_url);
   if (!config_file) return;

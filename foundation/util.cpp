@@ -31,16 +31,7 @@
 namespace Brimwick {
 namespace {
 
-// The platform's path join: an empty second part gives the first, an absolute second part replaces the
-// first, otherwise one "/" between them unless the first already ends with one.
-std::string Combine(std::string_view first, std::string_view second) {
-  if (second.empty()) return std::string(first);
-  if (first.empty() || second.front() == '/') return std::string(second);
-  std::string joined(first);
-  if (joined.back() != '/') joined += '/';
-  joined += second;
-  return joined;
-}
+using foundation::detail::CombinePath;
 
 [[noreturn]] void NotConvertible(const char* op, const engine::Value& o) {
   throw engine::ArgumentError(fmt::format("{}: a {} value cannot be converted", op, o.TypeName()));
@@ -194,11 +185,11 @@ std::string Util::DataPath() {
 }
 
 std::string Util::GetAssetPath(std::string_view path) {
-  return Combine(DataPath(), path);
+  return CombinePath(DataPath(), path);
 }
 
 std::string Util::GetAssetDirectory(std::string_view path) {
-  return Combine(DataPath(), path);
+  return CombinePath(DataPath(), path);
 }
 
 std::string Util::AppContentPath() {
@@ -218,7 +209,7 @@ std::string Util::StreamingAssetsPath() {
 }
 
 const std::string& Util::AppAssetsPath() {
-  static const std::string path = Combine(AppContentPath(), LuaConst::osDir());
+  static const std::string path = CombinePath(AppContentPath(), LuaConst::osDir());
   return path;
 }
 

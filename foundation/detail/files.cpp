@@ -78,4 +78,13 @@ void ReadChunks(std::string_view path, const std::function<void(std::span<const 
   }
 }
 
+std::string CombinePath(std::string_view first, std::string_view second) {
+  if (second.empty()) return std::string(first);
+  if (first.empty() || second.front() == '/') return std::string(second);
+  std::string joined(first);
+  if (joined.back() != '/') joined += '/';
+  joined += second;
+  return joined;
+}
+
 }  // namespace foundation::detail

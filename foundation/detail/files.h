@@ -19,4 +19,8 @@ std::vector<std::uint8_t> ReadAllBytes(std::string_view path);
 // digest of a large file needs no buffer of its size.
 void ReadChunks(std::string_view path, const std::function<void(std::span<const std::uint8_t>)>& sink);
 
+// The platform's path join: an empty second part gives the first, an absolute second part replaces the
+// first, otherwise one "/" between them unless the first already ends with one.
+std::string CombinePath(std::string_view first, std::string_view second);
+
 }  // namespace foundation::detail
