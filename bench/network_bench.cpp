@@ -1,16 +1,19 @@
 // Game-server messages per second from a local server: the raw WebSocket receive rate beside the full path
-// through framing, the network manager's queue and the fixed-step dispatch up to the script seam (where the
-// Lua host's Network.OnSocket goes). Arguments: frames per WebSocket message.
+// through framing, the network manager's queue and the fixed-step dispatch, up to the script door and into a
+// Lua Network.OnSocket that reads the id. Arguments: frames per WebSocket message.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/constants.h"
 #include "foundation/app_const.h"
 #include "core/facade.h"
+#include "core/script/lua_bindings.h"
+#include "engine/lua/lua_state.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -70,7 +73,9 @@ void BM_RawWebSocketReceive(benchmark::State& state) {
 }
 BENCHMARK(BM_RawWebSocketReceive)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_FramingQueueAndFixedStepDispatch(benchmark::State& state) {
+// The full path, with `script` standing where Network.OnSocket is: it reads the message id.
+void RunDispatch(benchmark::State& state,
+                 const std::function<void(int, const std::shared_ptr<Brimwick::ByteBuffer>&)>& script) {
   using namespace Brimwick;
   const int frames = static_cast<int>(state.range(0));
   engine::Log::SetConsole(false);
@@ -84,10 +89,8 @@ void BM_FramingQueueAndFixedStepDispatch(benchmark::State& state) {
   NetworkScripts scripts;
   scripts.onSocket = [&](int code, const std::shared_ptr<ByteBuffer>& buffer) {
     if (code == Protocal::Connect) open = true;
-    if (code == Protocal::Message) {
-      benchmark::DoNotOptimize(buffer->ReadShort());
-      ++delivered;
-    }
+    if (code == Protocal::Message) ++delivered;
+    script(code, buffer);
   };
   NetworkScripts::Install(std::move(scripts));
   AppConst::SocketAddress = "127.0.0.1";
@@ -116,6 +119,24 @@ void BM_FramingQueueAndFixedStepDispatch(benchmark::State& state) {
   NetworkScripts::Uninstall();
   engine::Engine::Reset();
 }
+
+void BM_FramingQueueAndFixedStepDispatch(benchmark::State& state) {
+  RunDispatch(state, [](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) {
+    if (code == Brimwick::Protocal::Message) benchmark::DoNotOptimize(buffer->ReadShort());
+  });
+}
 BENCHMARK(BM_FramingQueueAndFixedStepDispatch)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The same into a Lua Network.OnSocket that reads the id, with the JIT off as on the device.
+void BM_FramingQueueDispatchIntoLua(benchmark::State& state) {
+  engine::LuaState lua;
+  Brimwick::BindAll(lua);
+  lua.SetJit(false);
+  lua.DoString(
+      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() end end");
+  engine::LuaFunction onSocket = lua.GetFunction("Network.OnSocket");
+  RunDispatch(state, [&](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) { onSocket.Call(code, buffer); });
+}
+BENCHMARK(BM_FramingQueueDispatchIntoLua)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
