@@ -1,9 +1,11 @@
 #include "resources/resources_lua.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,36 @@ using Quillmore::Resources::ResourceManager;
 using Operation = std::shared_ptr<ALoadOperation>;
 using SV = std::string_view;
 
+// A stage steps every entry's operation without testing it, so scripts cannot hand it an entry without one.
+const Operation& Checked(const Operation& loader) {
+  if (!loader) throw engine::ArgumentError("a loading stage entry needs a load operation");
+  return loader;
+}
+const AsyncLoader& Checked(const AsyncLoader& entry) {
+  Checked(entry.Loader);
+  return entry;
+}
+
+using Comparer = std::function<bool(const AsyncLoader&, const AsyncLoader&)>;
+
+// A bottom-up merge sort on a copy: stable, and within the list whatever `less` answers.
+std::vector<AsyncLoader> StableSorted(std::vector<AsyncLoader> entries, const Comparer& less) {
+  const std::size_t n = entries.size();
+  std::vector<AsyncLoader> merged(n);
+  for (std::size_t width = 1; width < n; width *= 2) {
+    for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+      const std::size_t mid = std::min(lo + width, n);
+      const std::size_t hi = std::min(lo + 2 * width, n);
+      std::size_t i = lo, j = mid, k = lo;
+      while (i < mid && j < hi) merged[k++] = less(entries[j], entries[i]) ? entries[j++] : entries[i++];
+      while (i < mid) merged[k++] = entries[i++];
+      while (j < hi) merged[k++] = entries[j++];
+    }
+    entries.swap(merged);
+  }
+  return entries;
+}
+
 void BindOperations(engine::LuaState& lua) {
   engine::LuaClass<ALoadOperation>(lua, "Quillmore.Resources.ALoadOperation")
       .Method("MoveNext", &ALoadOperation::MoveNext)
@@ -94,26 +126,25 @@ void BindOperations(engine::LuaState& lua) {
       .Field("Weight", &AsyncLoader::Weight)
       .Field("Loader", &AsyncLoader::Loader);
 
-  using Comparer = std::function<bool(const AsyncLoader&, const AsyncLoader&)>;
   engine::LuaClass<LoadStageAsync>(lua, "Quillmore.Resources.LoadStageAsync")
       .Constructor<>()
       .Constructor<std::string>()
       .Method("MoveNext", &LoadStageAsync::MoveNext)
       .Property("Current", &LoadStageAsync::Current)
       .Method("Reset", &LoadStageAsync::Reset)
-      .Method("AddLoader", &LoadStageAsync::AddLoader)
-      .Method("AddRangeLoader", &LoadStageAsync::AddRangeLoader)
-      // A script comparer that fails leaves the entries as they were, none half moved.
+      .Method("AddLoader", [](LoadStageAsync& stage, Operation loader,
+                              std::int32_t weight) { stage.AddLoader(Checked(std::move(loader)), weight); })
+      .Method("AddRangeLoader",
+              [](LoadStageAsync& stage, const std::vector<Operation>& loaders, std::int32_t weight) {
+                for (const Operation& loader : loaders) Checked(loader);
+                stage.AddRangeLoader(loaders, weight);
+              })
+      // The stage's own stable order, sorted here so that a script comparer that fails leaves the entries
+      // as they were and one that answers inconsistently cannot lead the sort out of the list.
       .Method("Sort",
               [](LoadStageAsync& stage, Comparer comparer) {
                 if (!comparer) throw engine::ArgumentError("LoadStageAsync.Sort needs a comparer");
-                std::vector<AsyncLoader> before = stage.assets;
-                try {
-                  stage.Sort(comparer);
-                } catch (...) {
-                  stage.assets = std::move(before);
-                  throw;
-                }
+                stage.assets = StableSorted(stage.assets, comparer);
               })
       .Method("OnActiveImmediate", &LoadStageAsync::OnActiveImmediate)
       .Method("IsSceneDone", &LoadStageAsync::IsSceneDone)
@@ -121,10 +152,30 @@ void BindOperations(engine::LuaState& lua) {
       .Field("Weight", &LoadStageAsync::Weight)
       .Field("Progress", &LoadStageAsync::Progress)
       .Field("completeWeight", &LoadStageAsync::completeWeight)
-      .Field("assets", &LoadStageAsync::assets)
-      .Field("curLoader", &LoadStageAsync::curLoader)
-      .Field("nextLoader", &LoadStageAsync::nextLoader)
-      .Field("moveIndex", &LoadStageAsync::moveIndex)
+      .Property(
+          "assets", [](const LoadStageAsync& stage) { return stage.assets; },
+          [](LoadStageAsync& stage, std::vector<AsyncLoader> entries) {
+            for (const AsyncLoader& entry : entries) Checked(entry);
+            stage.assets = std::move(entries);
+          })
+      .Property(
+          "curLoader", [](const LoadStageAsync& stage) { return stage.curLoader; },
+          [](LoadStageAsync& stage, std::optional<AsyncLoader> entry) {
+            if (entry) Checked(*entry);
+            stage.curLoader = std::move(entry);
+          })
+      .Property(
+          "nextLoader", [](const LoadStageAsync& stage) { return stage.nextLoader; },
+          [](LoadStageAsync& stage, std::optional<AsyncLoader> entry) {
+            if (entry) Checked(*entry);
+            stage.nextLoader = std::move(entry);
+          })
+      .Property(
+          "moveIndex", [](const LoadStageAsync& stage) { return stage.moveIndex; },
+          [](LoadStageAsync& stage, std::int32_t index) {
+            if (index < 0) throw engine::ArgumentError("LoadStageAsync.moveIndex cannot be negative");
+            stage.moveIndex = index;
+          })
       // The scene load leading the stage, seen as a load operation.
       .Property("sceneLoader", [](const LoadStageAsync& stage) -> Operation { return stage.sceneLoader; });
 }

@@ -189,11 +189,53 @@ TEST_F(ResourcesLuaTest, StagesSortAndRangeLoadWithScriptValues) {
   EXPECT_NE(ErrorOf(lua, "stage:Sort(function(x, y) error('no order') end)").find("no order"),
             std::string::npos);
   EXPECT_NE(ErrorOf(lua, "stage:Sort(function(x, y) return 1 end)"), "no error");
-  EXPECT_EQ(Eval<int>(lua, "#stage.assets"), 4);
+  // One that answers at random still leaves every entry once.
+  lua.DoString("for i = 1, 20 do stage:AddLoader(Quillmore.Resources.LoadDelayAsync.New(1), i) end");
+  lua.DoString("for i = 1, 50 do stage:Sort(function() return math.random() < 0.5 end) end");
+  EXPECT_EQ(Eval<int>(lua,
+                      "(function() local s = 0 for _, e in ipairs(stage.assets) do s = s + e.Weight end "
+                      "return s end)()"),
+            17 + 210);
+  lua.DoString(R"(
+    stage:Sort(function(x, y) return x.Weight < y.Weight end)
+    sorted = {}
+    for i, e in ipairs(stage.assets) do sorted[i] = e.Weight end
+  )");
+  EXPECT_EQ(Eval<std::string>(lua, "table.concat(sorted, ',')"),
+            "1,2,3,3,3,3,4,5,6,7,8,8,9,10,11,12,13,14,15,16,17,18,19,20");
+  // Stable: entries that compare equal keep their order.
+  lua.DoString(R"(
+    before = stage.assets
+    stage:Sort(function(x, y) return false end)
+    kept = true
+    for i, e in ipairs(stage.assets) do kept = kept and e.Loader == before[i].Loader end
+  )");
+  EXPECT_TRUE(Eval<bool>(lua, "kept"));
+  EXPECT_EQ(Eval<int>(lua, "#stage.assets"), 24);
   EXPECT_TRUE(Eval<bool>(lua,
                          "(function() for _, e in ipairs(stage.assets) do if e.Loader == nil then return "
                          "false end end return true end)()"));
   EXPECT_TRUE(Eval<bool>(lua, "Quillmore.Resources.ALoadOperation.New == nil")) << "abstract: no New";
+
+  // The stage steps its entries' operations untested: an entry without one is refused, as is a negative
+  // position, and the stage stays as it was.
+  const std::string refused = "a loading stage entry needs a load operation";
+  const char* bad[] = {
+      "stage:AddLoader(nil, 5)",
+      "stage:AddRangeLoader({ nil, Quillmore.Resources.LoadDelayAsync.New(1) }, 5)",
+      "stage.assets = { Quillmore.Resources.AsyncLoader.New() }",
+      "stage.nextLoader = Quillmore.Resources.AsyncLoader.New()",
+      "stage.curLoader = Quillmore.Resources.AsyncLoader.New()",
+  };
+  for (const char* code : bad) EXPECT_NE(ErrorOf(lua, code).find(refused), std::string::npos) << code;
+  EXPECT_NE(ErrorOf(lua, "stage.moveIndex = -1").find("cannot be negative"), std::string::npos);
+  lua.DoString("stage:AddRangeLoader({}, 1)");  // nothing to add
+  EXPECT_EQ(Eval<int>(lua, "#stage.assets + stage.Weight + stage.moveIndex"), 24 + 17 + 210);
+  lua.DoString(
+      "local e = Quillmore.Resources.AsyncLoader.New() e.Loader = Quillmore.Resources.LoadDelayAsync.New(1) "
+      "e.Weight = 2 stage.assets = { e } stage.nextLoader = nil");
+  EXPECT_EQ(Eval<int>(lua, "stage.assets[1].Weight"), 2);
+  EXPECT_TRUE(Eval<bool>(lua, "stage.nextLoader == nil"));
 }
 
 TEST_F(ResourcesLuaTest, CachePoolsSpawnFromScripts) {
