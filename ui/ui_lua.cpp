@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/core/error.h"
 #include "engine/lua/lua_state.h"
 #include "ui/dialogs/message_box.h"
 
@@ -57,6 +58,12 @@ void BindMessageBox(engine::LuaState& lua) {
               [](Text message, Text title, Text yes, Text no, Clicked onFinished, MessageBoxButtons buttons) {
                 return MessageBox::Show(message.value_or(""), title.value_or(""), yes.value_or(""),
                                         no.value_or(""), std::move(onFinished), buttons);
+              })
+      // A completion callback made from a script function, for scripts that build one before passing it.
+      .Static("OnDialogClicked",
+              [](Clicked onClicked) {
+                if (!onClicked) throw engine::ArgumentError("OnDialogClicked needs a function");
+                return onClicked;
               })
       .StaticField("PrefabResourceName", &MessageBox::PrefabResourceName)
       // A script function from text to text, or nil for the identity. Once its script state is gone the

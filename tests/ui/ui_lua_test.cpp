@@ -83,6 +83,15 @@ TEST_F(UiLuaTest, AScriptCallbackReceivesTheAnswerOfThePressedButton) {
     MessageBox.Show("c", nil, "Sure", "Nope", record, MessageBoxButtons.YesNoCustomText).CloseButton:Press()
   )");
   EXPECT_EQ(Eval<std::string>(lua, "table.concat(answers, ',')"), "0,7");
+
+  // A callback made from a script function first.
+  lua.DoString(R"(
+    answers = {}
+    local clicked = MessageBox.OnDialogClicked(record)
+    MessageBox.Show("d", clicked, MessageBoxButtons.YesNo).LeftButton:Press()
+    clicked(DialogResult.Retry)
+  )");
+  EXPECT_EQ(Eval<std::string>(lua, "table.concat(answers, ',')"), "1,5");
   EXPECT_EQ(Eval<int>(lua, "DialogResult.Close + MessageBoxButtons.YesNoCustomText"), 13);
 }
 
