@@ -1,19 +1,173 @@
 #include "foundation/foundation_lua.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "engine/core/scene_object.h"
+#include "engine/lua/lua_json.h"
 #include "engine/lua/lua_state.h"
+#include "engine/net/http.h"
+#include "engine/render/camera.h"
 #include "foundation/app_const.h"
 #include "foundation/ini_file.h"
 #include "foundation/md5.h"
-#include "engine/core/scene_object.h"
+#include "foundation/role_info.h"
+#include "foundation/user_config.h"
 #include "foundation/util.h"
+#include "network/server_info.h"
 
 namespace Brimwick {
+namespace {
+
+using nlohmann::json;
+
+// A login reply's list as scripts give it: a table of tables. An empty Lua table reads as an empty list,
+// so an entry written as {} is taken as a record without keys.
+json Records(json list) {
+  if (list.is_array())
+    for (json& entry : list)
+      if (entry.is_array() && entry.empty()) entry = json::object();
+  return list;
+}
+
+void BindRecords(engine::LuaState& lua) {
+  engine::LuaClass<RoleInfo>(lua, "RoleInfo")
+      .Constructor<>()
+      .Field("id", &RoleInfo::id)
+      .Field("sid", &RoleInfo::sid)
+      .Field("pid", &RoleInfo::pid)
+      .Field("accountName", &RoleInfo::accountName)
+      .Field("roleName", &RoleInfo::roleName)
+      .Field("roleLevel", &RoleInfo::roleLevel)
+      .Field("vipLevel", &RoleInfo::vipLevel);
+
+  engine::LuaClass<ServerInfo>(lua, "ServerInfo")
+      .Constructor<>()
+      .Field("serverNo", &ServerInfo::serverNo)
+      .Field("serverName", &ServerInfo::serverName)
+      .Field("serverIp", &ServerInfo::serverIp)
+      .Field("serverPort", &ServerInfo::serverPort)
+      .Field("status", &ServerInfo::status)
+      .Field("isNew", &ServerInfo::isNew)
+      .Field("openTime", &ServerInfo::openTime)
+      .Field("playerLevel", &ServerInfo::playerLevel)
+      .Field("isOpen", &ServerInfo::isOpen)
+      .Field("other", &ServerInfo::other)
+      .Field("hostId", &ServerInfo::hostId)
+      .Field("corpId", &ServerInfo::corpId)
+      .Field("tips", &ServerInfo::tips)
+      .Field("closeTip", &ServerInfo::closeTip)
+      .Field("openTip", &ServerInfo::openTip)
+      .Field("enter_status", &ServerInfo::enter_status)
+      .Field("serverNickName", &ServerInfo::serverNickName);
+}
+
+// The configuration. Its lists cross as tables of copies: a script changes a stored list by assigning the
+// field a table of ServerInfo (or RoleInfo) objects.
+void BindUserConfig(engine::LuaState& lua) {
+  using Config::User_Config;
+  using SV = std::string_view;
+  engine::LuaClass<User_Config>(lua, "Config.User_Config")
+      .StaticField("update", &User_Config::update)
+      .StaticField("web_url", &User_Config::web_url)
+      .StaticField("server_url", &User_Config::server_url)
+      .StaticField("default_server", &User_Config::default_server)
+      .StaticField("internal_sdk", &User_Config::internal_sdk)
+      .StaticField("apk_info", &User_Config::apk_info)
+      .StaticField("localization", &User_Config::localization)
+      .StaticField("channel", &User_Config::channel)
+      .StaticField("ios_root", &User_Config::ios_root)
+      .StaticField("appId", &User_Config::appId)
+      .StaticField("pId", &User_Config::pId)
+      .StaticField("sdkType", &User_Config::sdkType)
+      .StaticField("payUrl", &User_Config::payUrl)
+      .StaticField("logoName", &User_Config::logoName)
+      .StaticField("sdk_server_url", &User_Config::sdk_server_url)
+      .StaticField("cdn_server_url", &User_Config::cdn_server_url)
+      .StaticField("resource_server", &User_Config::resource_server)
+      .StaticField("apk_server", &User_Config::apk_server)
+      .StaticField("user_account", &User_Config::user_account)
+      .StaticField("user_password", &User_Config::user_password)
+      .StaticField("gm_url", &User_Config::gm_url)
+      .StaticField("ip", &User_Config::ip)
+      .StaticField("fightStatus", &User_Config::fightStatus)
+      .StaticField("noticesTime", &User_Config::noticesTime)
+      .StaticField("quality", &User_Config::quality)
+      .StaticField("isMusic", &User_Config::isMusic)
+      .StaticField("MusicVolumn", &User_Config::MusicVolumn)
+      .StaticField("isSound", &User_Config::isSound)
+      .StaticField("SoundVolumn", &User_Config::SoundVolumn)
+      .StaticField("powSaving", &User_Config::powSaving)
+      .StaticField("use_dadian", &User_Config::use_dadian)
+      .StaticField("curUid", &User_Config::curUid)
+      .StaticField("showVersion", &User_Config::showVersion)
+      .StaticField("show18Img", &User_Config::show18Img)
+      .StaticField("blockShakeCamera", &User_Config::blockShakeCamera)
+      .StaticField("fpsInterval", &User_Config::fpsInterval)
+      .StaticField("fpsLow", &User_Config::fpsLow)
+      .StaticField("fpsHigh", &User_Config::fpsHigh)
+      .StaticField("soundIp", &User_Config::soundIp)
+      .StaticField("soundPort", &User_Config::soundPort)
+      .StaticField("soundToken", &User_Config::soundToken)
+      .StaticField("VOICE_MD5_STRING", &User_Config::VOICE_MD5_STRING)
+      .StaticField("serverList", &User_Config::serverList)
+      .StaticField("lastServerList", &User_Config::lastServerList)
+      .StaticField("roleInfoList", &User_Config::roleInfoList)
+      .Static("Initilize", &User_Config::Initilize)
+      .Static("LoadConfig", &User_Config::LoadConfig)
+      .Static("ResetConfig", &User_Config::ResetConfig)
+      .Static("LoadGlobalSystemSetting", &User_Config::LoadGlobalSystemSetting)
+      .Static("SetGlobalSystemSetting", &User_Config::SetGlobalSystemSetting)
+      .Static("Save", &User_Config::Save)
+      .Static("SaveInEditorModel", &User_Config::SaveInEditorModel)
+      .Static("SetUserInfo", &User_Config::SetUserInfo)
+      .Static("SetWebServerUrl", &User_Config::SetWebServerUrl)
+      .Static("SetLoginServerInfo", &User_Config::SetLoginServerInfo)
+      .Static("SetDefaultServer", &User_Config::SetDefaultServer)
+      .Static("GetBoolean", engine::LuaOverload<SV>(&User_Config::GetBoolean))
+      .Static("GetBoolean", engine::LuaOverload<SV, SV>(&User_Config::GetBoolean))
+      .Static("GetInt", engine::LuaOverload<SV>(&User_Config::GetInt))
+      .Static("GetInt", engine::LuaOverload<SV, SV>(&User_Config::GetInt))
+      .Static("GetFloat", engine::LuaOverload<SV>(&User_Config::GetFloat))
+      .Static("GetFloat", engine::LuaOverload<SV, SV>(&User_Config::GetFloat))
+      .Static("GetString", engine::LuaOverload<SV>(&User_Config::GetString))
+      .Static("GetString", engine::LuaOverload<SV, SV>(&User_Config::GetString))
+      .Static("SetBoolean", engine::LuaOverload<SV, bool>(&User_Config::SetBoolean))
+      .Static("SetBoolean", engine::LuaOverload<SV, SV, bool>(&User_Config::SetBoolean))
+      .Static("SetInt", engine::LuaOverload<SV, std::int32_t>(&User_Config::SetInt))
+      .Static("SetInt", engine::LuaOverload<SV, SV, std::int32_t>(&User_Config::SetInt))
+      .Static("SetFloat", engine::LuaOverload<SV, float>(&User_Config::SetFloat))
+      .Static("SetFloat", engine::LuaOverload<SV, SV, float>(&User_Config::SetFloat))
+      .Static("SetString", engine::LuaOverload<SV, SV>(&User_Config::SetString))
+      .Static("SetString", engine::LuaOverload<SV, SV, SV>(&User_Config::SetString))
+      // The login reply's lists: a table of tables keyed as the reply's JSON.
+      .Static("SetServerList", [](const json& list) { User_Config::SetServerList(Records(list)); })
+      .Static("SetLastServerList", [](const json& list) { User_Config::SetLastServerList(Records(list)); })
+      .Static("SetRoleInfoList", [](const json& list) { User_Config::SetRoleInfoList(Records(list)); })
+      // Takes a table of ServerInfo objects and gives the levels to those very objects.
+      .Static("SetServerListLevel",
+              [](const std::vector<ServerInfo*>& list) {
+                std::vector<ServerInfo> servers;
+                servers.reserve(list.size());
+                for (const ServerInfo* s : list) servers.push_back(s ? *s : ServerInfo{});
+                User_Config::SetServerListLevel(servers);
+                for (std::size_t i = 0; i < list.size(); ++i)
+                  if (list[i]) *list[i] = servers[i];
+              })
+      .Static("GetCurServerName", &User_Config::GetCurServerName);
+}
+
+}  // namespace
 
 void BindFoundation(engine::LuaState& lua) {
+  BindRecords(lua);
+  BindUserConfig(lua);
+
   using Quillmore::IniFile;
   engine::LuaClass<IniFile>(lua, "Quillmore.IniFile")
       .Constructor<bool>()
@@ -32,6 +186,7 @@ void BindFoundation(engine::LuaState& lua) {
       .Method("SetString", &IniFile::SetString)
       .Method("SetInt", &IniFile::SetInt)
       .Method("SetFloat", &IniFile::SetFloat)
+      .Method("RemoveKey", &IniFile::RemoveKey)
       .Method("ToString", &IniFile::ToString)
       .Field("debug", &IniFile::debug)
       .Field("fileName", &IniFile::fileName);
@@ -108,10 +263,15 @@ void BindFoundation(engine::LuaState& lua) {
       .Static("ResetShaderColor", &Util::ResetShaderColor)
       .Static("ResetEnvironmentColor", &Util::ResetEnvironmentColor)
       .Static("ResetShader", &Util::ResetShader)
+      .Static("AutoAdjustCameraRect", &Util::AutoAdjustCameraRect)
       .Static("GetBeizerList", &Util::GetBeizerList)
+      .Static("MakeWebRequest", &Util::MakeWebRequest)
       .Static("Log", &Util::Log)
       .Static("LogWarning", &Util::LogWarning)
       .Static("LogError", &Util::LogError);
+
+  // What MakeWebRequest hands out; scripts see the address it is for.
+  engine::LuaClass<engine::HttpRequest>(lua, "Engine.HttpRequest").Property("Url", &engine::HttpRequest::Url);
 }
 
 }  // namespace Brimwick

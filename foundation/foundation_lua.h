@@ -1,6 +1,7 @@
 #pragma once
-// The foundation's script-visible classes, bound under their script names: Quillmore.IniFile,
-// Quillmore.MD5, Brimwick.AppConst and Brimwick.Util.
+// The foundation's script-visible classes, bound under their script names: Config.User_Config with its
+// records RoleInfo and ServerInfo, Quillmore.IniFile, Quillmore.MD5, Brimwick.AppConst and Brimwick.Util
+// (and Engine.HttpRequest, which Util.MakeWebRequest hands out).
 
 namespace engine {
 class LuaState;

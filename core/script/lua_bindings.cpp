@@ -3,12 +3,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/script/lua_manager.h"
+#include "core/core_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/foundation_lua.h"
 #include "network/network_lua.h"
 #include "network/platform/platform_lua.h"
+#include "resources/resources_lua.h"
+#include "ui/ui_lua.h"
 
 namespace Brimwick {
 namespace {
@@ -23,6 +25,18 @@ constexpr std::pair<std::string_view, std::string_view> kSimpleNames[] = {
     {"ByteBuffer", "Brimwick.ByteBuffer"},
     {"NetworkManager", "Brimwick.NetworkManager"},
     {"Protocal", "Brimwick.Protocal"},
+    {"User_Config", "Config.User_Config"},
+    {"ResourceManager", "Quillmore.Resources.ResourceManager"},
+    {"ALoadOperation", "Quillmore.Resources.ALoadOperation"},
+    {"LoadDelayAsync", "Quillmore.Resources.LoadDelayAsync"},
+    {"LoadStageAsync", "Quillmore.Resources.LoadStageAsync"},
+    {"CachePoolAsync", "Quillmore.PoolCache.CachePoolAsync"},
+    {"CacheControl", "Quillmore.PoolCache.CacheControl"},
+    {"CacheManager", "Quillmore.PoolCache.CacheManager"},
+    {"MessageBox", "Quillmore.MessageBox.MessageBox"},
+    {"DialogResult", "Quillmore.MessageBox.DialogResult"},
+    {"MessageBoxButtons", "Quillmore.MessageBox.MessageBoxButtons"},
+    {"GameManager", "Brimwick.GameManager"},
 };
 
 void SetSimpleNames(engine::LuaState& lua) {
@@ -32,27 +46,16 @@ void SetSimpleNames(engine::LuaState& lua) {
   lua.DoString(chunk, "=bindings");
 }
 
-// Util's members that live with the host: script calls by name and the memory clean.
-void BindScriptCalls(engine::LuaState& lua) {
-  using engine::LuaRef;
-  engine::LuaClass<Util>(lua, "Brimwick.Util")
-      .Static("CallMethod", [](std::string_view m, std::string_view f) { Util::CallMethod(m, f); })
-      .Static("CallMethod", [](std::string_view m, std::string_view f, LuaRef a) { Util::CallMethod(m, f, a); })
-      .Static("CallMethod",
-              [](std::string_view m, std::string_view f, LuaRef a, LuaRef b) { Util::CallMethod(m, f, a, b); })
-      .Static("CallMethod", [](std::string_view m, std::string_view f, LuaRef a, LuaRef b,
-                               LuaRef c) { Util::CallMethod(m, f, a, b, c); })
-      .Static("ClearMemory", &Util::ClearMemory);
-}
-
 }  // namespace
 
 void BindAll(engine::LuaState& lua) {
   engine::BindEngine(lua);
   BindFoundation(lua);
-  BindScriptCalls(lua);
   BindNetwork(lua);
   BindPlatform(lua);
+  BindResources(lua);
+  BindUi(lua);
+  BindCore(lua);
   SetSimpleNames(lua);
 }
 

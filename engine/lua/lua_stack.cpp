@@ -113,24 +113,44 @@ void* CastTo(const ClassRecord* from, const void* key, void* p) {
   return nullptr;
 }
 
+namespace {
+
+// Pushes the box of a live engine object and returns it.
+Box* PushObjectBox(lua_State* L, Object* object) {
+  PushObjectCache(L);
+  const int cache = lua_gettop(L);
+  lua_rawgeti(L, cache, object->GetInstanceID());
+  if (Box* cached = ToBox(L, -1); cached && cached->Get() == object) {
+    lua_remove(L, cache);
+    return cached;
+  }
+  lua_pop(L, 1);
+  ClassRecord* record = RecordOf(L, object->GetType());
+  Box* box = NewBox(L, record);
+  box->object = Handle<Object>(object);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, cache, object->GetInstanceID());
+  lua_remove(L, cache);
+  return box;
+}
+
+}  // namespace
+
 void PushObject(lua_State* L, Object* object) {
   if (!object || !object->IsAlive()) {
     lua_pushnil(L);
     return;
   }
-  PushObjectCache(L);
-  const int cache = lua_gettop(L);
-  lua_rawgeti(L, cache, object->GetInstanceID());
-  if (const Box* cached = ToBox(L, -1); cached && cached->Get() == object) {
-    lua_remove(L, cache);
+  PushObjectBox(L, object);
+}
+
+void PushSharedObject(lua_State* L, Object* object, std::shared_ptr<void> owner) {
+  if (!object || !object->IsAlive()) {
+    lua_pushnil(L);
     return;
   }
-  lua_pop(L, 1);
-  ClassRecord* record = RecordOf(L, object->GetType());
-  NewBox(L, record)->object = Handle<Object>(object);
-  lua_pushvalue(L, -1);
-  lua_rawseti(L, cache, object->GetInstanceID());
-  lua_remove(L, cache);
+  Box* box = PushObjectBox(L, object);
+  if (!box->owner) box->owner = std::move(owner);
 }
 
 void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner) {

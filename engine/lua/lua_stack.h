@@ -12,7 +12,8 @@
 //   table {x = 1, y = 2...}   Vector2, Vector3, Vector4, Quaternion, Color (see lua_values.h)
 //   table {1, 2, ...}         std::vector<T>
 //   userdata                  bound classes: T&, T*, std::shared_ptr<T>, T by value; engine objects
-//                             as T* or Handle<T> (nil once destroyed)
+//                             as T* or Handle<T> (nil once destroyed), or std::shared_ptr<T> when
+//                             scripts share the object's ownership (assets, objects made by New)
 //   function                  LuaFunction, std::function<R(A...)> (a delegate; see lua_ref.h)
 //   any                       LuaRef, engine::Value
 //
@@ -85,6 +86,9 @@ bool ToInstance(lua_State* L, int index, T*& out) {
 // Engine objects: the box of the object's most derived bound class (the same userdata every time);
 // nil for null or destroyed objects.
 void PushObject(lua_State* L, Object* object);
+// The same box, which from then on also shares the object's ownership through `owner` (the object then
+// lives at least as long as the userdata).
+void PushSharedObject(lua_State* L, Object* object, std::shared_ptr<void> owner);
 // Other classes: a box of class `key` for `ptr`, owning it through `owner` when that is set. Pushes nil
 // and logs an error when the class is not bound.
 void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner);
@@ -471,18 +475,20 @@ struct LuaType<T*, std::enable_if_t<std::is_class_v<T>>> {
   static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<U>()); }
 };
 
-// Shared objects: scripts share ownership; only objects scripts own or share can be taken as one.
+// Shared objects: scripts share ownership; only objects scripts own or share can be taken as one. An
+// engine object keeps its one userdata (nil once destroyed), which from then on shares its ownership.
 template <typename T>
 struct LuaType<std::shared_ptr<T>> {
   using U = std::remove_const_t<T>;
-  static_assert(!std::is_base_of_v<Object, U>, "engine objects cross as T* or Handle<T>");
   static constexpr bool kValue = false;
   static void Push(lua_State* L, const std::shared_ptr<T>& p) {
-    if (p)
+    if (!p)
+      lua_pushnil(L);
+    else if constexpr (std::is_base_of_v<Object, U>)
+      lua_detail::PushSharedObject(L, const_cast<U*>(p.get()), std::const_pointer_cast<U>(p));
+    else
       lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p.get()),
                                std::const_pointer_cast<U>(p));
-    else
-      lua_pushnil(L);
   }
   struct Arg {
     std::shared_ptr<T> v;

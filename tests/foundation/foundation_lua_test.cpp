@@ -2,11 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/lua/lua_state.h"
+#include "engine/platform/secret_store.h"
 #include "foundation/app_const.h"
 #include "foundation/md5.h"
+#include "foundation/user_config.h"
+#include "foundation/util.h"
 #include "support/lua_eval.h"
 #include "support/temp_package.h"
 
@@ -40,6 +47,8 @@ TEST_F(FoundationLuaTest, ScriptsDriveAnIniFile) {
     ini:SetInt("n", 7)
     ini:SetFloat("f", 0.7)
     ini:SetString("s", "t")
+    ini:SetString("gone", "x")
+    ini:RemoveKey("gone")
     has = ini:IsContainsName("n")
     ini:RemoveSelector("b")
     text = ini:ToString()
@@ -119,6 +128,158 @@ TEST_F(FoundationLuaTest, ScriptsReadPathsAndBuildConstants) {
   EXPECT_EQ(Eval<int>(lua, "Brimwick.Util.Int(2.5) + Brimwick.Util.Int(3.5)"), 6);
   EXPECT_EQ(Eval<std::string>(lua, "Brimwick.Util.Uid('12_34_567')"), "567");
   EXPECT_EQ(ErrorOf(lua, "Brimwick.Util.DataPath = 'x'"), "test:1: 'DataPath' is read-only");
+
+  // Web requests: an HTTP request for http and https addresses, none for others.
+  EXPECT_EQ(Eval<std::string>(lua, "Brimwick.Util.MakeWebRequest('HTTPS://host.example/files.txt').Url"),
+            "HTTPS://host.example/files.txt");
+  EXPECT_TRUE(Eval<bool>(lua, "Brimwick.Util.MakeWebRequest('file:///data/x') == nil"));
+  // The camera hook takes its arguments and does nothing.
+  lua.DoString("Brimwick.Util.AutoAdjustCameraRect(nil, 1, 1, 1280, 720)");
+}
+
+// The configuration from scripts: a fresh state of its static fields per test process.
+class UserConfigLuaTest : public FoundationLuaTest {
+ protected:
+  UserConfigLuaTest() {
+    std::filesystem::create_directories(Brimwick::Util::DataPath());
+    engine::SecretStore::SetCurrent(std::make_unique<engine::MemorySecretStore>());
+  }
+  ~UserConfigLuaTest() override {
+    engine::SecretStore::Reset();
+    engine::Engine::Reset();
+  }
+};
+
+TEST_F(UserConfigLuaTest, ScriptsReadAndWriteSettingsAndPerUserValues) {
+  using Config::User_Config;
+  lua.DoString(R"(
+    local C = Config.User_Config
+    C.LoadConfig("[appsetting]\nchannel=Morvelle\n[net]\nserver_ip=10.0.0.2\nserver_port=81\n" ..
+                 "default_serverno=4\n[gameSetting]\nquality=3\n")
+    C.LoadGlobalSystemSetting()
+    C.MusicVolumn = 0.25
+    C.noticesTime = "2024-01-01"
+    C.curUid = "u7"
+    C.SetBoolean("guide", true)
+    C.SetInt("other", "gold", 12)
+    C.SetString("name", "hero")
+    C.SetFloat("ratio", 0.5)
+    C.SetDefaultServer(9)        -- kept: the default is already set
+    C.SetGlobalSystemSetting()
+  )");
+  struct Case {
+    const char* expr;
+    const char* expected;
+  } cases[] = {
+      {"C.channel", "Morvelle"},
+      {"C.localization", "Default"},
+      {"C.ip", "10.0.0.2:81"},
+      {"tostring(C.default_server)", "4"},
+      {"tostring(C.quality)", "3"},
+      {"tostring(C.fpsLow)", "15"},
+      {"tostring(C.GetBoolean('guide'))", "true"},
+      {"tostring(C.GetBoolean('u7', 'guide'))", "true"},
+      {"tostring(C.GetBoolean('missing'))", "false"},
+      {"tostring(C.GetInt('other', 'gold'))", "12"},
+      {"tostring(C.GetInt('gold'))", "0"},
+      {"C.GetString('name')", "hero"},
+      {"tostring(C.GetFloat('u7', 'ratio'))", "0.5"},
+      {"tostring(C.VOICE_MD5_STRING ~= nil)", "true"},
+      {"tostring(C.show18Img)", "false"},
+  };
+  lua.DoString("C = Config.User_Config");
+  for (const Case& c : cases) EXPECT_EQ(Eval<std::string>(lua, c.expr), c.expected) << c.expr;
+  EXPECT_FLOAT_EQ(User_Config::MusicVolumn, 0.25f);
+  EXPECT_EQ(User_Config::noticesTime, "2024-01-01");
+  lua.DoString("C.noticesTime = nil");
+  EXPECT_FALSE(User_Config::noticesTime.has_value());
+  EXPECT_EQ(ErrorOf(lua, "C.VOICE_MD5_STRING = 'x'"), "test:1: 'VOICE_MD5_STRING' is read-only");
+  EXPECT_EQ(ErrorOf(lua, "C.quality = 'high'"),
+            "test:1: bad argument #1 to 'Config.User_Config.quality' (number from -2147483648 to 2147483647 "
+            "expected, got string)");
+
+  // Saved as the scripts left it.
+  lua.DoString("C.Save()");
+  lua.DoString("C.ResetConfig(Brimwick.Util.GetFileText(Brimwick.Util.DataPath .. 'config.txt'))");
+  EXPECT_EQ(Eval<std::string>(lua, "C.GetString('u7', 'name')"), "hero");
+  EXPECT_FLOAT_EQ(Eval<float>(lua, "(function() C.LoadGlobalSystemSetting() return C.MusicVolumn end)()"),
+                  0.25f);
+  // A text the INI model refuses reaches the script as an error, and the configuration stays.
+  EXPECT_NE(ErrorOf(lua, "C.ResetConfig('[a]\\nk=1\\nk=2\\n')").find("duplicate key"), std::string::npos);
+  EXPECT_EQ(Eval<std::string>(lua, "C.channel"), "Morvelle");
+}
+
+TEST_F(UserConfigLuaTest, ServerAndRoleListsComeFromLuaTables) {
+  using Config::User_Config;
+  lua.DoString(R"(
+    local C = Config.User_Config
+    C.default_server = 10
+    C.SetServerList({
+      { sid = 3, name = "Three" },
+      { sid = "10", name = "Ten", nickname = "  Big Ten ", port = 8801, addr = "10.0.0.10" },
+      { sid = 7.0, name = "Seven" },
+      {},
+    })
+    C.SetRoleInfoList({ { id = 1, sid = 7, roleName = "Ari", roleLv = 30 }, { sid = 99, roleLv = 5 } })
+    C.SetServerList({})
+  )");
+  ASSERT_TRUE(User_Config::serverList.has_value());
+  std::vector<int> numbers;
+  for (const ServerInfo& s : *User_Config::serverList) numbers.push_back(s.serverNo);
+  EXPECT_EQ(numbers, (std::vector<int>{10, 7, 3, 0}));
+  EXPECT_EQ(User_Config::serverList->front().serverPort, "8801");
+  EXPECT_EQ(Eval<std::string>(lua, "Config.User_Config.GetCurServerName()"), "Big Ten");
+  EXPECT_EQ(Eval<int>(lua, "#Config.User_Config.roleInfoList"), 2);
+  EXPECT_EQ(Eval<std::string>(lua, "Config.User_Config.roleInfoList[1].roleName"), "Ari");
+  EXPECT_TRUE(Eval<bool>(lua, "Config.User_Config.roleInfoList[2].roleName == nil"));
+
+  // The lists cross as copies: the levels go to the objects handed in, and a script stores a list by
+  // assigning it.
+  lua.DoString(R"(
+    local C = Config.User_Config
+    servers = C.serverList
+    C.SetServerListLevel(servers)
+    servers[1].tips = "hot"
+    C.serverList = servers
+  )");
+  EXPECT_EQ(Eval<int>(lua, "servers[2].playerLevel"), 30);
+  EXPECT_EQ(User_Config::serverList->at(1).playerLevel, 30);
+  EXPECT_EQ(User_Config::serverList->at(0).tips, "hot");
+
+  // A list that does not parse changes nothing.
+  EXPECT_NE(ErrorOf(lua, "Config.User_Config.SetServerList({ { sid = 1 }, { sid = 'x1' } })")
+                .find("is not a 32-bit integer"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf(lua, "Config.User_Config.SetLastServerList({ sid = 1 })").find("is not a list"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf(lua, "Config.User_Config.SetRoleInfoList({ print })").find("bad argument #1"),
+            std::string::npos);
+  EXPECT_EQ(User_Config::serverList->size(), 4u);
+  EXPECT_FALSE(User_Config::lastServerList.has_value());
+}
+
+TEST_F(UserConfigLuaTest, ScriptsMakeServerAndRoleRecords) {
+  using Config::User_Config;
+  lua.DoString(R"(
+    local C = Config.User_Config
+    C.LoadConfig("[net]\nserver_ip=\nserver_port=\n")
+    local s = ServerInfo.New()
+    fresh = { s.serverNo, s.serverName == nil, s.serverNickName == nil }
+    s.serverNo = 21
+    s.serverIp = "10.0.0.21"
+    s.serverPort = "9021"
+    s.serverName = "TwentyOne"
+    C.SetLoginServerInfo(s)
+    role = RoleInfo.New()
+    role.vipLevel = 3
+    role.accountName = "ari"
+  )");
+  EXPECT_EQ(Eval<int>(lua, "fresh[1]"), 0);
+  EXPECT_TRUE(Eval<bool>(lua, "fresh[2] and fresh[3]"));
+  EXPECT_EQ(User_Config::ip, "10.0.0.21:9021");
+  EXPECT_EQ(User_Config::default_server, 21);
+  EXPECT_EQ(Eval<int>(lua, "role.vipLevel + role.roleLevel"), 3);
+  EXPECT_EQ(Eval<std::string>(lua, "role.accountName"), "ari");
 }
 
 }  // namespace

@@ -97,6 +97,18 @@ class FastSpinner : public Spinner {
 // Derives a described class without describing itself.
 class Undescribed : public Spinner {};
 
+// An engine object that is not a component: C++ and scripts share it.
+class Note : public engine::Object {
+  ZR5_TYPE(Note, engine::Object, "Demo.Note")
+
+ public:
+  static void Describe(engine::TypeBuilder<Note>& t) { t.Field("text", &Note::text); }
+  ~Note() override { ++destroyed; }
+  std::string text = "note";
+  static inline int destroyed = 0;
+};
+std::shared_ptr<Note> noteKeptByCpp;
+
 class LuaClassTest : public ::testing::Test {
  protected:
   LuaClassTest() {
@@ -135,6 +147,10 @@ class LuaClassTest : public ::testing::Test {
         .Field("id", &Tracked::id)
         .Static("Keep", &Keep);
     engine::LuaClass<Spinner>(lua).Method("Turns", [](const Spinner& s) { return s.turns; });
+    engine::LuaClass<Note>(lua)
+        .Static("New", [] { return std::make_shared<Note>(); })
+        .Static("Keep", [](std::shared_ptr<Note> n) { noteKeptByCpp = std::move(n); })
+        .Static("Borrowed", [] { return noteKeptByCpp.get(); });
   }
   ~LuaClassTest() override {
     lua.Close();
@@ -314,6 +330,40 @@ TEST_F(LuaClassTest, EngineObjectsAreOneUserdataAndReadNilOnceDestroyed) {
   // C++ handing a destroyed object to scripts hands nil.
   lua.DoString("function isNil(s) return s == nil end");
   EXPECT_TRUE(lua.GetFunction("isNil").Call<bool>(handle));
+}
+
+TEST_F(LuaClassTest, SharedEngineObjectsLiveWhileScriptsOrCppHoldThem) {
+  Note::destroyed = 0;
+  lua.DoString("local a = Demo.Note.New(); kept = Demo.Note.New(); kept.text = 'kept'");
+  lua.Collect();
+  EXPECT_EQ(Note::destroyed, 1) << "the object nobody holds goes with its userdata";
+  EXPECT_EQ(Eval<std::string>(lua, "kept.text"), "kept");
+
+  // Shared with C++, the object outlives the script's userdata, and comes back as the same userdata while
+  // that lives, however C++ hands it out.
+  lua.DoString("Demo.Note.Keep(kept)");
+  ASSERT_TRUE(noteKeptByCpp);
+  EXPECT_TRUE(Eval<bool>(lua, "rawequal(Demo.Note.Borrowed(), kept)"));
+  const engine::Handle<Note> handle(noteKeptByCpp.get());
+  lua.DoString("kept = nil");
+  lua.Collect();
+  EXPECT_EQ(Note::destroyed, 1);
+  EXPECT_EQ(Eval<std::string>(lua, "Demo.Note.Borrowed().text"), "kept");
+  noteKeptByCpp.reset();
+  EXPECT_EQ(Note::destroyed, 2);
+  EXPECT_FALSE(handle);
+
+  // Only objects that scripts share can be handed over as shared; a borrowed one cannot.
+  auto cppOnly = std::make_shared<Note>();
+  lua.DoString("function take(n) borrowed = n end");
+  lua.GetFunction("take").Call(cppOnly.get());
+  EXPECT_NE(ErrorOf(lua, "Demo.Note.Keep(borrowed)").find("bad argument #1 to 'Demo.Note.Keep'"),
+            std::string::npos);
+  // Handed over shared later, the same userdata takes its share.
+  lua.GetFunction("take").Call(std::shared_ptr<Note>(cppOnly));
+  cppOnly.reset();
+  EXPECT_EQ(Note::destroyed, 2);
+  EXPECT_EQ(Eval<std::string>(lua, "borrowed.text"), "note");
 }
 
 }  // namespace
