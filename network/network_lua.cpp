@@ -52,7 +52,7 @@ void BindNetwork(engine::LuaState& lua) {
       .Method("SendConnect", &NetworkManager::SendConnect)
       .Method("StartHeartBeat", &NetworkManager::StartHeartBeat)
       .Method("KickOut", &NetworkManager::KickOut)
-      .Method("SendMessage", [](NetworkManager& m, Buffer buffer) { m.SendMessage(buffer); })
+      .Method("SendMessage", &NetworkManager::SendMessage)
       .Method("AddGamePauseEvent",
               [](NetworkManager& m, engine::LuaFunction f) {
                 m.AddGamePauseEvent(f.ToDelegate<void(bool, int)>());

@@ -1,5 +1,6 @@
 #include "engine/lua/engine_lua.h"
 
+#include "engine/asset/asset.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/lua/lua_state.h"
@@ -54,6 +55,12 @@ void BindEngine(LuaState& lua) {
         const TypeInfo* info = TypeRegistry::Find(type);
         return info ? o.GetComponent(*info) : nullptr;
       });
+
+  // Assets: a name; text assets their text and bytes (byte strings in Lua).
+  LuaClass<Asset>(lua).Property("name", [](const Asset& a) { return a.Name(); });
+  LuaClass<TextAsset>(lua)
+      .Property("text", &TextAsset::Text)
+      .Property("bytes", [](const TextAsset& t) { return t.Bytes(); });
 
   lua.DoString(
       "SceneObject = SceneObject or Engine.SceneObject\n"

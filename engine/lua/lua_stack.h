@@ -546,14 +546,19 @@ struct ArgOf<T&> {
   using Holder = std::conditional_t<kOut, OutArg<T>, InstanceRefArg<T>>;
   static std::string Expected(lua_State* L) { return Holder::Expected(L); }
 };
-// Const references: value types by value, bound classes as the object itself.
+// Taken by value behind a const reference: value types, and the special types that are no bound class
+// (delegates, shared pointers, references to Lua values).
+template <typename T>
+concept TakenByValue = !std::is_base_of_v<Object, T> && (IsValueType<T> || !requires { LuaType<T>::kBound; });
+
+// Const references: value types and special types by value, bound classes as the object itself.
 template <typename T>
 struct ArgOf<const T&> {
   using Type = T;
   static constexpr bool kOut = false;
-  using Holder = typename std::conditional_t<IsValueType<T>, ArgOf<T>, InstanceRefOf<const T>>::Holder;
+  using Holder = typename std::conditional_t<TakenByValue<T>, ArgOf<T>, InstanceRefOf<const T>>::Holder;
   static std::string Expected(lua_State* L) {
-    if constexpr (IsValueType<T>)
+    if constexpr (TakenByValue<T>)
       return LuaType<T>::Expected(L);
     else
       return InstanceRefArg<const T>::Expected(L);

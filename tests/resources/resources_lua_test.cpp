@@ -85,6 +85,8 @@ TEST_F(ResourcesLuaTest, ScriptsLoadATextAssetFromABundle) {
   auto* text = Eval<engine::TextAsset*>(lua, "op:GetAsset()");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(text->Text(), "Once upon a time");
+  EXPECT_EQ(Eval<std::string>(lua, "op:GetAsset().text"), "Once upon a time");
+  EXPECT_EQ(Eval<int>(lua, "#op:GetAsset().bytes"), 16);
   // The asset lives while a script holds it, after the operation has gone.
   lua.DoString("asset = op:GetAsset(); op = nil; finishedWith = nil; collectgarbage()");
   EXPECT_EQ(Eval<engine::TextAsset*>(lua, "asset"), text);

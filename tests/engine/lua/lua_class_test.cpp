@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -189,6 +190,23 @@ TEST_F(LuaClassTest, ConstructorsAndOverloadsAreChosenByCountAndLuaType) {
   // A method called with "." gets no object.
   EXPECT_EQ(ErrorOf(lua, "local c = Demo.Counter.New(1); c.Triple(2)"),
             "test:1: bad argument #1 to 'Demo.Counter.Triple' (Demo.Counter expected, got number)");
+}
+
+TEST_F(LuaClassTest, DelegatesAndSharedObjectsPassBehindConstReferences) {
+  std::shared_ptr<Tracked> seen;
+  int called = 0;
+  engine::LuaClass<Counter>(lua, "Demo.Counter")
+      .Static("Hold", [&](const std::shared_ptr<Tracked>& t) { seen = t; })
+      .Static("Run", [&](const std::function<void(int)>& f) {
+        if (f) f(7);
+        ++called;
+      });
+  lua.DoString("local t = Demo.Tracked.New() t.id = 9 Demo.Counter.Hold(t) "
+               "Demo.Counter.Run(function(n) got = n end) Demo.Counter.Run(nil)");
+  ASSERT_NE(seen, nullptr);
+  EXPECT_EQ(seen->id, 9);
+  EXPECT_EQ(called, 2);
+  EXPECT_EQ(Eval<int>(lua, "got"), 7);
 }
 
 TEST_F(LuaClassTest, OutParametersFollowTheResult) {
