@@ -94,7 +94,10 @@ engine::Routine ExternalTextureReader::FetchBackground(std::string url) {
     co_return;
   }
   std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
-  co_await request;
+  // A fetch ends in a later frame, never within the request that started it.
+  do {
+    co_await engine::NextFrame{};
+  } while (!request->IsDone());
   const std::string error = request->Error();
   std::shared_ptr<LoadedPicture> picture;
   if (error.empty())
@@ -122,7 +125,10 @@ void ExternalTextureReader::LoadLogoImage() {
 engine::Routine ExternalTextureReader::CreateLogoSprite(std::string path) {
   _sprite.reset();
   std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(path);
-  co_await request;
+  // A fetch ends in a later frame, never within the request that started it.
+  do {
+    co_await engine::NextFrame{};
+  } while (!request->IsDone());
   const std::string error = request->Error();
   if (!error.empty()) {
     engine::Log::Error("{}", error);

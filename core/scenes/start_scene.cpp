@@ -113,7 +113,10 @@ engine::Routine StartScene::LoadConfig() {
   co_await engine::WaitSeconds{0.5f};
   {
     Quillmore::AssetBundleManager* bundles = Quillmore::AssetBundleManager::Instance();
-    if (bundles) co_await bundles->StartRoutine(bundles->PreloadShaderAndFont());
+    // Named, not a temporary of the await expression: the routine handle must outlive the suspension.
+    engine::RoutineHandle preload;
+    if (bundles) preload = bundles->StartRoutine(bundles->PreloadShaderAndFont());
+    co_await preload;
   }
   if (!AppConst::DebugMode) CreateDataFolder();
 

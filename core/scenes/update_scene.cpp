@@ -91,6 +91,10 @@ UpdateScene* UpdateScene::Instance() {
   return UpdateInstance().Get();
 }
 
+void UpdateScene::SetInstance(UpdateScene* scene) {
+  UpdateInstance() = scene;
+}
+
 void UpdateScene::OnCreate() {
   AdjustCamera(camera.Get());
   UpdateCanvasParts parts = BuildUpdateCanvas(camera.Get());

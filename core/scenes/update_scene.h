@@ -36,8 +36,9 @@ class UpdateScene : public engine::Component {
         .Method("HideLogo", &UpdateScene::HideLogo);
   }
 
-  // Set at creation and never cleared: once the scene has ended it reads as none.
+  // Set at creation and never cleared: once the scene has ended it reads as none. Scripts may set it.
   static UpdateScene* Instance();
+  static void SetInstance(UpdateScene* scene);
 
   engine::Handle<engine::SceneObject> can;
   engine::Handle<engine::RawImage> bgFarImg;

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/scenes/scenes_lua.h"
 #include "core/script/lua_manager.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
@@ -23,6 +24,9 @@ constexpr std::pair<std::string_view, std::string_view> kSimpleNames[] = {
     {"ByteBuffer", "Brimwick.ByteBuffer"},
     {"NetworkManager", "Brimwick.NetworkManager"},
     {"Protocal", "Brimwick.Protocal"},
+    {"UpdateScene", "Brimwick.UpdateScene"},
+    {"PreLoginScene", "Brimwick.PreLoginScene"},
+    {"ExternalTextureReader", "Brimwick.ExternalTextureReader"},
 };
 
 void SetSimpleNames(engine::LuaState& lua) {
@@ -37,9 +41,10 @@ void BindScriptCalls(engine::LuaState& lua) {
   using engine::LuaRef;
   engine::LuaClass<Util>(lua, "Brimwick.Util")
       .Static("CallMethod", [](std::string_view m, std::string_view f) { Util::CallMethod(m, f); })
-      .Static("CallMethod", [](std::string_view m, std::string_view f, LuaRef a) { Util::CallMethod(m, f, a); })
       .Static("CallMethod",
-              [](std::string_view m, std::string_view f, LuaRef a, LuaRef b) { Util::CallMethod(m, f, a, b); })
+              [](std::string_view m, std::string_view f, LuaRef a) { Util::CallMethod(m, f, a); })
+      .Static("CallMethod", [](std::string_view m, std::string_view f, LuaRef a,
+                               LuaRef b) { Util::CallMethod(m, f, a, b); })
       .Static("CallMethod", [](std::string_view m, std::string_view f, LuaRef a, LuaRef b,
                                LuaRef c) { Util::CallMethod(m, f, a, b, c); })
       .Static("ClearMemory", &Util::ClearMemory);
@@ -53,6 +58,7 @@ void BindAll(engine::LuaState& lua) {
   BindScriptCalls(lua);
   BindNetwork(lua);
   BindPlatform(lua);
+  BindScenes(lua);
   SetSimpleNames(lua);
 }
 

@@ -75,7 +75,7 @@ class StartSceneTest : public ::testing::Test {
             logged.push_back({engine::Time::TimeSinceStart(), entries[seen].level, entries[seen].message});
           return engine::Scenes::ActiveName() == "UpdateScene";
         },
-        0.05f, 2000));
+        0.05f));
     loadedAt = engine::Time::TimeSinceStart();
   }
   // The first logged line that contains `text`; fails the test when there is none.

@@ -42,7 +42,7 @@ TEST_F(StartUpScenesTest, StartSceneLeadsToTheUpdateSceneAndItsController) {
   ASSERT_NE(engine::Camera::Main(), nullptr);
   ASSERT_NE(ScreenResolution::Instance(), nullptr);
 
-  ASSERT_TRUE(zr5::test::StepUntil([] { return StartUpController::Instance() != nullptr; }, 0.05f, 2000));
+  ASSERT_TRUE(zr5::test::StepUntil([] { return StartUpController::Instance() != nullptr; }, 0.05f));
   EXPECT_EQ(engine::Scenes::ActiveName(), "UpdateScene");
   UpdateScene* scene = UpdateScene::Instance();
   ASSERT_NE(scene, nullptr);

@@ -166,16 +166,23 @@ TEST_F(CenterServerManagerTest, NoHeadWithinTwentySecondsResendsWithoutCompletio
 }
 
 TEST_F(CenterServerManagerTest, ABodyThatStallsTimesOutAfterSixtySecondsAndReportsTimeout) {
-  HttpTestServer server([](HttpExchange& e) {
+  std::atomic<int> headsSent{0};
+  HttpTestServer server([&](HttpExchange& e) {
     e.SendHead(200, {{"Content-Length", "100"}});
     e.SendBody("{\"partial\":");
+    ++headsSent;
     e.Stall();
   });
   CenterServerManager* manager = Send(server.Url("/api.php"));
   for (int sending = 1; sending <= 6; ++sending) {
-    ASSERT_TRUE(StepUntil([&] { return server.RequestCount() == static_cast<std::size_t>(sending); }));
-    // The head must have arrived before the clock passes the connect limit.
-    StepUntil([] { return false; }, 0.0f, 2000);
+    ASSERT_TRUE(StepUntil([&] { return headsSent.load() == sending; }));
+    // The head is on its way; give the client's thread real time to take it before the clock passes the
+    // connect limit (frames of no time, so the stepped clock stands still meanwhile).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    while (std::chrono::steady_clock::now() < until) {
+      Engine::Get().Step(0.0f);
+      std::this_thread::yield();
+    }
     for (int s = 0; s < 60; ++s) Engine::Get().Step(1.0f);
   }
   ASSERT_TRUE(StepUntil([&] { return manager->PendingCount() == 0; }));
