@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/core_lua.h"
+#include "core/scenes/scenes_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/foundation_lua.h"
@@ -37,6 +38,9 @@ constexpr std::pair<std::string_view, std::string_view> kSimpleNames[] = {
     {"DialogResult", "Quillmore.MessageBox.DialogResult"},
     {"MessageBoxButtons", "Quillmore.MessageBox.MessageBoxButtons"},
     {"GameManager", "Brimwick.GameManager"},
+    {"UpdateScene", "Brimwick.UpdateScene"},
+    {"PreLoginScene", "Brimwick.PreLoginScene"},
+    {"ExternalTextureReader", "Brimwick.ExternalTextureReader"},
 };
 
 void SetSimpleNames(engine::LuaState& lua) {
@@ -56,6 +60,7 @@ void BindAll(engine::LuaState& lua) {
   BindResources(lua);
   BindUi(lua);
   BindCore(lua);
+  BindScenes(lua);
   SetSimpleNames(lua);
 }
 

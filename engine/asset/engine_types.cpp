@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/asset/data_asset.h"
+#include "engine/audio/audio_listener.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/pool/spawn_pool.h"
@@ -17,6 +18,7 @@ void RegisterEngineTypes() {
   std::call_once(once, [] {
     TypeRegistry::Register<Transform>();
     TypeRegistry::Register<Camera>();
+    TypeRegistry::Register<AudioListener>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
     TypeRegistry::Register<SpawnPool>();

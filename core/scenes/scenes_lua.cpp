@@ -1,0 +1,33 @@
+#include "core/scenes/scenes_lua.h"
+
+#include "core/scenes/external_texture_reader.h"
+#include "core/scenes/update_scene.h"
+#include "engine/lua/lua_state.h"
+
+namespace Brimwick {
+
+void BindScenes(engine::LuaState& lua) {
+  // The described fields and methods (camera, OnBackgroundClicked, HideLogo) come with the types.
+  engine::LuaClass<UpdateScene>(lua)
+      .StaticProperty(
+          "Instance", [] { return UpdateScene::Instance(); },
+          [](UpdateScene* scene) { UpdateScene::SetInstance(scene); })
+      .Field("can", &UpdateScene::can)
+      .Field("bgFarImg", &UpdateScene::bgFarImg)
+      .Field("bgMidImg", &UpdateScene::bgMidImg)
+      .Field("bgNearImg", &UpdateScene::bgNearImg)
+      .Field("logImg", &UpdateScene::logImg);
+
+  engine::LuaClass<PreLoginScene>(lua)
+      .StaticProperty("Instance", [] { return PreLoginScene::Instance(); })
+      .Field("logImg", &PreLoginScene::logImg);
+
+  engine::LuaClass<ExternalTextureReader>(lua)
+      .Static("GetInstance", [] { return ExternalTextureReader::GetInstance(); })
+      .Method("Clear", &ExternalTextureReader::Clear)
+      .Property("bgTexture", [](ExternalTextureReader& r) -> engine::Texture* { return r.bgTexture().get(); })
+      .Property("logoSprite",
+                [](ExternalTextureReader& r) -> engine::Sprite* { return r.logoSprite().get(); });
+}
+
+}  // namespace Brimwick
