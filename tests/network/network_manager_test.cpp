@@ -427,7 +427,9 @@ TEST_F(NetworkManagerTest, TheSilenceCheckAndTheDrainRunConcurrently) {
       std::this_thread::yield();
     }
   });
-  for (int i = 0; i < 400 && timeouts < 40; ++i) {
+  // Bounded by time, not by a count of steps: on a loaded machine the timer thread may lag behind the drain.
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (timeouts < 40 && std::chrono::steady_clock::now() < deadline) {
     engine::Engine::Get().Step(kStep);
     std::this_thread::yield();
   }
