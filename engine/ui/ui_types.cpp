@@ -3,6 +3,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -13,6 +14,7 @@ void RegisterUiTypes() {
   TypeRegistry::Register<Graphic>();
   TypeRegistry::Register<Text>();
   TypeRegistry::Register<Image>();
+  TypeRegistry::Register<RawImage>();
   TypeRegistry::Register<Button>();
   TypeRegistry::Register<Canvas>();
 }

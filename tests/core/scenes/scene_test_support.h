@@ -1,0 +1,74 @@
+#pragma once
+// Shared set-up of the start-up scene tests: a temporary package with the built-in resources start-up
+// reads (cipher text, tip texts, message box, loading bar and update canvas templates), frame stepping
+// until a condition holds, and the message boxes on screen.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "support/temp_package.h"
+#include "ui/dialogs/message_box.h"
+
+namespace zr5::test {
+
+inline std::string ReadTestData(const std::string& relative) {
+  std::ifstream in(std::string(ZR5_TEST_DATA_DIR) + "/" + relative, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read test data " + relative);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The built-in resources of start-up, for the channel "Tavrin".
+inline void WriteStartUpResources(const TempPackage& package) {
+  package.WriteResource("crypto.txt", "test-key-material|0123456789abcdef");
+  package.WriteResource("Message Box.json", ReadTestData("ui/Message Box.json"));
+  package.WriteResource("Language/Default/language.json", R"([
+    {"name": "OK", "value": "OK"},
+    {"name": "NETWORK_NOT_REACHABLE", "value": "tip: no network"},
+    {"name": "VERSION_ERROR", "value": "tip: new version"}])");
+  package.WriteResource("Other/loading/Tavrin/ProgressBar.json", ReadTestData("ui/loading/ProgressBar.json"));
+  package.WriteResource("Other/loading/Ui_loading.json", ReadTestData("ui/loading/Ui_loading.json"));
+  package.WriteResource("Other/loading/Tavrin/UpdateCanvas.json",
+                        ReadTestData("core/scenes/UpdateCanvas.json"));
+}
+
+// Steps frames of `dt` seconds until `done` holds or `frames` frames have run; true when it held. Real time
+// passes only as the frames take it: the loop waits for servers, not for the clock.
+inline bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int frames = 200000) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (int i = 0; i < frames && std::chrono::steady_clock::now() < deadline; ++i) {
+    if (done()) return true;
+    engine::Engine::Get().Step(dt);
+    std::this_thread::yield();
+  }
+  return done();
+}
+
+inline void StepFrames(int frames, float dt) {
+  for (int i = 0; i < frames; ++i) engine::Engine::Get().Step(dt);
+}
+
+// The message boxes on screen, in creation order.
+inline std::vector<Quillmore::MessageBox::MessageBox*> Boxes() {
+  std::vector<Quillmore::MessageBox::MessageBox*> boxes;
+  for (const auto& scene : engine::Engine::Get().Scenes()) {
+    if (scene->kind == engine::SceneKind::Prototypes) continue;
+    for (engine::SceneObject* root : scene->roots)
+      if (root->IsAlive())
+        if (auto* box = root->GetComponent<Quillmore::MessageBox::MessageBox>()) boxes.push_back(box);
+  }
+  return boxes;
+}
+
+}  // namespace zr5::test
