@@ -20,7 +20,6 @@
 #include <thread>
 
 #include "core/facade.h"
-#include "core/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -100,10 +99,8 @@ int main(int argc, char** argv) {
   engine::Engine& engine = engine::Engine::Get();
   engine::Log::Info("zr5 package {} data {}", facts.dataPath, facts.persistentDataPath);
 
-  // The facade's start-up adds the managers; the game manager then starts the script host on the data
-  // folder's script bundles.
+  // The facade's start-up adds the managers; the game manager then carries start-up to the scripts.
   Brimwick::AppFacade::Instance().StartUp();
-  if (auto* game = Brimwick::AppFacade::Instance().GetManager<Brimwick::GameManager>()) game->LuaStart();
 
   if (options.frames >= 0) {
     for (long i = 0; i < options.frames && !engine.QuitRequested() && !interrupted; ++i) engine.Step(kDefaultFrame);
