@@ -22,6 +22,7 @@
 #include "resources/update/custom_prefs.h"
 #include "resources/update/update_assets_online_ctrl.h"
 #include "resources/update/update_test_support.h"
+#include "resources/update/zstd_test_support.h"
 #include "support/lua_eval.h"
 #include "support/update_package.h"
 #include "tools/pack/pack.h"
@@ -428,6 +429,83 @@ TEST(PackDataTest, ParsesTheFiveFieldsAndRefusesTheRest) {
   EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1|o"), engine::FormatError);
   EXPECT_THROW(PackData::ParseData("../a.ab|m|1|AssetType:1|o:1"), engine::ArgumentError);
   EXPECT_EQ(GameManager::GetSizeString(1536), "1.50KB");
+}
+
+// ---- Background pack download ----
+
+class PackDownloadTest : public GameManagerTest {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    AppConst::AssetBundleMode = false;
+    Package();
+    Extracted("100");
+    AppFacade::Instance().StartUp();
+    ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+    game = Game();
+    Config::User_Config::web_url = content.Server().Url("/content/Android");
+    game->AddDownloadPackProgressListener([this](double p) { progress.push_back(p); });
+    game->AddOnePackDownloadListener([this](const std::string& name) { downloaded.push_back(name); });
+  }
+  // A pack file the server serves as `served` and the list describes by `stored` (the file as kept).
+  void Pack(const std::string& name, const std::string& served, const std::string& stored, int order) {
+    content.Put("/content/Android/" + name, served);
+    game->needDownloadPackFiles.Add(PackData::ParseData(name + "|" + Md5(stored) + "|" + std::to_string(stored.size()) +
+                                                        "|AssetType:1|order:" + std::to_string(order)));
+    game->totalNeedDownloadSize += static_cast<std::int64_t>(stored.size());
+  }
+  int Gets(const std::string& name) {
+    int n = 0;
+    for (const auto& r : content.Server().Requests())
+      if (r.method == "GET" && r.target.starts_with("/content/Android/" + name + "?v=")) ++n;
+    return n;
+  }
+
+  GameManager* game = nullptr;
+  std::vector<double> progress;
+  std::vector<std::string> downloaded;
+};
+
+TEST_F(PackDownloadTest, APassFetchesPlainAndCompressedPackFilesAndVerifiesThem) {
+  package.PutData("present.txt", "here");
+  CustomPrefs::SetString("present.txt_md5", Md5("here"));
+  Pack("present.txt", "here", "here", 0);
+  Pack("pack/plain.txt", "plain bytes", "plain bytes", 1);
+  const std::string unwrapped = zr5::test::Prose(5000);
+  Pack("pack/model.ab", zr5::test::ZstdCompress(unwrapped), unwrapped, 2);
+  EXPECT_DOUBLE_EQ(game->GetDownloadPackProgress(), 0);
+  game->StartPackPass();
+  ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
+  ASSERT_TRUE(StepUntil([&] { return !progress.empty() && progress.back() == 1; }, 0.25f));
+
+  EXPECT_EQ(package.DataText("pack/plain.txt"), "plain bytes");
+  EXPECT_EQ(package.DataText("pack/model.ab"), unwrapped);
+  EXPECT_EQ(CustomPrefs::GetString("pack/model.ab_md5"), Md5(unwrapped));
+  EXPECT_EQ(downloaded, (std::vector<std::string>{"plain", "model"}));
+  EXPECT_EQ(Gets("present.txt"), 0);
+  EXPECT_FALSE(game->IsDownloadError());
+  EXPECT_DOUBLE_EQ(game->GetDownloadPackProgress(), 1);
+  EXPECT_EQ(game->curDownloadedSize, game->totalNeedDownloadSize);
+  EXPECT_FLOAT_EQ(game->GetExtractingPercent(), 1);
+  // A second pass does not start while the first one's mark stands.
+  game->StartPackPass();
+  for (int i = 0; i < 10; ++i) engine::Engine::Get().Step(0.25f);
+  EXPECT_EQ(Gets("pack/plain.txt"), 1);
+}
+
+TEST_F(PackDownloadTest, AFileThatNeverVerifiesEndsAfterFourPassesWithTheErrorFlag) {
+  Pack("pack/good.txt", "good", "good", 0);
+  content.Put("/content/Android/pack/bad.txt", "not what the list says");
+  game->needDownloadPackFiles.Add(PackData::ParseData("pack/bad.txt|" + Md5("expected") + "|8|AssetType:1|order:0"));
+  game->StartPackPass();
+  ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
+  EXPECT_EQ(Gets("pack/bad.txt"), 4);
+  EXPECT_EQ(Gets("pack/good.txt"), 1);
+  EXPECT_TRUE(game->IsDownloadError());
+  EXPECT_FALSE(package.HasData("pack/bad.txt"));
+  EXPECT_EQ(package.DataText("pack/good.txt"), "good");
+  // Each failed check reported the progress anew from 0.
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0), 3);
 }
 
 }  // namespace
