@@ -85,8 +85,8 @@ endfunction()
 
 # zr5_pack_archive(<target> FOLDER <dir> OUTPUT <file> [DEPENDS <file or target>...])
 # Packs every file below FOLDER into the first-run archive OUTPUT (".bin"); the folder mirrors the data
-# folder. A FOLDER made at build time is not globbed: name what fills it under DEPENDS (the files it
-# writes, so a change is seen, or the targets that write them). <target> is built by default.
+# folder. A source FOLDER is globbed; for a FOLDER made at build time name the files that fill it under
+# DEPENDS instead (then nothing is globbed). <target> is built by default.
 function(zr5_pack_archive target)
   cmake_parse_arguments(ARG "" "FOLDER;OUTPUT" "DEPENDS" ${ARGN})
   if(NOT ARG_FOLDER OR NOT ARG_OUTPUT)
@@ -95,7 +95,7 @@ function(zr5_pack_archive target)
   get_filename_component(folder ${ARG_FOLDER} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   get_filename_component(output ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
   set(inputs)
-  if(EXISTS ${folder})
+  if(NOT ARG_DEPENDS)
     file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
   endif()
   add_custom_command(OUTPUT ${output}
@@ -107,9 +107,9 @@ function(zr5_pack_archive target)
 endfunction()
 
 # zr5_pack_lists(<target> FOLDER <dir> [DEPENDS <file or target>...])
-# Writes packlist.txt and files.txt of the packaged platform folder FOLDER into it (docs/package.md). Name
-# what fills a folder made at build time under DEPENDS, as for zr5_pack_archive. <target> is built by
-# default.
+# Writes packlist.txt and files.txt of the packaged platform folder FOLDER into it (docs/package.md). A
+# FOLDER made at build time names the files that fill it under DEPENDS, as for zr5_pack_archive. <target>
+# is built by default.
 function(zr5_pack_lists target)
   cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS" ${ARGN})
   if(NOT ARG_FOLDER)
@@ -117,7 +117,7 @@ function(zr5_pack_lists target)
   endif()
   get_filename_component(folder ${ARG_FOLDER} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   set(inputs)
-  if(EXISTS ${folder})
+  if(NOT ARG_DEPENDS)
     file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
     list(REMOVE_ITEM inputs ${folder}/packlist.txt ${folder}/files.txt)
   endif()
