@@ -80,7 +80,9 @@ std::optional<I> Number(std::string_view text) {
   return value;
 }
 
-std::string Trim(std::string_view s) { return std::string(foundation::detail::TrimWhite(s)); }
+std::string Trim(std::string_view s) {
+  return std::string(foundation::detail::TrimWhite(s));
+}
 
 // The name without folder and extension.
 std::string BareName(const std::string& name) {
@@ -98,9 +100,13 @@ void ShowBox(const std::string& text, Box::OnDialogClicked onFinished, MessageBo
 }
 
 // The current loading bar without showing it anew; none when there is none.
-Quillmore::IProgressBar* CurrentBar() { return Quillmore::ProgressBarManager::Show(true, true); }
+Quillmore::IProgressBar* CurrentBar() {
+  return Quillmore::ProgressBarManager::Show(true, true);
+}
 
-double Now() { return engine::Time::RealtimeSinceStartup(); }
+double Now() {
+  return engine::Time::RealtimeSinceStartup();
+}
 
 }  // namespace
 
@@ -115,10 +121,14 @@ PackData PackData::ParseData(std::string_view line) {
   data.md5 = Trim(fields[1]);
   const auto size = Number<std::int64_t>(fields[2]);
   const std::size_t colon = fields[4].find(':');
-  const auto order = colon == std::string::npos ? std::nullopt : Number<std::int32_t>(fields[4].substr(colon + 1));
-  if (!size || !order) throw engine::FormatError(fmt::format("A pack line with a size or order that is no number: {}", line));
+  const auto order =
+      colon == std::string::npos ? std::nullopt : Number<std::int32_t>(fields[4].substr(colon + 1));
+  if (!size || !order)
+    throw engine::FormatError(fmt::format("A pack line with a size or order that is no number: {}", line));
   const std::optional<std::string> local = SafeDataPath(data.fileName);
-  if (!local) throw engine::ArgumentError(fmt::format("Refused the listed name {}: it would leave the data folder", data.fileName));
+  if (!local)
+    throw engine::ArgumentError(
+        fmt::format("Refused the listed name {}: it would leave the data folder", data.fileName));
   data.localFile = *local;
   data.fileSize = *size;
   data.downloadOrder = *order;
@@ -131,7 +141,8 @@ const PackData* PackFileList::Find(const std::string& name) const {
 }
 
 void PackFileList::Add(PackData data) {
-  if (Contains(data.fileName)) throw engine::DuplicateKeyError(fmt::format("{} is already listed", data.fileName));
+  if (Contains(data.fileName))
+    throw engine::DuplicateKeyError(fmt::format("{} is already listed", data.fileName));
   index_.emplace(data.fileName, items_.size());
   items_.push_back(std::move(data));
 }
@@ -200,7 +211,9 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
 
 // ---- Hooks ----
 
-void GameManager::OnCreate() { UpdateAssetsOnlineCtrl::SetHost(this); }
+void GameManager::OnCreate() {
+  UpdateAssetsOnlineCtrl::SetHost(this);
+}
 
 void GameManager::OnStart() {
   unlimited = false;
@@ -233,7 +246,8 @@ void GameManager::Init() {
   CustomPrefs::Init();
   StartUpController* controller = StartUpController::Instance();
   if (!controller) {
-    engine::Log::Warning("GameManager.Init: there is no start-up controller; going on without server information");
+    engine::Log::Warning(
+        "GameManager.Init: there is no start-up controller; going on without server information");
     CheckExtractResource();
     return;
   }
@@ -275,7 +289,9 @@ void GameManager::StartExtractAndUpdate() {
   }
 }
 
-void GameManager::BeginUpdate() { CheckUpdateClick(); }
+void GameManager::BeginUpdate() {
+  CheckUpdateClick();
+}
 
 void GameManager::CheckUpdateClick() {
   if (!AppConst::UpdateMode) {
@@ -326,7 +342,8 @@ void GameManager::OnResourceInited() {
   });
   engine::Handle<GameManager> self(this);
   bundles->AssetBundleInit([self, token] {
-    if (Quillmore::AssetBundleManager* b = Quillmore::AssetBundleManager::Instance()) b->onProgressChange.Remove(token);
+    if (Quillmore::AssetBundleManager* b = Quillmore::AssetBundleManager::Instance())
+      b->onProgressChange.Remove(token);
     if (Quillmore::IProgressBar* bar = CurrentBar())
       bar->SetMessage(LanguageTips::GetValue("LOADING_GAME_FINISHED"), true);
     if (GameManager* game = self.Get()) game->LuaStart();
@@ -443,7 +460,9 @@ engine::Routine GameManager::GetPackageResourcesOnServer() {
   StartExtractAndUpdate();
 }
 
-std::string GameManager::GetSizeString(std::int64_t size) { return UpdateAssetsOnlineCtrl::SizeText(size); }
+std::string GameManager::GetSizeString(std::int64_t size) {
+  return UpdateAssetsOnlineCtrl::SizeText(size);
+}
 
 void GameManager::SetMd5(const std::string& name, const std::string& realMd5, bool isSave) {
   CustomPrefs::SetString(CustomPrefs::Md5Key(name), realMd5);
@@ -520,10 +539,10 @@ float GameManager::GetExtractingPercent() const {
 std::string GameManager::GetDownloadedPackSizeString() const {
   const auto seconds = static_cast<std::int64_t>(Now() - downloadStartTime);
   if (seconds <= 0)
-    return fmt::format("{0}/{1} ({2}k/s)", GetSizeString(curDownloadedSize), GetSizeString(totalNeedDownloadSize),
-                       Util::Random(1, 100));
-  return fmt::format("{0}/{1} ({2}/s)", GetSizeString(curDownloadedSize), GetSizeString(totalNeedDownloadSize),
-                     GetSizeString(realDownloadedSize / seconds));
+    return fmt::format("{0}/{1} ({2}k/s)", GetSizeString(curDownloadedSize),
+                       GetSizeString(totalNeedDownloadSize), Util::Random(1, 100));
+  return fmt::format("{0}/{1} ({2}/s)", GetSizeString(curDownloadedSize),
+                     GetSizeString(totalNeedDownloadSize), GetSizeString(realDownloadedSize / seconds));
 }
 
 bool GameManager::IsStopped() const {
@@ -543,7 +562,8 @@ void GameManager::setPauseDownloading(bool value) {
           GameManager* game = self.Get();
           if (!game) return;
           game->allowCarrierDataDownload = answer == DialogResult::Yes;
-          const std::function<void()>& callback = answer == DialogResult::Yes ? game->MessageBoxYes : game->MessageBoxNo;
+          const std::function<void()>& callback =
+              answer == DialogResult::Yes ? game->MessageBoxYes : game->MessageBoxNo;
           if (callback) callback();
         },
         MessageBoxButtons::YesNo);
@@ -556,7 +576,9 @@ void GameManager::RestartUpatePack() {
   beginPackDownload = false;
 }
 
-void GameManager::StartPackPass() { packRoutine_ = StartRoutine(UpdatePackResources()); }
+void GameManager::StartPackPass() {
+  packRoutine_ = StartRoutine(UpdatePackResources());
+}
 
 void GameManager::ReportPackProgress(double progress) const {
   if (progressChanged && !pauseDownloading_) progressChanged(progress);
@@ -582,8 +604,11 @@ engine::Routine GameManager::UpdatePackResources() {
   for (const PackData& pack : packs) {
     const std::string folder = std::filesystem::path(pack.localFile).parent_path().string();
     std::filesystem::create_directories(folder, ec);
-    if (ec) engine::Log::Error("CreateDirectory error: {0}, {1}, {2}: {3}", pack.fileName, pack.localFile, folder, ec.message());
-    if (FileManager::FileExist(pack.localFile) && CustomPrefs::GetString(CustomPrefs::Md5Key(pack.fileName)) == pack.md5) {
+    if (ec)
+      engine::Log::Error("CreateDirectory error: {0}, {1}, {2}: {3}", pack.fileName, pack.localFile, folder,
+                         ec.message());
+    if (FileManager::FileExist(pack.localFile) &&
+        CustomPrefs::GetString(CustomPrefs::Md5Key(pack.fileName)) == pack.md5) {
       ReportPackProgress(GetDownloadPackProgress());
       continue;
     }
@@ -597,7 +622,8 @@ engine::Routine GameManager::UpdatePackResources() {
     packDownloadTimeout = 0;
     timeout = false;
     while (!request->IsDone()) {
-      if ((packDownloadTimeout >= kPackStallTimeout && request->Progress() <= 0) || packDownloadTimeout >= kPackTimeout) {
+      if ((packDownloadTimeout >= kPackStallTimeout && request->Progress() <= 0) ||
+          packDownloadTimeout >= kPackTimeout) {
         timeout = true;
         break;
       }
@@ -648,14 +674,16 @@ engine::Routine GameManager::UpdatePackResources() {
   ReportPackProgress(1);
 }
 
-bool GameManager::DownloadSave(const PackData& pack, const std::vector<std::uint8_t>& bytes, const std::string& url) {
+bool GameManager::DownloadSave(const PackData& pack, const std::vector<std::uint8_t>& bytes,
+                               const std::string& url) {
   const std::string md5 = Quillmore::MD5::ComputeHashString(bytes);
   if (md5 != pack.md5) {
     engine::Log::Error("[0]Background downloading md5 error!\nfile url: {0}", url);
     return false;
   }
   // The verified bytes replace the file whole, so a failed write keeps the old one.
-  engine::WriteFileAtomically(pack.localFile, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  engine::WriteFileAtomically(pack.localFile,
+                              std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   realDownloadedSize += pack.fileSize;
   curDownloadedSize += pack.fileSize;
   const std::string key = CustomPrefs::Md5Key(pack.fileName);
@@ -707,16 +735,19 @@ void GameManager::BeginDownloadExtract(const PackData& pack, std::vector<std::ui
       GameManager* game = self.Get();
       if (!game) return;
       game->extractFiles.erase(data.evParam);
-      engine::Log::Error("Download extract error!\n FileName:{0}\n ErrorMsg:{1}", data.evParam, data.extParam);
+      engine::Log::Error("Download extract error!\n FileName:{0}\n ErrorMsg:{1}", data.evParam,
+                         data.extParam);
       if (engine::AsciiLower(data.extParam).find("disk full") != std::string::npos)
-        ShowBox(fmt::format("{0}，{1}", LanguageTips::GetValue("BACKGROUND_DOWNLOADING_ERROR"), LanguageTips::GetValue("DISK_FULL")),
+        ShowBox(fmt::format("{0}，{1}", LanguageTips::GetValue("BACKGROUND_DOWNLOADING_ERROR"),
+                            LanguageTips::GetValue("DISK_FULL")),
                 nullptr, MessageBoxButtons::OK);
     });
   };
   ThreadManager::AddEvent(std::move(ev));
 }
 
-void GameManager::OnPackExtracted(const std::string& name, const std::string& md5, std::int64_t size, bool matched) {
+void GameManager::OnPackExtracted(const std::string& name, const std::string& md5, std::int64_t size,
+                                  bool matched) {
   const PackData* pack = needDownloadPackFiles.Find(name);
   if (!pack) {
     extractFiles.erase(name);

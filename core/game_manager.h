@@ -173,7 +173,9 @@ class GameManager : public Manager, public IUpdateHost {
   // Takes the value at once; resuming off Wi-Fi asks "NO_WIFI_DOWNLOADING" (Yes / No).
   void setPauseDownloading(bool value);
   bool IsDownloadError() const { return packDownloadErrorCount > 0; }
-  void AddDownloadPackProgressListener(DownloadPackProgressChanged listener) { progressChanged = std::move(listener); }
+  void AddDownloadPackProgressListener(DownloadPackProgressChanged listener) {
+    progressChanged = std::move(listener);
+  }
   void RemoveDownloadPackProgressListener() { progressChanged = nullptr; }
   void AddOnePackDownloadListener(OnOnePackFileDownloaded listener) { fileDownloaded = std::move(listener); }
   void RemoveOnePackDownloadListener() { fileDownloaded = nullptr; }

@@ -68,7 +68,8 @@ void ArchiveRecords::Read(
     at += 4;
     const auto length = static_cast<std::int32_t>(raw);
     if (length < 0)
-      throw engine::FormatError(fmt::format("The archive record \"{}\" has the negative length {}", name, length));
+      throw engine::FormatError(
+          fmt::format("The archive record \"{}\" has the negative length {}", name, length));
     // A last record cut short keeps the bytes that are there.
     const std::size_t take = std::min<std::size_t>(static_cast<std::size_t>(length), content.size() - at);
     record(name, content.subspan(at, take));

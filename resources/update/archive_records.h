@@ -34,8 +34,9 @@ class ArchiveRecords {
   // records before it were handed on, for a name length or a length that is cut off, a name length that
   // takes more than five bytes or is larger than what is left, and a negative length. An exception of
   // `record` reaches the caller.
-  static void Read(std::span<const std::uint8_t> content,
-                   const std::function<void(std::string_view name, std::span<const std::uint8_t> bytes)>& record);
+  static void Read(
+      std::span<const std::uint8_t> content,
+      const std::function<void(std::string_view name, std::span<const std::uint8_t> bytes)>& record);
 };
 
 }  // namespace Brimwick

@@ -29,8 +29,8 @@ void LocalExtractExecutor::ExecuteThreadedWork() {
         return;
       }
       std::filesystem::create_directories(std::filesystem::path(*path).parent_path());
-      engine::WriteFileAtomically(*path,
-                                  std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+      engine::WriteFileAtomically(
+          *path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
       SubFileMD5Dic[std::string(name)] = Quillmore::MD5::ComputeHashString(bytes);
     });
     if (!refused.empty()) {

@@ -46,7 +46,9 @@ constexpr float kFileListTimeout = 15.0f;
 // Archive jobs in flight at most: the pool has two workers.
 constexpr std::size_t kMaxArchiveJobs = 2;
 
-std::string Tip(std::string_view key) { return LanguageTips::GetValue(key); }
+std::string Tip(std::string_view key) {
+  return LanguageTips::GetValue(key);
+}
 
 // An OK box; a box that cannot be made (no template) is logged and its answer never comes.
 void ShowBox(const std::string& text, Box::OnDialogClicked onFinished = nullptr) {
@@ -69,7 +71,9 @@ std::string PackageFolder() {
   return Brimwick::Util::StreamingAssetsPath() + std::string(LuaConst::osDir());
 }
 
-std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 // Split at "\n", empty pieces kept.
 std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
@@ -100,7 +104,9 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
   }
 }
 
-std::string Trim(std::string_view s) { return std::string(foundation::detail::TrimWhite(s)); }
+std::string Trim(std::string_view s) {
+  return std::string(foundation::detail::TrimWhite(s));
+}
 
 void Contains(std::vector<std::string>& list, const std::string& name, bool present) {
   auto it = std::find(list.begin(), list.end(), name);
@@ -138,9 +144,13 @@ UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
   bar = Quillmore::ProgressBarManager::Show(false, proshow);
 }
 
-void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) { host_ = host; }
+void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
+  host_ = host;
+}
 
-Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() { return host_; }
+Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() {
+  return host_;
+}
 
 Quillmore::IProgressBar* UpdateAssetsOnlineCtrl::CurrentBar() const {
   // The bar may have been replaced or destroyed since; only the current one is safe to touch.
@@ -157,7 +167,8 @@ void UpdateAssetsOnlineCtrl::SetProgress(float value) const {
 }
 
 void UpdateAssetsOnlineCtrl::SetDownloadMessage(std::int64_t done) const {
-  SetMessage(fmt::format("{0}（{1}/{2}）", Tip("DOWNLOAD_FILE_ING"), SizeText(done), SizeText(totalSize)), true);
+  SetMessage(fmt::format("{0}（{1}/{2}）", Tip("DOWNLOAD_FILE_ING"), SizeText(done), SizeText(totalSize)),
+             true);
   SetProgress(Fraction(done, totalSize));
 }
 
@@ -181,7 +192,8 @@ void UpdateAssetsOnlineCtrl::OnUpdateChangeStatus(const Brimwick::NotiData& data
                                              : Tip("EXTRACT_ERROR"));
     } else if (data.evName == NotiConst::DOWNLOAD_EXTRACT_FAILED) {
       engine::Log::Error("Download extract error! {}", data.extParam);
-      if (TellsOfFullDisk(data.extParam)) ShowBox(fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL")));
+      if (TellsOfFullDisk(data.extParam))
+        ShowBox(fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL")));
     } else if (data.evName == NotiConst::UPDATE_FAILED || data.evName == NotiConst::UPDATE_CANCELLED) {
       ShowBox(data.extParam);
     }
@@ -231,7 +243,8 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
     co_await engine::NextFrame{};
   }
   if (!success) {
-    engine::Log::Warning("No file list from {}: {}", url, request->IsDone() ? request->Error() : "no reply in time");
+    engine::Log::Warning("No file list from {}: {}", url,
+                         request->IsDone() ? request->Error() : "no reply in time");
     request->Abort();
     updateRunning_ = false;
     host->OnResourceInited();
@@ -357,7 +370,9 @@ void UpdateAssetsOnlineCtrl::onResumingWorkerObjectDone(ResumingUpdateExecutor& 
   }
 }
 
-void UpdateAssetsOnlineCtrl::RecordFailed(const std::string& name) { Contains(downloadErrorFiles, name, true); }
+void UpdateAssetsOnlineCtrl::RecordFailed(const std::string& name) {
+  Contains(downloadErrorFiles, name, true);
+}
 
 void UpdateAssetsOnlineCtrl::onThreadWorkComplete() {
   updateRunning_ = false;
@@ -497,13 +512,14 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
             std::vector<std::uint8_t> bytes = request->TakeBytes();
             if (!archive) {
               try {
-                engine::WriteFileAtomically(*target,
-                                            std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                engine::WriteFileAtomically(
+                    *target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
                 // The record says what was written: a packaged file that differs from its list is found
                 // different by the next update instead of passing for verified.
                 const std::string written = Quillmore::MD5::ComputeHashString(bytes);
                 if (written != md5)
-                  engine::Log::Warning("The packaged {} has the digest {}, its list says {}", name, written, md5);
+                  engine::Log::Warning("The packaged {} has the digest {}, its list says {}", name, written,
+                                       md5);
                 CustomPrefs::SetString(key, written);
                 if (curSingleStreamingIndex % 3 == 0) CustomPrefs::Save();
               } catch (const std::exception& e) {
@@ -538,7 +554,8 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
 }
 
 void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedObject) {
-  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic) CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic)
+    CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
   CustomPrefs::Save();
   Contains(extractFiles, finishedObject.FileName, false);
   Quillmore::Resources::ClearMemory();
@@ -548,7 +565,8 @@ engine::Routine UpdateAssetsOnlineCtrl::WaitForThreadExtractDone() {
   SetProgress(0);
   while (!extractFiles.empty()) {
     SetMessage(Tip("EXTRACT_PACKAGE"), true);
-    SetProgress(Fraction(totalExtractCount - static_cast<std::int64_t>(extractFiles.size()), totalExtractCount));
+    SetProgress(
+        Fraction(totalExtractCount - static_cast<std::int64_t>(extractFiles.size()), totalExtractCount));
     co_await engine::NextFrame{};
   }
   onExtractComplete();
@@ -571,7 +589,8 @@ void UpdateAssetsOnlineCtrl::onExtractComplete() {
       if (auto v = UpdateFileFormats::ParseVersion(FileManager::ReadFileString(dataPath + "version.txt")))
         localVersion = *v;
       else
-        engine::Log::Error("{}version.txt holds no version; the pack version {} stands for it", dataPath, packVersion);
+        engine::Log::Error("{}version.txt holds no version; the pack version {} stands for it", dataPath,
+                           packVersion);
     } catch (const std::exception& e) {
       engine::Log::Exception("Cannot read {}version.txt: {}", dataPath, e.what());
     }

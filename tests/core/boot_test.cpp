@@ -49,7 +49,9 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
 
   engine::LogCapture log;
   ASSERT_TRUE(BootApplication());
-  const auto running = [&] { return log.Contains(engine::LogLevel::Log, "zr5 sample: zr5 sample is running"); };
+  const auto running = [&] {
+    return log.Contains(engine::LogLevel::Log, "zr5 sample: zr5 sample is running");
+  };
   int frames = 0;
   for (; frames < 600 && !running(); ++frames) {
     engine::Engine::Get().Step(1.0f / 30);

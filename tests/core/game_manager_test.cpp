@@ -47,8 +47,8 @@ class GameManagerTest : public ::testing::Test {
     AppConst::UpdateMode = false;
     package.WriteResource("crypto.txt", "test-key-material|0123456789abcdef");
     Config::User_Config::channel = "Tavrin";
-    content.Put("/serverlist.json",
-                R"({"update_url": ")" + content.Server().Url("/content") + R"(", "recommend_no": 1, "serverlist": []})");
+    content.Put("/serverlist.json", R"({"update_url": ")" + content.Server().Url("/content") +
+                                        R"(", "recommend_no": 1, "serverlist": []})");
     Config::User_Config::server_url = content.Server().Url("/serverlist.json");
     Script("Main.lua", "order = {} function Main() table.insert(order, 'Main') end");
     Script("Logic/Network.lua",
@@ -95,9 +95,7 @@ class GameManagerTest : public ::testing::Test {
     package.PutData("local.txt", "kept by the data folder");
   }
   // The update scene's controller, which starts the facade and so the whole start-up.
-  void Boot() {
-    engine::SceneObject::Create("UpdateScene")->AddComponent<StartUpController>();
-  }
+  void Boot() { engine::SceneObject::Create("UpdateScene")->AddComponent<StartUpController>(); }
   std::string Order() {
     auto* lua = AppFacade::Instance().GetManager<LuaManager>();
     if (!lua || !lua->mainLua()) return "";
@@ -223,8 +221,9 @@ TEST_F(GameManagerTest, ASecondRestartDuringTheFirstsWaitsStartsOver) {
   EXPECT_EQ(zr5::test::Eval<bool>(*lua->mainLua(), "before_restart == nil"), true);
   EXPECT_NE(AppFacade::Instance().GetManager<NetworkManager>(), nullptr);
   auto count = [&](const std::string& text) {
-    return std::count_if(log.Entries().begin(), log.Entries().end(),
-                         [&](const engine::LogEntry& e) { return e.message.find(text) != std::string::npos; });
+    return std::count_if(log.Entries().begin(), log.Entries().end(), [&](const engine::LogEntry& e) {
+      return e.message.find(text) != std::string::npos;
+    });
   };
   EXPECT_EQ(count("LUA RESTART"), 2);
   // Only the second restart reached the unload.
@@ -288,9 +287,10 @@ TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileThe
   Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
   Boot();
 
-  ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 3; }, 0.05f)) << ::testing::PrintToString(BoxTexts());
-  EXPECT_EQ(BoxTexts(),
-            (std::vector<std::string>{"tip: failed bad.txt", "tip: failed ../../escape.txt", "tip: md5 error"}));
+  ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 3; }, 0.05f))
+      << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"tip: failed bad.txt", "tip: failed ../../escape.txt",
+                                                  "tip: md5 error"}));
   EXPECT_EQ(package.DataText("changed.txt"), "new content");
   EXPECT_EQ(package.DataText("sub/fresh.txt"), "fresh");
   EXPECT_FALSE(package.HasData("bad.txt"));
@@ -401,8 +401,13 @@ TEST_F(GameManagerTest, TheDownloadListIsBuiltAnewAndKeepsThePackListInStep) {
   GameManager* game = Game();
   game->needDownloadPackFiles.Add(PackData::ParseData("gone.ab|g|5|AssetType:1|o:1"));
   game->needDownloadPackFiles.Add(PackData::ParseData("kept.ab|k|5|AssetType:1|o:1"));
-  const std::vector<std::string> files = {"a.txt|x|10", "kept.ab|k2|6|AssetType:1|o:4", "p.ab|p|7|AssetType:1|o:2",
-                                          "q.ab|q|8|AssetType:1", "n.txt|n|9|AssetType:3", "", "b.txt|y|xx"};
+  const std::vector<std::string> files = {"a.txt|x|10",
+                                          "kept.ab|k2|6|AssetType:1|o:4",
+                                          "p.ab|p|7|AssetType:1|o:2",
+                                          "q.ab|q|8|AssetType:1",
+                                          "n.txt|n|9|AssetType:3",
+                                          "",
+                                          "b.txt|y|xx"};
   for (int run = 0; run < 2; ++run) {
     EXPECT_EQ(game->GetTotalDownloadSize(files), 10);
     EXPECT_EQ(game->needDownloadFiles, (std::vector<std::string>{"a.txt|x|10", "b.txt|y|xx"}));
@@ -419,7 +424,8 @@ TEST_F(GameManagerTest, TheDownloadListIsBuiltAnewAndKeepsThePackListInStep) {
 
 TEST(PackDataTest, ParsesTheFiveFieldsAndRefusesTheRest) {
   zr5::test::TempPackage package;
-  const PackData data = PackData::ParseData("pack/a.ab|" + std::string(32, 'a') + "|2048|AssetType:1|label:3\r");
+  const PackData data =
+      PackData::ParseData("pack/a.ab|" + std::string(32, 'a') + "|2048|AssetType:1|label:3\r");
   EXPECT_EQ(data.fileName, "pack/a.ab");
   EXPECT_EQ(data.fileSize, 2048);
   EXPECT_EQ(data.downloadOrder, 3);
@@ -450,7 +456,8 @@ class PackDownloadTest : public GameManagerTest {
   // A pack file the server serves as `served` and the list describes by `stored` (the file as kept).
   void Pack(const std::string& name, const std::string& served, const std::string& stored, int order) {
     content.Put("/content/Android/" + name, served);
-    game->needDownloadPackFiles.Add(PackData::ParseData(name + "|" + Md5(stored) + "|" + std::to_string(stored.size()) +
+    game->needDownloadPackFiles.Add(PackData::ParseData(name + "|" + Md5(stored) + "|" +
+                                                        std::to_string(stored.size()) +
                                                         "|AssetType:1|order:" + std::to_string(order)));
     game->totalNeedDownloadSize += static_cast<std::int64_t>(stored.size());
   }
@@ -496,7 +503,8 @@ TEST_F(PackDownloadTest, APassFetchesPlainAndCompressedPackFilesAndVerifiesThem)
 TEST_F(PackDownloadTest, AFileThatNeverVerifiesEndsAfterFourPassesWithTheErrorFlag) {
   Pack("pack/good.txt", "good", "good", 0);
   content.Put("/content/Android/pack/bad.txt", "not what the list says");
-  game->needDownloadPackFiles.Add(PackData::ParseData("pack/bad.txt|" + Md5("expected") + "|8|AssetType:1|order:0"));
+  game->needDownloadPackFiles.Add(
+      PackData::ParseData("pack/bad.txt|" + Md5("expected") + "|8|AssetType:1|order:0"));
   game->StartPackPass();
   ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
   EXPECT_EQ(Gets("pack/bad.txt"), 4);

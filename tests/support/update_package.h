@@ -42,12 +42,15 @@ inline bool Exists(const std::filesystem::path& path) {
   return std::filesystem::exists(path, ec);
 }
 
-inline std::string Md5(std::string_view text) { return Quillmore::MD5::ComputeString(text); }
+inline std::string Md5(std::string_view text) {
+  return Quillmore::MD5::ComputeString(text);
+}
 
 // The bytes of a first-run archive holding `records` in order.
 inline std::string Archive(const std::vector<std::pair<std::string, std::string>>& records) {
   std::vector<Brimwick::ArchiveRecord> list;
-  for (const auto& [name, bytes] : records) list.push_back({name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+  for (const auto& [name, bytes] : records)
+    list.push_back({name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
   const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(list);
   std::string frame(ZSTD_compressBound(content.size()), '\0');
   const std::size_t n = ZSTD_compress(frame.data(), frame.size(), content.data(), content.size(), 3);
@@ -61,7 +64,8 @@ inline std::string Archive(const std::vector<std::pair<std::string, std::string>
 class UpdatePackage : public TempPackage {
  public:
   UpdatePackage() {
-    WriteResource("Message Box.json", ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/Message Box.json"));
+    WriteResource("Message Box.json",
+                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/Message Box.json"));
     WriteResource("Other/loading/Tavrin/ProgressBar.json",
                   ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/loading/ProgressBar.json"));
     WriteResource("Other/loading/Ui_loading.json",
@@ -96,7 +100,9 @@ class UpdatePackage : public TempPackage {
     Put("packlist.txt", text);
   }
   // A file of the data folder.
-  void PutData(const std::string& name, const std::string& bytes) const { Folder().Write("persistent/zr5/" + name, bytes); }
+  void PutData(const std::string& name, const std::string& bytes) const {
+    Folder().Write("persistent/zr5/" + name, bytes);
+  }
   std::string DataText(const std::string& name) const { return ReadText(Data() / name); }
   bool HasData(const std::string& name) const { return Exists(Data() / name); }
 

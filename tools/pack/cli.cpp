@@ -96,7 +96,8 @@ Command Parse(std::span<const std::string_view> args) {
   if (!c.input) throw UsageError("no input given");
   if (c.mode == Mode::List && (c.output || c.folderOptionsUsed || c.nameUsed || c.plainUsed))
     throw UsageError("--list takes only the bundle file");
-  if ((c.mode == Mode::Archive || c.mode == Mode::Lists) && (c.folderOptionsUsed || c.nameUsed || c.plainUsed))
+  if ((c.mode == Mode::Archive || c.mode == Mode::Lists) &&
+      (c.folderOptionsUsed || c.nameUsed || c.plainUsed))
     throw UsageError("--archive and --lists take no options besides their folder (and -o for --archive)");
   if (c.mode == Mode::Lists && c.output) throw UsageError("--lists writes into its folder; it takes no -o");
   if (c.mode != Mode::List && c.mode != Mode::Lists && !c.output) throw UsageError("no output given (-o)");
@@ -156,8 +157,9 @@ int Execute(const Command& c, std::ostream& out) {
     }
     case Mode::Lists: {
       const PackageLists lists = MakePackageLists(input);
-      WriteFile(input / "packlist.txt", std::span(reinterpret_cast<const std::uint8_t*>(lists.packlist.data()),
-                                                  lists.packlist.size()));
+      WriteFile(
+          input / "packlist.txt",
+          std::span(reinterpret_cast<const std::uint8_t*>(lists.packlist.data()), lists.packlist.size()));
       WriteFile(input / "files.txt",
                 std::span(reinterpret_cast<const std::uint8_t*>(lists.files.data()), lists.files.size()));
       out << fmt::format("{}: packlist.txt and files.txt written\n", input.string());

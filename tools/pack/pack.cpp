@@ -2,10 +2,10 @@
 
 #include <fmt/format.h>
 
+#include <zstd.h>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <zstd.h>
 
 #include "engine/core/error.h"
 #include "engine/core/text.h"
@@ -20,7 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using engine::AssetType;
-
 
 void Scramble(std::vector<std::uint8_t>& bytes) {
   Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
@@ -241,7 +240,8 @@ std::vector<std::uint8_t> PackArchive(const fs::path& folder) {
   }
   const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
   if (content.size() > Brimwick::ZstdFrame::MaxContentSize)
-    throw engine::ArgumentError(fmt::format("{} makes an archive above 2,147,483,647 bytes", folder.string()));
+    throw engine::ArgumentError(
+        fmt::format("{} makes an archive above 2,147,483,647 bytes", folder.string()));
   std::vector<std::uint8_t> frame(ZSTD_compressBound(content.size()));
   const std::size_t n = ZSTD_compress(frame.data(), frame.size(), content.data(), content.size(), 19);
   if (ZSTD_isError(n))
@@ -250,7 +250,8 @@ std::vector<std::uint8_t> PackArchive(const fs::path& folder) {
   return frame;
 }
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ReadArchive(std::span<const std::uint8_t> file) {
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ReadArchive(
+    std::span<const std::uint8_t> file) {
   const std::vector<std::uint8_t> content = Brimwick::ZstdFrame::Decompress(file);
   std::vector<std::pair<std::string, std::vector<std::uint8_t>>> records;
   Brimwick::ArchiveRecords::Read(content, [&](std::string_view name, std::span<const std::uint8_t> bytes) {
@@ -268,12 +269,15 @@ PackageLists MakePackageLists(const fs::path& folder) {
   };
   std::map<std::string, Listed> files;
   auto list = [&](const std::string& name, std::span<const std::uint8_t> bytes, const std::string& from) {
-    auto [it, added] = files.try_emplace(name, Listed{Quillmore::MD5::ComputeHashString(bytes), bytes.size(), from});
+    auto [it, added] =
+        files.try_emplace(name, Listed{Quillmore::MD5::ComputeHashString(bytes), bytes.size(), from});
     if (!added)
-      throw engine::DuplicateKeyError(fmt::format("\"{}\" comes from both {} and {}", name, it->second.from, from));
+      throw engine::DuplicateKeyError(
+          fmt::format("\"{}\" comes from both {} and {}", name, it->second.from, from));
   };
   for (const std::string& name : ListFiles(folder)) {
-    if (std::find(std::begin(kUnlistedFiles), std::end(kUnlistedFiles), name) != std::end(kUnlistedFiles)) continue;
+    if (std::find(std::begin(kUnlistedFiles), std::end(kUnlistedFiles), name) != std::end(kUnlistedFiles))
+      continue;
     if (name.find('|') != std::string::npos || !Brimwick::IsSafeRelativeName(name))
       throw engine::ArgumentError(fmt::format("\"{}\" cannot be listed", name));
     const std::vector<std::uint8_t> bytes = ReadFile(folder / name);
@@ -296,7 +300,8 @@ PackageLists MakePackageLists(const fs::path& folder) {
   }
   PackageLists lists;
   for (const auto& [name, md5] : packlist) lists.packlist += fmt::format("{}|{}\n", name, md5);
-  for (const auto& [name, f] : files) lists.files += fmt::format("{}|{}|{}|AssetType:0\n", name, f.md5, f.size);
+  for (const auto& [name, f] : files)
+    lists.files += fmt::format("{}|{}|{}|AssetType:0\n", name, f.md5, f.size);
   return lists;
 }
 

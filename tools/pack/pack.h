@@ -105,7 +105,8 @@ std::vector<std::uint8_t> PackManifest(const std::filesystem::path& description,
 std::vector<std::uint8_t> PackArchive(const std::filesystem::path& folder);
 
 // The record names and bytes of an archive made by PackArchive. engine::FormatError when it is not one.
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ReadArchive(std::span<const std::uint8_t> file);
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ReadArchive(
+    std::span<const std::uint8_t> file);
 
 // Files of a packaged folder that the lists never name: the lists themselves, and the package's own
 // configuration and switch, which the extraction handles apart.

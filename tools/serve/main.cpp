@@ -34,7 +34,8 @@ int main(int argc, char** argv) {
     if (arg == "--port") {
       char* end = nullptr;
       const long value = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : -1;
-      if (!end || *end != '\0' || value <= 0 || value > 65535) return Usage("--port needs a number from 1 to 65535");
+      if (!end || *end != '\0' || value <= 0 || value > 65535)
+        return Usage("--port needs a number from 1 to 65535");
       port = static_cast<int>(value);
     } else if (arg == "--help" || arg == "-h") {
       Usage("serves a folder on 127.0.0.1");

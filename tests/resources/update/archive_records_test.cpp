@@ -63,11 +63,12 @@ TEST(ArchiveRecordsTest, BrokenRecordsFailAfterTheGoodOnes) {
   };
   for (const auto& [what, content] : cases) {
     std::vector<Seen> seen;
-    EXPECT_THROW(ArchiveRecords::Read(content,
-                                      [&](std::string_view name, std::span<const std::uint8_t> bytes) {
-                                        seen.push_back({std::string(name), std::string(bytes.begin(), bytes.end())});
-                                      }),
-                 engine::FormatError)
+    EXPECT_THROW(
+        ArchiveRecords::Read(content,
+                             [&](std::string_view name, std::span<const std::uint8_t> bytes) {
+                               seen.push_back({std::string(name), std::string(bytes.begin(), bytes.end())});
+                             }),
+        engine::FormatError)
         << what;
     EXPECT_EQ(seen, (std::vector<Seen>{{"ok", "1"}})) << what;
   }

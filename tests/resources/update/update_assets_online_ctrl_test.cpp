@@ -81,10 +81,12 @@ TEST_F(ExtractionTest, RebuildsTheDataFolderFromLooseFilesAndArchives) {
   package.PutData("config.txt", "[download]\nupdate_mode=1\n");
   const std::string version = package.Put("version.txt", "120");
   const std::string map = package.Put("bundlemap.txt", "ui/login|ui/login.ab|0\n");
-  const std::string archive = package.Put("lua.bin", Archive({{"lua/md5.txt", "names"}, {"lua/x.ormbund", "bundle"}}));
+  const std::string archive =
+      package.Put("lua.bin", Archive({{"lua/md5.txt", "names"}, {"lua/x.ormbund", "bundle"}}));
   package.Put("mult_fr.txt", "another language");
   package.PackList({"version.txt|" + version, "", "  bundlemap.txt|" + map + "  ", "lua.bin|" + archive,
-                    "mult_fr.txt|" + Md5("another language"), "mult_en.txt|" + package.Put("mult_en.txt", "en")});
+                    "mult_fr.txt|" + Md5("another language"),
+                    "mult_en.txt|" + package.Put("mult_en.txt", "en")});
 
   Extract();
 
@@ -183,7 +185,8 @@ TEST_F(ExtractionTest, AtMostTwoArchiveJobsAreInFlight) {
     });
   std::vector<std::string> lines;
   for (const char* name : {"one", "two", "three"})
-    lines.push_back(std::string(name) + ".bin|" + package.Put(std::string(name) + ".bin", Archive({{std::string(name) + ".txt", name}})));
+    lines.push_back(std::string(name) + ".bin|" +
+                    package.Put(std::string(name) + ".bin", Archive({{std::string(name) + ".txt", name}})));
   package.PackList(lines);
 
   UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();

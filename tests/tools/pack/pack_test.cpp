@@ -410,13 +410,13 @@ TEST_F(PackTest, ListsNameThePackagedFilesAndWhatTheArchivesHold) {
 
   const PackageLists lists = MakePackageLists(package.Path());
   auto md5 = [](std::string_view text) { return Quillmore::MD5::ComputeString(text); };
-  EXPECT_EQ(lists.packlist, "bundlemap.txt|" + md5("ui/login|ui/login.ab|0\n") + "\n" +
-                                "lua.bin|" + Quillmore::MD5::ComputeHashString(archive) + "\n" +
-                                "version.txt|" + md5("120") + "\n");
+  EXPECT_EQ(lists.packlist, "bundlemap.txt|" + md5("ui/login|ui/login.ab|0\n") + "\n" + "lua.bin|" +
+                                Quillmore::MD5::ComputeHashString(archive) + "\n" + "version.txt|" +
+                                md5("120") + "\n");
   EXPECT_EQ(lists.files, "bundlemap.txt|" + md5("ui/login|ui/login.ab|0\n") + "|23|AssetType:0\n" +
-                             "lua/md5.txt|" + md5("names") + "|5|AssetType:0\n" +
-                             "lua/x.ormbund|" + md5("bundle") + "|6|AssetType:0\n" +
-                             "version.txt|" + md5("120") + "|3|AssetType:0\n");
+                             "lua/md5.txt|" + md5("names") + "|5|AssetType:0\n" + "lua/x.ormbund|" +
+                             md5("bundle") + "|6|AssetType:0\n" + "version.txt|" + md5("120") +
+                             "|3|AssetType:0\n");
 
   // A loose file and an archive record of one name cannot both be listed.
   package.Write("lua/md5.txt", "loose");
