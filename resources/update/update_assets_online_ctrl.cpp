@@ -142,6 +142,13 @@ UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
   // The percentage part hides only on iOS SDK builds, which this platform never is.
   const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
   bar = Quillmore::ProgressBarManager::Show(false, proshow);
+  // An engine reset ends every routine and object a run relies on: the run ends with them.
+  engine::Engine::AddResetListener([this] {
+    ++updateRun_;
+    resumingUpdates.clear();
+    updateRunning_ = false;
+    bar = nullptr;
+  });
 }
 
 void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {

@@ -332,6 +332,33 @@ TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileThe
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
 }
 
+TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
+  const std::string bytes = zr5::test::Noise(4096, 7);
+  List({Serve("big.bin", bytes)});
+  zr5::test::Gate half;
+  content.SetScript([&](zr5::test::HttpExchange& x, const std::string& path) {
+    if (path != "/content/Android/big.bin" || x.Request().method != "GET" || x.Request().Range())
+      return false;
+    x.SendHead(200, {{"Content-Length", "4096"}, {"Accept-Ranges", "bytes"}});
+    x.SendBody(std::string_view(bytes).substr(0, 2048));
+    half.Wait();
+    x.SendBody(std::string_view(bytes).substr(2048));
+    return true;
+  });
+  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Boot();
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  ASSERT_TRUE(StepUntil([&] {
+    return !ctrl.resumingUpdates.empty() && ctrl.resumingUpdates.front()->GetCurrentDownloadSize() >= 2048;
+  }));
+  engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_EQ(bar->message->text, "tip: downloading（2.00KB/4.00KB）");
+  EXPECT_FLOAT_EQ(bar->progress, 0.5f);
+  half.Open();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("big.bin"), bytes);
+}
+
 TEST_F(UpdateTest, WithoutNetworkATapRetriesTheUpdate) {
   List({Serve("fresh.txt", "fresh")});
   engine::Device::Facts().networkReachability = engine::Reachability::None;
