@@ -19,13 +19,11 @@
 #include <string_view>
 #include <thread>
 
-#include "core/facade.h"
-#include "core/game_manager.h"
+#include "core/boot.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
-#include "resources/resource_types.h"
 
 namespace {
 
@@ -95,15 +93,15 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  // Types that templates and bundles may name.
-  Quillmore::Resources::RegisterTypes();
   engine::Engine& engine = engine::Engine::Get();
   engine::Log::Info("zr5 package {} data {}", facts.dataPath, facts.persistentDataPath);
 
-  // The facade's start-up adds the managers; the game manager then starts the script host on the data
-  // folder's script bundles.
-  Brimwick::AppFacade::Instance().StartUp();
-  if (auto* game = Brimwick::AppFacade::Instance().GetManager<Brimwick::GameManager>()) game->LuaStart();
+  // The start scene opens the update scene, whose controller starts the managers; the game manager then
+  // carries start-up through extraction, update and bundles to the scripts.
+  if (!Brimwick::BootApplication()) {
+    engine::Engine::Reset();
+    return 1;
+  }
 
   if (options.frames >= 0) {
     for (long i = 0; i < options.frames && !engine.QuitRequested() && !interrupted; ++i) engine.Step(kDefaultFrame);

@@ -119,3 +119,16 @@ std::vector<std::string> UpdateFileFormats::GetLocalizationFiles(const std::vect
 bool UpdateFileFormats::IsSplitAll(std::string_view text) {
   return text == "1";
 }
+
+std::string UpdateFileFormats::RequestStamp(const std::tm& local) {
+  const int hour12 = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
+  return fmt::format("{:04}{:02}{:02}{:02}{:02}{:02}", local.tm_year + 1900, local.tm_min, local.tm_mday,
+                     hour12, local.tm_min, local.tm_sec);
+}
+
+std::string UpdateFileFormats::RequestStamp() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return RequestStamp(local);
+}

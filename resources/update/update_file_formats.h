@@ -4,6 +4,7 @@
 // switch). Pure text work: nothing here touches a file.
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,4 +66,11 @@ class UpdateFileFormats {
 
   // Whether a split.txt text switches the fetch-everything mode on: only the content exactly "1" does.
   static bool IsSplitAll(std::string_view text);
+
+  // The "?v=" stamp of file requests, from a local time. It keeps the pattern the content servers have
+  // always been sent, "yyyymmddhhmmss" read as the four-digit year, the minutes (not the month), the day
+  // of the month, the hour on the 12-hour clock (01 to 12), the minutes and the seconds, two digits each.
+  static std::string RequestStamp(const std::tm& local);
+  // The stamp of the local time now.
+  static std::string RequestStamp();
 };

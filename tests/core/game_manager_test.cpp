@@ -2,79 +2,545 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
 #include "core/facade.h"
+#include "core/scenes/start_up_controller.h"
 #include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/platform/device.h"
 #include "foundation/app_const.h"
+#include "foundation/user_config.h"
+#include "network/network_manager.h"
+#include "resources/update/custom_prefs.h"
+#include "resources/update/update_assets_online_ctrl.h"
+#include "resources/update/update_test_support.h"
+#include "resources/update/zstd_test_support.h"
 #include "support/lua_eval.h"
-#include "support/temp_package.h"
+#include "support/update_package.h"
 #include "tools/pack/pack.h"
 
 namespace Brimwick {
 namespace {
 
+namespace fs = std::filesystem;
+using zr5::test::BoxTexts;
+using zr5::test::Md5;
+using zr5::test::StepUntil;
+
+const char* const kSequence = "Main Logic/Network Common/define Logic/Game Network.Start Game.OnInitOK";
+
+// The whole start-up from the update scene's controller on: a content server that also serves the server
+// list, a package with the scripts in a first-run archive, and the data folder as a test leaves it.
 class GameManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AppConst::LuaBundleMode = true;
+    AppConst::AssetBundleMode = true;
+    AppConst::UpdateMode = false;
+    package.WriteResource("crypto.txt", "test-key-material|0123456789abcdef");
+    Config::User_Config::channel = "Tavrin";
+    content.Put("/serverlist.json", R"({"update_url": ")" + content.Server().Url("/content") +
+                                        R"(", "recommend_no": 1, "serverlist": []})");
+    Config::User_Config::server_url = content.Server().Url("/serverlist.json");
     Script("Main.lua", "order = {} function Main() table.insert(order, 'Main') end");
     Script("Logic/Network.lua",
            "table.insert(order, 'Logic/Network') Network = {}"
-           " function Network.Start() table.insert(order, 'Network.Start') end");
+           " function Network.Start() table.insert(order, 'Network.Start') end"
+           " function Network.Unload() Util.Log('Network.Unload') end");
     Script("Common/define.lua", "table.insert(order, 'Common/define')");
     Script("Logic/Game.lua",
            "table.insert(order, 'Logic/Game') Game = {}"
            " function Game.OnInitOK() table.insert(order, 'Game.OnInitOK') end");
     Script("protocol/handler/a.lua", "table.insert(order, 'a')");
     Script("protocol/handler/b.lua", "table.insert(order, 'b')");
+    Script("protocol/handlers.txt", "a;b");
+    GameManager::packVersion = 100;
+    GameManager::localVersion = 100;
   }
   void TearDown() override { engine::Engine::Reset(); }
 
   void Script(const std::string& relative, const std::string& code) {
     package.Folder().Write("scripts/" + relative, code);
   }
-  // Packs, starts the facade and runs the entry sequence to its end.
-  std::string Run(const std::string& handlers) {
-    Script("protocol/handlers.txt", handlers);
-    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.PersistentPath() / "zr5" / "lua");
-    AppFacade::Instance().StartUp();
-    game = AppFacade::Instance().GetManager<GameManager>();
-    game->LuaStart();
-    for (int i = 0; i < 10; ++i) engine::Engine::Get().Step(1.0f / 30);
-    return zr5::test::Eval<std::string>(Lua(), "table.concat(order, ' ')");
+  // The packaged content: configuration, version, bundle map and manifest, the scripts in "lua.bin", and
+  // the lists of them.
+  void Package() {
+    package.Put("config.txt", "[download]\nupdate_mode=" + std::string(AppConst::UpdateMode ? "1" : "0") +
+                                  "\nserver_link=" + Config::User_Config::server_url + "\n");
+    package.Put("version.txt", "100");
+    package.Put("bundlemap.txt", "");
+    const fs::path description = package.Folder().Write("manifest.txt", "ui/none.ab\n");
+    zr5::pack::WriteFile(package.Platform() / "android.ab", zr5::pack::PackManifest(description, {}));
+    const fs::path stage = package.Folder().Path() / "stage";
+    zr5::pack::PackScripts(package.Folder().Path() / "scripts", stage / "lua");
+    zr5::pack::WriteFile(package.Platform() / "lua.bin", zr5::pack::PackArchive(stage));
+    const zr5::pack::PackageLists lists = zr5::pack::MakePackageLists(package.Platform());
+    package.Put("packlist.txt", lists.packlist);
+    package.Put("files.txt", lists.files);
   }
-  engine::LuaState& Lua() { return *AppFacade::Instance().GetManager<LuaManager>()->mainLua(); }
+  // The data folder as an earlier extraction left it.
+  void Extracted(const std::string& version) {
+    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.Data() / "lua");
+    package.PutData("bundlemap.txt", "");
+    fs::copy_file(package.Platform() / "android.ab", package.Data() / "android.ab");
+    package.PutData("extract.txt", version);
+    package.PutData("local.txt", "kept by the data folder");
+  }
+  // The update scene's controller, which starts the facade and so the whole start-up.
+  void Boot() { engine::SceneObject::Create("UpdateScene")->AddComponent<StartUpController>(); }
+  std::string Order() {
+    auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+    if (!lua || !lua->mainLua()) return "";
+    return zr5::test::Eval<std::string>(*lua->mainLua(), "table.concat(order or {}, ' ')");
+  }
+  bool Ran(const std::string& expected) {
+    return StepUntil([&] { return Order() == expected; });
+  }
+  GameManager* Game() { return AppFacade::Instance().GetManager<GameManager>(); }
+  std::vector<std::string> Targets() {
+    std::vector<std::string> targets;
+    for (const auto& r : content.Server().Requests()) targets.push_back(r.method + " " + r.target);
+    return targets;
+  }
+  bool Requested(const std::string& path) {
+    for (const auto& r : content.Server().Requests())
+      if (r.target.starts_with(path)) return true;
+    return false;
+  }
 
-  zr5::test::TempPackage package;
-  GameManager* game = nullptr;
+  zr5::test::UpdatePackage package;
+  zr5::test::ContentServer content;
 };
 
-TEST_F(GameManagerTest, EntrySequenceRunsInOrderWithTheHandlers) {
-  EXPECT_EQ(Run("a;b"), "Main Logic/Network Common/define Logic/Game Network.Start Game.OnInitOK a b");
+TEST_F(GameManagerTest, AFirstStartExtractsAndRunsTheEntrySequenceWithTheHandlers) {
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+  EXPECT_EQ(package.DataText("version.txt"), "100");
   // A 64-bit device runs without the JIT compiler.
-  EXPECT_EQ(zr5::test::Eval<bool>(Lua(), "jit.status()"), false);
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  EXPECT_EQ(zr5::test::Eval<bool>(*lua->mainLua(), "jit.status()"), false);
+  EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
 }
 
 TEST_F(GameManagerTest, EmptyHandlerPiecesRunNothing) {
-  EXPECT_EQ(Run("a;;b;"), "Main Logic/Network Common/define Logic/Game Network.Start Game.OnInitOK a b");
+  Script("protocol/handlers.txt", "a;;b;");
+  Package();
+  Boot();
+  EXPECT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
 }
 
-TEST_F(GameManagerTest, EmptyHandlerList) {
-  EXPECT_EQ(Run(""), "Main Logic/Network Common/define Logic/Game Network.Start Game.OnInitOK");
+TEST_F(GameManagerTest, AnEmptyHandlerListRunsNoHandler) {
+  Script("protocol/handlers.txt", "");
+  Package();
+  Boot();
+  EXPECT_TRUE(Ran(kSequence)) << Order();
 }
 
-TEST_F(GameManagerTest, FailingHandlerStopsTheLaterOnes) {
+TEST_F(GameManagerTest, AFailingHandlerStopsTheLaterOnes) {
   Script("protocol/handler/bad.lua", "error('handler broke')");
+  Script("protocol/handlers.txt", "a;bad;b");
+  Package();
   engine::LogCapture log;
-  EXPECT_EQ(Run("a;bad;b"), "Main Logic/Network Common/define Logic/Game Network.Start Game.OnInitOK a");
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a"));
+  for (int i = 0; i < 10; ++i) engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_EQ(Order(), std::string(kSequence) + " a");
   EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "handler broke"));
 }
 
-TEST_F(GameManagerTest, ThirtyTwoBitDeviceKeepsTheJit) {
+TEST_F(GameManagerTest, AThirtyTwoBitDeviceKeepsTheJit) {
   engine::Device::Facts().pointerSize = 4;
-  Run("a");
-  EXPECT_EQ(zr5::test::Eval<bool>(Lua(), "jit.status()"), true);
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  EXPECT_EQ(zr5::test::Eval<bool>(*lua->mainLua(), "jit.status()"), true);
+}
+
+TEST_F(GameManagerTest, ANewerDataFolderIsNotExtractedAndIsUpdated) {
+  AppConst::UpdateMode = true;
+  Package();
+  Extracted("100");
+  GameManager::localVersion = 120;
+  content.Put("/content/Android/files.txt", "");
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("local.txt"), "kept by the data folder");
+  EXPECT_TRUE(Requested("/content/Android/files.txt?v="));
+  // An update that finds everything current writes the list it fetched.
+  EXPECT_TRUE(package.HasData("files.txt"));
+}
+
+TEST_F(GameManagerTest, AnOlderDataFolderIsExtractedEvenWithItsMarker) {
+  Package();
+  Extracted("90");
+  GameManager::localVersion = 90;
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_FALSE(package.HasData("local.txt"));
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+  EXPECT_EQ(GameManager::localVersion, 100);
+}
+
+TEST_F(GameManagerTest, WithTheUpdateSwitchOffNoFileListIsRequested) {
+  Package();
+  Extracted("100");
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(Targets().size(), 1u);
+  EXPECT_TRUE(Requested("/serverlist.json"));
+  EXPECT_FALSE(Requested("/content/"));
+}
+
+TEST_F(GameManagerTest, ASecondRestartDuringTheFirstsWaitsStartsOver) {
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  lua->mainLua()->DoString("before_restart = true", "=test");
+  engine::Handle<NetworkManager> oldNet = AppFacade::Instance().GetManager<NetworkManager>();
+  NetworkManager::inGame = true;
+
+  engine::LogCapture log;
+  Game()->Restart();
+  EXPECT_FALSE(NetworkManager::inGame);
+  engine::Engine::Get().Step(0.1f);
+  Game()->Restart();
+  ASSERT_TRUE(StepUntil([&] { return !oldNet; }, 0.1f));
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+  EXPECT_EQ(zr5::test::Eval<bool>(*lua->mainLua(), "before_restart == nil"), true);
+  EXPECT_NE(AppFacade::Instance().GetManager<NetworkManager>(), nullptr);
+  auto count = [&](const std::string& text) {
+    return std::count_if(log.Entries().begin(), log.Entries().end(), [&](const engine::LogEntry& e) {
+      return e.message.find(text) != std::string::npos;
+    });
+  };
+  EXPECT_EQ(count("LUA RESTART"), 2);
+  // Only the second restart reached the unload.
+  EXPECT_EQ(count("Network.Unload"), 1);
+}
+
+// ---- The update, driven by the game manager ----
+
+class UpdateTest : public GameManagerTest {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    AppConst::UpdateMode = true;
+    Package();
+    Extracted("100");
+  }
+  // A file the server serves and the list names.
+  std::string Serve(const std::string& name, const std::string& bytes, const std::string& type = "") {
+    content.Put("/content/Android/" + name, bytes);
+    served["/content/Android/" + name] = bytes;
+    return name + "|" + Md5(bytes) + "|" + std::to_string(bytes.size()) + type;
+  }
+  void List(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) text += line + "\n";
+    content.Put("/content/Android/files.txt", text);
+  }
+  // Files the server serves, for scripts that answer themselves.
+  std::map<std::string, std::string> served;
+};
+
+TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileTheRunGoesOn) {
+  package.PutData("same.txt", "same");
+  CustomPrefs::Init();
+  CustomPrefs::SetString("same.txt_md5", Md5("same"));
+  CustomPrefs::Save();
+  package.PutData("norecord.txt", "norecord");
+  package.PutData("changed.txt", "old");
+  const std::string sameLine = "same.txt|" + Md5("same") + "|4";
+  const std::string norecordLine = "norecord.txt|" + Md5("norecord") + "|8";
+  const std::string changed = Serve("changed.txt", "new content");
+  const std::string fresh = Serve("sub/fresh.txt", "fresh");
+  const std::string never = Serve("never.txt", "never", "|AssetType:3");
+  const std::string pack = Serve("pack.txt", "pack", "|AssetType:1|order:2");
+  // The server's bytes do not match the listed digest.
+  content.Put("/content/Android/bad.txt", "tampered");
+  served["/content/Android/bad.txt"] = "tampered";
+  const std::string bad = "bad.txt|" + Md5("expected") + "|8";
+  const std::string escaping = "../../escape.txt|" + Md5("x") + "|1";
+  List({sameLine, norecordLine, changed, bad, escaping, fresh, never, pack});
+  // Downloads never overlap.
+  std::atomic<int> active{0}, most{0};
+  content.SetScript([&](zr5::test::HttpExchange& x, const std::string& path) {
+    auto file = served.find(path);
+    if (file == served.end()) return false;
+    most = std::max(most.load(), ++active);
+    zr5::test::ServeContent(x, file->second);
+    --active;
+    return true;
+  });
+  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Boot();
+
+  ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 3; }, 0.05f))
+      << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"tip: failed bad.txt", "tip: failed ../../escape.txt",
+                                                  "tip: md5 error"}));
+  EXPECT_EQ(package.DataText("changed.txt"), "new content");
+  EXPECT_EQ(package.DataText("sub/fresh.txt"), "fresh");
+  EXPECT_FALSE(package.HasData("bad.txt"));
+  EXPECT_FALSE(package.HasData("never.txt"));
+  EXPECT_FALSE(package.HasData("pack.txt"));
+  EXPECT_FALSE(zr5::test::Exists(package.PersistentPath() / "escape.txt"));
+  // A failed run keeps the list it fetched out of the data folder; the verified records are saved.
+  EXPECT_FALSE(package.HasData("files.txt"));
+  CustomPrefs::Unload();
+  CustomPrefs::Init();
+  EXPECT_EQ(CustomPrefs::GetString("changed.txt_md5"), Md5("new content"));
+  EXPECT_EQ(CustomPrefs::GetString("norecord.txt_md5"), Md5("norecord"));
+  EXPECT_EQ(CustomPrefs::GetString("bad.txt_md5"), "");
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  EXPECT_EQ(ctrl.downloadErrorFiles, (std::vector<std::string>{"bad.txt", "../../escape.txt"}));
+  // Progress: everything counted done, the bar at the end of the download message.
+  EXPECT_EQ(ctrl.downloadedSize, ctrl.totalSize);
+  EXPECT_EQ(ctrl.totalSize, 11 + 8 + 1 + 5);
+  EXPECT_FLOAT_EQ(bar->progress, 1.0f);
+  EXPECT_EQ(bar->message->text, "tip: downloading（25.00B/25.00B）");
+  EXPECT_EQ(most.load(), 1);
+  // The type-1 file waits for the background, listed in the pack list.
+  EXPECT_TRUE(Game()->needDownloadPackFiles.Contains("pack.txt"));
+
+  // Every request carries the stamp; only what differs was fetched.
+  const std::regex stamped(R"(.*\?v=\d{14}$)");
+  for (const std::string& target : Targets()) {
+    if (target.find("/content/") != std::string::npos) {
+      EXPECT_TRUE(std::regex_match(target, stamped)) << target;
+    }
+  }
+  EXPECT_FALSE(Requested("/content/Android/same.txt"));
+  EXPECT_FALSE(Requested("/content/Android/norecord.txt"));
+  EXPECT_FALSE(Requested("/content/Android/never.txt"));
+
+  // The final box's OK starts the game with the local files.
+  EXPECT_EQ(Order(), "");
+  zr5::test::Boxes().back()->Close();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+}
+
+TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
+  const std::string bytes = zr5::test::Noise(4096, 7);
+  List({Serve("big.bin", bytes)});
+  zr5::test::Gate half;
+  content.SetScript([&](zr5::test::HttpExchange& x, const std::string& path) {
+    if (path != "/content/Android/big.bin" || x.Request().method != "GET" || x.Request().Range())
+      return false;
+    x.SendHead(200, {{"Content-Length", "4096"}, {"Accept-Ranges", "bytes"}});
+    x.SendBody(std::string_view(bytes).substr(0, 2048));
+    half.Wait();
+    x.SendBody(std::string_view(bytes).substr(2048));
+    return true;
+  });
+  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Boot();
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  ASSERT_TRUE(StepUntil([&] {
+    return !ctrl.resumingUpdates.empty() && ctrl.resumingUpdates.front()->GetCurrentDownloadSize() >= 2048;
+  }));
+  engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_EQ(bar->message->text, "tip: downloading（2.00KB/4.00KB）");
+  EXPECT_FLOAT_EQ(bar->progress, 0.5f);
+  half.Open();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("big.bin"), bytes);
+}
+
+TEST_F(UpdateTest, WithoutNetworkATapRetriesTheUpdate) {
+  List({Serve("fresh.txt", "fresh")});
+  engine::Device::Facts().networkReachability = engine::Reachability::None;
+  zr5::test::UpdatePackage::MakeBar();
+  Boot();
+  ASSERT_TRUE(StepUntil([] { return !BoxTexts().empty(); }));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{"tip: no network"});
+  zr5::test::Boxes().front()->Close();
+  for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_FALSE(package.HasData("fresh.txt"));
+
+  engine::Device::Facts().networkReachability = engine::Reachability::LocalAreaNetwork;
+  StartUpController::Instance()->OnBackgroundClicked();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("fresh.txt"), "fresh");
+  EXPECT_TRUE(package.HasData("files.txt"));
+}
+
+TEST_F(UpdateTest, AFileListThatDoesNotComeStartsTheGameWithTheLocalFiles) {
+  content.SetScript([](zr5::test::HttpExchange& x, const std::string& path) {
+    if (path.find("files.txt") == std::string::npos) return false;
+    x.Respond(500);
+    return true;
+  });
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_FALSE(package.HasData("files.txt"));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// ---- File status, download list and pack list ----
+
+TEST_F(GameManagerTest, FileStatusesFollowTheTypeTheFileAndItsRecord) {
+  AppFacade::Instance().StartUp();
+  GameManager* game = Game();
+  ASSERT_NE(game, nullptr);
+  package.PutData("present.txt", "present");
+  const std::string present = (package.Data() / "present.txt").string();
+  const std::string missing = (package.Data() / "missing.txt").string();
+  struct Case {
+    std::string file;
+    std::string line;
+    bool downloadAll;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {missing, "missing.txt|m|1", false, 1},
+      {missing, "missing.txt|m|1|AssetType:1|o:1", false, 3},
+      {missing, "missing.txt|m|1|AssetType:1|o:1", true, 1},
+      {missing, "missing.txt|m|1|AssetType:3", false, 0},
+      {present, "present.txt|" + Md5("present") + "|7|AssetType:3", false, 0},
+      {present, "present.txt|" + Md5("present") + "|7\r", false, 0},
+      {present, "present.txt|" + Md5("other") + "|7|AssetType:1|o:1", false, 1},
+      // Six fields: type 0.
+      {missing, "missing.txt|m|1|AssetType:1|o:1|x", false, 1},
+  };
+  for (const Case& c : cases) {
+    game->downloadAll = c.downloadAll;
+    EXPECT_EQ(game->GetFileStatus(c.file, c.line), c.status) << c.line;
+  }
+  // The present file's digest was computed once and recorded.
+  EXPECT_EQ(CustomPrefs::GetString("present.txt_md5"), Md5("present"));
+}
+
+TEST_F(GameManagerTest, TheDownloadListIsBuiltAnewAndKeepsThePackListInStep) {
+  AppFacade::Instance().StartUp();
+  GameManager* game = Game();
+  game->needDownloadPackFiles.Add(PackData::ParseData("gone.ab|g|5|AssetType:1|o:1"));
+  game->needDownloadPackFiles.Add(PackData::ParseData("kept.ab|k|5|AssetType:1|o:1"));
+  const std::vector<std::string> files = {"a.txt|x|10",
+                                          "kept.ab|k2|6|AssetType:1|o:4",
+                                          "p.ab|p|7|AssetType:1|o:2",
+                                          "q.ab|q|8|AssetType:1",
+                                          "n.txt|n|9|AssetType:3",
+                                          "",
+                                          "b.txt|y|xx"};
+  for (int run = 0; run < 2; ++run) {
+    EXPECT_EQ(game->GetTotalDownloadSize(files), 10);
+    EXPECT_EQ(game->needDownloadFiles, (std::vector<std::string>{"a.txt|x|10", "b.txt|y|xx"}));
+  }
+  const PackFileList& packs = game->needDownloadPackFiles;
+  EXPECT_FALSE(packs.Contains("gone.ab"));
+  ASSERT_TRUE(packs.Contains("kept.ab"));
+  EXPECT_EQ(packs.Find("kept.ab")->md5, "k2");
+  EXPECT_EQ(packs.Find("kept.ab")->downloadOrder, 4);
+  EXPECT_TRUE(packs.Contains("p.ab"));
+  // A pack line without its order field cannot be listed.
+  EXPECT_FALSE(packs.Contains("q.ab"));
+}
+
+TEST(PackDataTest, ParsesTheFiveFieldsAndRefusesTheRest) {
+  zr5::test::TempPackage package;
+  const PackData data =
+      PackData::ParseData("pack/a.ab|" + std::string(32, 'a') + "|2048|AssetType:1|label:3\r");
+  EXPECT_EQ(data.fileName, "pack/a.ab");
+  EXPECT_EQ(data.fileSize, 2048);
+  EXPECT_EQ(data.downloadOrder, 3);
+  EXPECT_EQ(data.localFile, Util::DataPath() + "pack/a.ab");
+  EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1"), engine::FormatError);
+  EXPECT_THROW(PackData::ParseData("a.ab|m|x|AssetType:1|o:1"), engine::FormatError);
+  EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1|o"), engine::FormatError);
+  EXPECT_THROW(PackData::ParseData("../a.ab|m|1|AssetType:1|o:1"), engine::ArgumentError);
+  EXPECT_EQ(GameManager::GetSizeString(1536), "1.50KB");
+}
+
+// ---- Background pack download ----
+
+class PackDownloadTest : public GameManagerTest {
+ protected:
+  void SetUp() override {
+    GameManagerTest::SetUp();
+    AppConst::AssetBundleMode = false;
+    Package();
+    Extracted("100");
+    AppFacade::Instance().StartUp();
+    ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+    game = Game();
+    Config::User_Config::web_url = content.Server().Url("/content/Android");
+    game->AddDownloadPackProgressListener([this](double p) { progress.push_back(p); });
+    game->AddOnePackDownloadListener([this](const std::string& name) { downloaded.push_back(name); });
+  }
+  // A pack file the server serves as `served` and the list describes by `stored` (the file as kept).
+  void Pack(const std::string& name, const std::string& served, const std::string& stored, int order) {
+    content.Put("/content/Android/" + name, served);
+    game->needDownloadPackFiles.Add(PackData::ParseData(name + "|" + Md5(stored) + "|" +
+                                                        std::to_string(stored.size()) +
+                                                        "|AssetType:1|order:" + std::to_string(order)));
+    game->totalNeedDownloadSize += static_cast<std::int64_t>(stored.size());
+  }
+  int Gets(const std::string& name) {
+    int n = 0;
+    for (const auto& r : content.Server().Requests())
+      if (r.method == "GET" && r.target.starts_with("/content/Android/" + name + "?v=")) ++n;
+    return n;
+  }
+
+  GameManager* game = nullptr;
+  std::vector<double> progress;
+  std::vector<std::string> downloaded;
+};
+
+TEST_F(PackDownloadTest, APassFetchesPlainAndCompressedPackFilesAndVerifiesThem) {
+  package.PutData("present.txt", "here");
+  CustomPrefs::SetString("present.txt_md5", Md5("here"));
+  Pack("present.txt", "here", "here", 0);
+  Pack("pack/plain.txt", "plain bytes", "plain bytes", 1);
+  const std::string unwrapped = zr5::test::Prose(5000);
+  Pack("pack/model.ab", zr5::test::ZstdCompress(unwrapped), unwrapped, 2);
+  EXPECT_DOUBLE_EQ(game->GetDownloadPackProgress(), 0);
+  game->StartPackPass();
+  ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
+  ASSERT_TRUE(StepUntil([&] { return !progress.empty() && progress.back() == 1; }, 0.25f));
+
+  EXPECT_EQ(package.DataText("pack/plain.txt"), "plain bytes");
+  EXPECT_EQ(package.DataText("pack/model.ab"), unwrapped);
+  EXPECT_EQ(CustomPrefs::GetString("pack/model.ab_md5"), Md5(unwrapped));
+  EXPECT_EQ(downloaded, (std::vector<std::string>{"plain", "model"}));
+  EXPECT_EQ(Gets("present.txt"), 0);
+  EXPECT_FALSE(game->IsDownloadError());
+  EXPECT_DOUBLE_EQ(game->GetDownloadPackProgress(), 1);
+  EXPECT_EQ(game->curDownloadedSize, game->totalNeedDownloadSize);
+  EXPECT_FLOAT_EQ(game->GetExtractingPercent(), 1);
+  // A second pass does not start while the first one's mark stands.
+  game->StartPackPass();
+  for (int i = 0; i < 10; ++i) engine::Engine::Get().Step(0.25f);
+  EXPECT_EQ(Gets("pack/plain.txt"), 1);
+}
+
+TEST_F(PackDownloadTest, AFileThatNeverVerifiesEndsAfterFourPassesWithTheErrorFlag) {
+  Pack("pack/good.txt", "good", "good", 0);
+  content.Put("/content/Android/pack/bad.txt", "not what the list says");
+  game->needDownloadPackFiles.Add(
+      PackData::ParseData("pack/bad.txt|" + Md5("expected") + "|8|AssetType:1|order:0"));
+  game->StartPackPass();
+  ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
+  EXPECT_EQ(Gets("pack/bad.txt"), 4);
+  EXPECT_EQ(Gets("pack/good.txt"), 1);
+  EXPECT_TRUE(game->IsDownloadError());
+  EXPECT_FALSE(package.HasData("pack/bad.txt"));
+  EXPECT_EQ(package.DataText("pack/good.txt"), "good");
+  // Each failed check reported the progress anew from 0.
+  EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0), 3);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Mode { Folder, Scripts, List, Manifest };
+enum class Mode { Folder, Scripts, List, Manifest, Archive, Lists };
 
 struct Command {
   Mode mode = Mode::Folder;
@@ -35,7 +35,7 @@ Command Parse(std::span<const std::string_view> args) {
   Command c;
   bool modeSet = false;
   auto setMode = [&](Mode m) {
-    if (modeSet) throw UsageError("--scripts, --manifest and --list cannot be combined");
+    if (modeSet) throw UsageError("--scripts, --manifest, --archive, --lists and --list cannot be combined");
     c.mode = m;
     modeSet = true;
   };
@@ -51,6 +51,10 @@ Command Parse(std::span<const std::string_view> args) {
       setMode(Mode::List);
     } else if (a == "--manifest") {
       setMode(Mode::Manifest);
+    } else if (a == "--archive") {
+      setMode(Mode::Archive);
+    } else if (a == "--lists") {
+      setMode(Mode::Lists);
     } else if (a == "-o" || a == "--output") {
       c.output = value();
     } else if (a == "--name") {
@@ -92,7 +96,11 @@ Command Parse(std::span<const std::string_view> args) {
   if (!c.input) throw UsageError("no input given");
   if (c.mode == Mode::List && (c.output || c.folderOptionsUsed || c.nameUsed || c.plainUsed))
     throw UsageError("--list takes only the bundle file");
-  if (c.mode != Mode::List && !c.output) throw UsageError("no output given (-o)");
+  if ((c.mode == Mode::Archive || c.mode == Mode::Lists) &&
+      (c.folderOptionsUsed || c.nameUsed || c.plainUsed))
+    throw UsageError("--archive and --lists take no options besides their folder (and -o for --archive)");
+  if (c.mode == Mode::Lists && c.output) throw UsageError("--lists writes into its folder; it takes no -o");
+  if (c.mode != Mode::List && c.mode != Mode::Lists && !c.output) throw UsageError("no output given (-o)");
   if (c.mode == Mode::Scripts && (c.folderOptionsUsed || c.nameUsed))
     throw UsageError("--name, --type, --ext and the scramble options are for folder bundles");
   if (c.mode == Mode::Manifest && (c.folderOptionsUsed || c.plainUsed))
@@ -139,6 +147,24 @@ int Execute(const Command& c, std::ostream& out) {
                          file.size());
       return 0;
     }
+    case Mode::Archive: {
+      const fs::path output(*c.output);
+      RefuseOutputInside(input, output);
+      const std::vector<std::uint8_t> file = PackArchive(input);
+      WriteFile(output, file);
+      out << fmt::format("{}: archive, {} bytes\n", output.string(), file.size());
+      return 0;
+    }
+    case Mode::Lists: {
+      const PackageLists lists = MakePackageLists(input);
+      WriteFile(
+          input / "packlist.txt",
+          std::span(reinterpret_cast<const std::uint8_t*>(lists.packlist.data()), lists.packlist.size()));
+      WriteFile(input / "files.txt",
+                std::span(reinterpret_cast<const std::uint8_t*>(lists.files.data()), lists.files.size()));
+      out << fmt::format("{}: packlist.txt and files.txt written\n", input.string());
+      return 0;
+    }
     case Mode::Scripts: {
       const fs::path output(*c.output);
       RefuseOutputInside(input, output);
@@ -161,6 +187,8 @@ std::string Usage() {
   zr5-pack FOLDER -o FILE [options]   pack every file below FOLDER into the bundle FILE
   zr5-pack --scripts FOLDER -o DIR    pack a Lua script folder into the script bundles and md5.txt in DIR
   zr5-pack --manifest DESC -o FILE    write the manifest bundle of the bundles and dependencies in DESC
+  zr5-pack --archive FOLDER -o FILE   pack every file below FOLDER into the first-run archive FILE (.bin)
+  zr5-pack --lists FOLDER             write packlist.txt and files.txt of the packaged folder FOLDER into it
   zr5-pack --list FILE                print a bundle's index
 
 options for FOLDER bundles:

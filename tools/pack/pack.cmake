@@ -82,3 +82,49 @@ function(zr5_pack_manifest target)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${output})
 endfunction()
+
+# zr5_pack_archive(<target> FOLDER <dir> OUTPUT <file> [DEPENDS <file or target>...])
+# Packs every file below FOLDER into the first-run archive OUTPUT (".bin"); the folder mirrors the data
+# folder. A source FOLDER is globbed; for a FOLDER made at build time name the files that fill it under
+# DEPENDS instead (then nothing is globbed). <target> is built by default.
+function(zr5_pack_archive target)
+  cmake_parse_arguments(ARG "" "FOLDER;OUTPUT" "DEPENDS" ${ARGN})
+  if(NOT ARG_FOLDER OR NOT ARG_OUTPUT)
+    message(FATAL_ERROR "zr5_pack_archive(${target}): FOLDER and OUTPUT are required")
+  endif()
+  get_filename_component(folder ${ARG_FOLDER} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  get_filename_component(output ${ARG_OUTPUT} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_BINARY_DIR})
+  set(inputs)
+  if(NOT ARG_DEPENDS)
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+  endif()
+  add_custom_command(OUTPUT ${output}
+    COMMAND zr5-pack --archive ${folder} -o ${output}
+    DEPENDS zr5-pack ${inputs} ${ARG_DEPENDS}
+    COMMENT "Packing archive ${output}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${output})
+endfunction()
+
+# zr5_pack_lists(<target> FOLDER <dir> [DEPENDS <file or target>...])
+# Writes packlist.txt and files.txt of the packaged platform folder FOLDER into it (docs/package.md). A
+# FOLDER made at build time names the files that fill it under DEPENDS, as for zr5_pack_archive. <target>
+# is built by default.
+function(zr5_pack_lists target)
+  cmake_parse_arguments(ARG "" "FOLDER" "DEPENDS" ${ARGN})
+  if(NOT ARG_FOLDER)
+    message(FATAL_ERROR "zr5_pack_lists(${target}): FOLDER is required")
+  endif()
+  get_filename_component(folder ${ARG_FOLDER} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  set(inputs)
+  if(NOT ARG_DEPENDS)
+    file(GLOB_RECURSE inputs CONFIGURE_DEPENDS ${folder}/*)
+    list(REMOVE_ITEM inputs ${folder}/packlist.txt ${folder}/files.txt)
+  endif()
+  add_custom_command(OUTPUT ${folder}/packlist.txt ${folder}/files.txt
+    COMMAND zr5-pack --lists ${folder}
+    DEPENDS zr5-pack ${inputs} ${ARG_DEPENDS}
+    COMMENT "Listing the packaged folder ${folder}"
+    VERBATIM)
+  add_custom_target(${target} ALL DEPENDS ${folder}/packlist.txt ${folder}/files.txt)
+endfunction()

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <zstd.h>
 #include <algorithm>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -10,13 +11,15 @@
 #include "engine/core/text.h"
 #include "foundation/crypto.h"
 #include "foundation/md5.h"
+#include "foundation/safe_path.h"
+#include "resources/update/archive_records.h"
+#include "resources/update/zstd_frame.h"
 
 namespace zr5::pack {
 namespace {
 
 namespace fs = std::filesystem;
 using engine::AssetType;
-
 
 void Scramble(std::vector<std::uint8_t>& bytes) {
   Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
@@ -226,6 +229,80 @@ std::vector<std::uint8_t> PackManifest(const fs::path& description, const Manife
   writer.Add(std::string(engine::BundleManifest::kEntryName), AssetType::Manifest,
              engine::BundleManifest::ToText(entries));
   return writer.Finish();
+}
+
+std::vector<std::uint8_t> PackArchive(const fs::path& folder) {
+  std::vector<Brimwick::ArchiveRecord> records;
+  for (const std::string& name : ListFiles(folder)) {
+    if (!Brimwick::IsSafeRelativeName(name))
+      throw engine::ArgumentError(fmt::format("\"{}\" cannot be an archive record name", name));
+    records.push_back({name, ReadFile(folder / name)});
+  }
+  const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
+  if (content.size() > Brimwick::ZstdFrame::MaxContentSize)
+    throw engine::ArgumentError(
+        fmt::format("{} makes an archive above 2,147,483,647 bytes", folder.string()));
+  std::vector<std::uint8_t> frame(ZSTD_compressBound(content.size()));
+  const std::size_t n = ZSTD_compress(frame.data(), frame.size(), content.data(), content.size(), 19);
+  if (ZSTD_isError(n))
+    throw engine::Error(fmt::format("cannot compress {}: {}", folder.string(), ZSTD_getErrorName(n)));
+  frame.resize(n);
+  return frame;
+}
+
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ReadArchive(
+    std::span<const std::uint8_t> file) {
+  const std::vector<std::uint8_t> content = Brimwick::ZstdFrame::Decompress(file);
+  std::vector<std::pair<std::string, std::vector<std::uint8_t>>> records;
+  Brimwick::ArchiveRecords::Read(content, [&](std::string_view name, std::span<const std::uint8_t> bytes) {
+    records.emplace_back(std::string(name), std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  });
+  return records;
+}
+
+PackageLists MakePackageLists(const fs::path& folder) {
+  std::map<std::string, std::string> packlist;  // name -> md5
+  struct Listed {
+    std::string md5;
+    std::size_t size;
+    std::string from;  // the packaged file that brings it
+  };
+  std::map<std::string, Listed> files;
+  auto list = [&](const std::string& name, std::span<const std::uint8_t> bytes, const std::string& from) {
+    auto [it, added] =
+        files.try_emplace(name, Listed{Quillmore::MD5::ComputeHashString(bytes), bytes.size(), from});
+    if (!added)
+      throw engine::DuplicateKeyError(
+          fmt::format("\"{}\" comes from both {} and {}", name, it->second.from, from));
+  };
+  for (const std::string& name : ListFiles(folder)) {
+    if (std::find(std::begin(kUnlistedFiles), std::end(kUnlistedFiles), name) != std::end(kUnlistedFiles))
+      continue;
+    if (name.find('|') != std::string::npos || !Brimwick::IsSafeRelativeName(name))
+      throw engine::ArgumentError(fmt::format("\"{}\" cannot be listed", name));
+    const std::vector<std::uint8_t> bytes = ReadFile(folder / name);
+    packlist[name] = Quillmore::MD5::ComputeHashString(bytes);
+    if (!name.ends_with(".bin")) {
+      list(name, bytes, name);
+      continue;
+    }
+    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> records;
+    try {
+      records = ReadArchive(bytes);
+    } catch (const engine::Error& e) {
+      throw engine::FormatError(fmt::format("{}: {}", (folder / name).string(), e.what()));
+    }
+    for (const auto& [record, content] : records) {
+      if (record.find('|') != std::string::npos || !Brimwick::IsSafeRelativeName(record))
+        throw engine::ArgumentError(fmt::format("{}: \"{}\" cannot be listed", name, record));
+      list(record, content, name);
+    }
+  }
+  PackageLists lists;
+  for (const auto& [name, md5] : packlist) lists.packlist += fmt::format("{}|{}\n", name, md5);
+  for (const auto& [name, f] : files)
+    lists.files += fmt::format("{}|{}|{}|AssetType:0\n", name, f.md5, f.size);
+  return lists;
 }
 
 std::string ListBundle(std::span<const std::uint8_t> file) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/asset/bundle_format.h"
@@ -94,6 +95,35 @@ std::vector<engine::BundleManifest::Entry> ReadManifestDescription(std::string_v
 // engine::Error as ReadManifestDescription and ReadFile.
 std::vector<std::uint8_t> PackManifest(const std::filesystem::path& description,
                                        const ManifestOptions& options);
+
+// The first-run archive of a folder: one zstd frame (stating its size) of one record per regular file
+// below `folder`, named by its path relative to the folder with "/" separators, in byte order of the names
+// (the record format is resources/update/archive_records.h). The folder mirrors the data folder: a file
+// "lua/md5.txt" below it is extracted to the data folder's "lua/md5.txt". engine::Error naming the file
+// when a name would not pass the extraction's path check or a file cannot be read; engine::FileNotFoundError
+// when `folder` is no folder.
+std::vector<std::uint8_t> PackArchive(const std::filesystem::path& folder);
+
+// The record names and bytes of an archive made by PackArchive. engine::FormatError when it is not one.
+std::vector<std::pair<std::string, std::vector<std::uint8_t>>> ReadArchive(
+    std::span<const std::uint8_t> file);
+
+// Files of a packaged folder that the lists never name: the lists themselves, and the package's own
+// configuration and switch, which the extraction handles apart.
+inline constexpr std::string_view kUnlistedFiles[] = {"packlist.txt", "files.txt", "config.txt", "split.txt"};
+
+struct PackageLists {
+  // "name|md5" per packaged file (archives included), in byte order of the names.
+  std::string packlist;
+  // "name|md5|size|AssetType:0" per file the data folder holds after the extraction: the loose files and
+  // every record of every archive, in byte order of the names.
+  std::string files;
+};
+
+// The lists of a packaged platform folder (every regular file below `folder` but kUnlistedFiles; a name
+// ending in ".bin" is an archive whose records files.txt lists in its place). engine::Error naming the
+// file when a file cannot be read, an archive cannot be read, or two entries would list one name.
+PackageLists MakePackageLists(const std::filesystem::path& folder);
 
 // A readable listing of a bundle file's index: name, format, entry count and size, then one line per
 // entry (type, size, CRC-32, name). A file scrambled whole with the script mask is unscrambled first and

@@ -58,8 +58,11 @@ class LuaNetworkTest : public ::testing::Test {
     package.Folder().Write("scripts/Logic/Game.lua", "Game = {}");
     package.Folder().Write("scripts/protocol/handlers.txt", "");
     zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.PersistentPath() / "zr5" / "lua");
+    // The game manager's start-up runs the scripts: no extraction (the marker is there), no update.
+    AppConst::UpdateMode = false;
+    AppConst::AssetBundleMode = false;
+    package.Folder().Write("persistent/zr5/extract.txt", "0");
     AppFacade::Instance().StartUp();
-    AppFacade::Instance().GetManager<GameManager>()->LuaStart();
     Steps(6);
     net = AppFacade::Instance().GetManager<NetworkManager>();
     lua = AppFacade::Instance().GetManager<LuaManager>()->mainLua();

@@ -97,4 +97,20 @@ TEST(UpdateFileFormatsTest, OnlyExactlyOneSwitchesSplitOn) {
     EXPECT_FALSE(UpdateFileFormats::IsSplitAll(text)) << text;
 }
 
+TEST(UpdateFileFormatsTest, TheRequestStampPutsTheMinutesWhereTheMonthWouldBe) {
+  std::tm t{};
+  t.tm_year = 2024 - 1900;
+  t.tm_mon = 10;  // November, which the stamp never shows
+  t.tm_mday = 5;
+  t.tm_min = 7;
+  t.tm_sec = 9;
+  const std::vector<std::pair<int, std::string>> hours = {
+      {0, "20240705120709"}, {9, "20240705090709"}, {12, "20240705120709"}, {23, "20240705110709"}};
+  for (const auto& [hour, stamp] : hours) {
+    t.tm_hour = hour;
+    EXPECT_EQ(UpdateFileFormats::RequestStamp(t), stamp) << hour;
+  }
+  EXPECT_EQ(UpdateFileFormats::RequestStamp().size(), 14u);
+}
+
 }  // namespace

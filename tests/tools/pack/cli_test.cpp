@@ -48,6 +48,10 @@ TEST(PackCliTest, UsageErrorsExitWithTwoAndTheUsage) {
       {{"--scripts", "--list", folder}, "cannot be combined"},
       {{"--manifest", "m.txt", "-o", "android.ab", "--ext", ".x=text"}, "--manifest takes only --name"},
       {{"--manifest", "m.txt", "--scripts"}, "cannot be combined"},
+      {{"--archive", folder}, "no output given"},
+      {{"--archive", folder, "-o", "x.bin", "--name", "n"}, "take no options"},
+      {{"--lists", folder, "-o", "x"}, "takes no -o"},
+      {{"--lists", folder, "--archive"}, "cannot be combined"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome o = Call(args);
@@ -127,6 +131,31 @@ TEST(PackCliTest, PacksScripts) {
   EXPECT_NE(o.out.find("4 bundles named"), std::string::npos) << o.out;
   EXPECT_TRUE(fs::is_regular_file(out.Path() / "lua/md5.txt"));
   EXPECT_TRUE(fs::is_regular_file(out.Path() / "lua/protocol/handlers.txt"));
+}
+
+TEST(PackCliTest, PacksArchivesAndWritesTheLists) {
+  TempFolder content;
+  content.Write("lua/md5.txt", "names");
+  TempFolder package;
+  package.Write("version.txt", "7");
+  const std::string archive = (package.Path() / "lua.bin").string();
+  Outcome o = Call({"--archive", content.Path().string(), "-o", archive});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("archive"), std::string::npos);
+  EXPECT_EQ(ReadArchive(ReadFile(archive)).size(), 1u);
+  // An archive inside its own folder would pack itself the next time.
+  o = Call({"--archive", content.Path().string(), "-o", (content.Path() / "x.bin").string()});
+  EXPECT_EQ(o.code, 1);
+
+  o = Call({"--lists", package.Path().string()});
+  ASSERT_EQ(o.code, 0) << o.err;
+  const std::vector<std::uint8_t> files = ReadFile(package.Path() / "files.txt");
+  const std::vector<std::uint8_t> packlist = ReadFile(package.Path() / "packlist.txt");
+  EXPECT_NE(std::string(files.begin(), files.end()).find("lua/md5.txt|"), std::string::npos);
+  EXPECT_NE(std::string(packlist.begin(), packlist.end()).find("lua.bin|"), std::string::npos);
+  // Listing again gives the same lists: they never list themselves.
+  ASSERT_EQ(Call({"--lists", package.Path().string()}).code, 0);
+  EXPECT_EQ(ReadFile(package.Path() / "files.txt"), files);
 }
 
 }  // namespace

@@ -376,5 +376,56 @@ TEST_F(PackTest, BundlesPackedAtBuildTimeLoad) {
   EXPECT_EQ(reader.ReadScript("Logic/Sub/Deep"), Source("Logic/Sub/Deep.lua"));
 }
 
+TEST_F(PackTest, ArchivesHoldEveryFileAsOneZstdFrameOfRecords) {
+  TempFolder folder;
+  folder.Write("lua/md5.txt", "names");
+  folder.Write("version.txt", "120");
+  folder.Write("lua/empty.txt", "");
+  const Bytes archive = PackArchive(folder.Path());
+  // One frame that states its size, as the extraction demands.
+  const std::vector<std::pair<std::string, Bytes>> records = ReadArchive(archive);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].first, "lua/empty.txt");
+  EXPECT_EQ(Str(records[0].second), "");
+  EXPECT_EQ(records[1].first, "lua/md5.txt");
+  EXPECT_EQ(Str(records[1].second), "names");
+  EXPECT_EQ(records[2].first, "version.txt");
+  EXPECT_EQ(Str(records[2].second), "120");
+  EXPECT_THROW(ReadArchive(Bytes{1, 2, 3, 4}), engine::FormatError);
+}
+
+TEST_F(PackTest, ListsNameThePackagedFilesAndWhatTheArchivesHold) {
+  TempFolder content;
+  content.Write("lua/md5.txt", "names");
+  content.Write("lua/x.ormbund", "bundle");
+  TempFolder package;
+  package.Write("version.txt", "120");
+  package.Write("bundlemap.txt", "ui/login|ui/login.ab|0\n");
+  package.Write("config.txt", "[download]\nupdate_mode=0\n");
+  package.Write("split.txt", "0");
+  package.Write("packlist.txt", "stale");
+  package.Write("files.txt", "stale");
+  const Bytes archive = PackArchive(content.Path());
+  WriteFile(package.Path() / "lua.bin", archive);
+
+  const PackageLists lists = MakePackageLists(package.Path());
+  auto md5 = [](std::string_view text) { return Quillmore::MD5::ComputeString(text); };
+  EXPECT_EQ(lists.packlist, "bundlemap.txt|" + md5("ui/login|ui/login.ab|0\n") + "\n" + "lua.bin|" +
+                                Quillmore::MD5::ComputeHashString(archive) + "\n" + "version.txt|" +
+                                md5("120") + "\n");
+  EXPECT_EQ(lists.files, "bundlemap.txt|" + md5("ui/login|ui/login.ab|0\n") + "|23|AssetType:0\n" +
+                             "lua/md5.txt|" + md5("names") + "|5|AssetType:0\n" + "lua/x.ormbund|" +
+                             md5("bundle") + "|6|AssetType:0\n" + "version.txt|" + md5("120") +
+                             "|3|AssetType:0\n");
+
+  // A loose file and an archive record of one name cannot both be listed.
+  package.Write("lua/md5.txt", "loose");
+  EXPECT_THROW(MakePackageLists(package.Path()), engine::DuplicateKeyError);
+  fs::remove(package.Path() / "lua/md5.txt");
+  // Nor can a broken archive.
+  package.Write("broken.bin", "not zstd");
+  EXPECT_THROW(MakePackageLists(package.Path()), engine::FormatError);
+}
+
 }  // namespace
 }  // namespace zr5::pack

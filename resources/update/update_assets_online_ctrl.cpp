@@ -1,0 +1,607 @@
+#include "resources/update/update_assets_online_ctrl.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <filesystem>
+
+#include "core/constants.h"
+#include "engine/core/engine.h"
+#include "engine/core/error.h"
+#include "engine/core/text.h"
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+#include "engine/net/web_request.h"
+#include "engine/platform/atomic_file.h"
+#include "engine/platform/device.h"
+#include "engine/thread/main_thread_queue.h"
+#include "engine/thread/work_item_pool.h"
+#include "foundation/detail/text.h"
+#include "foundation/lua_const.h"
+#include "foundation/md5.h"
+#include "foundation/safe_path.h"
+#include "foundation/user_config.h"
+#include "foundation/util.h"
+#include "resources/detail/package_request.h"
+#include "resources/file_manager.h"
+#include "resources/memory_clean.h"
+#include "resources/update/custom_prefs.h"
+#include "resources/update/update_file_formats.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/progress_bar.h"
+#include "ui/text/language_tips.h"
+
+namespace {
+
+using Brimwick::NotiConst;
+using Box = Quillmore::MessageBox::MessageBox;
+using Quillmore::MessageBox::DialogResult;
+using Quillmore::MessageBox::MessageBoxButtons;
+
+// The file list must answer within this much real time.
+constexpr float kFileListTimeout = 15.0f;
+// Archive jobs in flight at most: the pool has two workers.
+constexpr std::size_t kMaxArchiveJobs = 2;
+
+std::string Tip(std::string_view key) {
+  return LanguageTips::GetValue(key);
+}
+
+// An OK box; a box that cannot be made (no template) is logged and its answer never comes.
+void ShowBox(const std::string& text, Box::OnDialogClicked onFinished = nullptr) {
+  try {
+    Box::Show(text, std::move(onFinished), MessageBoxButtons::OK);
+  } catch (const std::exception& e) {
+    engine::Log::Exception("Cannot show the box \"{}\": {}", text, e.what());
+  }
+}
+
+bool TellsOfFullDisk(std::string_view message) {
+  const std::string lower = engine::AsciiLower(message);
+  return lower.find("disk full") != std::string::npos ||
+         lower.find(engine::AsciiLower(std::strerror(ENOSPC))) != std::string::npos ||
+         lower.find(engine::AsciiLower(std::strerror(EDQUOT))) != std::string::npos;
+}
+
+// The packaged platform folder in its URL form, "jar:file://<package>!/assets/Android".
+std::string PackageFolder() {
+  return Brimwick::Util::StreamingAssetsPath() + std::string(LuaConst::osDir());
+}
+
+std::string AsText(const std::vector<std::uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+// Split at "\n", empty pieces kept.
+std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find('\n', start);
+    if (at == std::string_view::npos) {
+      lines.emplace_back(text.substr(start));
+      return lines;
+    }
+    lines.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+std::vector<std::string> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+std::string Trim(std::string_view s) {
+  return std::string(foundation::detail::TrimWhite(s));
+}
+
+void Contains(std::vector<std::string>& list, const std::string& name, bool present) {
+  auto it = std::find(list.begin(), list.end(), name);
+  if (present && it == list.end()) list.push_back(name);
+  if (!present && it != list.end()) list.erase(it);
+}
+
+// Progress of done out of total: 0 for no total, unless finished.
+float Fraction(std::int64_t done, std::int64_t total, bool finished = false) {
+  if (total <= 0) return finished ? 1.0f : 0.0f;
+  return static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
+}
+
+// A whole text as a decimal 64-bit integer.
+std::optional<std::int64_t> Decimal(std::string_view text) {
+  text = foundation::detail::TrimAsciiWhite(text);
+  std::int64_t value = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+// ---- Instance and host ----
+
+UpdateAssetsOnlineCtrl& UpdateAssetsOnlineCtrl::Instance() {
+  static UpdateAssetsOnlineCtrl instance;
+  return instance;
+}
+
+UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
+  // The percentage part hides only on iOS SDK builds, which this platform never is.
+  const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
+  bar = Quillmore::ProgressBarManager::Show(false, proshow);
+  // An engine reset ends every routine and object a run relies on: the run ends with them.
+  engine::Engine::AddResetListener([this] {
+    ++updateRun_;
+    resumingUpdates.clear();
+    updateRunning_ = false;
+    bar = nullptr;
+  });
+}
+
+void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
+  host_ = host;
+}
+
+Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() {
+  return host_;
+}
+
+Quillmore::IProgressBar* UpdateAssetsOnlineCtrl::CurrentBar() const {
+  // The bar may have been replaced or destroyed since; only the current one is safe to touch.
+  Quillmore::IProgressBar* current = Quillmore::ProgressBarManager::Instance().curProgressBar();
+  return bar && current == bar ? bar : nullptr;
+}
+
+void UpdateAssetsOnlineCtrl::SetMessage(const std::string& message, bool ignore) const {
+  if (Quillmore::IProgressBar* b = CurrentBar()) b->SetMessage(message, ignore);
+}
+
+void UpdateAssetsOnlineCtrl::SetProgress(float value) const {
+  if (Quillmore::IProgressBar* b = CurrentBar()) b->UpdateProgress(value);
+}
+
+void UpdateAssetsOnlineCtrl::SetDownloadMessage(std::int64_t done) const {
+  SetMessage(fmt::format("{0}（{1}/{2}）", Tip("DOWNLOAD_FILE_ING"), SizeText(done), SizeText(totalSize)),
+             true);
+  SetProgress(Fraction(done, totalSize));
+}
+
+std::vector<std::string> UpdateAssetsOnlineCtrl::GetLocalizationFiles(const std::vector<std::string>& files) {
+  return UpdateFileFormats::GetLocalizationFiles(files);
+}
+
+std::string UpdateAssetsOnlineCtrl::SizeText(std::int64_t size) {
+  if (size > 1048576) return fmt::format("{:.2f}{}", static_cast<double>(size) / 1048576.0, "MB");
+  if (size > 1024) return fmt::format("{:.2f}{}", static_cast<double>(size) / 1024.0, "KB");
+  return fmt::format("{:.2f}{}", static_cast<double>(size), "B");
+}
+
+// ---- Notices ----
+
+void UpdateAssetsOnlineCtrl::OnUpdateChangeStatus(const Brimwick::NotiData& data) {
+  engine::MainThreadQueue::Run([data] {
+    if (data.evName == NotiConst::UPDATE_EXTRACT_FAILED) {
+      engine::Log::Error("decompress error: {} {}", data.extParam, data.evParam);
+      ShowBox(TellsOfFullDisk(data.extParam) ? fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL"))
+                                             : Tip("EXTRACT_ERROR"));
+    } else if (data.evName == NotiConst::DOWNLOAD_EXTRACT_FAILED) {
+      engine::Log::Error("Download extract error! {}", data.extParam);
+      if (TellsOfFullDisk(data.extParam))
+        ShowBox(fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL")));
+    } else if (data.evName == NotiConst::UPDATE_FAILED || data.evName == NotiConst::UPDATE_CANCELLED) {
+      ShowBox(data.extParam);
+    }
+  });
+}
+
+// ---- Update ----
+
+engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
+  // A new run ends whatever an earlier one left queued.
+  const std::uint64_t run = ++updateRun_;
+  resumingUpdates.clear();
+  updateRunning_ = true;
+  struct RunGuard {
+    UpdateAssetsOnlineCtrl* self;
+    std::uint64_t run;
+    // A stopped routine takes its run's downloads with it.
+    ~RunGuard() {
+      if (self->updateRun_ != run) return;
+      self->resumingUpdates.clear();
+      self->updateRunning_ = false;
+    }
+  } guard{this, run};
+
+  downloadFiles.clear();
+  extractFiles.clear();
+  downloadErrorFiles.clear();
+  totalExtractCount = 0;
+  Brimwick::IUpdateHost* host = Host();
+  if (!host) {
+    engine::Log::Error("The update has no start-up driver to report to");
+    co_return;
+  }
+
+  const std::string url =
+      fmt::format("{0}/files.txt?v={1}", Config::User_Config::web_url, UpdateFileFormats::RequestStamp());
+  engine::Log::Info("{}", url);
+  SetProgress(0);
+  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(url);
+  const float deadline = engine::Time::RealtimeSinceStartup() + kFileListTimeout;
+  bool success = false;
+  while (engine::Time::RealtimeSinceStartup() < deadline) {
+    if (request->IsDone()) {
+      success = request->Error().empty();
+      break;
+    }
+    co_await engine::NextFrame{};
+  }
+  if (!success) {
+    engine::Log::Warning("No file list from {}: {}", url,
+                         request->IsDone() ? request->Error() : "no reply in time");
+    request->Abort();
+    updateRunning_ = false;
+    host->OnResourceInited();
+    co_return;
+  }
+
+  std::error_code ec;
+  std::filesystem::create_directories(Brimwick::Util::DataPath(), ec);
+  filesText = request->Text();
+  request.reset();
+
+  if (!host->DownloadAll()) {
+    auto split = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/split.txt");
+    co_await split;
+    if (split->Error().empty() && UpdateFileFormats::IsSplitAll(AsText(split->TakeBytes())))
+      host->SetDownloadAll(true);
+  }
+
+  const std::vector<std::string> files = GetLocalizationFiles(SplitAtLineFeeds(filesText));
+  downloadedSize = 0;
+  totalSize = host->GetTotalDownloadSize(files);
+  CustomPrefs::Save();
+
+  if (totalSize > 0 && !Brimwick::Util::NetAvailable()) {
+    updateRunning_ = false;
+    ShowBox(Tip("NETWORK_NOT_REACHABLE"), [this](DialogResult) {
+      if (!CurrentBar()) return;
+      if (Brimwick::IUpdateHost* h = Host()) h->RetryUpdateOnTap();
+      SetMessage(Tip("CLICK_SCREEN_UPDATE"), true);
+    });
+    co_return;
+  }
+
+  co_await engine::NextFrame{};
+  startResumingUpdate(host->NeedDownloadFiles());
+  co_await engine::WaitUntil{[this, run] { return updateRun_ != run || !updateRunning_; }};
+}
+
+void UpdateAssetsOnlineCtrl::startResumingUpdate(const std::vector<std::string>& needDownloadFiles) {
+  SetProgress(0);
+  const std::string baseUrl = Config::User_Config::web_url + "/";
+  const std::string stamp = UpdateFileFormats::RequestStamp();
+  resumingUpdates.clear();
+  for (const std::string& raw : needDownloadFiles) {
+    std::string_view line = raw;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::vector<std::string> fields = SplitAt(line, '|');
+    const std::string& name = fields[0];
+    const std::optional<std::int64_t> size = fields.size() >= 3 ? Decimal(fields[2]) : std::nullopt;
+    if (!size) {
+      // A line the list cannot describe is a file that cannot be updated.
+      engine::Log::Error("A files.txt line without a name, a digest and a size: {}", line);
+      RecordFailed(name);
+      ShowBox(Tip("UPDATE_FAILED") + name);
+      continue;
+    }
+    const std::string md5 = Trim(fields[1]);
+    const std::string localName = Trim(name);
+    const std::optional<std::string> local = Brimwick::SafeDataPath(localName);
+    if (local && CustomPrefs::GetString(CustomPrefs::Md5Key(name)) == md5 && FileManager::FileExist(*local)) {
+      downloadedSize += *size;
+      continue;
+    }
+    // A refused name makes an executor too: it touches no file and fails as "UpdateFailed".
+    auto executor = std::make_shared<ResumingUpdateExecutor>();
+    executor->DownloadUrl = baseUrl + name + "?v=" + stamp;
+    executor->LocalPath = Brimwick::Util::DataPath() + localName;
+    executor->FileName = name;
+    executor->SrcMD5 = md5;
+    executor->FileSize = *size;
+    executor->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
+    executor->OnWorkDone = [this](ResumingUpdateExecutor& done) { StartResumingDownload(done); };
+    resumingUpdates.push_back(std::move(executor));
+  }
+  if (resumingUpdates.empty()) {
+    onThreadWorkComplete();
+    return;
+  }
+  SetDownloadMessage(downloadedSize);
+  RunQueue();
+}
+
+void UpdateAssetsOnlineCtrl::RunQueue() {
+  // A download that completes at once reports from inside its start; the loop then takes the next one
+  // instead of nesting.
+  if (pumping_) {
+    pumpAgain_ = true;
+    return;
+  }
+  pumping_ = true;
+  do {
+    pumpAgain_ = false;
+    if (resumingUpdates.empty()) {
+      onThreadWorkComplete();
+      break;
+    }
+    std::shared_ptr<ResumingUpdateExecutor> next = resumingUpdates.front();
+    next->ExecuteThreadedWork();
+  } while (pumpAgain_);
+  pumping_ = false;
+}
+
+void UpdateAssetsOnlineCtrl::StartResumingDownload(ResumingUpdateExecutor& workerObj) {
+  onResumingWorkerObjectDone(workerObj);
+  auto it = std::find_if(resumingUpdates.begin(), resumingUpdates.end(),
+                         [&](const auto& e) { return e.get() == &workerObj; });
+  if (it == resumingUpdates.end()) return;  // an executor of an ended run
+  resumingUpdates.erase(it);
+  RunQueue();
+}
+
+void UpdateAssetsOnlineCtrl::onResumingWorkerObjectDone(ResumingUpdateExecutor& finishedObject) {
+  engine::Log::Info("Download file>>{}", finishedObject.DownloadUrl);
+  downloadedSize += finishedObject.FileSize;
+  SetDownloadMessage(downloadedSize);
+  downloadFiles.push_back(finishedObject.FileName);
+  if (finishedObject.DownloadFileMD5 && *finishedObject.DownloadFileMD5 == finishedObject.SrcMD5) {
+    Contains(downloadErrorFiles, finishedObject.FileName, false);
+    if (Brimwick::IUpdateHost* host = Host())
+      host->SetMd5(finishedObject.FileName, *finishedObject.DownloadFileMD5, downloadFiles.size() % 3 == 0);
+  } else {
+    RecordFailed(finishedObject.FileName);
+  }
+}
+
+void UpdateAssetsOnlineCtrl::RecordFailed(const std::string& name) {
+  Contains(downloadErrorFiles, name, true);
+}
+
+void UpdateAssetsOnlineCtrl::onThreadWorkComplete() {
+  updateRunning_ = false;
+  resumingUpdates.clear();
+  CustomPrefs::Save();
+  Brimwick::IUpdateHost* host = Host();
+  if (!downloadErrorFiles.empty()) {
+    engine::Log::Warning("{} files failed to update", downloadErrorFiles.size());
+    if (host) host->OnUpdateFailed(Tip("UPDATE_MD5_ERROR"));
+    return;
+  }
+  SetMessage(Tip("UPDATE_FINISHED"), true);
+  SetProgress(1);
+  try {
+    engine::WriteFileAtomically(Brimwick::Util::DataPath() + "files.txt", filesText);
+  } catch (const std::exception& e) {
+    engine::Log::Exception("Cannot write files.txt: {}", e.what());
+  }
+  Quillmore::Resources::ClearMemory();
+  onUpdateFinish.Invoke();
+}
+
+void UpdateAssetsOnlineCtrl::UpdateResumingDownloadProgress() {
+  if (resumingUpdates.empty() || !resumingUpdates.front()) return;
+  SetDownloadMessage(downloadedSize + resumingUpdates.front()->GetCurrentDownloadSize());
+}
+
+// ---- First-run extraction ----
+
+engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
+  extractFiles.clear();
+  if (engine::Device::Facts().platform != engine::RuntimePlatform::WindowsPlayer) {
+    // Nothing inside the data folder must survive: the secret store and the recordings live beside it.
+    const std::string dataPath = Brimwick::Util::DataPath();
+    try {
+      if (FileManager::DirectoryExist(dataPath)) FileManager::DeleteFolder(dataPath);
+    } catch (const std::exception& e) {
+      engine::Log::Exception("Cannot empty the data folder {}: {}", dataPath, e.what());
+    }
+    std::error_code ec;
+    std::filesystem::create_directories(dataPath, ec);
+    if (ec) engine::Log::Error("Cannot create the data folder {}: {}", dataPath, ec.message());
+  }
+  co_await ResetConfig();
+
+  Brimwick::IUpdateHost* host = Host();
+  {
+    auto split = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/split.txt");
+    co_await split;
+    if (split->Error().empty() && UpdateFileFormats::IsSplitAll(AsText(split->TakeBytes())) && host)
+      host->SetDownloadAll(true);
+  }
+  if (host && host->DownloadAll()) {
+    onExtractComplete();
+    co_return;
+  }
+
+  co_await engine::EndOfFrame{};
+  std::string listText;
+  {
+    auto list = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/packlist.txt");
+    co_await list;
+    if (list->Error().empty()) {
+      listText = AsText(list->TakeBytes());
+    } else {
+      engine::Log::Error("{}", list->Error());
+    }
+  }
+  co_await engine::EndOfFrame{};
+
+  const std::vector<std::string> lines =
+      listText.empty() ? std::vector<std::string>{} : GetLocalizationFiles(SplitAtLineFeeds(listText));
+  extractLeftFiles.insert(extractLeftFiles.end(), lines.begin(), lines.end());
+  curSingleStreamingIndex = 0;
+  totalSingleStreamingCount = static_cast<std::int32_t>(lines.size());
+  SetProgress(0);
+  if (!lines.empty()) {
+    if (Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1)
+      SetMessage(Tip("CONNECTINT_TO_SERVER"), false);
+    else
+      SetMessage(Tip("READ_FILES"), true);
+  }
+  co_await ExtractOneByOne();
+}
+
+engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
+  const std::string source = PackageFolder() + "/config.txt";
+  auto request = Quillmore::detail::PackageRequest::Get(source);
+  co_await request;
+  std::string text;
+  if (!request->Error().empty()) {
+    engine::Log::Error("{}", request->Error());
+    ShowBox(Tip("NO_CONFIG_VIA_MOBLIEPLATFORM"), [](DialogResult) { engine::Engine::Get().RequestQuit(); });
+  } else {
+    text = AsText(request->TakeBytes());
+    // Replaced through "<file>.new", so a failed write keeps the old file.
+    FileManager::WriteFile(Brimwick::Util::DataPath() + "config.txt", text);
+  }
+  try {
+    Config::User_Config::ResetConfig(text);
+  } catch (const std::exception& e) {
+    engine::Log::Exception("The packaged configuration cannot be loaded: {}", e.what());
+  }
+}
+
+engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
+  const std::string dataPath = Brimwick::Util::DataPath();
+  while (!extractLeftFiles.empty()) {
+    const std::string line = Trim(extractLeftFiles.front());
+    ++curSingleStreamingIndex;
+    SetMessage(Tip("LOADING_LUA_ING"), true);
+    SetProgress(Fraction(curSingleStreamingIndex, totalSingleStreamingCount, true));
+    if (!line.empty()) {
+      const std::vector<std::string> fields = SplitAt(line, '|');
+      const std::string& name = fields[0];
+      const std::string md5 = fields.size() > 1 ? Trim(fields[1]) : std::string();
+      const bool archive = name.ends_with(".bin");
+      const std::optional<std::string> target = Brimwick::SafeDataPath(name);
+      if (!target) {
+        engine::Log::Error("Refused the packaged name {}: it would leave its folder", name);
+      } else {
+        const std::string key = CustomPrefs::Md5Key(name);
+        if (archive || !FileManager::FileExist(*target)) CustomPrefs::DeleteKey(key);
+        if (md5 == CustomPrefs::GetString(key)) {
+          // Only a present loose file already recorded with that digest, or an archive without one; the
+          // latter still counts as an archive job, done at once.
+          if (archive) ++totalExtractCount;
+        } else {
+          const std::string source = PackageFolder() + "/" + name;
+          auto request = Quillmore::detail::PackageRequest::Get(source);
+          co_await request;
+          if (!request->Error().empty()) {
+            engine::Log::Error("{}", source);
+          } else {
+            std::error_code ec;
+            std::filesystem::create_directories(std::filesystem::path(*target).parent_path(), ec);
+            std::vector<std::uint8_t> bytes = request->TakeBytes();
+            if (!archive) {
+              try {
+                engine::WriteFileAtomically(
+                    *target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                // The record says what was written: a packaged file that differs from its list is found
+                // different by the next update instead of passing for verified.
+                const std::string written = Quillmore::MD5::ComputeHashString(bytes);
+                if (written != md5)
+                  engine::Log::Warning("The packaged {} has the digest {}, its list says {}", name, written,
+                                       md5);
+                CustomPrefs::SetString(key, written);
+                if (curSingleStreamingIndex % 3 == 0) CustomPrefs::Save();
+              } catch (const std::exception& e) {
+                engine::Log::Exception("Cannot extract {}: {}", name, e.what());
+                OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, e.what()));
+              }
+            } else {
+              if (extractFiles.size() >= kMaxArchiveJobs)
+                co_await engine::WaitWhile{[this] { return extractFiles.size() >= kMaxArchiveJobs; }};
+              auto job = std::make_shared<LocalExtractExecutor>();
+              job->LocalPath = dataPath;
+              job->FileName = name;
+              job->SrcMD5 = md5;
+              job->FileBytes = std::move(bytes);
+              job->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
+              ++totalExtractCount;
+              extractFiles.push_back(name);
+              engine::WorkItemPool::QueueShared(
+                  [this, job] {
+                    job->ExecuteThreadedWork();
+                    engine::MainThreadQueue::Enqueue([this, job] { onExtractDone(*job); });
+                  },
+                  engine::WorkItemPriority::Normal);
+            }
+          }
+        }
+      }
+    }
+    extractLeftFiles.erase(extractLeftFiles.begin());
+  }
+  co_await WaitForThreadExtractDone();
+}
+
+void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedObject) {
+  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic)
+    CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  CustomPrefs::Save();
+  Contains(extractFiles, finishedObject.FileName, false);
+  Quillmore::Resources::ClearMemory();
+}
+
+engine::Routine UpdateAssetsOnlineCtrl::WaitForThreadExtractDone() {
+  SetProgress(0);
+  while (!extractFiles.empty()) {
+    SetMessage(Tip("EXTRACT_PACKAGE"), true);
+    SetProgress(
+        Fraction(totalExtractCount - static_cast<std::int64_t>(extractFiles.size()), totalExtractCount));
+    co_await engine::NextFrame{};
+  }
+  onExtractComplete();
+}
+
+void UpdateAssetsOnlineCtrl::onExtractComplete() {
+  engine::Log::Info("启动：{0}", Tip("EXTRACT_FINISHED"));
+  Brimwick::IUpdateHost* host = Host();
+  const std::int64_t packVersion = host ? host->PackVersion() : 0;
+  const std::string dataPath = Brimwick::Util::DataPath();
+  try {
+    engine::WriteFileAtomically(dataPath + "extract.txt", std::to_string(packVersion));
+  } catch (const std::exception& e) {
+    engine::Log::Exception("Cannot write extract.txt: {}", e.what());
+  }
+  Quillmore::Resources::ClearMemory();
+  std::int64_t localVersion = packVersion;
+  if (FileManager::FileExist(dataPath + "version.txt")) {
+    try {
+      if (auto v = UpdateFileFormats::ParseVersion(FileManager::ReadFileString(dataPath + "version.txt")))
+        localVersion = *v;
+      else
+        engine::Log::Error("{}version.txt holds no version; the pack version {} stands for it", dataPath,
+                           packVersion);
+    } catch (const std::exception& e) {
+      engine::Log::Exception("Cannot read {}version.txt: {}", dataPath, e.what());
+    }
+  }
+  if (host) host->SetLocalVersion(localVersion);
+  if (!onExtractFinish.Empty()) onExtractFinish.Invoke();
+}

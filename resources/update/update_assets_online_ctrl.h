@@ -1,0 +1,135 @@
+#pragma once
+// UpdateAssetsOnlineCtrl: brings the data folder up to date before the scripts start. The first-run
+// extraction rebuilds it from the packaged files (packlist.txt: loose files copied, ".bin" archives
+// unpacked on the shared work-item pool, two at most in flight); the update fetches the content server's
+// files.txt, lets the start-up driver compare it with the data folder, downloads the files that differ one
+// at a time with resume and digest checks, and records every verified digest. Both show their progress on
+// the start-up loading bar and end with one outcome: a finish event, the driver's failure box, or the
+// driver's start with the local files.
+//
+// One instance per process. The driver (the game manager, IUpdateHost) installs itself with SetHost, runs
+// OnExtractResources and OnUpdateResource as routines on itself (stopping such a routine stops its run and
+// drops its downloads), subscribes to onExtractFinish and onUpdateFinish, and calls
+// UpdateResumingDownloadProgress every frame. Main thread only; worker notices are handed to the main
+// thread before anything of this class sees them.
+//
+// Names from packlist.txt, files.txt and archive records are data from outside: each passes the shared
+// path check before any file operation. A refused or failing file is logged, shown in a box where the
+// user would otherwise not learn of it, and counted failed; it never stops the run.
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/event.h"
+#include "engine/routine/routine.h"
+#include "resources/update/local_extract_executor.h"
+#include "resources/update/noti_data.h"
+#include "resources/update/resuming_update_executor.h"
+#include "resources/update/update_host.h"
+
+namespace Quillmore {
+class IProgressBar;
+}
+
+class UpdateAssetsOnlineCtrl {
+ public:
+  using UpdateFinish = engine::Event<>;
+
+  // The controller, made on first use: the lists start empty and the current loading bar is shown anew
+  // (with its percentage part) and kept as `bar`.
+  static UpdateAssetsOnlineCtrl& Instance();
+  // The start-up driver the controller reports to; none until one installs itself. Setting it does not
+  // make the instance.
+  static void SetHost(Brimwick::IUpdateHost* host);
+  static Brimwick::IUpdateHost* Host();
+
+  // Relative names of the files whose download finished in this run, verified or not, in finishing order.
+  std::vector<std::string> downloadFiles;
+  // Archives whose extraction job has not been recorded yet.
+  std::vector<std::string> extractFiles;
+  // Relative names of the files that failed in this run, each once.
+  std::vector<std::string> downloadErrorFiles;
+  // First-run list lines not yet handled.
+  std::vector<std::string> extractLeftFiles;
+  std::int32_t curSingleStreamingIndex = 0;
+  std::int32_t totalSingleStreamingCount = 0;
+  // Archive jobs started in the current extraction.
+  std::int64_t totalExtractCount = 0;
+  // Bytes this update has to download, and bytes counted as done (files found verified, plus every
+  // finished download).
+  std::int64_t totalSize = 0;
+  std::int64_t downloadedSize = 0;
+  // The loading bar shown at creation; used only while it is still the current bar.
+  Quillmore::IProgressBar* bar = nullptr;
+  UpdateFinish onExtractFinish;
+  UpdateFinish onUpdateFinish;
+  // The last fetched file-list text.
+  std::string filesText;
+  // Downloads still to run; the first is the one running.
+  std::deque<std::shared_ptr<ResumingUpdateExecutor>> resumingUpdates;
+
+  // The update routine, one run: fetches "<web_url>/files.txt?v=<stamp>" (15 s of real time at most;
+  // without a reply the driver starts the game with the local files), applies the packaged split.txt,
+  // compares the list, downloads what differs one file at a time and finishes: "files.txt" written and
+  // onUpdateFinish raised when every file verified, else the driver's failure box "UPDATE_MD5_ERROR".
+  // With something to download and no network, the box "NETWORK_NOT_REACHABLE" ends the run and a tap
+  // on the update background starts it again. The routine lasts until the run has its outcome.
+  engine::Routine OnUpdateResource();
+  // The first-run extraction routine: empties the data folder, puts the packaged config.txt in place,
+  // copies and unpacks what packlist.txt lists, waits for the archive jobs, writes "extract.txt" with the
+  // pack version and raises onExtractFinish. A packaged split.txt of "1" skips the copying.
+  engine::Routine OnExtractResources();
+  // Per frame while a download runs: the bar shows the bytes done, the running file's received bytes
+  // included.
+  void UpdateResumingDownloadProgress();
+  // Failure notices of the executors and the archive jobs, from any thread: handled on the main thread
+  // (at once when already there) with their boxes.
+  void OnUpdateChangeStatus(const Brimwick::NotiData& data);
+  // The localization filter of file lists with the configuration's localization.
+  static std::vector<std::string> GetLocalizationFiles(const std::vector<std::string>& files);
+
+  // "{0}{1}" of a byte count with two decimals and a unit: above 1 MiB in MB, above 1 KiB in KB, else in B
+  // (512 gives "512.00B", 1536 "1.50KB", 1048576 "1024.00KB").
+  static std::string SizeText(std::int64_t size);
+
+  // ---- Steps, in call order ----
+
+  // Replaces the data folder's configuration with the packaged one and reloads it; a missing packaged
+  // configuration shows "NO_CONFIG_VIA_MOBLIEPLATFORM", whose button quits, and leaves the file alone.
+  engine::Routine ResetConfig();
+  // Handles the first-run list line by line (lines that need no read within one frame), then waits for
+  // the archive jobs.
+  engine::Routine ExtractOneByOne();
+  engine::Routine WaitForThreadExtractDone();
+  // Records one finished archive job (main thread).
+  void onExtractDone(const LocalExtractExecutor& finishedObject);
+  // Ends the extraction.
+  void onExtractComplete();
+  // Builds the download queue from the driver's list and starts its first download.
+  void startResumingUpdate(const std::vector<std::string>& needDownloadFiles);
+  // An executor's end of work: records it, then starts the next or finishes.
+  void StartResumingDownload(ResumingUpdateExecutor& workerObj);
+  void onResumingWorkerObjectDone(ResumingUpdateExecutor& finishedObject);
+  // Ends the update with its one outcome.
+  void onThreadWorkComplete();
+
+ private:
+  UpdateAssetsOnlineCtrl();
+  Quillmore::IProgressBar* CurrentBar() const;
+  void SetMessage(const std::string& message, bool ignore) const;
+  void SetProgress(float value) const;
+  void SetDownloadMessage(std::int64_t done) const;
+  void RunQueue();
+  void RecordFailed(const std::string& name);
+
+  static inline Brimwick::IUpdateHost* host_ = nullptr;
+  // The run an update routine owns; a stopped routine ends only its own run.
+  std::uint64_t updateRun_ = 0;
+  bool updateRunning_ = false;
+  bool pumping_ = false;
+  bool pumpAgain_ = false;
+};

@@ -1,0 +1,1 @@
+{ "name": "Custom/ScaleEffect", "properties": ["_MainTex", "_Scale"], "renderQueue": 3000 }

@@ -1,0 +1,1 @@
+{ "name": "Custom/WaveEffect", "properties": ["_MainTex", "_Wave"] }

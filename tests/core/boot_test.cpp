@@ -1,0 +1,83 @@
+#include "core/boot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "core/facade.h"
+#include "core/script/lua_manager.h"
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "support/http_test_server.h"
+#include "support/lua_eval.h"
+#include "support/temp_package.h"
+
+namespace Brimwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The staged sample package, booted as the executable boots it: its configuration's server list comes
+// from a server of the test instead of the one `make run` starts.
+TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
+  zr5::test::TempPackage package;
+  fs::copy(ZR5_SAMPLE_PACKAGE_DIR, package.PackagePath(), fs::copy_options::recursive);
+  std::string serverList;
+  zr5::test::HttpTestServer server([&](zr5::test::HttpExchange& x) {
+    if (x.Request().target == "/serverlist.json") return x.Respond(200, serverList);
+    x.Respond(404);
+  });
+  serverList = R"({"update_url": ")" + server.Url("/content") + R"(", "recommend_no": 1, "serverlist": []})";
+  const fs::path config = package.PackagePath() / "assets/Android/config.txt";
+  Write(config, std::regex_replace(Read(config), std::regex("server_link=.*"),
+                                   "server_link=" + server.Url("/serverlist.json")));
+
+  engine::LogCapture log;
+  ASSERT_TRUE(BootApplication());
+  const auto running = [&] {
+    return log.Contains(engine::LogLevel::Log, "zr5 sample: zr5 sample is running");
+  };
+  int frames = 0;
+  for (; frames < 600 && !running(); ++frames) {
+    engine::Engine::Get().Step(1.0f / 30);
+    // Start-up's file and network work runs beside the frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(running()) << "after " << frames << " frames";
+
+  // The first run extracted the packaged content, scripts included, into the data folder.
+  const fs::path data = package.PersistentPath() / "zr5";
+  EXPECT_EQ(Read(data / "extract.txt"), "100");
+  EXPECT_EQ(Read(data / "version.txt"), "100");
+  EXPECT_TRUE(fs::exists(data / "lua/md5.txt"));
+  EXPECT_TRUE(fs::exists(data / "custom_prefs.json"));
+  // Main and the entry sequence ran in order, the protocol handler last.
+  std::vector<std::string> sequence;
+  for (const engine::LogEntry& e : log.Entries())
+    if (e.message.starts_with("zr5 sample: ")) sequence.push_back(e.message);
+  EXPECT_EQ(sequence, (std::vector<std::string>{"zr5 sample: Main", "zr5 sample: Network.Start",
+                                                "zr5 sample: zr5 sample is running"}));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  ASSERT_NE(lua, nullptr);
+  EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "Game.handlers[1]"), "login");
+  EXPECT_EQ(server.RequestCount(), 1u);
+  engine::Engine::Reset();
+}
+
+}  // namespace
+}  // namespace Brimwick

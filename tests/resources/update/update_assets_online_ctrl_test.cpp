@@ -1,0 +1,255 @@
+#include "resources/update/update_assets_online_ctrl.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/log/log.h"
+#include "engine/platform/device.h"
+#include "engine/thread/work_item_pool.h"
+#include "foundation/user_config.h"
+#include "resources/update/custom_prefs.h"
+#include "support/update_package.h"
+
+namespace {
+
+using zr5::test::Archive;
+using zr5::test::Boxes;
+using zr5::test::BoxTexts;
+using zr5::test::Md5;
+using zr5::test::StepUntil;
+
+// The start-up driver as far as the extraction needs one.
+class FakeHost : public Brimwick::IUpdateHost {
+ public:
+  void OnResourceInited() override { ++resourceInited; }
+  void OnUpdateFailed(const std::string& errorMsg) override { failures.push_back(errorMsg); }
+  void RetryUpdateOnTap() override {}
+  std::int64_t GetTotalDownloadSize(const std::vector<std::string>&) override { return 0; }
+  const std::vector<std::string>& NeedDownloadFiles() const override { return none; }
+  void SetMd5(const std::string& name, const std::string& md5, bool) override {
+    CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  }
+  bool DownloadAll() const override { return downloadAll; }
+  void SetDownloadAll(bool on) override { downloadAll = on; }
+  std::int64_t PackVersion() const override { return packVersion; }
+  void SetLocalVersion(std::int64_t version) override { localVersion = version; }
+
+  int resourceInited = 0;
+  std::vector<std::string> failures;
+  std::vector<std::string> none;
+  bool downloadAll = false;
+  std::int64_t packVersion = 100;
+  std::int64_t localVersion = -1;
+};
+
+class RoutineHost : public engine::Component {
+  ZR5_TYPE(RoutineHost, engine::Component, "Test.RoutineHost")
+};
+
+class ExtractionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    UpdateAssetsOnlineCtrl::SetHost(&host);
+    package.Put("config.txt", "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n");
+  }
+  void TearDown() override {
+    UpdateAssetsOnlineCtrl::SetHost(nullptr);
+    engine::Engine::Reset();
+  }
+
+  // Runs the extraction routine to its finish event.
+  void Extract() {
+    UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+    ctrl.onExtractFinish.Add([this] { ++finished; });
+    auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
+    runner->StartRoutine(ctrl.OnExtractResources());
+    ASSERT_TRUE(StepUntil([this] { return finished > 0; }));
+  }
+
+  zr5::test::UpdatePackage package;
+  FakeHost host;
+  int finished = 0;
+};
+
+TEST_F(ExtractionTest, RebuildsTheDataFolderFromLooseFilesAndArchives) {
+  package.PutData("stale.txt", "from an older package");
+  package.PutData("config.txt", "[download]\nupdate_mode=1\n");
+  const std::string version = package.Put("version.txt", "120");
+  const std::string map = package.Put("bundlemap.txt", "ui/login|ui/login.ab|0\n");
+  const std::string archive =
+      package.Put("lua.bin", Archive({{"lua/md5.txt", "names"}, {"lua/x.ormbund", "bundle"}}));
+  package.Put("mult_fr.txt", "another language");
+  package.PackList({"version.txt|" + version, "", "  bundlemap.txt|" + map + "  ", "lua.bin|" + archive,
+                    "mult_fr.txt|" + Md5("another language"),
+                    "mult_en.txt|" + package.Put("mult_en.txt", "en")});
+
+  Extract();
+
+  // The folder was emptied and rebuilt; the packaged configuration is in place and loaded.
+  EXPECT_FALSE(package.HasData("stale.txt"));
+  EXPECT_EQ(package.DataText("config.txt"), "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n");
+  EXPECT_EQ(Config::User_Config::update, 0);
+  EXPECT_EQ(package.DataText("version.txt"), "120");
+  EXPECT_EQ(package.DataText("bundlemap.txt"), "ui/login|ui/login.ab|0\n");
+  EXPECT_EQ(package.DataText("lua/md5.txt"), "names");
+  EXPECT_EQ(package.DataText("lua/x.ormbund"), "bundle");
+  EXPECT_EQ(package.DataText("mult_en.txt"), "en");
+  // A line of another language is not extracted; the empty lines (one inside, one after the last line
+  // feed) only advanced the count.
+  EXPECT_FALSE(package.HasData("mult_fr.txt"));
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().curSingleStreamingIndex, 6);
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().totalSingleStreamingCount, 6);
+
+  // Every file's digest is recorded, and saved.
+  CustomPrefs::Unload();
+  CustomPrefs::Init();
+  EXPECT_EQ(CustomPrefs::GetString("version.txt_md5"), version);
+  EXPECT_EQ(CustomPrefs::GetString("bundlemap.txt_md5"), map);
+  EXPECT_EQ(CustomPrefs::GetString("lua/md5.txt_md5"), Md5("names"));
+  EXPECT_EQ(CustomPrefs::GetString("lua/x.ormbund_md5"), Md5("bundle"));
+  EXPECT_EQ(CustomPrefs::GetString("lua.bin_md5"), "");
+
+  // The marker holds the pack version; the local version comes from the extracted version.txt.
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+  EXPECT_EQ(host.localVersion, 120);
+  EXPECT_TRUE(Boxes().empty());
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().totalExtractCount, 1);
+}
+
+TEST_F(ExtractionTest, BrokenArchivesAndRefusedNamesAreBoxedAndTheRestGoesOn) {
+  engine::LogCapture log;
+  // A record that would leave the data folder, between two good ones.
+  const std::string escaping =
+      package.Put("escaping.bin", Archive({{"a.txt", "a"}, {"../../outside.txt", "x"}, {"b.txt", "b"}}));
+  // A record cut off after a good one.
+  std::string cut = Archive({{"first.txt", "1"}});
+  {
+    std::vector<Brimwick::ArchiveRecord> records = {{"first.txt", {'1'}}};
+    std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
+    content.push_back(9);  // a name length, and no name
+    std::string frame(ZSTD_compressBound(content.size()), '\0');
+    frame.resize(ZSTD_compress(frame.data(), frame.size(), content.data(), content.size(), 3));
+    cut = frame;
+  }
+  const std::string cutMd5 = package.Put("cut.bin", cut);
+  const std::string notZstd = package.Put("garbage.bin", "this is no zstd frame");
+  const std::string kept = package.Put("kept.txt", "kept");
+  package.PackList({"escaping.bin|" + escaping, "cut.bin|" + cutMd5, "garbage.bin|" + notZstd,
+                    "../../../etc/passwd|" + Md5("x"), "missing.txt|" + Md5("x"), "kept.txt|" + kept});
+
+  Extract();
+
+  EXPECT_EQ(package.DataText("a.txt"), "a");
+  EXPECT_EQ(package.DataText("b.txt"), "b");
+  EXPECT_FALSE(zr5::test::Exists(package.PersistentPath() / "outside.txt"));
+  EXPECT_FALSE(zr5::test::Exists(package.Folder().Path() / "outside.txt"));
+  EXPECT_EQ(package.DataText("first.txt"), "1");
+  EXPECT_EQ(package.DataText("kept.txt"), "kept");
+  EXPECT_EQ(CustomPrefs::GetString("a.txt_md5"), Md5("a"));
+  EXPECT_EQ(CustomPrefs::GetString("first.txt_md5"), Md5("1"));
+  EXPECT_EQ(CustomPrefs::GetString("missing.txt_md5"), "");
+  // One box per failed archive; the unreadable and the refused list entries are logged.
+  ASSERT_TRUE(StepUntil([] { return Boxes().size() >= 3; }));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>(3, "tip: extract error"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "../../outside.txt"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "../../../etc/passwd"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "missing.txt"));
+  // The extraction still completed.
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+  EXPECT_EQ(host.localVersion, 100);
+}
+
+TEST_F(ExtractionTest, AtMostTwoArchiveJobsAreInFlight) {
+  // Both workers of the shared pool wait at a gate, so the archive jobs queue up behind them.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool open = false;
+    void Open() {
+      std::lock_guard lock(mutex);
+      open = true;
+      changed.notify_all();
+    }
+    ~Gate() { Open(); }
+  };
+  auto gate = std::make_shared<Gate>();
+  for (int i = 0; i < 2; ++i)
+    engine::WorkItemPool::QueueShared([gate] {
+      std::unique_lock lock(gate->mutex);
+      gate->changed.wait(lock, [&] { return gate->open; });
+    });
+  std::vector<std::string> lines;
+  for (const char* name : {"one", "two", "three"})
+    lines.push_back(std::string(name) + ".bin|" +
+                    package.Put(std::string(name) + ".bin", Archive({{std::string(name) + ".txt", name}})));
+  package.PackList(lines);
+
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  ctrl.onExtractFinish.Add([this] { ++finished; });
+  auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
+  runner->StartRoutine(ctrl.OnExtractResources());
+  ASSERT_TRUE(StepUntil([&] { return ctrl.extractFiles.size() == 2; }));
+  for (int i = 0; i < 20; ++i) engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_EQ(ctrl.extractFiles, (std::vector<std::string>{"one.bin", "two.bin"}));
+  ASSERT_FALSE(ctrl.extractLeftFiles.empty());
+  EXPECT_TRUE(ctrl.extractLeftFiles.front().starts_with("three.bin|"));
+  EXPECT_EQ(ctrl.totalExtractCount, 2);
+  gate->Open();
+  ASSERT_TRUE(StepUntil([this] { return finished > 0; }));
+  EXPECT_EQ(ctrl.totalExtractCount, 3);
+  EXPECT_EQ(package.DataText("three.txt"), "three");
+}
+
+TEST_F(ExtractionTest, TheSplitSwitchSkipsTheCopying) {
+  package.Put("split.txt", "1");
+  package.PackList({"version.txt|" + package.Put("version.txt", "120")});
+  Extract();
+  EXPECT_TRUE(host.downloadAll);
+  EXPECT_FALSE(package.HasData("version.txt"));
+  EXPECT_TRUE(package.HasData("config.txt"));
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+}
+
+TEST_F(ExtractionTest, AMissingPackagedConfigurationShowsTheQuitBoxAndTheExtractionGoesOn) {
+  std::filesystem::remove(package.Platform() / "config.txt");
+  package.PackList({"version.txt|" + package.Put("version.txt", "120")});
+  Config::User_Config::update = 7;
+  Extract();
+  EXPECT_FALSE(package.HasData("config.txt"));
+  // Reloading from no text changes no setting.
+  EXPECT_EQ(Config::User_Config::update, 7);
+  ASSERT_EQ(BoxTexts(), std::vector<std::string>{"tip: no config"});
+  EXPECT_EQ(package.DataText("version.txt"), "120");
+  Boxes().front()->Close();
+  EXPECT_TRUE(engine::Engine::Get().QuitRequested());
+}
+
+TEST_F(ExtractionTest, WhereTheFolderIsKeptRecordedFilesAreNotReadAgain) {
+  engine::Device::Facts().platform = engine::RuntimePlatform::WindowsPlayer;
+  const std::string listed = package.Put("kept.txt", "packaged");
+  package.PutData("kept.txt", "local copy");
+  CustomPrefs::Init();
+  CustomPrefs::SetString("kept.txt_md5", listed);
+  // An archive line without a digest matches its removed record: skipped, yet counted as a job done.
+  package.Put("empty.bin", Archive({{"e.txt", "e"}}));
+  package.PackList({"kept.txt|" + listed, "empty.bin|"});
+  Extract();
+  EXPECT_EQ(package.DataText("kept.txt"), "local copy");
+  EXPECT_FALSE(package.HasData("e.txt"));
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().totalExtractCount, 1);
+}
+
+TEST(UpdateAssetsOnlineCtrlTest, SizeTexts) {
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::SizeText(512), "512.00B");
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::SizeText(1024), "1024.00B");
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::SizeText(1536), "1.50KB");
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::SizeText(1048576), "1024.00KB");
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::SizeText(3 * 1048576 / 2), "1.50MB");
+}
+
+}  // namespace
