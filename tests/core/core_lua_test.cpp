@@ -12,7 +12,7 @@
 #include "engine/log/log.h"
 #include "foundation/app_const.h"
 #include "support/lua_eval.h"
-#include "support/temp_package.h"
+#include "support/update_package.h"
 #include "tools/pack/pack.h"
 
 namespace Brimwick {
@@ -21,11 +21,14 @@ namespace {
 using zr5::test::ErrorOf;
 using zr5::test::Eval;
 
-// The scripts of a started game: the host binds every library, and the entry scripts record what ran.
+// The scripts of a started game: the host binds every library, and the entry scripts record what ran. The
+// data folder is an earlier extraction's and the update is off, so start-up goes straight to the scripts.
 class CoreLuaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     AppConst::LuaBundleMode = true;
+    AppConst::AssetBundleMode = false;
+    AppConst::UpdateMode = false;
     Script("Main.lua", "order = {} function Main() end");
     Script("Logic/Network.lua", "Network = {} function Network.Start() end");
     Script("Common/define.lua", "");
@@ -34,13 +37,15 @@ class CoreLuaTest : public ::testing::Test {
            " function Game.Ping(a, b, c) pinged = { a, b, c } end");
     Script("protocol/handler/a.lua", "table.insert(order, 'a')");
     Script("protocol/handlers.txt", "a");
-    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.PersistentPath() / "zr5" / "lua");
+    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.Data() / "lua");
+    package.PutData("extract.txt", "0");
     AppFacade::Instance().StartUp();
     game = AppFacade::Instance().GetManager<GameManager>();
-    game->LuaStart();
-    for (int i = 0; i < 10; ++i) engine::Engine::Get().Step(1.0f / 30);
+    ASSERT_TRUE(zr5::test::StepUntil([] {
+      LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
+      return host && host->mainLua() && Eval<bool>(*host->mainLua(), "Game ~= nil and order ~= nil");
+    }));
     lua = AppFacade::Instance().GetManager<LuaManager>()->mainLua();
-    ASSERT_NE(lua, nullptr);
     lua->DoString("function take(x) taken = x end");
   }
   void TearDown() override {
@@ -52,7 +57,7 @@ class CoreLuaTest : public ::testing::Test {
     package.Folder().Write("scripts/" + relative, code);
   }
 
-  zr5::test::TempPackage package;
+  zr5::test::UpdatePackage package;
   GameManager* game = nullptr;
   engine::LuaState* lua = nullptr;
 };
