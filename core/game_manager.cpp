@@ -45,31 +45,14 @@ namespace {
 using Box = Quillmore::MessageBox::MessageBox;
 using Quillmore::MessageBox::DialogResult;
 using Quillmore::MessageBox::MessageBoxButtons;
+using foundation::detail::DropCarriageReturn;
+using foundation::detail::Split;
 
 // Seconds a pack request may go without any progress, and at most, of counted frame time.
 constexpr float kPackStallTimeout = 20.0f;
 constexpr float kPackTimeout = 300.0f;
 // Failed completion checks repeated at most.
 constexpr std::int32_t kPackRepeats = 3;
-
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(start));
-      return pieces;
-    }
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-std::string_view DropCarriageReturn(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
-}
 
 template <typename I>
 std::optional<I> Number(std::string_view text) {

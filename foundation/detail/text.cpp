@@ -130,6 +130,25 @@ std::string_view TrimWhite(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
+std::vector<std::string> Split(std::string_view text, char separator) {
+  std::vector<std::string> pieces;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t at = text.find(separator, start);
+    if (at == std::string_view::npos) {
+      pieces.emplace_back(text.substr(start));
+      return pieces;
+    }
+    pieces.emplace_back(text.substr(start, at - start));
+    start = at + 1;
+  }
+}
+
+std::string_view DropCarriageReturn(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
 std::string_view TrimAsciiWhite(std::string_view s) {
   constexpr std::string_view kBlanks = "\t\n\v\f\r ";
   const std::size_t begin = s.find_first_not_of(kBlanks);

@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace foundation::detail {
 
@@ -15,6 +16,12 @@ std::string_view TrimWhite(std::string_view s);
 // The text without leading and trailing ASCII white space (tab, line feed, vertical tab, form feed,
 // carriage return, space): the blanks that a number's text may carry.
 std::string_view TrimAsciiWhite(std::string_view s);
+
+// The pieces of a text between separators, empty ones kept: "a||b" is three pieces, "" is one.
+std::vector<std::string> Split(std::string_view text, char separator);
+
+// The line without one trailing carriage return (a list written on Windows).
+std::string_view DropCarriageReturn(std::string_view line);
 
 // The text of a file's bytes, the encoding taken from a byte-order mark (UTF-8, UTF-16 or UTF-32, either
 // byte order), UTF-8 without one. The mark is not part of the text; invalid sequences become U+FFFD.

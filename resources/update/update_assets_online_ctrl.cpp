@@ -40,6 +40,8 @@ using Brimwick::NotiConst;
 using Box = Quillmore::MessageBox::MessageBox;
 using Quillmore::MessageBox::DialogResult;
 using Quillmore::MessageBox::MessageBoxButtons;
+using foundation::detail::DropCarriageReturn;
+using foundation::detail::Split;
 
 // The file list must answer within this much real time.
 constexpr float kFileListTimeout = 15.0f;
@@ -73,35 +75,6 @@ std::string PackageFolder() {
 
 std::string AsText(const std::vector<std::uint8_t>& bytes) {
   return std::string(bytes.begin(), bytes.end());
-}
-
-// Split at "\n", empty pieces kept.
-std::vector<std::string> SplitAtLineFeeds(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find('\n', start);
-    if (at == std::string_view::npos) {
-      lines.emplace_back(text.substr(start));
-      return lines;
-    }
-    lines.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-std::vector<std::string> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    const std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(start));
-      return pieces;
-    }
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
 }
 
 std::string Trim(std::string_view s) {
@@ -270,7 +243,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
       host->SetDownloadAll(true);
   }
 
-  const std::vector<std::string> files = GetLocalizationFiles(SplitAtLineFeeds(filesText));
+  const std::vector<std::string> files = GetLocalizationFiles(Split(filesText, '\n'));
   downloadedSize = 0;
   totalSize = host->GetTotalDownloadSize(files);
   CustomPrefs::Save();
@@ -296,9 +269,8 @@ void UpdateAssetsOnlineCtrl::startResumingUpdate(const std::vector<std::string>&
   const std::string stamp = UpdateFileFormats::RequestStamp();
   resumingUpdates.clear();
   for (const std::string& raw : needDownloadFiles) {
-    std::string_view line = raw;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::vector<std::string> fields = SplitAt(line, '|');
+    const std::string_view line = DropCarriageReturn(raw);
+    const std::vector<std::string> fields = Split(line, '|');
     const std::string& name = fields[0];
     const std::optional<std::int64_t> size = fields.size() >= 3 ? Decimal(fields[2]) : std::nullopt;
     if (!size) {
@@ -451,7 +423,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
   co_await engine::EndOfFrame{};
 
   const std::vector<std::string> lines =
-      listText.empty() ? std::vector<std::string>{} : GetLocalizationFiles(SplitAtLineFeeds(listText));
+      listText.empty() ? std::vector<std::string>{} : GetLocalizationFiles(Split(listText, '\n'));
   extractLeftFiles.insert(extractLeftFiles.end(), lines.begin(), lines.end());
   curSingleStreamingIndex = 0;
   totalSingleStreamingCount = static_cast<std::int32_t>(lines.size());
@@ -493,7 +465,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
     SetMessage(Tip("LOADING_LUA_ING"), true);
     SetProgress(Fraction(curSingleStreamingIndex, totalSingleStreamingCount, true));
     if (!line.empty()) {
-      const std::vector<std::string> fields = SplitAt(line, '|');
+      const std::vector<std::string> fields = Split(line, '|');
       const std::string& name = fields[0];
       const std::string md5 = fields.size() > 1 ? Trim(fields[1]) : std::string();
       const bool archive = name.ends_with(".bin");

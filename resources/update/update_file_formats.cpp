@@ -12,6 +12,8 @@
 #include "foundation/user_config.h"
 
 namespace {
+using foundation::detail::DropCarriageReturn;
+using foundation::detail::Split;
 
 // A whole text as a decimal 64-bit integer (an optional sign, then digits), nothing else.
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {
@@ -21,25 +23,6 @@ std::optional<std::int64_t> ParseDecimal(std::string_view text) {
   auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return value;
-}
-
-std::vector<std::string> Split(std::string_view text, char separator) {
-  std::vector<std::string> pieces;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t at = text.find(separator, start);
-    if (at == std::string_view::npos) {
-      pieces.emplace_back(text.substr(start));
-      return pieces;
-    }
-    pieces.emplace_back(text.substr(start, at - start));
-    start = at + 1;
-  }
-}
-
-std::string_view DropCarriageReturn(std::string_view line) {
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  return line;
 }
 
 int TypeOfFields(const std::vector<std::string>& fields, std::string_view line) {
