@@ -22,6 +22,7 @@
 #include "engine/core/scene_object.h"
 #include "foundation/md5.h"
 #include "resources/update/archive_records.h"
+#include "support/message_boxes.h"
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/progress_bar.h"
@@ -113,25 +114,6 @@ class UpdatePackage : public TempPackage {
     return bar;
   }
 };
-
-// The message boxes on screen, in creation order.
-inline std::vector<Quillmore::MessageBox::MessageBox*> Boxes() {
-  std::vector<Quillmore::MessageBox::MessageBox*> boxes;
-  for (const auto& scene : engine::Engine::Get().Scenes()) {
-    if (scene->kind == engine::SceneKind::Prototypes) continue;
-    for (engine::SceneObject* root : scene->roots)
-      if (root->IsAlive())
-        if (auto* box = root->GetComponent<Quillmore::MessageBox::MessageBox>())
-          if (box->IsAlive()) boxes.push_back(box);
-  }
-  return boxes;
-}
-
-inline std::vector<std::string> BoxTexts() {
-  std::vector<std::string> texts;
-  for (auto* box : Boxes()) texts.push_back(box->Message ? box->Message->text : std::string());
-  return texts;
-}
 
 // Steps frames of `dt` seconds until `done` holds; false after 20 s of real time. The loop waits for
 // workers and servers, not for the clock: real time passes only as the frames are given it.

@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the start-up scene tests: a temporary package with the built-in resources start-up
 // reads (cipher text, tip texts, message box, loading bar and update canvas templates), frame stepping
-// until a condition holds, and the message boxes on screen.
+// until a condition holds.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "support/message_boxes.h"
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"
 
@@ -57,18 +58,6 @@ inline bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int fr
 
 inline void StepFrames(int frames, float dt) {
   for (int i = 0; i < frames; ++i) engine::Engine::Get().Step(dt);
-}
-
-// The message boxes on screen, in creation order.
-inline std::vector<Quillmore::MessageBox::MessageBox*> Boxes() {
-  std::vector<Quillmore::MessageBox::MessageBox*> boxes;
-  for (const auto& scene : engine::Engine::Get().Scenes()) {
-    if (scene->kind == engine::SceneKind::Prototypes) continue;
-    for (engine::SceneObject* root : scene->roots)
-      if (root->IsAlive())
-        if (auto* box = root->GetComponent<Quillmore::MessageBox::MessageBox>()) boxes.push_back(box);
-  }
-  return boxes;
 }
 
 }  // namespace zr5::test
