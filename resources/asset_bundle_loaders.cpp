@@ -105,30 +105,35 @@ std::shared_ptr<engine::Sprite> AssetBundleManager::LoadSprite(engine::SceneObje
   return found;
 }
 
-std::shared_ptr<engine::Texture> AssetBundleManager::LoadTexture(engine::SceneObject* owner,
-                                                                 std::string_view assetPath) {
-  const std::string key = AssetKey(assetPath);
-  Handle<Bundle> bundle = TryGetBundleByFile(key);
+namespace {
+
+// An asset under "assets/res/" in the bundle holding `assetPath`, whose owner's texture watcher gives the
+// bundle's reference back.
+template <typename T>
+std::shared_ptr<T> LoadWatchedAsset(AssetBundleManager& manager, engine::SceneObject* owner,
+                                    std::string_view assetPath) {
+  const std::string key = AssetBundleManager::AssetKey(assetPath);
+  Handle<Bundle> bundle = manager.TryGetBundleByFile(key);
   if (!bundle) return nullptr;
-  if (auto* watcher = WatcherOn<TextureWatcher>(owner, key)) watcher->AddBundleName(assetbundleMap[key]);
+  if (auto* watcher = WatcherOn<TextureWatcher>(owner, key))
+    watcher->AddBundleName(manager.assetbundleMap[key]);
   const std::string assetName =
       key.starts_with("assets/res/") ? key : fmt::format("assets/res/{0}", assetPath);
-  std::shared_ptr<engine::Texture> texture = bundle->LoadAsset<engine::Texture>(assetName);
-  if (!texture) Log::Warning("Cant find ab: {0}", assetName);
-  return texture;
+  std::shared_ptr<T> asset = bundle->LoadAsset<T>(assetName);
+  if (!asset) Log::Warning("Cant find ab: {0}", assetName);
+  return asset;
+}
+
+}  // namespace
+
+std::shared_ptr<engine::Texture> AssetBundleManager::LoadTexture(engine::SceneObject* owner,
+                                                                 std::string_view assetPath) {
+  return LoadWatchedAsset<engine::Texture>(*this, owner, assetPath);
 }
 
 std::shared_ptr<engine::SkeletonDataAsset> AssetBundleManager::LoadSkeletonData(engine::SceneObject* owner,
                                                                                 std::string_view assetPath) {
-  const std::string key = AssetKey(assetPath);
-  Handle<Bundle> bundle = TryGetBundleByFile(key);
-  if (!bundle) return nullptr;
-  if (auto* watcher = WatcherOn<TextureWatcher>(owner, key)) watcher->AddBundleName(assetbundleMap[key]);
-  const std::string assetName =
-      key.starts_with("assets/res/") ? key : fmt::format("assets/res/{0}", assetPath);
-  auto data = bundle->LoadAsset<engine::SkeletonDataAsset>(assetName);
-  if (!data) Log::Warning("Cant find ab: {0}", assetName);
-  return data;
+  return LoadWatchedAsset<engine::SkeletonDataAsset>(*this, owner, assetPath);
 }
 
 std::optional<std::vector<std::uint8_t>> AssetBundleManager::LoadBytes(std::string_view path) {
