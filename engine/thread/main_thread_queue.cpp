@@ -1,5 +1,6 @@
 #include "engine/thread/main_thread_queue.h"
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -12,7 +13,8 @@ namespace {
 struct Queue {
   std::mutex mutex;
   std::vector<std::function<void()>> tasks;
-  std::thread::id mainThread = std::this_thread::get_id();
+  // Read from any thread without the lock: the engine may bind itself while workers already report.
+  std::atomic<std::thread::id> mainThread{std::this_thread::get_id()};
 };
 
 Queue& Q() {
@@ -66,12 +68,10 @@ void MainThreadQueue::Clear() {
   q.tasks.clear();
 }
 
-bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == Q().mainThread; }
+bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == Q().mainThread.load(); }
 
 void MainThreadQueue::BindToCurrentThread() {
-  Queue& q = Q();
-  std::lock_guard lock(q.mutex);
-  q.mainThread = std::this_thread::get_id();
+  Q().mainThread.store(std::this_thread::get_id());
 }
 
 }  // namespace engine
