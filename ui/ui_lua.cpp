@@ -123,10 +123,9 @@ void BindLocalization(engine::LuaState& lua) {
       .StaticProperty(
           "curLanguage", [] { return LocalizationManager::curLanguage; },
           [](std::int64_t language) {
-            const auto value = static_cast<Language>(language);
-            if (language < 0 || language > 3 || !LocalizationManager::NameOf(value))
+            if (language < 0 || language > 3)
               throw engine::ArgumentError("curLanguage: " + std::to_string(language) + " is not a language");
-            LocalizationManager::curLanguage = value;
+            LocalizationManager::curLanguage = static_cast<Language>(language);
           })
       .Static("SetLanguage", [](std::string_view language) { LocalizationManager::SetLanguage(language); })
       .Static("InitLanguage", &LocalizationManager::InitLanguage)
