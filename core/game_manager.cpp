@@ -38,6 +38,7 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/progress_bar.h"
 #include "ui/text/language_tips.h"
+#include "ui/text/localization_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -175,6 +176,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
       .Method("OnResourceInited", &GameManager::OnResourceInited)
       .Method("Restart", &GameManager::Restart)
       .Method("RegisterHandlers", &GameManager::RegisterHandlers)
+      .Method("InitMultiLanguage", &GameManager::InitMultiLanguage)
       .Method("SetMd5", &GameManager::SetMd5)
       .Method("RestartUpatePack", &GameManager::RestartUpatePack)
       .Method("GetExtractingPercent", &GameManager::GetExtractingPercent)
@@ -310,6 +312,7 @@ void GameManager::OnResourceInited() {
   ctrl.onUpdateFinish.Clear();
   if (!AppConst::AssetBundleMode) {
     LuaStart();
+    InitMultiLanguage();
     return;
   }
   if (Quillmore::IProgressBar* bar = Quillmore::ProgressBarManager::Show(false, true))
@@ -318,6 +321,7 @@ void GameManager::OnResourceInited() {
   if (!bundles) {
     engine::Log::Error("GameManager.OnResourceInited: there is no bundle manager");
     LuaStart();
+    InitMultiLanguage();
     return;
   }
   const std::uint64_t token = bundles->onProgressChange.Add([](float progress) {
@@ -329,7 +333,10 @@ void GameManager::OnResourceInited() {
       b->onProgressChange.Remove(token);
     if (Quillmore::IProgressBar* bar = CurrentBar())
       bar->SetMessage(LanguageTips::GetValue("LOADING_GAME_FINISHED"), true);
-    if (GameManager* game = self.Get()) game->LuaStart();
+    if (GameManager* game = self.Get()) {
+      game->LuaStart();
+      game->InitMultiLanguage();
+    }
   });
 }
 
@@ -358,6 +365,20 @@ void GameManager::LuaStart() {
     Util::CallMethod("Game", "OnInitOK");
     RegisterHandlers();
   });
+}
+
+void GameManager::InitMultiLanguage() {
+  try {
+    LocalizationManager::SetLanguage(Config::User_Config::localization);
+  } catch (const std::exception& e) {
+    engine::Log::Error("GameManager.InitMultiLanguage: the configured localization {}; the language stays {}",
+                       e.what(), LocalizationManager::GetCurLanguage());
+  }
+  try {
+    LocalizationManager::InitLanguage();
+  } catch (const std::exception& e) {
+    engine::Log::Exception("GameManager.InitMultiLanguage: the localized texts were not built: {}", e.what());
+  }
 }
 
 void GameManager::RegisterHandlers() {
@@ -398,6 +419,7 @@ engine::Routine GameManager::RestartRoutine() {
   co_await engine::WaitSeconds{0.2f};
   GetFacade().AddManager<NetworkManager>();
   LuaStart();
+  InitMultiLanguage();
   Util::ClearMemory();
 }
 

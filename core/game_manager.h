@@ -109,6 +109,10 @@ class GameManager : public Manager, public IUpdateHost {
   // "protocol/handlers.txt" (names separated by ";"), in order. A read failure or a failing script reaches
   // the caller; later handlers are not run.
   void RegisterHandlers();
+  // The language step, right after each LuaStart: the configuration's localization becomes the
+  // localization table's language, and the table is rebuilt. A name that is no language is logged as an
+  // error and the current language kept; the table is rebuilt all the same.
+  void InitMultiLanguage();
   // The script-bundle progress: the second half of the loading bar in bundle mode.
   void LuaBundleProgress(float percent);
   // The scripts' full restart of the Lua side: every routine of the manager stops (a running update or

@@ -1,11 +1,17 @@
 #include "ui/ui_lua.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/core/error.h"
 #include "engine/lua/lua_state.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/text/localization_components.h"
+#include "ui/text/localization_manager.h"
+#include "ui/text/msg_info.h"
 
 namespace Brimwick {
 namespace {
@@ -82,10 +88,77 @@ void BindMessageBox(engine::LuaState& lua) {
       .StaticField("LocalizeTitleAndMessage", &MessageBox::LocalizeTitleAndMessage);
 }
 
+void BindLocalization(engine::LuaState& lua) {
+  using Language = LocalizationManager::LanguageType;
+  using TextTable = std::unordered_map<std::string, std::string>;
+  RegisterLocalizationTypes();
+
+  engine::LuaClass<MultiLanguageData>(lua, "MultiLanguageData")
+      .Constructor<>()
+      .Field("id", &MultiLanguageData::id)
+      .Field("zh_cn", &MultiLanguageData::zh_cn)
+      .Property("ID", &MultiLanguageData::ID, &MultiLanguageData::setID)
+      .Property("ZH_CN", &MultiLanguageData::ZH_CN, &MultiLanguageData::setZH_CN);
+  // The described fields come with the type; the rows read as MultiLanguageData copies.
+  engine::LuaClass<MultiLanguage>(lua).Property(
+      "dataArray", [](const MultiLanguage& sheet) { return sheet.dataArray; },
+      [](MultiLanguage& sheet, std::vector<MultiLanguageData> rows) { sheet.dataArray = std::move(rows); });
+  engine::LuaClass<TextTable>(lua, "LocalizationManager.TextTable")
+      .Property("Count", [](const TextTable& table) { return static_cast<std::int64_t>(table.size()); })
+      .Method("ContainsKey",
+              [](const TextTable& table, const std::string& id) { return table.count(id) > 0; })
+      .Method("TryGetValue", [](const TextTable& table, const std::string& id, std::string& text) {
+        auto it = table.find(id);
+        if (it == table.end()) return false;
+        text = it->second;
+        return true;
+      });
+
+  engine::LuaClass<LocalizationManager>(lua, "LocalizationManager")
+      .StaticField("RESOURCES_EXCELASSETS", &LocalizationManager::RESOURCES_EXCELASSETS)
+      .StaticProperty("m_MultiLanguage", [] { return LocalizationManager::m_MultiLanguage; })
+      .StaticProperty("m_LanguageTextDic",
+                      []() -> TextTable& { return LocalizationManager::m_LanguageTextDic; })
+      // Scripts may store only a language of the enumeration.
+      .StaticProperty(
+          "curLanguage", [] { return LocalizationManager::curLanguage; },
+          [](std::int64_t language) {
+            if (language < 0 || language > 3)
+              throw engine::ArgumentError("curLanguage: " + std::to_string(language) + " is not a language");
+            LocalizationManager::curLanguage = static_cast<Language>(language);
+          })
+      .Static("SetLanguage", [](std::string_view language) { LocalizationManager::SetLanguage(language); })
+      .Static("InitLanguage", &LocalizationManager::InitLanguage)
+      .Static("OnUpdateLanguage", &LocalizationManager::OnUpdateLanguage)
+      .Static("GetLocalText",
+              [](Text id) { return id ? LocalizationManager::GetLocalText(*id) : std::nullopt; })
+      .Static("IsAvalibleLanguage", &LocalizationManager::IsAvalibleLanguage)
+      .Static("GetCurLanguage", &LocalizationManager::GetCurLanguage);
+  engine::LuaEnum<Language>(lua, "LocalizationManager.LanguageType")
+      .Value("Default", Language::Default)
+      .Value("ZH_CN", Language::ZH_CN)
+      .Value("TC", Language::TC)
+      .Value("EN", Language::EN);
+
+  // Fields and OnModifiedProperties come with their type descriptions.
+  engine::LuaClass<LocalizationText>{lua};
+  engine::LuaClass<LocalizationImage>{lua};
+  engine::LuaClass<LocalizationTexture>{lua};
+  engine::LuaClass<LocalizationImageControl>{lua};
+
+  engine::LuaClass<MsgInfo>(lua, "MsgInfo")
+      .Constructor<>()
+      .Constructor<std::string, std::int32_t, engine::Handle<engine::Sprite>>()
+      .Field("msg", &MsgInfo::msg)
+      .Field("type", &MsgInfo::type)
+      .Field("sprite", &MsgInfo::sprite);
+}
+
 }  // namespace
 
 void BindUi(engine::LuaState& lua) {
   BindMessageBox(lua);
+  BindLocalization(lua);
 }
 
 }  // namespace Brimwick

@@ -1,7 +1,9 @@
 #pragma once
 // The user interface's script-visible classes, bound under their script names: the message box
 // Quillmore.MessageBox.MessageBox (with its base ModalBox) and the enumerations DialogResult and
-// MessageBoxButtons beside it.
+// MessageBoxButtons beside it; the localization table LocalizationManager with its enumeration
+// LocalizationManager.LanguageType, its sheet MultiLanguage and rows MultiLanguageData; the localization
+// components; and the toast record MsgInfo.
 
 namespace engine {
 class LuaState;

@@ -26,6 +26,7 @@
 #include "support/lua_eval.h"
 #include "support/update_package.h"
 #include "tools/pack/pack.h"
+#include "ui/text/localization_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -76,8 +77,8 @@ class GameManagerTest : public ::testing::Test {
     package.Put("config.txt", "[download]\nupdate_mode=" + std::string(AppConst::UpdateMode ? "1" : "0") +
                                   "\nserver_link=" + Config::User_Config::server_url + "\n");
     package.Put("version.txt", "100");
-    package.Put("bundlemap.txt", "");
-    const fs::path description = package.Folder().Write("manifest.txt", "ui/none.ab\n");
+    package.Put("bundlemap.txt", bundleMap);
+    const fs::path description = package.Folder().Write("manifest.txt", "ui/none.ab\n" + extraBundles);
     zr5::pack::WriteFile(package.Platform() / "android.ab", zr5::pack::PackManifest(description, {}));
     const fs::path stage = package.Folder().Path() / "stage";
     zr5::pack::PackScripts(package.Folder().Path() / "scripts", stage / "lua");
@@ -116,8 +117,25 @@ class GameManagerTest : public ::testing::Test {
     return false;
   }
 
+  // The packaged bundle "language.ab" holding the localization sheet with these rows (id, text).
+  void PackagedSheet(const std::vector<std::pair<std::string, std::string>>& rows) {
+    std::string cells;
+    for (const auto& [id, text] : rows)
+      cells += (cells.empty() ? "" : ",") + ("[\"" + id + "\",\"" + text + "\"]");
+    const fs::path folder = package.Folder().Path() / "language";
+    package.Folder().Write("language/assets/res/Language/MultiLanguage.asset",
+                           R"({"type": "MultiLanguage", "fields": {"dataArray": [)" + cells + "]}}");
+    zr5::pack::FolderOptions options;
+    options.bundleName = "language.ab";
+    zr5::pack::WriteFile(package.Platform() / "language.ab", zr5::pack::PackFolder(folder, options));
+    bundleMap = "language/multilanguage|language.ab|0\n";
+    extraBundles = "language.ab\n";
+  }
+
   zr5::test::UpdatePackage package;
   zr5::test::ContentServer content;
+  std::string bundleMap;     // the packaged bundle map
+  std::string extraBundles;  // manifest lines beside "ui/none.ab"
 };
 
 TEST_F(GameManagerTest, AFirstStartExtractsAndRunsTheEntrySequenceWithTheHandlers) {
@@ -228,6 +246,53 @@ TEST_F(GameManagerTest, ASecondRestartDuringTheFirstsWaitsStartsOver) {
   EXPECT_EQ(count("LUA RESTART"), 2);
   // Only the second restart reached the unload.
   EXPECT_EQ(count("Network.Unload"), 1);
+}
+
+TEST_F(GameManagerTest, StartUpEndsWithTheConfiguredLanguageAppliedToTheSheetInTheBundles) {
+  Config::User_Config::localization = "Default";
+  PackagedSheet({{"TITLE", "title"}, {"HINT", "one\\\\ntwo"}});
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(LocalizationManager::GetCurLanguage(), "Default");
+  EXPECT_EQ(LocalizationManager::GetLocalText("TITLE"), "title");
+  EXPECT_EQ(LocalizationManager::GetLocalText("HINT"), "one\ntwo");
+
+  // The restart applies the configuration's language again, after its fresh script start.
+  Config::User_Config::localization = "EN";
+  Game()->Restart();
+  ASSERT_TRUE(
+      StepUntil([&] { return LocalizationManager::curLanguage == LocalizationManager::LanguageType::EN; }));
+  EXPECT_FALSE(LocalizationManager::IsAvalibleLanguage());
+  EXPECT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+}
+
+TEST_F(GameManagerTest, ALocalizationThatIsNoLanguageIsLoggedAndStartUpGoesOnInTheCurrentOne) {
+  Config::User_Config::localization = "Klingon";
+  PackagedSheet({{"TITLE", "title"}});
+  Package();
+  engine::LogCapture log;
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "\"Klingon\" is not a language"));
+  EXPECT_EQ(LocalizationManager::GetCurLanguage(), "ZH_CN");
+  EXPECT_EQ(LocalizationManager::GetLocalText("TITLE"), "title")
+      << "the table is built for the kept language";
+}
+
+TEST_F(GameManagerTest, ScriptsCanRunTheLanguageStepAgain) {
+  Config::User_Config::localization = "ZH_CN";
+  PackagedSheet({{"TITLE", "title"}});
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  ASSERT_TRUE(LocalizationManager::IsAvalibleLanguage());
+  Config::User_Config::localization = "TC";
+  engine::LuaState& lua = *AppFacade::Instance().GetManager<LuaManager>()->mainLua();
+  lua.DoString("function switch(game) game:InitMultiLanguage() end", "=test");
+  lua.GetFunction("switch").Call(Game());
+  EXPECT_EQ(LocalizationManager::GetCurLanguage(), "TC");
+  EXPECT_FALSE(LocalizationManager::IsAvalibleLanguage());
 }
 
 // ---- The update, driven by the game manager ----

@@ -14,6 +14,9 @@
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/text/language_tips.h"
+#include "ui/text/localization_components.h"
+#include "ui/text/localization_fixture.h"
+#include "ui/text/localization_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -139,6 +142,77 @@ TEST_F(UiLuaTest, AScriptLocalizerOutlivedByTheBoxesLeavesTextsAlone) {
       MessageBox::Show("m", nullptr, Quillmore::MessageBox::MessageBoxButtons::OK);
   ASSERT_TRUE(box);
   EXPECT_EQ(Label(box->RightButton), "tip-ok");
+}
+
+// ---- Localization ----
+
+class LocalizationLuaTest : public zr5::test::LocalizationFixture {
+ protected:
+  void SetUp() override {
+    LocalizationFixture::SetUp();
+    Bundles({SheetBundle(nlohmann::json::array({{"A", "alpha\\nomega"}, {"B", "beta"}}))});
+    engine::BindEngine(lua);
+    BindUi(lua);
+    lua.DoString("L = LocalizationManager Language = LocalizationManager.LanguageType");
+  }
+  void TearDown() override {
+    lua.Close();
+    LocalizationFixture::TearDown();
+  }
+  engine::LuaState lua;
+};
+
+TEST_F(LocalizationLuaTest, ScriptsReadAndWriteTheLanguageAndLookTextsUp) {
+  EXPECT_EQ(Eval<std::string>(lua, "L.RESOURCES_EXCELASSETS"), "Language/MultiLanguage.asset");
+  EXPECT_TRUE(Eval<bool>(lua, "L.curLanguage == Language.ZH_CN and L.GetCurLanguage() == 'ZH_CN'"));
+  EXPECT_TRUE(Eval<bool>(lua, "not L.IsAvalibleLanguage() and L.m_MultiLanguage == nil"));
+
+  lua.DoString("L.curLanguage = Language.EN L.InitLanguage()");
+  EXPECT_EQ(LocalizationManager::curLanguage, LocalizationManager::LanguageType::EN);
+  EXPECT_TRUE(Eval<bool>(lua, "not L.IsAvalibleLanguage() and L.GetLocalText('A') == nil"));
+  EXPECT_NE(ErrorOf(lua, "L.curLanguage = 7").find("7 is not a language"), std::string::npos);
+  EXPECT_NE(ErrorOf(lua, "L.curLanguage = -1"), "no error");
+  EXPECT_EQ(Eval<std::string>(lua, "L.GetCurLanguage()"), "EN") << "a refused value changes nothing";
+
+  EXPECT_NE(ErrorOf(lua, "L.SetLanguage('English')").find("\"English\" is not a language"),
+            std::string::npos);
+  lua.DoString("L.SetLanguage('Default') L.OnUpdateLanguage()");
+  EXPECT_EQ(Eval<int>(lua, "L.curLanguage"), 0);
+  EXPECT_EQ(Eval<std::string>(lua, "L.GetLocalText('A')"), "alpha\nomega");
+  EXPECT_TRUE(Eval<bool>(
+      lua, "L.GetLocalText(nil) == nil and L.GetLocalText('') == nil and L.GetLocalText('Z') == nil"));
+
+  // The table and the sheet as scripts see them.
+  EXPECT_EQ(Eval<int>(lua, "L.m_LanguageTextDic.Count"), 2);
+  EXPECT_TRUE(
+      Eval<bool>(lua, "L.m_LanguageTextDic:ContainsKey('B') and not L.m_LanguageTextDic:ContainsKey('C')"));
+  EXPECT_EQ(Eval<std::string>(lua, "select(2, L.m_LanguageTextDic:TryGetValue('B'))"), "beta");
+  EXPECT_FALSE(Eval<bool>(lua, "L.m_LanguageTextDic:TryGetValue('C')"));
+  EXPECT_EQ(Eval<std::string>(lua, "L.m_MultiLanguage.SheetName"), "MultiLanguage");
+  EXPECT_EQ(Eval<std::string>(
+                lua, "L.m_MultiLanguage.dataArray[1].ID .. '=' .. L.m_MultiLanguage.dataArray[2].zh_cn"),
+            "A=beta");
+  EXPECT_EQ(Eval<std::string>(lua, "L.m_MultiLanguage.dataArray[1].ZH_CN"), "alpha\\nomega")
+      << "the sheet keeps its cell";
+}
+
+TEST_F(LocalizationLuaTest, ScriptsReachTheComponentsAndTheToastRecord) {
+  LocalizationManager::InitLanguage();
+  engine::SceneObject* label = engine::SceneObject::Create("Label");
+  auto* text = label->AddComponent<engine::Text>();
+  text->text = "authored";
+  label->AddComponent<LocalizationText>()->text = text;
+  lua.DoString(R"(
+    local c = SceneObject.Find('Label'):GetComponent('LocalizationText')
+    c.languageID = 'B'
+    c:OnModifiedProperties()
+  )");
+  EXPECT_EQ(text->text, "beta");
+
+  EXPECT_TRUE(
+      Eval<bool>(lua, "MsgInfo.New().type == 1 and MsgInfo.New().msg == '' and MsgInfo.New().sprite == nil"));
+  lua.DoString("m = MsgInfo.New('saved', 3, nil) m.type = m.type + 1");
+  EXPECT_EQ(Eval<std::string>(lua, "m.msg .. m.type"), "saved4");
 }
 
 }  // namespace
