@@ -5,11 +5,14 @@
 #include "core/scenes/start_up_scenes.h"
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
+#include "ui/text/localization_components.h"
 
 namespace Brimwick {
 
 bool BootApplication() {
   Quillmore::Resources::RegisterTypes();
+  // Templates of the start-up scenes may carry localization components before any script runs.
+  RegisterLocalizationTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }
