@@ -76,6 +76,9 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
   ASSERT_NE(lua, nullptr);
   EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "Game.handlers[1]"), "login");
   EXPECT_EQ(server.RequestCount(), 1u);
+  // The language step followed the scripts: the sample's sheet came out of its bundle in the data folder.
+  EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "LocalizationManager.GetLocalText('GAME_TITLE')"),
+            "zr5 样例");
   engine::Engine::Reset();
 }
 
