@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 
 #include "core/app_system.h"
@@ -47,6 +46,7 @@ using Box = Quillmore::MessageBox::MessageBox;
 using Quillmore::MessageBox::DialogResult;
 using Quillmore::MessageBox::MessageBoxButtons;
 using foundation::detail::DropCarriageReturn;
+using foundation::detail::ParseDecimal;
 using foundation::detail::Split;
 
 // Seconds a pack request may go without any progress, and at most, of counted frame time.
@@ -54,15 +54,6 @@ constexpr float kPackStallTimeout = 20.0f;
 constexpr float kPackTimeout = 300.0f;
 // Failed completion checks repeated at most.
 constexpr std::int32_t kPackRepeats = 3;
-
-template <typename I>
-std::optional<I> Number(std::string_view text) {
-  text = foundation::detail::TrimAsciiWhite(text);
-  I value{};
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 std::string Trim(std::string_view s) {
   return std::string(foundation::detail::TrimWhite(s));
@@ -103,10 +94,10 @@ PackData PackData::ParseData(std::string_view line) {
   PackData data;
   data.fileName = fields[0];
   data.md5 = Trim(fields[1]);
-  const auto size = Number<std::int64_t>(fields[2]);
+  const auto size = ParseDecimal<std::int64_t>(fields[2]);
   const std::size_t colon = fields[4].find(':');
   const auto order =
-      colon == std::string::npos ? std::nullopt : Number<std::int32_t>(fields[4].substr(colon + 1));
+      colon == std::string::npos ? std::nullopt : ParseDecimal<std::int32_t>(fields[4].substr(colon + 1));
   if (!size || !order)
     throw engine::FormatError(fmt::format("A pack line with a size or order that is no number: {}", line));
   const std::optional<std::string> local = SafeDataPath(data.fileName);
@@ -448,7 +439,7 @@ engine::Routine GameManager::GetPackageResourcesOnServer() {
       try {
         // One character only: "AssetType:12" is type 1.
         const std::size_t typeAt = at + kType.size();
-        const auto type = typeAt < line.size() ? Number<int>(line.substr(typeAt, 1)) : std::nullopt;
+        const auto type = typeAt < line.size() ? ParseDecimal<int>(line.substr(typeAt, 1)) : std::nullopt;
         if (!type) throw engine::FormatError(fmt::format("no asset type in {}", line));
         if (*type != UpdateFileFormats::AssetTypePack) continue;
         PackData data = PackData::ParseData(line);
@@ -513,7 +504,7 @@ std::int64_t GameManager::GetTotalDownloadSize(const std::vector<std::string>& f
     }
     if (status == 1) {
       needDownloadFiles.push_back(raw);
-      if (fields.size() >= 3) total += Number<std::int64_t>(fields[2]).value_or(0);
+      if (fields.size() >= 3) total += ParseDecimal<std::int64_t>(fields[2]).value_or(0);
     }
     if (needDownloadPackFiles.Contains(name) || status == 3) {
       try {

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <filesystem>
 
 #include "core/app_system.h"
@@ -19,6 +18,7 @@
 #include "engine/scene/scenes.h"
 #include "fight/role_manager.h"
 #include "foundation/app_const.h"
+#include "foundation/detail/text.h"
 #include "foundation/lua_const.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
@@ -79,16 +79,8 @@ void ShowMissingConfigBox() {
 }  // namespace
 
 std::optional<std::int64_t> StartScene::ParseVersion(std::string_view text, std::string_view what) {
-  std::string_view digits = text;
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!digits.empty() && blank(digits.front())) digits.remove_prefix(1);
-  while (!digits.empty() && blank(digits.back())) digits.remove_suffix(1);
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    engine::Log::Error("{} is not a decimal integer: \"{}\"", what, text);
-    return std::nullopt;
-  }
+  const std::optional<std::int64_t> value = foundation::detail::ParseDecimal<std::int64_t>(text);
+  if (!value) engine::Log::Error("{} is not a decimal integer: \"{}\"", what, text);
   return value;
 }
 

@@ -5,7 +5,6 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -20,6 +19,7 @@
 #include "engine/platform/android_bridge.h"
 #include "foundation/crypto.h"
 #include "foundation/detail/files.h"
+#include "foundation/detail/text.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
 #include "network/account/center_server_manager.h"
@@ -40,25 +40,6 @@ using Quillmore::MessageBox::MessageBoxButtons;
 engine::Handle<StartUpController>& LiveController() {
   static engine::Handle<StartUpController> controller;
   return controller;
-}
-
-std::string_view Trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// A decimal integer with blanks around and an optional sign, as the servers write them; none otherwise.
-template <typename Int>
-std::optional<Int> ParseInteger(std::string_view text) {
-  text = Trimmed(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  Int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 // A JSON value through its text form: strings as they are, other scalars as written; none for null.
@@ -120,7 +101,7 @@ std::optional<ServerInfo> ReadServer(const nlohmann::json& item, std::size_t ind
       return;
     }
     const std::optional<std::string> value = TextForm(*it);
-    if (auto number = value ? ParseInteger<std::int32_t>(*value) : std::nullopt) {
+    if (auto number = value ? foundation::detail::ParseDecimal<std::int32_t>(*value) : std::nullopt) {
       field = *number;
     } else {
       engine::Log::Error("Server list: entry {} has \"{}\" = {}, not an integer; skipped", index, key,
@@ -277,7 +258,7 @@ engine::Routine StartUpController::GetiOSCheck() {
        [](const std::string& text, bool answered) {
          std::optional<std::int32_t> value;
          if (answered) {
-           value = ParseInteger<std::int32_t>(text);
+           value = foundation::detail::ParseDecimal<std::int32_t>(text);
            if (!value) engine::Log::Error("android_check.txt holds no integer: {}", text);
          }
          CenterServerManager::Instance()->Checking = value.value_or(0);
@@ -289,7 +270,7 @@ engine::Routine StartUpController::GetiOSCheck() {
       {"{0}/show18Img.txt?v={1}",
        [](const std::string& text, bool answered) {
          if (!answered) return;
-         if (auto value = ParseInteger<std::int32_t>(text))
+         if (auto value = foundation::detail::ParseDecimal<std::int32_t>(text))
            User_Config::show18Img = *value == 1;
          else
            engine::Log::Error("show18Img.txt holds no integer: {}", text);
@@ -340,7 +321,7 @@ engine::Routine StartUpController::GetServerInfoByHttp() {
 std::string StartUpController::ChooseContentVersion(std::string_view serverVersion, std::int64_t localVersion,
                                                     std::int64_t packVersion) {
   if (serverVersion.empty()) return std::to_string(localVersion);
-  const std::optional<std::int64_t> server = ParseInteger<std::int64_t>(serverVersion);
+  const std::optional<std::int64_t> server = foundation::detail::ParseDecimal<std::int64_t>(serverVersion);
   if (!server) {
     engine::Log::Error("The server's content version is not a number: {}; the local version is used",
                        serverVersion);
@@ -364,7 +345,7 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
   std::string rebuilt;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const bool last = i + 1 == segments.size();
-    std::optional<std::int64_t> version = last ? ParseInteger<std::int64_t>(segments[i]) : std::nullopt;
+    std::optional<std::int64_t> version = last ? foundation::detail::ParseDecimal<std::int64_t>(segments[i]) : std::nullopt;
     if (version)
       rebuilt += ChooseContentVersion(std::to_string(*version), localVersion, packVersion);
     else
@@ -388,7 +369,7 @@ bool StartUpController::SetServerInfo() {
   }
   if (auto it = reply.find("recommend_no"); it != reply.end()) {
     const std::optional<std::string> text = TextForm(*it);
-    if (auto number = text ? ParseInteger<std::int32_t>(*text) : std::nullopt)
+    if (auto number = text ? foundation::detail::ParseDecimal<std::int32_t>(*text) : std::nullopt)
       User_Config::SetDefaultServer(*number);
     else
       engine::Log::Error("Server list: \"recommend_no\" = {} is not an integer; skipped",

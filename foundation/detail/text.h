@@ -1,7 +1,9 @@
 #pragma once
 // Text helpers shared by the foundation's readers.
 
+#include <charconv>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +24,18 @@ std::vector<std::string> Split(std::string_view text, char separator);
 
 // The line without one trailing carriage return (a list written on Windows).
 std::string_view DropCarriageReturn(std::string_view line);
+
+// A whole text as a decimal integer of type Int: ASCII blanks around and one leading "+" or "-" allowed
+// (std::from_chars takes no "+"), nothing else; none for any other text or a value outside Int.
+template <typename Int>
+std::optional<Int> ParseDecimal(std::string_view text) {
+  text = TrimAsciiWhite(text);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  Int value{};
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
 
 // The text of a file's bytes, the encoding taken from a byte-order mark (UTF-8, UTF-16 or UTF-32, either
 // byte order), UTF-8 without one. The mark is not part of the text; invalid sequences become U+FFFD.

@@ -1,3 +1,4 @@
+#include "foundation/detail/text.h"
 #include "network/account/center_server_manager.h"
 
 #include <fmt/format.h>
@@ -5,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
-#include <charconv>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -157,17 +157,6 @@ std::optional<std::string> TextForm(const nlohmann::json& value) {
   return value.dump();
 }
 
-// A decimal 32-bit integer, blanks around allowed; none for anything else.
-std::optional<std::int32_t> ParseInt32(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  std::int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
-  return value;
-}
-
 void QuitApplication() {
   engine::Engine::Get().RequestQuit();
 }
@@ -315,7 +304,7 @@ void CenterServerManager::OnCdnReply(
     std::int32_t reported = PackVersion;
     if (auto it = reply.find("packversion"); it != reply.end()) {
       const std::optional<std::string> text = TextForm(*it);
-      if (auto value = text ? ParseInt32(*text) : std::nullopt)
+      if (auto value = text ? foundation::detail::ParseDecimal<std::int32_t>(*text) : std::nullopt)
         reported = *value;
       else
         engine::Log::Error("Content version reply: \"packversion\" is not an integer: {}",

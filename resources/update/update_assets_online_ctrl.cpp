@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -41,6 +40,7 @@ using Box = Quillmore::MessageBox::MessageBox;
 using Quillmore::MessageBox::DialogResult;
 using Quillmore::MessageBox::MessageBoxButtons;
 using foundation::detail::DropCarriageReturn;
+using foundation::detail::ParseDecimal;
 using foundation::detail::Split;
 
 // The file list must answer within this much real time.
@@ -91,15 +91,6 @@ void Contains(std::vector<std::string>& list, const std::string& name, bool pres
 float Fraction(std::int64_t done, std::int64_t total, bool finished = false) {
   if (total <= 0) return finished ? 1.0f : 0.0f;
   return static_cast<float>(static_cast<double>(done) / static_cast<double>(total));
-}
-
-// A whole text as a decimal 64-bit integer.
-std::optional<std::int64_t> Decimal(std::string_view text) {
-  text = foundation::detail::TrimAsciiWhite(text);
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
 }
 
 }  // namespace
@@ -272,7 +263,7 @@ void UpdateAssetsOnlineCtrl::startResumingUpdate(const std::vector<std::string>&
     const std::string_view line = DropCarriageReturn(raw);
     const std::vector<std::string> fields = Split(line, '|');
     const std::string& name = fields[0];
-    const std::optional<std::int64_t> size = fields.size() >= 3 ? Decimal(fields[2]) : std::nullopt;
+    const std::optional<std::int64_t> size = fields.size() >= 3 ? ParseDecimal<std::int64_t>(fields[2]) : std::nullopt;
     if (!size) {
       // A line the list cannot describe is a file that cannot be updated.
       engine::Log::Error("A files.txt line without a name, a digest and a size: {}", line);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 #include "engine/core/error.h"
 #include "engine/core/text.h"
@@ -13,23 +12,14 @@
 
 namespace {
 using foundation::detail::DropCarriageReturn;
+using foundation::detail::ParseDecimal;
 using foundation::detail::Split;
-
-// A whole text as a decimal 64-bit integer (an optional sign, then digits), nothing else.
-std::optional<std::int64_t> ParseDecimal(std::string_view text) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
 
 int TypeOfFields(const std::vector<std::string>& fields, std::string_view line) {
   if (fields.size() != 4 && fields.size() != 5) return UpdateFileFormats::AssetTypeNeeded;
   std::vector<std::string> pieces = Split(fields[3], ':');
   std::optional<std::int64_t> type;
-  if (pieces.size() >= 2) type = ParseDecimal(foundation::detail::TrimAsciiWhite(pieces[1]));
+  if (pieces.size() >= 2) type = ParseDecimal<std::int64_t>(pieces[1]);
   if (!type || *type < INT32_MIN || *type > INT32_MAX) {
     throw engine::FormatError(fmt::format("files.txt line without an asset type number: {}", line));
   }
@@ -39,7 +29,7 @@ int TypeOfFields(const std::vector<std::string>& fields, std::string_view line) 
 }  // namespace
 
 std::optional<std::int64_t> UpdateFileFormats::ParseVersion(std::string_view text) {
-  return ParseDecimal(foundation::detail::TrimWhite(text));
+  return ParseDecimal<std::int64_t>(foundation::detail::TrimWhite(text));
 }
 
 std::vector<std::string> UpdateFileFormats::SplitLines(std::string_view text) {
@@ -67,7 +57,7 @@ FileListLine UpdateFileFormats::ParseFileListLine(std::string_view line) {
   parsed.fieldCount = fields.size();
   parsed.name = fields[0];
   parsed.md5 = std::string(foundation::detail::TrimWhite(fields[1]));
-  std::optional<std::int64_t> size = ParseDecimal(foundation::detail::TrimAsciiWhite(fields[2]));
+  std::optional<std::int64_t> size = ParseDecimal<std::int64_t>(fields[2]);
   if (!size)
     throw engine::FormatError(fmt::format("files.txt line with a size that is not a number: {}", line));
   parsed.size = *size;
@@ -76,7 +66,7 @@ FileListLine UpdateFileFormats::ParseFileListLine(std::string_view line) {
     std::size_t colon = fields[4].find(':');
     if (colon != std::string::npos) {
       parsed.downloadOrder =
-          ParseDecimal(foundation::detail::TrimAsciiWhite(std::string_view(fields[4]).substr(colon + 1)));
+          ParseDecimal<std::int64_t>(std::string_view(fields[4]).substr(colon + 1));
     }
   }
   return parsed;

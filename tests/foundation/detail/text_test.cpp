@@ -49,5 +49,27 @@ TEST(TextTest, DecodeTextFollowsTheByteOrderMark) {
             "a\xEF\xBF\xBD");
 }
 
+
+TEST(TextTest, SplitKeepsEmptyPiecesAndDropCarriageReturnTakesOne) {
+  EXPECT_EQ(Split("a||b", '|'), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_EQ(Split("", '|'), (std::vector<std::string>{""}));
+  EXPECT_EQ(Split("a\n", '\n'), (std::vector<std::string>{"a", ""}));
+  EXPECT_EQ(DropCarriageReturn("a\r\r"), "a\r");
+  EXPECT_EQ(DropCarriageReturn(""), "");
+}
+
+TEST(TextTest, ParseDecimalTakesWholeNumbersWithinTheType) {
+  const struct {
+    std::string_view text;
+    std::optional<std::int32_t> value;
+  } cases[] = {
+      {"42", 42},        {" \t+7\r\n", 7}, {"-3", -3},   {"2147483647", 2147483647},
+      {"2147483648", {}}, {"", {}},        {"+", {}},    {"++1", {}},
+      {"1 2", {}},       {"0x10", {}},     {"12a", {}},  {"\xC2\xA0" "5", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseDecimal<std::int32_t>(c.text), c.value) << '"' << c.text << '"';
+  EXPECT_EQ(ParseDecimal<std::int64_t>("2147483648"), 2147483648LL);
+}
+
 }  // namespace
 }  // namespace foundation::detail
