@@ -439,7 +439,9 @@ struct HttpTransfer {
         t->pending.erase(t->pending.begin(), t->pending.begin() + static_cast<std::ptrdiff_t>(t->readPos));
         t->readPos = 0;
       }
-      t->pending.insert(t->pending.end(), data + direct, data + total);
+      // As bytes of the vector's own type, so the append is one block copy, not a loop over converted chars.
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(data);
+      t->pending.insert(t->pending.end(), bytes + direct, bytes + total);
     }
     t->received += static_cast<std::int64_t>(total);
     return total;
