@@ -57,7 +57,8 @@ std::optional<std::vector<std::uint8_t>> ReadAll(const fs::path& path, std::stri
   std::vector<std::uint8_t> bytes;
   char chunk[16 * 1024];
   while (in && (in.read(chunk, sizeof chunk), in.gcount() > 0)) {
-    bytes.insert(bytes.end(), chunk, chunk + in.gcount());
+    const auto* read = reinterpret_cast<const std::uint8_t*>(chunk);
+    bytes.insert(bytes.end(), read, read + in.gcount());
   }
   if (!in.is_open() || in.bad()) {
     Log::Warning("built-in resource \"{}\" could not be read", name);
