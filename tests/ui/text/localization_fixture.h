@@ -28,7 +28,7 @@ namespace zr5::test {
 class LocalizationFixture : public ::testing::Test {
  protected:
   using Entries = std::vector<std::tuple<std::string, engine::AssetType, std::string>>;
-  struct BundleSpec {
+  struct BundleContent {
     std::string key;  // the asset key of the bundle map, e.g. "atlas/common"
     std::string bundle;
     Entries entries;
@@ -44,15 +44,15 @@ class LocalizationFixture : public ::testing::Test {
   }
 
   // Writes the bundles, their manifest and the bundle map, and has the bundle manager read them.
-  void Bundles(const std::vector<BundleSpec>& bundles) const {
+  void Bundles(const std::vector<BundleContent>& bundles) const {
     std::vector<engine::BundleManifest::Entry> manifest;
     std::string map;
-    for (const BundleSpec& spec : bundles) {
-      engine::BundleWriter w(spec.bundle);
-      for (const auto& [entry, type, content] : spec.entries) w.Add(entry, type, std::string_view(content));
-      Write(spec.bundle, w.Finish());
-      manifest.push_back({spec.bundle, {}});
-      map += spec.key + "|" + spec.bundle + "|0\n";
+    for (const BundleContent& made : bundles) {
+      engine::BundleWriter w(made.bundle);
+      for (const auto& [entry, type, content] : made.entries) w.Add(entry, type, std::string_view(content));
+      Write(made.bundle, w.Finish());
+      manifest.push_back({made.bundle, {}});
+      map += made.key + "|" + made.bundle + "|0\n";
     }
     engine::BundleWriter w("Android");
     w.Add("AssetBundleManifest", engine::AssetType::Manifest, engine::BundleManifest::ToText(manifest));
@@ -69,14 +69,14 @@ class LocalizationFixture : public ::testing::Test {
         {"SheetName", "MultiLanguage"}, {"WorksheetName", "Sheet1"}, {"dataArray", rows}};
     return nlohmann::json{{"type", "MultiLanguage"}, {"fields", fields}}.dump();
   }
-  static BundleSpec SheetBundle(const nlohmann::json& rows) {
+  static BundleContent SheetBundle(const nlohmann::json& rows) {
     return {"language/multilanguage",
             "language.ab",
             {{"assets/res/Language/MultiLanguage.asset", engine::AssetType::Data, SheetText(rows)}}};
   }
   // An atlas bundle of one square sprite `sprite` whose side is `side` pixels, so tests can tell atlases
   // apart.
-  static BundleSpec AtlasBundle(const std::string& atlasKey, const std::string& sprite, int side) {
+  static BundleContent AtlasBundle(const std::string& atlasKey, const std::string& sprite, int side) {
     const std::string texture = "assets/res/" + atlasKey + ".png";
     nlohmann::json sheet = {{"texture", texture},
                             {"sprites", {{{"name", sprite}, {"rect", {0, 0, side, side}}}}}};
@@ -86,7 +86,7 @@ class LocalizationFixture : public ::testing::Test {
              {"assets/res/" + atlasKey + ".sprites", engine::AssetType::Sprite, sheet.dump()}}};
   }
   // A texture bundle holding `path` (with its extension) as an image `side` pixels wide.
-  static BundleSpec TextureBundle(const std::string& key, const std::string& path, int side) {
+  static BundleContent TextureBundle(const std::string& key, const std::string& path, int side) {
     return {key, key + ".ab", {{"assets/res/" + path, engine::AssetType::Texture, AsText(MakePng(side, 2))}}};
   }
 
