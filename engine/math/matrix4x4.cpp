@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <array>
 #include <cmath>
 #include <stdexcept>
 
@@ -36,6 +37,23 @@ void CheckIndex(int index, int count, const char* what) {
 float Determinant3x3(const Matrix4x4& m) {
   return m.m00 * (m.m11 * m.m22 - m.m12 * m.m21) - m.m01 * (m.m10 * m.m22 - m.m12 * m.m20) +
          m.m02 * (m.m10 * m.m21 - m.m11 * m.m20);
+}
+
+// The 2x2 minors of the top two rows (s) and the bottom two rows (c): they give the determinant and the
+// adjugate with few products.
+struct Minors {
+  std::array<float, 6> s;
+  std::array<float, 6> c;
+  float Determinant() const {
+    return s[0] * c[5] - s[1] * c[4] + s[2] * c[3] + s[3] * c[2] - s[4] * c[1] + s[5] * c[0];
+  }
+};
+
+Minors MinorsOf(const Matrix4x4& m) {
+  return {{m.m00 * m.m11 - m.m10 * m.m01, m.m00 * m.m12 - m.m10 * m.m02, m.m00 * m.m13 - m.m10 * m.m03,
+           m.m01 * m.m12 - m.m11 * m.m02, m.m01 * m.m13 - m.m11 * m.m03, m.m02 * m.m13 - m.m12 * m.m03},
+          {m.m20 * m.m31 - m.m30 * m.m21, m.m20 * m.m32 - m.m30 * m.m22, m.m20 * m.m33 - m.m30 * m.m23,
+           m.m21 * m.m32 - m.m31 * m.m22, m.m21 * m.m33 - m.m31 * m.m23, m.m22 * m.m33 - m.m32 * m.m23}};
 }
 
 }  // namespace
@@ -142,22 +160,11 @@ Matrix4x4 Matrix4x4::LookAt(Vector3 from, Vector3 to, Vector3 up) {
   return TRS(from, Quaternion::LookRotation(to - from, up), Vector3::One);
 }
 
-// The 2x2 minors of the top two rows (s) and the bottom two rows (c) give the determinant and the
-// adjugate with few products.
 Matrix4x4 Matrix4x4::Inverse() const {
-  const float s0 = m00 * m11 - m10 * m01;
-  const float s1 = m00 * m12 - m10 * m02;
-  const float s2 = m00 * m13 - m10 * m03;
-  const float s3 = m01 * m12 - m11 * m02;
-  const float s4 = m01 * m13 - m11 * m03;
-  const float s5 = m02 * m13 - m12 * m03;
-  const float c5 = m22 * m33 - m32 * m23;
-  const float c4 = m21 * m33 - m31 * m23;
-  const float c3 = m21 * m32 - m31 * m22;
-  const float c2 = m20 * m33 - m30 * m23;
-  const float c1 = m20 * m32 - m30 * m22;
-  const float c0 = m20 * m31 - m30 * m21;
-  const float determinant = s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  const Minors n = MinorsOf(*this);
+  const auto [s0, s1, s2, s3, s4, s5] = n.s;
+  const auto [c0, c1, c2, c3, c4, c5] = n.c;
+  const float determinant = n.Determinant();
   if (determinant == 0.0f || !std::isfinite(determinant)) return Zero;
   const float k = 1.0f / determinant;
   Matrix4x4 r;
@@ -185,19 +192,7 @@ Matrix4x4 Matrix4x4::Transpose() const {
 }
 
 float Matrix4x4::Determinant() const {
-  const float s0 = m00 * m11 - m10 * m01;
-  const float s1 = m00 * m12 - m10 * m02;
-  const float s2 = m00 * m13 - m10 * m03;
-  const float s3 = m01 * m12 - m11 * m02;
-  const float s4 = m01 * m13 - m11 * m03;
-  const float s5 = m02 * m13 - m12 * m03;
-  const float c5 = m22 * m33 - m32 * m23;
-  const float c4 = m21 * m33 - m31 * m23;
-  const float c3 = m21 * m32 - m31 * m22;
-  const float c2 = m20 * m33 - m30 * m23;
-  const float c1 = m20 * m32 - m30 * m22;
-  const float c0 = m20 * m31 - m30 * m21;
-  return s0 * c5 - s1 * c4 + s2 * c3 + s3 * c2 - s4 * c1 + s5 * c0;
+  return MinorsOf(*this).Determinant();
 }
 
 Quaternion Matrix4x4::Rotation() const {
