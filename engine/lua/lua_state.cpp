@@ -301,32 +301,33 @@ void LuaState::Run(std::string_view bytes, const std::string& chunkName) {
   lua_settop(L, top);
 }
 
-LuaFunction LuaState::GetFunction(std::string_view path, bool logMiss) const {
-  lua_State* L = core_->L;
+namespace {
+
+// The value at a dotted path as a reference of type R (none when it is not one); a miss is logged as
+// "Script <what> '<path>' not found" when asked.
+template <typename R>
+R LookUpPath(lua_detail::Core& core, std::string_view path, bool logMiss, const char* what) {
+  lua_State* L = core.L;
   if (!L) return {};
   const int top = lua_gettop(L);
-  lua_detail::PushMessageHandler(L, *core_);
+  lua_detail::PushMessageHandler(L, core);
   lua_pushcfunction(L, lua_detail::LookUp);
   lua_pushlstring(L, path.data(), path.size());
-  if (lua_detail::CallProtected(L, *core_, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
-  LuaFunction f = LuaFunction::FromStack(L, -1);
+  if (lua_detail::CallProtected(L, core, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, core, top);
+  R found = R::FromStack(L, -1);
   lua_settop(L, top);
-  if (!f && logMiss) Log::Warning("Script function '{}' not found", path);
-  return f;
+  if (!found && logMiss) Log::Warning("Script {} '{}' not found", what, path);
+  return found;
+}
+
+}  // namespace
+
+LuaFunction LuaState::GetFunction(std::string_view path, bool logMiss) const {
+  return LookUpPath<LuaFunction>(*core_, path, logMiss, "function");
 }
 
 LuaTable LuaState::GetTable(std::string_view path, bool logMiss) const {
-  lua_State* L = core_->L;
-  if (!L) return {};
-  const int top = lua_gettop(L);
-  lua_detail::PushMessageHandler(L, *core_);
-  lua_pushcfunction(L, lua_detail::LookUp);
-  lua_pushlstring(L, path.data(), path.size());
-  if (lua_detail::CallProtected(L, *core_, 1, 1, top + 1) != 0) lua_detail::ThrowCallError(L, *core_, top);
-  LuaTable t = LuaTable::FromStack(L, -1);
-  lua_settop(L, top);
-  if (!t && logMiss) Log::Warning("Script table '{}' not found", path);
-  return t;
+  return LookUpPath<LuaTable>(*core_, path, logMiss, "table");
 }
 
 void LuaState::Collect() {
