@@ -13,6 +13,7 @@
 #include "core/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/error.h"
+#include "engine/core/json.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/net/web_request.h"
@@ -40,13 +41,6 @@ using Quillmore::MessageBox::MessageBoxButtons;
 engine::Handle<StartUpController>& LiveController() {
   static engine::Handle<StartUpController> controller;
   return controller;
-}
-
-// A JSON value through its text form: strings as they are, other scalars as written; none for null.
-std::optional<std::string> TextForm(const nlohmann::json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (value.is_string()) return value.get<std::string>();
-  return value.dump();
 }
 
 void QuitApplication() {
@@ -89,7 +83,7 @@ std::optional<ServerInfo> ReadServer(const nlohmann::json& item, std::size_t ind
       }
       return;
     }
-    field = TextForm(*it);
+    field = engine::JsonTextForm(*it);
   };
   auto integer = [&](const char* key, std::int32_t& field, bool required) {
     auto it = item.find(key);
@@ -100,7 +94,7 @@ std::optional<ServerInfo> ReadServer(const nlohmann::json& item, std::size_t ind
       }
       return;
     }
-    const std::optional<std::string> value = TextForm(*it);
+    const std::optional<std::string> value = engine::JsonTextForm(*it);
     if (auto number = value ? foundation::detail::ParseDecimal<std::int32_t>(*value) : std::nullopt) {
       field = *number;
     } else {
@@ -368,7 +362,7 @@ bool StartUpController::SetServerInfo() {
     engine::Log::Error("Server list: no \"update_url\" text; the web URL stays {}", User_Config::web_url);
   }
   if (auto it = reply.find("recommend_no"); it != reply.end()) {
-    const std::optional<std::string> text = TextForm(*it);
+    const std::optional<std::string> text = engine::JsonTextForm(*it);
     if (auto number = text ? foundation::detail::ParseDecimal<std::int32_t>(*text) : std::nullopt)
       User_Config::SetDefaultServer(*number);
     else

@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/core/error.h"
@@ -18,6 +20,14 @@ inline nlohmann::json ParseJson(std::string_view text, std::string_view what) {
   } catch (const nlohmann::json::parse_error& e) {
     throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
   }
+}
+
+// A value read through its text form, as the servers' JSON mixes the two: strings as they are, other
+// scalars as written; none for null.
+inline std::optional<std::string> JsonTextForm(const nlohmann::json& value) {
+  if (value.is_null()) return std::nullopt;
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump();
 }
 
 }  // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/core/json.h"
 #include "foundation/detail/text.h"
 #include "network/account/center_server_manager.h"
 
@@ -150,13 +151,6 @@ class Query {
   std::string text_;
 };
 
-// A JSON value read through its text form: strings as they are, other scalars as written.
-std::optional<std::string> TextForm(const nlohmann::json& value) {
-  if (value.is_null()) return std::nullopt;
-  if (value.is_string()) return value.get<std::string>();
-  return value.dump();
-}
-
 void QuitApplication() {
   engine::Engine::Get().RequestQuit();
 }
@@ -299,11 +293,11 @@ void CenterServerManager::OnCdnReply(
     const std::string& result, const std::function<void(const std::string&, const std::string&)>& callback) {
   nlohmann::json reply = nlohmann::json::parse(result, nullptr, false);
   if (reply.is_object()) {
-    if (auto it = reply.find("version"); it != reply.end()) Version = TextForm(*it).value_or("");
-    if (auto it = reply.find("packageUrl"); it != reply.end()) PackageUrl = TextForm(*it).value_or("");
+    if (auto it = reply.find("version"); it != reply.end()) Version = engine::JsonTextForm(*it).value_or("");
+    if (auto it = reply.find("packageUrl"); it != reply.end()) PackageUrl = engine::JsonTextForm(*it).value_or("");
     std::int32_t reported = PackVersion;
     if (auto it = reply.find("packversion"); it != reply.end()) {
-      const std::optional<std::string> text = TextForm(*it);
+      const std::optional<std::string> text = engine::JsonTextForm(*it);
       if (auto value = text ? foundation::detail::ParseDecimal<std::int32_t>(*text) : std::nullopt)
         reported = *value;
       else
