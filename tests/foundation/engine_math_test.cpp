@@ -13,6 +13,7 @@
 #include "engine/platform/device.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "support/vector_expect.h"
 
 using engine::Color;
 using engine::Rect;
@@ -22,9 +23,7 @@ using engine::Vector3;
 namespace {
 
 void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-4f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance) << actual.ToString() << " vs " << expected.ToString();
-  EXPECT_NEAR(actual.y, expected.y, tolerance) << actual.ToString() << " vs " << expected.ToString();
-  EXPECT_NEAR(actual.z, expected.z, tolerance) << actual.ToString() << " vs " << expected.ToString();
+  zr5::test::ExpectVectorNear(actual, expected, tolerance);
 }
 
 void ExpectRect(const Rect& actual, const Rect& expected, float tolerance = 1e-6f) {

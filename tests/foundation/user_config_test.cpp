@@ -15,6 +15,7 @@
 #include "engine/platform/secret_store.h"
 #include "foundation/app_const.h"
 #include "foundation/util.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/text/language_tips.h"
@@ -26,12 +27,7 @@ namespace fs = std::filesystem;
 using engine::LogCapture;
 using engine::LogLevel;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using zr5::test::ReadFile;
 
 std::string Fixture(std::string_view name) {
   return ReadFile(fs::path(ZR5_TEST_DATA_DIR) / "config" / name);

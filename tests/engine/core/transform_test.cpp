@@ -5,6 +5,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "support/vector_expect.h"
 
 namespace engine {
 namespace {
@@ -15,9 +16,7 @@ class TransformTest : public ::testing::Test {
 };
 
 void ExpectNear(const Vector3& a, const Vector3& b) {
-  EXPECT_NEAR(a.x, b.x, 1e-4f);
-  EXPECT_NEAR(a.y, b.y, 1e-4f);
-  EXPECT_NEAR(a.z, b.z, 1e-4f);
+  zr5::test::ExpectVectorNear(a, b, 1e-4f);
 }
 
 TEST_F(TransformTest, WorldPoseThroughParents) {

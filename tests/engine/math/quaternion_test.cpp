@@ -4,13 +4,13 @@
 
 #include <cmath>
 
+#include "support/vector_expect.h"
+
 namespace engine {
 namespace {
 
 void ExpectNear(Vector3 actual, Vector3 expected, float tolerance = 1e-5f) {
-  EXPECT_NEAR(actual.x, expected.x, tolerance) << actual.ToString() << " vs " << expected.ToString();
-  EXPECT_NEAR(actual.y, expected.y, tolerance) << actual.ToString() << " vs " << expected.ToString();
-  EXPECT_NEAR(actual.z, expected.z, tolerance) << actual.ToString() << " vs " << expected.ToString();
+  zr5::test::ExpectVectorNear(actual, expected, tolerance);
 }
 
 // The same rotation: q and -q included.

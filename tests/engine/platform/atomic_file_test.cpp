@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "engine/core/error.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 
 namespace engine {
@@ -16,12 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using zr5::test::ReadFile;
 
 unsigned ModeOf(const fs::path& path) {
   struct stat info {};

@@ -10,14 +10,12 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zr5::test::ReadFile;
 
 class CustomPrefsTest : public ::testing::Test {
  protected:

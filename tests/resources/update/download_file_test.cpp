@@ -8,6 +8,7 @@
 #include "engine/log/log.h"
 #include "resources/update/download_util.h"
 #include "resources/update/http_download_file_block.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
 
@@ -17,10 +18,7 @@ namespace {
 using zr5::test::HttpExchange;
 using zr5::test::HttpTestServer;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zr5::test::ReadFile;
 
 class DownloadFileTest : public ::testing::Test {
  protected:

@@ -11,6 +11,7 @@
 #include "engine/net/http.h"
 #include "engine/thread/main_thread_queue.h"
 #include "resources/update/download_util.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
 #include "tests/resources/download/download_test_support.h"
@@ -25,10 +26,7 @@ using zr5::test::HttpExchange;
 using zr5::test::HttpTestServer;
 using zr5::test::ServeContent;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zr5::test::ReadFile;
 
 std::int64_t Length(const std::string& path) {
   std::error_code ec;

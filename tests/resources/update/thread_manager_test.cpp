@@ -16,6 +16,7 @@
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/util.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/zstd_test_support.h"
 
@@ -27,10 +28,7 @@ using zr5::test::Bytes;
 using zr5::test::RleFrame;
 using zr5::test::ZstdCompress;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zr5::test::ReadFile;
 
 // Collects notices from any thread.
 class Notices {

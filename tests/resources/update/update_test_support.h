@@ -19,17 +19,13 @@
 #include "engine/core/engine.h"
 #include "engine/net/http.h"
 #include "resources/update/resuming_download_file.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
 #include "ui/text/language_tips.h"
 
 namespace zr5::test {
 
 using namespace std::chrono_literals;
-
-inline std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 inline void WriteFile(const std::filesystem::path& path, std::string_view content) {
   std::filesystem::create_directories(path.parent_path());

@@ -15,6 +15,7 @@
 #include "resources/download/observer/download_to_file_saver.h"
 #include "resources/download/utils/download_checker.h"
 #include "resources/download/utils/simple_web_request_builder.h"
+#include "support/files.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
 #include "tests/resources/download/download_test_support.h"
@@ -33,10 +34,7 @@ using zr5::test::HttpExchange;
 using zr5::test::HttpTestServer;
 using zr5::test::ServeContent;
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zr5::test::ReadFile;
 
 // Resuming downloads over simple ones, with periods short enough for tests.
 class ResumingDownloadTest : public ::testing::Test {

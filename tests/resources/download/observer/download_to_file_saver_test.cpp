@@ -5,16 +5,14 @@
 #include <fstream>
 
 #include "engine/core/error.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/download/download_test_support.h"
 
 namespace Vellor::Downloader::Business::Observer {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using zr5::test::ReadFile;
 
 TEST(DownloadToFileSaver, WritesEachPieceAtItsOffsetAndKeepsTheBytesBefore) {
   zr5::test::TempFolder folder;
