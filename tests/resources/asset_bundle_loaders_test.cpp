@@ -51,8 +51,7 @@ class LoaderTest : public zr5::test::BundleFixture {
                              zr5::test::AsText(zr5::test::MakeWave(2, 8000, 4000))},
                             {"assets/res/misc/skeleton.skeleton", AssetType::Skeleton, "{\"bones\":[]}"},
                             {"assets/res/misc/wrong.prefab", AssetType::Text, "not a template"}});
-    Manager().LoadAssetbundleMap();
-    Manager().LoadManifest();
+    LoadMapAndManifest();
   }
   static int Ref(const std::string& b) { return Manager().GetRefCount(b); }
 };

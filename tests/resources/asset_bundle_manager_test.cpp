@@ -256,8 +256,7 @@ class FetchTest : public zr5::test::BundleFixture {
         "ui|ui.ab|0\ncommon|common.ab|0\nbase|base.ab|0\nlimited|limited.ab|2\nmissing|missing.ab|0\n"
         "evil|../evil.ab|0\n");
     for (const char* b : {"ui.ab", "common.ab", "base.ab", "limited.ab"}) WriteBundle(b);
-    Manager().LoadAssetbundleMap();
-    Manager().LoadManifest();
+    LoadMapAndManifest();
   }
   static int Ref(const std::string& b) { return Manager().GetRefCount(b); }
   static int Dep(const std::string& b) {

@@ -32,8 +32,7 @@ class AssetLoaderTest : public zr5::test::BundleFixture {
     CopyPacked("ui/login.ab");
     CopyPacked("atlas/common.ab");
     CopyPacked("effect/fire.ab");
-    Manager().LoadAssetbundleMap();
-    Manager().LoadManifest();
+    LoadMapAndManifest();
     host = engine::SceneObject::Create("Host")->AddComponent<Host>();
   }
   Host* host = nullptr;

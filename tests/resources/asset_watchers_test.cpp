@@ -16,13 +16,9 @@ class AssetWatcherTest : public zr5::test::BundleFixture {
  protected:
   void SetUp() override {
     BundleFixture::SetUp();
-    WriteManifest({{"ui/login.ab", {"atlas/common.ab"}}, {"atlas/common.ab", {}}});
-    WriteMap("ui/login|ui/login.ab|0\natlas/common|atlas/common.ab|0\ntex/bg|tex.ab|0\n");
-    CopyPacked("ui/login.ab");
-    CopyPacked("atlas/common.ab");
+    UseLoginBundles("tex/bg|tex.ab|0\n");
     WriteBundle("tex.ab", {{"assets/res/tex/bg.png", AssetType::Texture, PngText()}});
-    Manager().LoadAssetbundleMap();
-    Manager().LoadManifest();
+    LoadMapAndManifest();
   }
   static std::string PngText();
   static int Ref(const std::string& b) { return Manager().GetRefCount(b); }

@@ -58,6 +58,19 @@ class BundleFixture : public ::testing::Test {
     std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
   }
 
+  // The login panel's bundle and the common atlas it depends on, both packed at build time, in the data
+  // folder with their manifest and map (plus the map lines `extraMap`); the manager has read both.
+  void UseLoginBundles(const std::string& extraMap = "") const {
+    WriteManifest({{"ui/login.ab", {"atlas/common.ab"}}, {"atlas/common.ab", {}}});
+    WriteMap("ui/login|ui/login.ab|0\natlas/common|atlas/common.ab|0\n" + extraMap);
+    CopyPacked("ui/login.ab");
+    CopyPacked("atlas/common.ab");
+  }
+  static void LoadMapAndManifest() {
+    Manager().LoadAssetbundleMap();
+    Manager().LoadManifest();
+  }
+
   static Quillmore::AssetBundleManager& Manager() { return *Quillmore::AssetBundleManager::Instance(); }
   static void Step(float dt = 1.0f / 30) { engine::Engine::Get().Step(dt); }
   static void Steps(int n, float dt = 1.0f / 30) {

@@ -27,12 +27,8 @@ class ResourceManagerTest : public zr5::test::BundleFixture {
  protected:
   void SetUp() override {
     BundleFixture::SetUp();
-    WriteManifest({{"ui/login.ab", {"atlas/common.ab"}}, {"atlas/common.ab", {}}});
-    WriteMap("ui/login|ui/login.ab|0\natlas/common|atlas/common.ab|0\n");
-    CopyPacked("ui/login.ab");
-    CopyPacked("atlas/common.ab");
-    Manager().LoadAssetbundleMap();
-    Manager().LoadManifest();
+    UseLoginBundles();
+    LoadMapAndManifest();
     pool.templates["Login"] = engine::SceneObject::CreatePrototype("Login");
   }
   FakePool pool;

@@ -46,8 +46,7 @@ class ResourcesLuaTest : public zr5::test::BundleFixture {
                  {"assets/res/story/table.bytes", AssetType::Bytes, std::string("\x01\x00\x02", 3)},
                  {"assets/res/sound/click.wav", AssetType::Audio,
                   zr5::test::AsText(zr5::test::MakeWave(1, 8000, 800))}});
-    Manager().LoadAssetbundleMap();
-    Manager().LoadManifest();
+    LoadMapAndManifest();
     engine::BindEngine(lua);
     BindResources(lua);
     lua.DoString("ResourceManager = Quillmore.Resources.ResourceManager");
