@@ -8,6 +8,7 @@
 #include "engine/platform/android_double.h"
 #include "engine/scene/scenes.h"
 #include "network/platform/sdk_interface.h"
+#include "tests/network/platform/sdk_test_fixture.h"
 
 namespace {
 
@@ -15,21 +16,7 @@ using engine::AndroidDouble;
 using engine::AndroidSide;
 using engine::BridgeValue;
 
-class SDKCallbackTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    android.DefineClass(SDKInterfaceAndroid::activityClass);
-    android.DefineStaticObject(SDKInterfaceAndroid::activityClass, "currentActivity", "activity");
-  }
-  void TearDown() override {
-    SDKInterface::ResetInstance();
-    SDKInterface::status = 0;
-    SDKInterface::sdkInit = false;
-    AndroidDouble::Reset();
-    engine::Engine::Reset();
-  }
-  AndroidDouble& android = AndroidDouble::Get();
-};
+class SDKCallbackTest : public zr5::test::SdkTest {};
 
 TEST_F(SDKCallbackTest, ALoginAnsweredByTheSdkReachesTheHandlerWithoutLoggingTheToken) {
   SDKCallback::InitCallback();

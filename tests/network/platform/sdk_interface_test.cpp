@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/android_double.h"
+#include "tests/network/platform/sdk_test_fixture.h"
 
 namespace {
 
@@ -17,21 +18,8 @@ using engine::AndroidDouble;
 using engine::AndroidSide;
 using engine::BridgeValue;
 
-constexpr const char* kActivity = "activity";
-
-class SDKInterfaceTest : public ::testing::Test {
+class SDKInterfaceTest : public zr5::test::SdkTest {
  protected:
-  void SetUp() override {
-    android.DefineClass(SDKInterfaceAndroid::activityClass);
-    android.DefineStaticObject(SDKInterfaceAndroid::activityClass, "currentActivity", kActivity);
-  }
-  void TearDown() override {
-    SDKInterface::ResetInstance();
-    SDKInterface::status = 0;
-    SDKInterface::sdkInit = false;
-    AndroidDouble::Reset();
-    engine::Engine::Reset();
-  }
   void NoteStatus(const std::string& method) {
     android.DefineMethod(kActivity, method,
                          [this, method](const AndroidSide&, const std::vector<BridgeValue>&) {
@@ -40,7 +28,6 @@ class SDKInterfaceTest : public ::testing::Test {
                          });
   }
 
-  AndroidDouble& android = AndroidDouble::Get();
   std::map<std::string, int> statusAtCall;
 };
 
