@@ -85,8 +85,14 @@ TEST_F(CoreLuaTest, ScriptsReadTheVersionsAndRunTheHandlersAgain) {
 TEST_F(CoreLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {
   lua->DoString("Util.CallMethod('Game', 'Ping', 1, 'two', { 3 })");
   EXPECT_EQ(Eval<std::string>(*lua, "pinged[1] .. pinged[2] .. pinged[3][1]"), "1two3");
-  lua->DoString("Util.CallMethod('Game', 'Missing') Util.CallMethod('Nobody', 'Ping', 1)");
+  // A missing function or table does nothing and logs nothing.
+  engine::LogCapture log;
+  lua->DoString("pinged = nil Util.CallMethod('Game', 'Missing') Util.CallMethod('Nobody', 'Ping', 1)");
+  EXPECT_TRUE(log.Entries().empty());
+  EXPECT_TRUE(Eval<bool>(*lua, "pinged == nil"));
+  // Cleaning memory from a script leaves the state usable.
   lua->DoString("Util.ClearMemory()");
+  EXPECT_EQ(Eval<int>(*lua, "1 + 1"), 2);
 }
 
 TEST_F(CoreLuaTest, EveryLibraryIsBoundAndFrameworkClassesHaveTheirSimpleNames) {
