@@ -84,8 +84,9 @@ TEST_F(LuaBeatTest, ALooperOfAClosedStateRaisesNothing) {
   engine::SceneObject::Create("lua")->AddComponent<engine::LuaLooper>()->SetState(lua);
   lua.DoString("UpdateBeat:Add(function() mark('u') end)");
   lua.Close();
+  engine::LogCapture log;
   engine::Engine::Get().Step(0.02f);  // nothing to raise, nothing to crash
-  SUCCEED();
+  EXPECT_EQ(log.Count(engine::LogLevel::Error) + log.Count(engine::LogLevel::Exception), 0u);
 }
 
 }  // namespace
