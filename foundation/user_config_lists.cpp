@@ -9,7 +9,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "foundation/detail/text.h"
 
 namespace Config {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "foundation/util.h"
