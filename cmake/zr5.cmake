@@ -1,7 +1,7 @@
 # zr5_library(<folder> [DEPS <targets>...])
 # A static library zr5_<folder> from every .cpp below the folder (subfolders included, except those with a
-# CMakeLists.txt of their own). Headers are
-# included by their path from the repository root: #include "engine/core/scene_object.h".
+# CMakeLists.txt of their own). Headers are included by their path from the repository root:
+# #include "engine/core/scene_object.h".
 function(zr5_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
