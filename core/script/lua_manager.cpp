@@ -5,6 +5,7 @@
 
 #include "core/script/lua_bindings.h"
 #include "engine/lua/lua_modules.h"
+#include "engine/protobuf/pb_lua.h"
 #include "foundation/app_const.h"
 #include "foundation/lua_const.h"
 #include "network/network_scripts.h"

@@ -34,17 +34,6 @@ std::string ErrorText(lua_State* L, int index) {
   return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
 }
 
-// Script names are relative and stay below their folder.
-bool IsPlainRelative(std::string_view file) {
-  if (file.empty() || file.front() == '/') return false;
-  for (std::size_t start = 0; start <= file.size();) {
-    const std::size_t slash = std::min(file.find('/', start), file.size());
-    if (file.substr(start, slash - start) == "..") return false;
-    start = slash + 1;
-  }
-  return true;
-}
-
 int SearcherBody(lua_State* L) {
   auto* core = static_cast<Core*>(lua_touserdata(L, lua_upvalueindex(1)));
   if (lua_type(L, 1) != LUA_TSTRING) return 0;
@@ -112,6 +101,16 @@ int LookUp(lua_State* L) {
 }
 
 }  // namespace
+
+bool IsPlainRelative(std::string_view file) {
+  if (file.empty() || file.front() == '/') return false;
+  for (std::size_t start = 0; start <= file.size();) {
+    const std::size_t slash = std::min(file.find('/', start), file.size());
+    if (file.substr(start, slash - start) == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
 
 Core::Core() = default;
 Core::~Core() = default;
