@@ -6,11 +6,13 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <span>
 
-#include "engine/log/log.h"
 #include "engine/core/text.h"
+#include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "engine/net/local_url.h"
+#include "engine/platform/atomic_file.h"
 #include "foundation/util.h"
 #include "resources/update/download_util.h"
 #include "resources/update/http_download.h"
@@ -38,46 +40,44 @@ std::unique_ptr<engine::HttpResponse> Get(const std::string& url, std::int64_t c
   return request->GetResponse();
 }
 
+// Appends the rest of `in` to `out`, one piece at a time.
+void CopyInPieces(std::ifstream& in, const std::string& name, engine::AtomicFileWriter& out,
+                  std::vector<std::uint8_t>& piece) {
+  auto* buffer = reinterpret_cast<char*>(piece.data());
+  while (in.read(buffer, static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+    out.Write(std::span(piece).first(static_cast<std::size_t>(in.gcount())));
+  if (in.bad()) throw engine::IoError("Cannot read " + name);
+}
+
 }  // namespace
 
 DownloadFile::DownloadFile(std::string url_, std::string localPath_)
     : url(std::move(url_)), localPath(std::move(localPath_)) {}
 
 bool DownloadFile::Load() {
-  bool created = false;
   try {
     DownloadUtil::CheckDir(localPath);
-    std::vector<char> piece(kPiece);
+    std::vector<std::uint8_t> piece(kPiece);
     if (IsHttp(url)) {
       auto response = Get(url, -1);
-      std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-      if (!out) throw engine::IoError("Cannot create " + localPath);
-      created = true;
-      while (std::size_t n = response->Read({reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()})) {
-        out.write(piece.data(), static_cast<std::streamsize>(n));
-        if (!out) throw engine::IoError("Cannot write " + localPath);
-      }
+      // A partly written target would pass for the file: the old one stays until the body is complete.
+      engine::AtomicFileWriter out(localPath);
+      while (std::size_t n = response->Read(piece)) out.Write(std::span(piece).first(n));
       if (response->EndedEarly())
         throw engine::HttpError(engine::HttpErrorKind::ReceiveFailure, "The body was cut short");
+      out.Commit();
       return true;
     }
     std::string fileUrl = url;
     if (auto at = fileUrl.find("file:////"); at != std::string::npos) fileUrl.replace(at, 9, "file:///");
     std::ifstream in(engine::LocalUrl::ToPath(fileUrl), std::ios::binary);
     if (!in) throw engine::IoError("Cannot read " + fileUrl);
-    std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-    if (!out) throw engine::IoError("Cannot create " + localPath);
-    created = true;
-    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-      out.write(piece.data(), in.gcount());
-      if (!out) throw engine::IoError("Cannot write " + localPath);
-    }
+    engine::AtomicFileWriter out(localPath);
+    CopyInPieces(in, fileUrl, out, piece);
+    out.Commit();
     return true;
   } catch (const std::exception& e) {
     engine::Log::Error("{}", e.what());
-    // A partly written target would pass for the file.
-    std::error_code ec;
-    if (created) std::filesystem::remove(localPath, ec);
     return false;
   }
 }
@@ -231,23 +231,22 @@ void DownloadFile::OnLoadBlock() {
 void DownloadFile::MergeFile() {
   const std::int64_t size = Size();
   if (size < singleTmpFileSize) {
-    std::filesystem::remove(localPath);
+    // The rename replaces an existing target in one step: there is never a moment without one.
     std::filesystem::rename(DownloadUtil::GetTmpPath(localPath, 0), localPath);
     return;
   }
   {
-    std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-    if (!out) throw engine::IoError("Cannot create " + localPath);
-    std::vector<char> piece(kPiece);
+    // The parts are joined under "<target>.new": a failure or a kill on the way leaves the old target and
+    // every part file, so the join can run again.
+    engine::AtomicFileWriter out(localPath);
+    std::vector<std::uint8_t> piece(kPiece);
     for (int i = 0; i < ProcessorCount; ++i) {
-      std::ifstream in(DownloadUtil::GetTmpPath(localPath, i), std::ios::binary);
-      if (!in) throw engine::IoError("Cannot read " + DownloadUtil::GetTmpPath(localPath, i));
-      while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-        out.write(piece.data(), in.gcount());
-      }
+      const std::string part = DownloadUtil::GetTmpPath(localPath, i);
+      std::ifstream in(part, std::ios::binary);
+      if (!in) throw engine::IoError("Cannot read " + part);
+      CopyInPieces(in, part, out, piece);
     }
-    out.close();
-    if (!out) throw engine::IoError("Cannot write " + localPath);
+    out.Commit();
   }
   for (int i = 0; i < ProcessorCount; ++i) std::filesystem::remove(DownloadUtil::GetTmpPath(localPath, i));
 }

@@ -31,7 +31,8 @@ class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
 
   // Synchronous transfer to localPath in pieces of 2048 bytes, its folder created first: http(s) URLs with
   // a GET, others as local URLs ("file:////" read as "file:///"; only below the package and data folders).
-  // A failure, a refused status or a body cut short is logged and gives false, and leaves no target.
+  // The target is replaced through "<target>.new" once the whole body is in: a failure, a refused status
+  // or a body cut short is logged, gives false and leaves the target as it was (none when there was none).
   bool Load();
   // Synchronous GET into memory, capped at HttpSettings::maxInMemoryBytes; none after logging a failure.
   std::optional<std::vector<std::uint8_t>> DownloadHttp();
