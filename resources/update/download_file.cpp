@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <span>
 
 #include "engine/core/text.h"
@@ -129,29 +130,43 @@ std::string DownloadFile::ToString() const {
                      localPath, size_, loadedSize_, blockList.size());
 }
 
-void DownloadFile::GetSize(const std::atomic<bool>* cancel) {
-  try {
-    auto request = Brimwick::Util::MakeWebRequest(url);
-    if (!request) throw engine::ArgumentError(fmt::format("Not an HTTP address: {}", url));
-    {
-      std::lock_guard lock(mutex_);
-      httpRequest = request;
-      if (cancel && *cancel) request->Abort();
-    }
-    auto response = request->GetResponse();
-    std::int64_t length = response->ContentLength();
-    response->Close();
-    std::lock_guard lock(mutex_);
-    size_ = length;
-  } catch (const engine::HttpError& e) {
-    engine::Log::Error("{}", e.what());
-  }
+void DownloadFile::GetSize(const std::atomic<bool>& cancel, std::function<void()> done) {
   std::shared_ptr<engine::HttpRequest> request;
+  try {
+    request = Brimwick::Util::MakeWebRequest(url);
+    if (!request) throw engine::ArgumentError(fmt::format("Not an HTTP address: {}", url));
+  } catch (const std::exception& e) {
+    engine::Log::Error("{}", e.what());
+    // Always later, on the HTTP thread: the worker that waits for it never recurses.
+    engine::Http::RunOnHttpThread(std::move(done));
+    return;
+  }
+  // Ended by this query itself once the head is in: the length is all it asks for.
+  auto headSeen = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<DownloadFile> self = weak_from_this();
+  engine::HttpHandlers handlers;
+  handlers.onHead = [self, headSeen](const engine::HttpHead& head) {
+    if (auto file = self.lock()) {
+      std::lock_guard lock(file->mutex_);
+      file->size_ = head.contentLength;
+    }
+    *headSeen = true;
+    return false;
+  };
+  handlers.onDone = [self, headSeen, done = std::move(done)](const std::optional<engine::HttpError>& error) {
+    if (error && !*headSeen) engine::Log::Error("{}", error->what());
+    if (auto file = self.lock()) {
+      std::lock_guard lock(file->mutex_);
+      file->httpRequest.reset();
+    }
+    done();
+  };
   {
     std::lock_guard lock(mutex_);
-    request.swap(httpRequest);
+    httpRequest = request;
+    if (cancel) request->Abort();
   }
-  if (request) request->Abort();
+  request->Start(std::move(handlers));
 }
 
 void DownloadFile::AbortGetSize() {

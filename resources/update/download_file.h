@@ -47,15 +47,17 @@ class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
   float progress() const;
   std::string ToString() const;
 
-  // ---- Steps of the downloader's threads ----
-  // The length query: the response's content length becomes the size. Errors are logged. `cancel`, when
-  // given, ends a query that starts after it was set.
-  void GetSize(const std::atomic<bool>* cancel = nullptr);
+  // ---- Steps of the downloader's workers, which run on the HTTP thread ----
+  // Starts the length query there: the response's content length becomes the size (-1 when it has none).
+  // Errors are logged. `cancel` set before the query starts ends it; `done` runs on the HTTP thread once
+  // the query has ended, however it ended (also after AbortGetSize).
+  void GetSize(const std::atomic<bool>& cancel, std::function<void()> done);
   // Aborts a running length query.
   void AbortGetSize();
   // Plans the ranges from the size and the part files already there.
   void Cut();
-  // A range is complete: when all are, the parts are joined, once.
+  // A range is complete: when all are, the parts are joined, once, on the calling thread. Throws when the
+  // join fails; the target and the part files then stay as they were.
   void OnLoadBlock();
   void AddLoadedSize(std::int64_t bytes);
   // The downloader whose finished-file list gets this file.
