@@ -11,8 +11,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
-  # The tests' and checks' own scripts.
-  python3
+  # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).
+  python3 clang-format
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
