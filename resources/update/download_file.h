@@ -24,7 +24,7 @@ enum class StateType { None = 0, Pause = 1, Wait = 2, Loading = 3, End = 4 };
 
 class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
  public:
-  // Ranges and load threads per file.
+  // Ranges and load workers per file.
   static constexpr int ProcessorCount = 4;
 
   DownloadFile(std::string url, std::string localPath);

@@ -333,7 +333,7 @@ void HttpDownload::RemoveFile(const std::shared_ptr<DownloadFile>& file) {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
   };
   {
-    // Out of the queue first, so no other load thread takes one of them meanwhile.
+    // Out of the queue first, so no other load worker takes one of them meanwhile.
     std::lock_guard lock(q.waitBlockMutex);
     std::erase_if(q.waitBlockList, ofFile);
   }

@@ -103,7 +103,7 @@ class HttpDownload : public engine::Component {
   // True while a file waits for its plan or its ranges, or a worker runs.
   bool IsWorking() const;
 
-  // Moves planned files' ranges to the load threads, then calls the callbacks of finished files.
+  // Moves planned files' ranges to the load workers, then calls the callbacks of finished files.
   void OnUpdate() override;
   void OnQuit() override { ExitAllThread(); }
   void OnDestroy() override { ExitAllThread(); }
