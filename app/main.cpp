@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
       options.frames = *count;
     } else if (arg == "--startup-timeout") {
       const std::optional<long> seconds = Count(next());
-      if (!seconds || *seconds == 0) return Usage("--startup-timeout needs a number of seconds above 0");
+      // Bounded so that the deadline stays within the clock's range.
+      if (!seconds || *seconds == 0 || *seconds > 1'000'000)
+        return Usage("--startup-timeout needs a number of seconds from 1 to 1000000");
       options.startupTimeoutSeconds = *seconds;
     } else if (arg == "--help" || arg == "-h") {
       Usage("boots the client headless");
