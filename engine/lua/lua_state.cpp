@@ -9,6 +9,7 @@
 #include "engine/lua/lua_beat.h"
 #include "engine/lua/lua_routine.h"
 #include "engine/lua/lua_values.h"
+#include "engine/platform/safe_name.h"
 
 namespace engine {
 namespace lua_detail {
@@ -152,7 +153,8 @@ void PushMessageHandler(lua_State* L, const Core& core) {
 std::optional<LuaChunk> ReadFromFolders(const std::vector<std::string>& folders, std::string_view name) {
   std::string file(name);
   if (!file.ends_with(".lua")) file += ".lua";
-  if (!IsPlainRelative(file)) return std::nullopt;
+  // Script names are relative and stay below their folder.
+  if (!IsSafeRelativeName(file)) return std::nullopt;
   for (const std::string& folder : folders) {
     const std::filesystem::path path = std::filesystem::path(folder) / file;
     std::error_code ec;
