@@ -9,6 +9,8 @@ packages=(
   libzstd-dev zstd libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
   nlohmann-json3-dev libfmt-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The protocol-buffer codecs scripts use (pb, protobuf.c); the compiler makes the tests' fixtures.
+  libprotobuf-dev protobuf-compiler
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
   # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).
