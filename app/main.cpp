@@ -1,25 +1,32 @@
 // zr5: boots the client headless from a package folder and a data folder and steps its frames.
 //
-//   zr5 [--package DIR] [--data DIR] [--frames N]
+//   zr5 [--package DIR] [--data DIR] [--frames N [--startup-timeout SECONDS]]
 //
-// --package  the application package folder (default: the current folder)
-// --data     the device's persistent data path; zr5 keeps its data folder in DIR/zr5/
-//            (default: $XDG_DATA_HOME/zr5 or ~/.local/share/zr5)
-// --frames   step N frames as fast as possible (1/30 s each) and exit; without it, frames are paced in
-//            real time at the target frame rate until the client quits or gets SIGINT/SIGTERM.
+// --package          the application package folder (default: the current folder)
+// --data             the device's persistent data path; zr5 keeps its data folder in DIR/zr5/
+//                    (default: $XDG_DATA_HOME/zr5 or ~/.local/share/zr5)
+// --frames           a headless run: frames of 1/30 s each until start-up has run the scripts' Main, then
+//                    N more as fast as possible, then exit. Exit status 1 when start-up ends the client
+//                    or does not reach Main within the start-up time-out. Without it, frames are paced in
+//                    real time at the target frame rate until the client quits or gets SIGINT/SIGTERM.
+// --startup-timeout  the real time a run with --frames gives start-up to reach Main (default: 60 s)
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "core/boot.h"
+#include "core/facade.h"
+#include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -29,23 +36,66 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-void OnSignal(int) { interrupted = true; }
-
-struct Options {
-  std::string package;
-  std::string data;
-  long frames = -1;
-};
-
-int Usage(const char* message) {
-  std::fprintf(stderr, "zr5: %s\nusage: zr5 [--package DIR] [--data DIR] [--frames N]\n", message);
-  return 2;
+void OnSignal(int) {
+  interrupted = true;
 }
 
 // Frame length when no target is set: the phone platform's default of 30 per second.
 constexpr float kDefaultFrame = 1.0f / 30.0f;
 // A stalled frame (debugger, suspended process) counts as at most this much time.
 constexpr float kMaxDelta = 1.0f / 3.0f;
+
+struct Options {
+  std::string package;
+  std::string data;
+  long frames = -1;
+  // The real time a run of --frames gives start-up to reach the scripts' Main. Default 60 s.
+  long startupTimeoutSeconds = 60;
+};
+
+int Usage(const char* message) {
+  std::fprintf(stderr,
+               "zr5: %s\nusage: zr5 [--package DIR] [--data DIR] [--frames N [--startup-timeout SECONDS]]\n",
+               message);
+  return 2;
+}
+
+// A whole decimal count of 0 or more; none otherwise.
+std::optional<long> Count(const char* text) {
+  if (!text || !*text) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno == ERANGE || value < 0) return std::nullopt;
+  return value;
+}
+
+// True once start-up has run the scripts' Main.
+bool MainHasRun() {
+  const auto* lua = Brimwick::AppFacade::Instance().GetManager<Brimwick::LuaManager>();
+  return lua && lua->MainHasRun();
+}
+
+// Steps frames of fixed length until the scripts' Main has run. Start-up's file and network work runs
+// beside the frames in real time; each frame yields the processor for a moment so that it can. 0 when Main
+// ran, else the exit status: 1 for a start-up that ended the client or ran out of time, 130 for a signal.
+int StepUntilMain(engine::Engine& engine, std::chrono::seconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (!MainHasRun()) {
+    if (interrupted) return 130;
+    if (engine.QuitRequested()) {
+      engine::Log::Error("zr5: start-up ended the client before the scripts' Main ran");
+      return 1;
+    }
+    if (std::chrono::steady_clock::now() >= deadline) {
+      engine::Log::Error("zr5: start-up did not reach the scripts' Main within {} s", timeout.count());
+      return 1;
+    }
+    engine.Step(kDefaultFrame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return 0;
+}
 
 }  // namespace
 
@@ -63,10 +113,15 @@ int main(int argc, char** argv) {
       if (!v) return Usage("--data needs a folder");
       options.data = v;
     } else if (arg == "--frames") {
-      const char* v = next();
-      char* end = nullptr;
-      options.frames = v ? std::strtol(v, &end, 10) : -1;
-      if (!v || *end != '\0' || options.frames < 0) return Usage("--frames needs a count of 0 or more");
+      const std::optional<long> count = Count(next());
+      if (!count) return Usage("--frames needs a count of 0 or more");
+      options.frames = *count;
+    } else if (arg == "--startup-timeout") {
+      const std::optional<long> seconds = Count(next());
+      // Bounded so that the deadline stays within the clock's range.
+      if (!seconds || *seconds == 0 || *seconds > 1'000'000)
+        return Usage("--startup-timeout needs a number of seconds from 1 to 1000000");
+      options.startupTimeoutSeconds = *seconds;
     } else if (arg == "--help" || arg == "-h") {
       Usage("boots the client headless");
       return 0;
@@ -78,7 +133,8 @@ int main(int argc, char** argv) {
   engine::DeviceFacts& facts = engine::Device::Facts();
   std::error_code ec;
   if (!options.package.empty()) {
-    if (!std::filesystem::is_directory(options.package, ec)) return Usage("the package folder does not exist");
+    if (!std::filesystem::is_directory(options.package, ec))
+      return Usage("the package folder does not exist");
     facts.dataPath = std::filesystem::absolute(options.package, ec).lexically_normal().string();
   }
   if (!options.data.empty()) {
@@ -103,8 +159,13 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  int status = 0;
   if (options.frames >= 0) {
-    for (long i = 0; i < options.frames && !engine.QuitRequested() && !interrupted; ++i) engine.Step(kDefaultFrame);
+    status = StepUntilMain(engine, std::chrono::seconds(options.startupTimeoutSeconds));
+    if (status == 0) engine::Log::Info("zr5: the scripts' Main has run; {} more frames", options.frames);
+    for (long i = 0; status == 0 && i < options.frames && !engine.QuitRequested() && !interrupted; ++i)
+      engine.Step(kDefaultFrame);
+    if (status == 0 && interrupted) status = 130;
   } else {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
@@ -120,5 +181,5 @@ int main(int argc, char** argv) {
   }
   engine.Quit();
   engine::Engine::Reset();
-  return 0;
+  return status;
 }

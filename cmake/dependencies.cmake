@@ -8,6 +8,8 @@ find_package(OpenSSL REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
+# libprotobuf for the scripts' codecs; protoc makes the test fixtures.
+find_package(Protobuf REQUIRED)
 
 # The Lua C modules are plain shared libraries without a Lua of their own: they bind to LuaJIT's symbols.
 foreach(module cjson lpeg socket)

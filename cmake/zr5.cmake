@@ -1,9 +1,21 @@
 # zr5_library(<folder> [DEPS <targets>...])
-# A static library zr5_<folder> from every .cpp below the folder (subfolders included). Headers are
-# included by their path from the repository root: #include "engine/core/scene_object.h".
+# A static library zr5_<folder> from every .cpp below the folder (subfolders included, except those with a
+# CMakeLists.txt of their own). Headers are included by their path from the repository root:
+# #include "engine/core/scene_object.h".
 function(zr5_library folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  # A subfolder with a CMakeLists.txt of its own is a library of its own.
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
+  foreach(list_file ${nested})
+    get_filename_component(nested_dir ${list_file} DIRECTORY)
+    foreach(source ${sources})
+      string(FIND "${source}" "${nested_dir}/" at)
+      if(at EQUAL 0)
+        list(REMOVE_ITEM sources ${source})
+      endif()
+    endforeach()
+  endforeach()
   if(sources)
     add_library(zr5_${folder} STATIC ${sources})
     target_include_directories(zr5_${folder} PUBLIC ${PROJECT_SOURCE_DIR})

@@ -10,13 +10,18 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/lua/lua_json.h"
+#include "engine/lua/lua_ref.h"
 #include "engine/lua/lua_state.h"
+#include "engine/math/rect.h"
 #include "engine/net/http.h"
 #include "engine/render/camera.h"
+#include "engine/render/texture.h"
 #include "foundation/app_const.h"
+#include "foundation/engine_tools.h"
 #include "foundation/ini_file.h"
 #include "foundation/md5.h"
 #include "foundation/role_info.h"
+#include "foundation/scene_helper.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
 #include "network/server_info.h"
@@ -162,11 +167,98 @@ void BindUserConfig(engine::LuaState& lua) {
       .Static("GetCurServerName", &User_Config::GetCurServerName);
 }
 
+std::vector<engine::Vector3> ToList(const EngineTools::Points& points) {
+  return {points.begin(), points.end()};
+}
+
+void BindEngineTools(engine::LuaState& lua) {
+  using ET = EngineTools;
+  using engine::Camera;
+  using engine::Component;
+  using engine::LuaOverload;
+  using engine::SceneObject;
+  using engine::Transform;
+  engine::LuaClass<ET>(lua, "EngineTools")
+      .Static("RandomRange", &ET::RandomRange)
+      .Static("GetHierarchy", &ET::GetHierarchy)
+      .Static("GetTypeName", [](const engine::Object* obj) { return ET::GetTypeName(obj); })
+      .Static("RegisterUndo", &ET::RegisterUndo)
+      .Static("SetDirty", &ET::SetDirty)
+      .Static("AddChild", [](SceneObject* parent) { return ET::AddChild(parent); })
+      .Static("AddChild", [](SceneObject* parent, bool undo) { return ET::AddChild(parent, undo); })
+      .Static("AddChild",
+              [](SceneObject* parent, const SceneObject* prefab) { return ET::AddChild(parent, prefab); })
+      .Static("SetParent", &ET::SetParent)
+      .Static("SetChildLayer", &ET::SetChildLayer)
+      .Static("SetLayer", &ET::SetLayer)
+      .Static("GetRoot", &ET::GetRoot)
+      .Static("Destroy", &ET::Destroy)
+      .Static("DestroyImmediate", &ET::DestroyImmediate)
+      .Static("IsChild", &ET::IsChild)
+      .Static("SetActive", [](SceneObject* go, bool state) { ET::SetActive(go, state); })
+      .Static("SetActive", &ET::SetActive)
+      .Static("SetActiveSelf", &ET::SetActiveSelf)
+      .Static("SetActiveChildren", &ET::SetActiveChildren)
+      .Static("GetActive", LuaOverload<const Component*>(&ET::GetActive))
+      .Static("GetActive", LuaOverload<const SceneObject*>(&ET::GetActive))
+      .Static("Round", &ET::Round)
+      .Static("ApplyPMA", &ET::ApplyPMA)
+      .StaticProperty("clipboard", &ET::GetClipboard, &ET::SetClipboard)
+      .StaticProperty("screenSize", &ET::screenSize)
+      // The four points come as a new table of Vector3 at every call.
+      .Static("GetSides", [](const Camera* cam) { return ToList(ET::GetSides(cam)); })
+      .Static("GetSides", [](const Camera* cam, float depth) { return ToList(ET::GetSides(cam, depth)); })
+      .Static("GetSides",
+              [](const Camera* cam, const Transform* to) { return ToList(ET::GetSides(cam, to)); })
+      .Static("GetSides", [](const Camera* cam, float depth,
+                             const Transform* to) { return ToList(ET::GetSides(cam, depth, to)); })
+      .Static("GetWorldCorners", [](const Camera* cam) { return ToList(ET::GetWorldCorners(cam)); })
+      .Static("GetWorldCorners",
+              [](const Camera* cam, float depth) { return ToList(ET::GetWorldCorners(cam, depth)); })
+      .Static("GetWorldCorners",
+              [](const Camera* cam, const Transform* to) { return ToList(ET::GetWorldCorners(cam, to)); })
+      .Static("GetWorldCorners",
+              [](const Camera* cam, float depth, const Transform* to) {
+                return ToList(ET::GetWorldCorners(cam, depth, to));
+              })
+      .Static("GetFuncName", &ET::GetFuncName)
+      .Static("ParseAlpha", &ET::ParseAlpha)
+      .Static("ParseColor", &ET::ParseColor)
+      .Static("ParseColor24", &ET::ParseColor24)
+      .Static("ParseColor32", &ET::ParseColor32);
+}
+
+// A rectangle from scripts: a table with the numbers x, y, width and height (missing ones 0).
+engine::Rect RectOf(const engine::LuaTable& t) {
+  return {t.Get<float>("x").value_or(0.0f), t.Get<float>("y").value_or(0.0f),
+          t.Get<float>("width").value_or(0.0f), t.Get<float>("height").value_or(0.0f)};
+}
+
+void BindSceneHelper(engine::LuaState& lua) {
+  using engine::Camera;
+  engine::LuaClass<SceneHelper>(lua, "SceneHelper")
+      .StaticField("rayOffset", &SceneHelper::rayOffset)
+      .Static("GetCurrentSceneName", &SceneHelper::GetCurrentSceneName)
+      .Static("GetPosToPlane", &SceneHelper::GetPosToPlane)
+      .Static("CaptureCamera",
+              [](Camera* camera, const engine::LuaTable& rect) {
+                return SceneHelper::CaptureCamera(camera, RectOf(rect));
+              })
+      .Static("CaptureCamera",
+              [](Camera* camera, const engine::LuaTable& rect, Camera* camera2) {
+                return SceneHelper::CaptureCamera(camera, RectOf(rect), camera2);
+              })
+      .Static("SetParticleActiveMgrEnable", &SceneHelper::SetParticleActiveMgrEnable)
+      .Static("GetSceneFileList", &SceneHelper::GetSceneFileList);
+}
+
 }  // namespace
 
 void BindFoundation(engine::LuaState& lua) {
   BindRecords(lua);
   BindUserConfig(lua);
+  BindEngineTools(lua);
+  BindSceneHelper(lua);
 
   using Quillmore::IniFile;
   engine::LuaClass<IniFile>(lua, "Quillmore.IniFile")
@@ -221,9 +313,11 @@ void BindFoundation(engine::LuaState& lua) {
       .StaticField("SocketPort", &AppConst::SocketPort)
       .StaticField("SocketAddress", &AppConst::SocketAddress)
       .StaticField("IsDynamicShadow", &AppConst::IsDynamicShadow)
-      .StaticProperty("UISoundConfig", [] {
-        return std::vector<std::string>(AppConst::UISoundConfig.begin(), AppConst::UISoundConfig.end());
-      })
+      .StaticProperty("UISoundConfig",
+                      [] {
+                        return std::vector<std::string>(AppConst::UISoundConfig.begin(),
+                                                        AppConst::UISoundConfig.end());
+                      })
       .StaticProperty("FrameworkRoot", &AppConst::FrameworkRoot);
 
   engine::LuaClass<Util>(lua, "Brimwick.Util")

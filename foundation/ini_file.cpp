@@ -23,11 +23,11 @@ std::string_view WithoutPlus(std::string_view text) {
   return text;
 }
 
-template <typename T, typename... Format>
-bool ParseNumber(std::string_view text, T& value, Format... format) {
+// A float in the same text forms as ParseDecimal's integers, fraction and exponent allowed.
+bool ParseFloat(std::string_view text, float& value) {
   text = WithoutPlus(TrimAsciiWhite(text));
   const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, value, format...);
+  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
   return ec == std::errc() && ptr == end && !text.empty();
 }
 
@@ -187,18 +187,18 @@ std::string IniFile::GetValue_String(std::string_view name, std::string_view def
 
 std::int32_t IniFile::GetValue_Int(std::string_view name, std::int32_t defaultValue) const {
   const std::string text = GetValue_String(name, std::to_string(defaultValue));
-  std::int32_t value = 0;
-  if (!ParseNumber(text, value)) {
+  const std::optional<std::int32_t> value = foundation::detail::ParseDecimal<std::int32_t>(text);
+  if (!value) {
     throw engine::FormatError(
         fmt::format("IniFile: value \"{}\" of key \"{}\" is not a 32-bit integer", text, name));
   }
-  return value;
+  return *value;
 }
 
 float IniFile::GetValue_Float(std::string_view name, float defaultValue) const {
   const std::string text = GetValue_String(name, FloatText(defaultValue));
   float value = 0;
-  if (!ParseNumber(text, value, std::chars_format::general)) {
+  if (!ParseFloat(text, value)) {
     throw engine::FormatError(fmt::format("IniFile: value \"{}\" of key \"{}\" is not a number", text, name));
   }
   return value;

@@ -1,22 +1,20 @@
 #pragma once
-// The one check that every listed name passes before it becomes a path: names that come from files.txt,
-// packlist.txt, bundlemap.txt, the bundle manifest, ".bin" archive records or scene paths are data from
-// outside, and must never reach a file outside the folder they are meant for.
+// The data-folder side of the one rule for outside names (engine/platform/safe_name.h): names that come
+// from files.txt, packlist.txt, bundlemap.txt, the bundle manifest, ".bin" archive records or scene paths
+// become paths below the data folder only through here.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "engine/platform/safe_name.h"
+
 namespace Brimwick {
 
-// True when `name` is a relative name that stays below its root: not empty; no leading "/" or "\"; no "\",
-// ":", NUL or other control characters; no empty, "." or ".." segment between "/" separators.
-bool IsSafeRelativeName(std::string_view name);
+using engine::IsSafeRelativeName;
+using engine::SafeJoin;
 
-// `root` joined with `name` ("<root>/<name>", one "/" between them) when the name is safe; none otherwise.
-std::optional<std::string> SafeJoin(std::string_view root, std::string_view name);
-
-// SafeJoin with the data folder (Util::DataPath()).
+// SafeJoin with the data folder (Util::DataPath()); none for a name the rule refuses.
 std::optional<std::string> SafeDataPath(std::string_view name);
 
 }  // namespace Brimwick

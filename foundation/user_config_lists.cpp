@@ -5,10 +5,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json.h"
 #include "engine/log/error.h"
 #include "foundation/detail/text.h"
 
@@ -16,28 +15,6 @@ namespace Config {
 namespace {
 
 using nlohmann::json;
-
-// The text form through which every value of the reply is read.
-std::string TextForm(const json& value) {
-  switch (value.type()) {
-    case json::value_t::string:
-      return value.get<std::string>();
-    case json::value_t::boolean:
-      return value.get<bool>() ? "true" : "false";
-    case json::value_t::number_integer:
-      return std::to_string(value.get<std::int64_t>());
-    case json::value_t::number_unsigned:
-      return std::to_string(value.get<std::uint64_t>());
-    case json::value_t::number_float: {
-      // JSON readers hand every number over as a double: 12.0 reads as "12".
-      const double d = value.get<double>();
-      if (std::isfinite(d) && d == std::trunc(d) && std::fabs(d) < 1e15) return fmt::format("{:.0f}", d);
-      return fmt::format("{}", d);
-    }
-    default:
-      return value.dump();
-  }
-}
 
 class EntryReader {
  public:
@@ -49,26 +26,21 @@ class EntryReader {
   }
 
   void Text(const char* key, std::optional<std::string>& field) const {
-    if (const json* value = Find(key)) field = TextForm(*value);
+    // Every value of the reply is read through its text form.
+    if (const json* value = Find(key)) field = engine::JsonTextForm(*value);
   }
 
   void Int(const char* key, std::int32_t& field) const {
     const json* value = Find(key);
     if (!value) return;
-    const std::string text = TextForm(*value);
-    std::string_view digits = foundation::detail::TrimAsciiWhite(text);
-    // The number syntax allows a leading "+", std::from_chars does not.
-    if (digits.size() > 1 && digits.front() == '+' && digits[1] != '-' && digits[1] != '+') {
-      digits.remove_prefix(1);
-    }
-    std::int32_t parsed = 0;
-    const char* end = digits.data() + digits.size();
-    auto [ptr, ec] = std::from_chars(digits.data(), end, parsed);
-    if (digits.empty() || ec != std::errc() || ptr != end) {
+    // A value nested too deeply to render has no text form and is no integer either.
+    const std::string text = engine::JsonTextForm(*value).value_or("(nested too deeply)");
+    const std::optional<std::int32_t> parsed = foundation::detail::ParseDecimal<std::int32_t>(text);
+    if (!parsed) {
       throw engine::FormatError(fmt::format("{} entry {}: value \"{}\" of key \"{}\" is not a 32-bit integer",
                                             list_, index_, text, key));
     }
-    field = parsed;
+    field = *parsed;
   }
 
  private:

@@ -12,6 +12,7 @@
 #include "engine/render/shader_asset.h"
 #include "engine/ui/text.h"
 #include "foundation/app_const.h"
+#include "foundation/detail/text.h"
 #include "foundation/lua_const.h"
 #include "foundation/safe_path.h"
 #include "foundation/util.h"
@@ -35,19 +36,9 @@ std::string_view Trim(std::string_view s) {
   return s.substr(first, s.find_last_not_of(kSpaces) - first + 1);
 }
 
-std::optional<std::int32_t> ParseInt(std::string_view text) {
-  text = Trim(text);
-  if (text.starts_with('+')) text.remove_prefix(1);
-  std::int32_t value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 bool IsTmp(const std::string& name) {
   return name.find("tmp/") != std::string::npos;
 }
-
 
 }  // namespace
 
@@ -199,7 +190,7 @@ void AssetBundleManager::LoadAssetbundleMap() {
     const std::string key(fields[0]);
     const std::string bundle(fields[1]);
     if (assetbundleMap.count(key)) throw engine::DuplicateKeyError(fmt::format("{0} is already exists", key));
-    const std::optional<std::int32_t> type = ParseInt(fields[2]);
+    const std::optional<std::int32_t> type = foundation::detail::ParseDecimal<std::int32_t>(fields[2]);
     if (!type)
       throw engine::FormatError(
           fmt::format("bundlemap.txt line {}: the load type \"{}\" is not a number", lineNumber, fields[2]));

@@ -1,14 +1,33 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that zr5 builds with, only the ones that are missing.
+# Installs the Debian packages that zr5 builds and tests with, only the ones that are missing. The build
+# needs Debian 12 "bookworm" (GCC 12, CMake 3.25, and the library versions it was written against).
 set -euo pipefail
 
 packages=(
-  g++ cmake ninja-build pkg-config
+  g++ cmake ninja-build pkg-config make
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
   libzstd-dev zstd libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
   nlohmann-json3-dev libfmt-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  # The protocol-buffer codecs scripts use (pb, protobuf.c); the compiler makes the tests' fixtures.
+  libprotobuf-dev protobuf-compiler
+  # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
+  ca-certificates
+  # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).
+  python3 clang-format
 )
+
+if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+  echo "install-deps: this is not a Debian system; install the equivalents of: ${packages[*]}" >&2
+  exit 1
+fi
+
+if [ -r /etc/os-release ]; then
+  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+  if [ "$codename" != "bookworm" ]; then
+    echo "install-deps: warning: the build is made for Debian 12 \"bookworm\", this is \"${codename:-unknown}\"" >&2
+  fi
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,8 +37,22 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    cat >&2 <<MESSAGE
+install-deps: these Debian packages are missing: ${missing[*]}
+They are installed with apt-get, which needs root, and sudo is not installed. As root, run:
+
+  apt-get update && apt-get install -y --no-install-recommends ${missing[*]}
+
+then run the make command again.
+MESSAGE
+    exit 1
+  fi
+  sudo=(sudo)
+fi
+
 echo "installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -339,7 +339,8 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
   std::string rebuilt;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const bool last = i + 1 == segments.size();
-    std::optional<std::int64_t> version = last ? foundation::detail::ParseDecimal<std::int64_t>(segments[i]) : std::nullopt;
+    std::optional<std::int64_t> version =
+        last ? foundation::detail::ParseDecimal<std::int64_t>(segments[i]) : std::nullopt;
     if (version)
       rebuilt += ChooseContentVersion(std::to_string(*version), localVersion, packVersion);
     else
@@ -350,9 +351,15 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
 }
 
 bool StartUpController::SetServerInfo() {
-  const nlohmann::json reply = nlohmann::json::parse(_serverInfo, nullptr, false);
+  const nlohmann::json reply = engine::ParseOutsideJson(_serverInfo).value_or(nlohmann::json());
   if (!reply.is_object()) {
-    engine::Log::Error("Get server list error: {}", _serverInfo);
+    // The reply comes from outside and may be of any length: its head is enough to recognise it.
+    constexpr std::size_t kShown = 1024;
+    if (_serverInfo.size() <= kShown)
+      engine::Log::Error("Get server list error: {}", _serverInfo);
+    else
+      engine::Log::Error("Get server list error: {}... ({} bytes)", _serverInfo.substr(0, kShown),
+                         _serverInfo.size());
     return false;
   }
   if (auto it = reply.find("update_url"); it != reply.end() && it->is_string()) {

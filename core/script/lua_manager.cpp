@@ -5,6 +5,7 @@
 
 #include "core/script/lua_bindings.h"
 #include "engine/lua/lua_modules.h"
+#include "engine/protobuf/pb_lua.h"
 #include "foundation/app_const.h"
 #include "foundation/lua_const.h"
 #include "network/network_scripts.h"
@@ -32,6 +33,7 @@ void LuaManager::InitStart(std::function<void()> onInitComplete) {
 }
 
 void LuaManager::Init() {
+  mainHasRun_ = false;
   loader = std::make_unique<LuaLoader>();
   lua = std::make_unique<engine::LuaState>();
   lua->SetFileLoader(loader->AsFileLoader());
@@ -91,7 +93,8 @@ void LuaManager::LoadBundleAndroid(std::function<void()> next) {
   fs::create_directories(folder, ec);
   std::vector<std::string> files;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == AppConst::ExtName) files.push_back(it->path().string());
+    if (it->is_regular_file(ec) && it->path().extension() == AppConst::ExtName)
+      files.push_back(it->path().string());
   // Listing order of the file system varies; a sorted list loads the same way on every run.
   std::sort(files.begin(), files.end());
   if (bundleProgress) bundleProgress(0);
@@ -112,6 +115,7 @@ void LuaManager::StartMain() {
   if (!main) throw engine::LuaError("Main.lua defines no global function Main");
   main.Call();
   main.Release();
+  mainHasRun_ = true;
 }
 
 void LuaManager::StartLooper() {
@@ -137,6 +141,7 @@ void LuaManager::Close() {
   if (lua) lua->Close();
   lua.reset();
   loader.reset();
+  mainHasRun_ = false;
 }
 
 void LuaManager::AttachProfiler() {

@@ -42,6 +42,8 @@ class LuaManager : public Manager {
   // Tears the host down: the looper, the state and the loader (which unloads the script bundles).
   void Close();
   engine::LuaState* mainLua() const { return lua.get(); }
+  // True once the scripts' Main has returned without error in the current state.
+  bool MainHasRun() const { return mainHasRun_; }
   LuaLoader* Loader() const { return loader.get(); }
 
   // Starts and stops the scripts' profiler module ("profiler": a table with start and stop); nothing in
@@ -69,6 +71,7 @@ class LuaManager : public Manager {
   engine::Handle<engine::LuaLooper> loop;
   engine::LuaTable profiler;
   engine::RoutineHandle bundleRoutine_;
+  bool mainHasRun_ = false;
 };
 
 template <typename... A>

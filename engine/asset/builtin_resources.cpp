@@ -9,6 +9,7 @@
 #include "engine/asset/object_template.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/device.h"
+#include "engine/platform/safe_name.h"
 
 namespace engine {
 namespace {
@@ -17,22 +18,9 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kExtensions[] = {".txt", ".bytes", ".json", ""};
 
-// A name is accepted only when it stays below the resources folder.
-bool IsSafeName(std::string_view name) {
-  if (name.empty() || name.front() == '/' || name.find('\0') != std::string_view::npos) return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find('/', start);
-    if (end == std::string_view::npos) end = name.size();
-    if (name.substr(start, end - start) == "..") return false;
-    start = end + 1;
-  }
-  return true;
-}
-
 std::optional<fs::path> Find(std::string_view name,
                              std::span<const std::string_view> extensions = kExtensions) {
-  if (!IsSafeName(name)) {
+  if (!IsSafeRelativeName(name)) {
     Log::Warning("built-in resource name refused: \"{}\"", name);
     return std::nullopt;
   }

@@ -28,8 +28,9 @@ class BuiltinResources {
  public:
   // The bytes of <package>/resources/<name> + the first of ".txt", ".bytes", ".json", "" that names a
   // regular file. `name` is relative and may contain "/" sub-folders. None when no such file exists or it
-  // cannot be read; also none, with a warning, when `name` is empty, absolute or has a ".." segment, so
-  // that no name reaches outside the resources folder.
+  // cannot be read; also none, with a warning, when the rule for outside names refuses `name` (empty,
+  // absolute, a ".." segment, a "\" or ":"; engine/platform/safe_name.h), so that no name reaches outside
+  // the resources folder.
   static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view name);
 
   // Like LoadBytes, as text: the file's UTF-8 content with a leading UTF-8 byte-order mark removed.

@@ -10,6 +10,7 @@
 
 #include "engine/core/text.h"
 #include "engine/log/error.h"
+#include "engine/platform/safe_name.h"
 
 namespace engine {
 namespace {
@@ -77,7 +78,6 @@ bool IsValidUtf8(std::string_view s) {
   return true;
 }
 
-
 [[noreturn]] void Refuse(const std::string& what) {
   throw FormatError(what);
 }
@@ -130,19 +130,7 @@ std::optional<AssetType> ParseAssetType(std::string_view text) {
 }
 
 bool IsValidBundleName(std::string_view name) {
-  if (name.empty() || name.size() > BundleFormat::kMaxNameLength || !IsValidUtf8(name)) return false;
-  for (char ch : name) {
-    const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c == 0x7F || c == '\\') return false;
-  }
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = name.find('/', start);
-    std::string_view segment = name.substr(start, end == std::string_view::npos ? end : end - start);
-    if (segment.empty() || segment == "." || segment == "..") return false;
-    if (end == std::string_view::npos) return true;
-    start = end + 1;
-  }
+  return name.size() <= BundleFormat::kMaxNameLength && IsValidUtf8(name) && IsSafeRelativeName(name);
 }
 
 bool HasBundleMagic(std::span<const std::uint8_t> file) {
@@ -210,7 +198,8 @@ BundleIndex ReadBundleIndex(std::span<const std::uint8_t> file, bool verifyData)
       Refuse(fmt::format("entry \"{}\" has unsupported flags 0x{:08x}", e.name, entryFlags));
     if (e.offset < indexEnd || e.offset > size || e.size > size - e.offset)
       Refuse(fmt::format("entry \"{}\" lies outside the data ({} bytes at {})", e.name, e.size, e.offset));
-    if (!seen.insert(engine::AsciiLower(e.name)).second) Refuse(fmt::format("entry \"{}\" appears twice", e.name));
+    if (!seen.insert(engine::AsciiLower(e.name)).second)
+      Refuse(fmt::format("entry \"{}\" appears twice", e.name));
     index.entries.push_back(std::move(e));
   }
   if (cursor.Left() != 0) Refuse(fmt::format("index has {} stray bytes after its entries", cursor.Left()));

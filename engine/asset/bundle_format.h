@@ -50,9 +50,9 @@ struct BundleFormat {
   static constexpr std::uint64_t kMaxBundleSize = 0x7FFF'FFFF;
 };
 
-// True for a name the format accepts for a bundle or an entry: 1 to kMaxNameLength bytes of valid UTF-8
-// without control characters or "\", not starting or ending with "/", and with no empty, "." or ".."
-// segment.
+// True for a name the format accepts for a bundle or an entry: at most kMaxNameLength bytes of valid UTF-8
+// that the one rule for outside names accepts (engine/platform/safe_name.h: no "\", ":" or control
+// characters, no empty, "." or ".." segment).
 bool IsValidBundleName(std::string_view name);
 
 struct BundleEntry {

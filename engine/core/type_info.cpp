@@ -9,7 +9,9 @@ const TypeInfo& Object::StaticType() {
   return info;
 }
 
-const TypeInfo& Object::GetType() const { return StaticType(); }
+const TypeInfo& Object::GetType() const {
+  return StaticType();
+}
 
 TypeInfo TypeInfo::MakeRoot(std::string fullName, const std::type_info& cppType) {
   TypeInfo info;
@@ -37,6 +39,15 @@ const MethodInfo* TypeInfo::FindMethod(std::string_view name, int arity) const {
   for (const TypeInfo* t = this; t; t = t->base_)
     for (const auto& m : t->methods_)
       if (m.name == name && (arity < 0 || m.arity == arity)) return &m;
+  return nullptr;
+}
+
+std::unique_ptr<Object> TypeInfo::Create(std::span<const Value> args) const {
+  if (args.empty()) return Create();
+  for (const ConstructorInfo& c : constructors_) {
+    if (c.arity != static_cast<int>(args.size())) continue;
+    if (std::unique_ptr<Object> made = c.invoke(args)) return made;
+  }
   return nullptr;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
 // One description per object type, declared once beside the class, that every reader shares: the template
-// loader (fields by name), instantiation (deep copy of fields with references remapped into the copy), the Lua
-// binder (the script surface) and calls by method name (delayed calls, messages to named objects).
+// loader (fields by name), instantiation (deep copy of fields with references remapped into the copy), the
+// Lua binder (the script surface), calls by method name (delayed calls, messages to named objects) and tagged
+// registries (attributes, construction from an argument list).
 //
 //   class Spinner : public engine::Component {
 //     ZR5_TYPE(Spinner, engine::Component, "Demo.Spinner")
 //    public:
 //     static void Describe(engine::TypeBuilder<Spinner>& t) {
 //       t.Field("speed", &Spinner::speed).Method("Spin", &Spinner::Spin);
+//       t.Attribute(Demo::Tagged("spinner")).Constructor<float>();
 //     }
 //     float speed = 0;
 //     void Spin();
@@ -18,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <type_traits>
 #include <typeinfo>
 #include <unordered_map>
@@ -66,6 +69,20 @@ struct CloneTraits<std::vector<E>> {
   }
 };
 
+// A mark declared on a described type, read back by its kind; subclasses carry the data.
+class TypeAttribute {
+ public:
+  virtual ~TypeAttribute() = default;
+};
+
+// One declared constructor with parameters (the parameterless one is the type's factory).
+struct ConstructorInfo {
+  int arity = 0;
+  // The new object; none when the count differs or an argument does not convert to its parameter. What
+  // the constructor itself throws reaches the caller.
+  std::function<std::unique_ptr<Object>(std::span<const Value>)> invoke;
+};
+
 struct FieldInfo {
   std::string name;
   std::function<Value(const Object&)> get;
@@ -77,6 +94,8 @@ struct FieldInfo {
 struct MethodInfo {
   std::string name;
   int arity = 0;
+  // The parameters' types, without references and const.
+  std::vector<const std::type_info*> parameters;
   // Throws ArgumentError when an argument does not convert.
   std::function<Value(Object&, std::span<const Value>)> invoke;
 };
@@ -93,6 +112,21 @@ class TypeInfo {
   bool IsA(const TypeInfo& other) const;
   bool CanCreate() const { return static_cast<bool>(factory_); }
   std::unique_ptr<Object> Create() const { return factory_ ? factory_() : nullptr; }
+  // An instance made from the arguments: Create() for none, else the first declared constructor with that
+  // many parameters to which every argument converts. None when no constructor fits.
+  std::unique_ptr<Object> Create(std::span<const Value> args) const;
+  const std::vector<ConstructorInfo>& Constructors() const { return constructors_; }
+
+  // Attributes declared on this type itself, in declaration order; a base's do not count.
+  const std::vector<std::shared_ptr<const TypeAttribute>>& Attributes() const { return attributes_; }
+  // The type's own attributes of kind A (A or derived from it).
+  template <typename A>
+  std::vector<const A*> GetAttributes() const {
+    std::vector<const A*> out;
+    for (const auto& a : attributes_)
+      if (const A* typed = dynamic_cast<const A*>(a.get())) out.push_back(typed);
+    return out;
+  }
 
   // Own members only; the Find functions search the base chain too, most derived first.
   const std::vector<FieldInfo>& Fields() const { return fields_; }
@@ -117,6 +151,8 @@ class TypeInfo {
   std::function<std::unique_ptr<Object>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
+  std::vector<ConstructorInfo> constructors_;
+  std::vector<std::shared_ptr<const TypeAttribute>> attributes_;
 };
 
 template <typename T>
@@ -126,12 +162,13 @@ class TypeBuilder {
 
   // A data member, read, written and copied by instantiation.
   template <typename M, typename C>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Field(std::string name, M C::*member) {
+  requires std::is_base_of_v<C, T> TypeBuilder& Field(std::string name, M C::*member) {
     FieldInfo f;
     f.name = std::move(name);
     f.get = [member](const Object& o) { return ValueTraits<M>::ToValue(static_cast<const T&>(o).*member); };
-    f.set = [member](Object& o, const Value& v) { return ValueTraits<M>::FromValue(v, static_cast<T&>(o).*member); };
+    f.set = [member](Object& o, const Value& v) {
+      return ValueTraits<M>::FromValue(v, static_cast<T&>(o).*member);
+    };
     f.copy = [member](Object& dst, const Object& src, const CloneMap& map) {
       CloneTraits<M>::Copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
     };
@@ -145,7 +182,9 @@ class TypeBuilder {
     using R = std::decay_t<std::invoke_result_t<G, const T&>>;
     FieldInfo f;
     f.name = std::move(name);
-    f.get = [getter](const Object& o) { return ValueTraits<R>::ToValue(std::invoke(getter, static_cast<const T&>(o))); };
+    f.get = [getter](const Object& o) {
+      return ValueTraits<R>::ToValue(std::invoke(getter, static_cast<const T&>(o)));
+    };
     if constexpr (!std::is_same_v<S, std::nullptr_t>) {
       f.set = [setter](Object& o, const Value& v) {
         R x{};
@@ -158,15 +197,37 @@ class TypeBuilder {
     return *this;
   }
 
+  // An attribute of this type (not inherited by derived types).
+  template <typename A>
+  requires std::is_base_of_v<TypeAttribute, A> TypeBuilder& Attribute(A attribute) {
+    info_.attributes_.push_back(std::make_shared<const A>(std::move(attribute)));
+    return *this;
+  }
+
+  // A constructor taking parameters of types P..., for construction from an argument list.
+  template <typename... P>
+  TypeBuilder& Constructor() {
+    static_assert(sizeof...(P) > 0, "the parameterless constructor is the type's factory");
+    static_assert(std::is_constructible_v<T, P...>);
+    ConstructorInfo c;
+    c.arity = sizeof...(P);
+    c.invoke = [](std::span<const Value> args) -> std::unique_ptr<Object> {
+      if (args.size() != sizeof...(P)) return nullptr;
+      return Construct<P...>(args, std::index_sequence_for<P...>{});
+    };
+    info_.constructors_.push_back(std::move(c));
+    return *this;
+  }
+
   template <typename R, typename C, typename... A>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
-    return AddMethod<R, A...>(std::move(name), [fn](T& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); });
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*fn)(A...)) {
+    return AddMethod<R, A...>(std::move(name),
+                              [fn](T& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); });
   }
   template <typename R, typename C, typename... A>
-    requires std::is_base_of_v<C, T>
-  TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
-    return AddMethod<R, A...>(std::move(name), [fn](T& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); });
+  requires std::is_base_of_v<C, T> TypeBuilder& Method(std::string name, R (C::*fn)(A...) const) {
+    return AddMethod<R, A...>(std::move(name),
+                              [fn](T& self, A... a) -> R { return (self.*fn)(std::forward<A>(a)...); });
   }
 
  private:
@@ -175,6 +236,7 @@ class TypeBuilder {
     MethodInfo m;
     m.name = name;
     m.arity = sizeof...(A);
+    m.parameters = {&typeid(std::decay_t<A>)...};
     m.invoke = [call, name](Object& o, std::span<const Value> args) -> Value {
       if (args.size() < sizeof...(A))
         throw ArgumentError(name + ": expected " + std::to_string(sizeof...(A)) + " arguments");
@@ -184,6 +246,13 @@ class TypeBuilder {
     return *this;
   }
 
+  template <typename... P, std::size_t... I>
+  static std::unique_ptr<Object> Construct(std::span<const Value> args, std::index_sequence<I...>) {
+    std::tuple<std::decay_t<P>...> converted;
+    if (!(ValueTraits<std::decay_t<P>>::FromValue(args[I], std::get<I>(converted)) && ...)) return nullptr;
+    return std::make_unique<T>(std::move(std::get<I>(converted))...);
+  }
+
   template <typename R, typename... A, typename F, std::size_t... I>
   static Value Invoke(F& call, T& self, std::span<const Value> args, const std::string& name,
                       std::index_sequence<I...>) {
@@ -191,14 +260,16 @@ class TypeBuilder {
       using P = typename decltype(tag)::type;
       P out{};
       if (!ValueTraits<P>::FromValue(args[i], out))
-        throw ArgumentError(name + ": argument " + std::to_string(i + 1) + " cannot be a " + args[i].TypeName());
+        throw ArgumentError(name + ": argument " + std::to_string(i + 1) + " cannot be a " +
+                            args[i].TypeName());
       return out;
     };
     if constexpr (std::is_void_v<R>) {
       call(self, convert(std::type_identity<std::decay_t<A>>{}, I)...);
       return Value();
     } else {
-      return ValueTraits<std::decay_t<R>>::ToValue(call(self, convert(std::type_identity<std::decay_t<A>>{}, I)...));
+      return ValueTraits<std::decay_t<R>>::ToValue(
+          call(self, convert(std::type_identity<std::decay_t<A>>{}, I)...));
     }
   }
 
@@ -212,7 +283,7 @@ TypeInfo TypeInfo::Make(std::string fullName) {
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.factory_ = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
   }
-  if constexpr (requires(TypeBuilder<T>& b) { T::Describe(b); }) {
+  if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
     TypeBuilder<T> builder(info);
     T::Describe(builder);
   }
@@ -224,7 +295,9 @@ class TypeRegistry {
  public:
   static void Register(const TypeInfo& type);
   template <typename T>
-  static void Register() { Register(T::StaticType()); }
+  static void Register() {
+    Register(T::StaticType());
+  }
   // By full name; a simple name is accepted when exactly one registered type carries it.
   static const TypeInfo* Find(std::string_view name);
 };
@@ -232,12 +305,14 @@ class TypeRegistry {
 }  // namespace engine
 
 // Declares a type's description inside its class body: its full name and its base.
-#define ZR5_TYPE(Type, BaseType, FullName)                                                        \
- public:                                                                                          \
-  static const ::engine::TypeInfo& StaticType() {                                                 \
-    static const ::engine::TypeInfo info = ::engine::TypeInfo::Make<Type, BaseType>(FullName);    \
-    return info;                                                                                  \
-  }                                                                                               \
-  const ::engine::TypeInfo& GetType() const override { return StaticType(); }                     \
-                                                                                                  \
+#define ZR5_TYPE(Type, BaseType, FullName)                                                     \
+ public:                                                                                       \
+  static const ::engine::TypeInfo& StaticType() {                                              \
+    static const ::engine::TypeInfo info = ::engine::TypeInfo::Make<Type, BaseType>(FullName); \
+    return info;                                                                               \
+  }                                                                                            \
+  const ::engine::TypeInfo& GetType() const override {                                         \
+    return StaticType();                                                                       \
+  }                                                                                            \
+                                                                                               \
  private:

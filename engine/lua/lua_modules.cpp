@@ -1,5 +1,7 @@
 #include "engine/lua/lua_modules.h"
 
+#include "engine/lua/detail/lua_core.h"
+
 // The Debian modules' open functions; lua-cjson's header does not declare the safe variant, which the
 // shared library exports.
 extern "C" {
@@ -27,14 +29,13 @@ int OpenSocketCore(lua_State* L) {
   return luaopen_socket_core(L);
 }
 
-int OpenPb(lua_State* L) {
-  lua_newtable(L);
-  return 1;
-}
-
-int OpenProtobufC(lua_State* L) {
-  lua_newtable(L);
-  return 1;
+std::optional<LuaChunk> ReadFile(lua_State* L, std::string_view name) {
+  if (name.find('\\') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
+      !lua_detail::IsPlainRelative(name))
+    return std::nullopt;
+  lua_detail::Core* core = lua_detail::CoreOf(L);
+  if (!core) return std::nullopt;
+  return core->loader ? core->loader(name) : lua_detail::ReadFromFolders(core->searchPaths, name);
 }
 
 }  // namespace engine::LuaModules

@@ -9,6 +9,7 @@
 #include "engine/lua/lua_beat.h"
 #include "engine/lua/lua_routine.h"
 #include "engine/lua/lua_values.h"
+#include "engine/platform/safe_name.h"
 
 namespace engine {
 namespace lua_detail {
@@ -32,17 +33,6 @@ int MessageHandler(lua_State* L) {
 std::string ErrorText(lua_State* L, int index) {
   if (lua_isstring(L, index)) return lua_tostring(L, index);
   return std::string("(error object is a ") + luaL_typename(L, index) + " value)";
-}
-
-// Script names are relative and stay below their folder.
-bool IsPlainRelative(std::string_view file) {
-  if (file.empty() || file.front() == '/') return false;
-  for (std::size_t start = 0; start <= file.size();) {
-    const std::size_t slash = std::min(file.find('/', start), file.size());
-    if (file.substr(start, slash - start) == "..") return false;
-    start = slash + 1;
-  }
-  return true;
 }
 
 int SearcherBody(lua_State* L) {
@@ -113,6 +103,16 @@ int LookUp(lua_State* L) {
 
 }  // namespace
 
+bool IsPlainRelative(std::string_view file) {
+  if (file.empty() || file.front() == '/') return false;
+  for (std::size_t start = 0; start <= file.size();) {
+    const std::size_t slash = std::min(file.find('/', start), file.size());
+    if (file.substr(start, slash - start) == "..") return false;
+    start = slash + 1;
+  }
+  return true;
+}
+
 Core::Core() = default;
 Core::~Core() = default;
 
@@ -153,7 +153,8 @@ void PushMessageHandler(lua_State* L, const Core& core) {
 std::optional<LuaChunk> ReadFromFolders(const std::vector<std::string>& folders, std::string_view name) {
   std::string file(name);
   if (!file.ends_with(".lua")) file += ".lua";
-  if (!IsPlainRelative(file)) return std::nullopt;
+  // Script names are relative and stay below their folder.
+  if (!IsSafeRelativeName(file)) return std::nullopt;
   for (const std::string& folder : folders) {
     const std::filesystem::path path = std::filesystem::path(folder) / file;
     std::error_code ec;

@@ -68,7 +68,8 @@ class LuaState {
   // Replaces the file loader; an empty one restores the default, ReadFromSearchPaths.
   void SetFileLoader(LuaFileLoader loader);
   // The default loader: `name` (".lua" added unless present) in the first search path that has it, with
-  // the chunk name "@" + name + ".lua". Absolute names and names with a ".." part are not looked up.
+  // the chunk name "@" + name + ".lua". Names that the rule for outside names refuses (absolute, with a
+  // ".." part, a "\" or a ":"; engine/platform/safe_name.h) are not looked up.
   std::optional<LuaChunk> ReadFromSearchPaths(std::string_view name) const;
 
   // Runs a script read through the file loader. LuaError "cannot open <name>: No such file or directory"

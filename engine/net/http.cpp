@@ -13,11 +13,13 @@
 #include <charconv>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
-#include "engine/log/log.h"
 #include "engine/core/text.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {
@@ -56,6 +58,9 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Wakes the HTTP thread when it runs, so started exchanges that wait for a connection try again.
+void WakeHttpThread();
+
 // Connections open per server, shared by every request of the process.
 class ConnectionSlots {
  public:
@@ -78,16 +83,30 @@ class ConnectionSlots {
     }
   }
 
-  void Release(const std::string& server) {
+  // A free connection to `server` when there is one at once; for the HTTP thread, which never waits.
+  bool TryAcquire(const std::string& server) {
     std::lock_guard lock(mutex_);
-    auto it = open_.find(server);
-    if (it != open_.end() && --it->second <= 0) open_.erase(it);
-    released_.notify_all();
+    if (open_[server] >= std::max(1, Http::Settings().maxConnectionsPerServer)) return false;
+    ++open_[server];
+    return true;
+  }
+
+  void Release(const std::string& server) {
+    {
+      std::lock_guard lock(mutex_);
+      auto it = open_.find(server);
+      if (it != open_.end() && --it->second <= 0) open_.erase(it);
+      released_.notify_all();
+    }
+    WakeHttpThread();
   }
 
   void Wake() {
-    std::lock_guard lock(mutex_);
-    released_.notify_all();
+    {
+      std::lock_guard lock(mutex_);
+      released_.notify_all();
+    }
+    WakeHttpThread();
   }
 
  private:
@@ -342,11 +361,18 @@ struct HttpTransfer {
   std::int64_t maxBody = -1;  // -1: from the settings at send time
   bool sent = false;
 
+  // ---- started on the HTTP thread ----
+  bool started = false;       // run by the HTTP thread, through `handlers`
+  bool handlerEnded = false;  // a handler returned false or threw
+  bool refused = false;       // the status was 400 or more
+  HttpHandlers handlers;
+
   // ---- curl ----
   HttpSettings settings;
   std::mutex handleMutex;  // guards easy/multi against Abort's wake-up while they are torn down
   CURL* easy = nullptr;
-  CURLM* multi = nullptr;
+  CURLM* multi = nullptr;  // owned, or for a started exchange the HTTP thread's
+  bool ownsMulti = true;
   curl_slist* headerList = nullptr;
   char errorBuffer[CURL_ERROR_SIZE] = {};
   std::string serverKey;
@@ -404,6 +430,15 @@ struct HttpTransfer {
         t->overLimit = t->lengthTooLong = true;
         return 0;  // the length is refused before any body byte is taken
       }
+      if (t->started) {
+        // A started exchange ends at a refused status; a caller that reads on its own gets the head.
+        if (code >= 400) {
+          t->refused = true;
+          return 0;
+        }
+        const HttpHead head{static_cast<int>(code), t->headers, length};
+        if (t->handlers.onHead && !t->CallHandler([&] { return t->handlers.onHead(head); })) return 0;
+      }
       return total;
     }
     auto colon = line.find(':');
@@ -422,6 +457,12 @@ struct HttpTransfer {
     if (t->received + static_cast<std::int64_t>(total) > t->maxBody) {
       t->overLimit = true;
       return 0;
+    }
+    if (t->started) {
+      const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(data), total);
+      if (t->handlers.onBody && !t->CallHandler([&] { return t->handlers.onBody(bytes); })) return 0;
+      t->received += static_cast<std::int64_t>(total);
+      return total;
     }
     // Straight into the buffer of a read in progress; only the rest is kept for the next read.
     size_t direct = 0;
@@ -463,12 +504,31 @@ struct HttpTransfer {
     return added > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
   }
 
-  // Sets up the handles; throws HttpError when that fails.
-  void Begin() {
+  // A handler's answer; false, logged, when it throws: no exception may cross libcurl.
+  template <typename Call>
+  bool CallHandler(Call call) {
+    try {
+      if (call()) return true;
+    } catch (const std::exception& e) {
+      Log::Exception("HTTP handler of {}: {}", url, e.what());
+    } catch (...) {
+      Log::Exception("HTTP handler of {}: unknown exception", url);
+    }
+    handlerEnded = true;
+    return false;
+  }
+
+  // What the request was sent with, taken when it is sent.
+  void Prepare() {
     GlobalInit();
     settings = Http::Settings();
     if (maxBody < 0) maxBody = settings.maxBodyBytes;
     serverKey = ServerKey(url);
+  }
+
+  // Sets up the handles of a request read by its caller; throws HttpError when that fails.
+  void Begin() {
+    Prepare();
     if (!ConnectionSlots::Get().Acquire(serverKey, aborted)) throw MakeError();
     holdsSlot = true;
 
@@ -484,6 +544,66 @@ struct HttpTransfer {
       easy = e;
       multi = m;
     }
+    Configure(e);
+    if (curl_multi_add_handle(m, e) != CURLM_OK) {
+      throw HttpError(HttpErrorKind::UnknownError, "Cannot start an HTTP transfer");
+    }
+  }
+
+  // HTTP thread: joins a started exchange, which holds its connection slot, to the thread's multi handle.
+  // False when that fails.
+  bool Attach(CURLM* shared) {
+    CURL* e = curl_easy_init();
+    if (!e) return false;
+    {
+      std::lock_guard lock(handleMutex);
+      easy = e;
+      multi = shared;
+      ownsMulti = false;
+    }
+    Configure(e);
+    return curl_multi_add_handle(shared, e) == CURLM_OK;
+  }
+
+  // The end of a started exchange, from what libcurl and the handlers reported.
+  std::optional<HttpError> Outcome() const {
+    if (aborted || handlerEnded) return HttpError(HttpErrorKind::RequestCanceled, "The request was aborted");
+    if (refused) {
+      return HttpError(HttpErrorKind::ProtocolError,
+                       fmt::format("The server answered {} {} ({})", status,
+                                   HttpReasonPhrase(static_cast<int>(status)), url),
+                       static_cast<int>(status), headers);
+    }
+    if (overLimit) return MakeError();
+    if (result == CURLE_OK) {
+      if (!headersDone) return HttpError(HttpErrorKind::ReceiveFailure, "The server sent no response head");
+      return std::nullopt;
+    }
+    if (result == CURLE_PARTIAL_FILE) {
+      return HttpError(HttpErrorKind::ReceiveFailure,
+                       fmt::format("The connection closed after {} of {} bytes ({})", received,
+                                   ParseContentLength(headers), url));
+    }
+    return MakeError();
+  }
+
+  // HTTP thread: ends a started exchange and reports it, once. The handlers go with it, and with them
+  // whatever they hold.
+  void Complete(std::optional<HttpError> outcome) {
+    Finish();
+    HttpHandlers done = std::exchange(handlers, HttpHandlers{});
+    if (!done.onDone) return;
+    try {
+      done.onDone(outcome);
+    } catch (const std::exception& e) {
+      Log::Exception("HTTP handler of {}: {}", url, e.what());
+    } catch (...) {
+      Log::Exception("HTTP handler of {}: unknown exception", url);
+    }
+  }
+
+  // The options every request is sent with.
+  void Configure(CURL* e) {
     curl_easy_setopt(e, CURLOPT_URL, url.c_str());
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
@@ -511,9 +631,6 @@ struct HttpTransfer {
       headerList = curl_slist_append(headerList, fmt::format("{}: {}", name, value).c_str());
     }
     if (headerList) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headerList);
-    if (curl_multi_add_handle(m, e) != CURLM_OK) {
-      throw HttpError(HttpErrorKind::UnknownError, "Cannot start an HTTP transfer");
-    }
   }
 
   // One round of work: lets libcurl move data, then waits for the socket (or a wake-up) when nothing
@@ -556,7 +673,7 @@ struct HttpTransfer {
       std::lock_guard lock(handleMutex);
       if (multi) curl_multi_wakeup(multi);
     }
-    ConnectionSlots::Get().Wake();
+    ConnectionSlots::Get().Wake();  // wakes the HTTP thread too
   }
 
   // Releases the handles and the connection slot; idempotent.
@@ -570,7 +687,7 @@ struct HttpTransfer {
     }
     if (m && e) curl_multi_remove_handle(m, e);
     if (e) curl_easy_cleanup(e);
-    if (m) curl_multi_cleanup(m);
+    if (m && ownsMulti) curl_multi_cleanup(m);
     if (headerList) {
       curl_slist_free_all(headerList);
       headerList = nullptr;
@@ -584,6 +701,201 @@ struct HttpTransfer {
     readPos = 0;
   }
 };
+
+namespace {
+
+// The HTTP thread: every started exchange runs here, on one multi handle, beside every other; short tasks
+// (Http::RunOnHttpThread) run between its rounds. It starts with the first exchange or task and ends after
+// a minute without any; the next one starts it again.
+class HttpThread {
+ public:
+  static HttpThread& Get() {
+    static HttpThread thread;
+    return thread;
+  }
+
+  // The running thread's object, for wake-ups that must not make one.
+  static std::atomic<HttpThread*>& Current() {
+    static std::atomic<HttpThread*> current{nullptr};
+    return current;
+  }
+
+  ~HttpThread() {
+    Current() = nullptr;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    Wake();
+    if (thread_.joinable()) thread_.join();
+    // Exchanges still open when the process ends go without their handlers.
+    for (auto& transfer : active_) transfer->Finish();
+    if (multi_) curl_multi_cleanup(multi_);
+  }
+
+  HttpThread(const HttpThread&) = delete;
+  HttpThread& operator=(const HttpThread&) = delete;
+
+  // Any thread.
+  void Start(std::shared_ptr<HttpTransfer> transfer) {
+    std::lock_guard lock(mutex_);
+    incoming_.push_back(std::move(transfer));
+    RunLocked();
+  }
+
+  // Any thread.
+  void Post(std::function<void()> task) {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+    RunLocked();
+  }
+
+  // Any thread: the next round starts at once.
+  void Wake() {
+    if (multi_) curl_multi_wakeup(multi_);
+  }
+
+ private:
+  static constexpr std::chrono::seconds kIdleTimeout{60};
+
+  HttpThread() {
+    // Made before this object, so they outlive it and the loop can use them to its end.
+    ConnectionSlots::Get();
+    Http::Settings();
+    GlobalInit();
+    multi_ = curl_multi_init();
+    Current() = this;
+  }
+
+  void RunLocked() {
+    if (running_) {
+      Wake();
+      return;
+    }
+    // A thread that ended for idleness did so under the lock and only returns now.
+    if (thread_.joinable()) thread_.join();
+    running_ = true;
+    thread_ = std::thread([this] { Loop(); });
+  }
+
+  static void RunTask(const std::function<void()>& task) {
+    try {
+      task();
+    } catch (const std::exception& e) {
+      Log::Exception("HTTP thread task: {}", e.what());
+    } catch (...) {
+      Log::Exception("HTTP thread task: unknown exception");
+    }
+  }
+
+  // Exchanges aborted since the last round end now, attached or not.
+  void EndAborted() {
+    auto end = [](std::vector<std::shared_ptr<HttpTransfer>>& list) {
+      for (auto it = list.begin(); it != list.end();) {
+        if (!(*it)->aborted) {
+          ++it;
+          continue;
+        }
+        std::shared_ptr<HttpTransfer> transfer = std::move(*it);
+        it = list.erase(it);
+        transfer->Complete(transfer->Outcome());
+      }
+    };
+    end(waiting_);
+    end(active_);
+  }
+
+  // Exchanges waiting for a connection take the free ones, in the order they were started.
+  void AttachWaiting() {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+      if (!ConnectionSlots::Get().TryAcquire((*it)->serverKey)) {
+        ++it;
+        continue;
+      }
+      std::shared_ptr<HttpTransfer> transfer = std::move(*it);
+      it = waiting_.erase(it);
+      transfer->holdsSlot = true;
+      if (!transfer->Attach(multi_)) {
+        transfer->Complete(HttpError(HttpErrorKind::UnknownError, "Cannot start an HTTP transfer"));
+        continue;
+      }
+      active_.push_back(std::move(transfer));
+    }
+  }
+
+  void CompleteFinished() {
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi_, &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      // The message goes with the handle: take what it says first.
+      CURL* easy = message->easy_handle;
+      const CURLcode result = message->data.result;
+      auto it = std::find_if(active_.begin(), active_.end(),
+                             [&](const std::shared_ptr<HttpTransfer>& t) { return t->easy == easy; });
+      if (it == active_.end()) continue;
+      std::shared_ptr<HttpTransfer> transfer = std::move(*it);
+      active_.erase(it);
+      transfer->result = result;
+      transfer->Complete(transfer->Outcome());
+    }
+  }
+
+  void Loop() {
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point idleSince = Clock::now();
+    for (;;) {
+      std::vector<std::shared_ptr<HttpTransfer>> incoming;
+      std::deque<std::function<void()>> tasks;
+      {
+        std::lock_guard lock(mutex_);
+        incoming.swap(incoming_);
+        tasks.swap(tasks_);
+        const bool idle = incoming.empty() && tasks.empty() && waiting_.empty() && active_.empty();
+        if (stopping_ || (idle && Clock::now() - idleSince >= kIdleTimeout)) {
+          running_ = false;
+          return;
+        }
+        if (!idle) idleSince = Clock::now();
+      }
+      for (const auto& task : tasks) RunTask(task);
+      for (auto& transfer : incoming) waiting_.push_back(std::move(transfer));
+      EndAborted();
+      AttachWaiting();
+      int running = 0;
+      curl_multi_perform(multi_, &running);
+      CompleteFinished();
+      // libcurl shortens the wait to its own next time-out; a wake-up ends it at once.
+      int waitMs = 1000;
+      if (waiting_.empty() && active_.empty()) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(kIdleTimeout - (Clock::now() - idleSince));
+        waitMs = static_cast<int>(std::clamp<std::int64_t>(left.count(), 1, 60000));
+      }
+      curl_multi_poll(multi_, nullptr, 0, waitMs, nullptr);
+    }
+  }
+
+  std::mutex mutex_;  // guards what other threads hand over, and the thread's start and end
+  std::vector<std::shared_ptr<HttpTransfer>> incoming_;
+  std::deque<std::function<void()>> tasks_;
+  bool running_ = false;
+  bool stopping_ = false;
+  std::thread thread_;
+  CURLM* multi_ = nullptr;
+  // The HTTP thread's own.
+  std::vector<std::shared_ptr<HttpTransfer>> waiting_;  // for a connection under the per-server limit
+  std::vector<std::shared_ptr<HttpTransfer>> active_;
+};
+
+void WakeHttpThread() {
+  if (HttpThread* thread = HttpThread::Current().load()) thread->Wake();
+}
+
+}  // namespace
+
+void Http::RunOnHttpThread(std::function<void()> task) {
+  HttpThread::Get().Post(std::move(task));
+}
 
 HttpRequest::HttpRequest(std::string url) : transfer_(std::make_shared<HttpTransfer>(std::move(url))) {}
 
@@ -666,6 +978,16 @@ std::unique_ptr<HttpResponse> HttpRequest::GetResponse() {
                     status, std::move(headers));
   }
   return std::unique_ptr<HttpResponse>(new HttpResponse(transfer_));
+}
+
+void HttpRequest::Start(HttpHandlers handlers) {
+  HttpTransfer& t = *transfer_;
+  if (t.sent) throw HttpError(HttpErrorKind::UnknownError, "The request has been sent already");
+  t.sent = true;
+  t.started = true;
+  t.handlers = std::move(handlers);
+  t.Prepare();
+  HttpThread::Get().Start(transfer_);
 }
 
 void HttpRequest::Abort() {

@@ -11,9 +11,14 @@
 //   auto response = request->GetResponse();        // throws engine::HttpError
 //   std::vector<std::uint8_t> buffer(2048);
 //   while (std::size_t n = response->Read(buffer)) { ... }
+//
+// A request is either read by its caller's thread (GetResponse, Read), or started (Start) on the HTTP
+// thread: the one thread of the process that multiplexes every started exchange over one libcurl multi
+// handle, so no exchange needs a thread of its own and none waits behind another's.
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -93,6 +98,35 @@ class Http {
   static void ResetSettings();
   // Raises the per-server connection limit to at least `connections`, for the whole process.
   static void RaiseConnectionLimit(int connections);
+  // Runs `task` on the HTTP thread between transfers, in the order posted: for short work that belongs
+  // with a transfer and must not wait behind the work-item pool (a simple web request reading a local
+  // file). A task that throws is logged. The thread ends after a minute without work and is made again.
+  static void RunOnHttpThread(std::function<void()> task);
+};
+
+// The head of the final response of a started exchange.
+struct HttpHead {
+  int status = 0;
+  const HttpHeaders& headers;
+  // The Content-Length, -1 when the response has none.
+  std::int64_t contentLength = -1;
+};
+
+// The events of a started exchange (HttpRequest::Start), in order: onHead at most once, onBody for each
+// piece of the body, onDone exactly once, last. They run on the HTTP thread, beside every other started
+// exchange: keep them short and never block in them. An exception thrown by onHead or onBody ends the
+// exchange (logged, then onDone with RequestCanceled); one thrown by onDone is logged.
+struct HttpHandlers {
+  // The head, for a status below 400 whose length is within the body cap. False ends the exchange, and
+  // onDone then reports RequestCanceled. Optional.
+  std::function<bool(const HttpHead& head)> onHead;
+  // A piece of the body. False ends the exchange (RequestCanceled). Optional: without it the body is
+  // dropped.
+  std::function<bool(std::span<const std::uint8_t> bytes)> onBody;
+  // None once the whole body came; otherwise the HttpError that GetResponse or Read would have thrown
+  // (ProtocolError with status and headers for a status of 400 or more, LengthLimitExceeded over the cap,
+  // RequestCanceled after Abort), and ReceiveFailure for a body cut short of its announced length.
+  std::function<void(const std::optional<HttpError>& error)> onDone;
 };
 
 // The reason phrase of a status ("Partial Content"), empty for an unknown one.
@@ -134,7 +168,13 @@ class HttpRequest {
   // headers), and for a content length above the body cap.
   std::unique_ptr<HttpResponse> GetResponse();
 
-  // Any thread: ends the exchange. A waiting GetResponse or Read throws HttpError(RequestCanceled).
+  // Sends the request (once) on the HTTP thread and returns at once; the handlers report the exchange.
+  // It waits there for a connection under the per-server limit like any other request. Throws HttpError
+  // when the request was sent already.
+  void Start(HttpHandlers handlers);
+
+  // Any thread: ends the exchange. A waiting GetResponse or Read throws HttpError(RequestCanceled); a
+  // started exchange ends with onDone(RequestCanceled) unless it is done already.
   void Abort();
 
  private:

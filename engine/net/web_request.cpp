@@ -3,14 +3,70 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cctype>
+#include <condition_variable>
 #include <fstream>
+#include <mutex>
+#include <optional>
 
-#include "engine/net/http.h"
 #include "engine/core/text.h"
+#include "engine/net/http.h"
 #include "engine/net/local_url.h"
 
 namespace engine {
+
+struct WebRequest::State {
+  mutable std::mutex mutex;
+  mutable std::condition_variable doneChanged;
+  std::shared_ptr<HttpRequest> http;
+  std::vector<std::uint8_t> body;
+  std::string error;
+  int status = 0;
+  std::int64_t expected = -1;
+  std::atomic<std::int64_t> received{0};
+  std::atomic<bool> aborted{false};
+  std::atomic<bool> done{false};
+
+  void Finish(std::string failure) {
+    std::lock_guard lock(mutex);
+    if (done) return;
+    error = std::move(failure);
+    if (!error.empty()) body.clear();
+    http.reset();
+    done = true;
+    doneChanged.notify_all();
+  }
+
+  // The HTTP thread: the whole file, for a local URL below the package and data folders.
+  void ReadLocal(const std::string& url) {
+    if (aborted) return Finish("Request aborted");
+    try {
+      const std::filesystem::path path = LocalUrl::ToPath(url);
+      std::error_code ec;
+      const auto size = std::filesystem::file_size(path, ec);
+      if (ec) throw IoError(fmt::format("Cannot read {}: {}", path.string(), ec.message()));
+      const std::int64_t cap = Http::Settings().maxInMemoryBytes;
+      if (static_cast<std::int64_t>(size) > cap)
+        throw IoError(fmt::format("{} is larger than the limit of {} bytes", path.string(), cap));
+      {
+        std::lock_guard lock(mutex);
+        expected = static_cast<std::int64_t>(size);
+      }
+      std::ifstream in(path, std::ios::binary);
+      std::vector<std::uint8_t> bytes(size);
+      if (!in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size)))
+        throw IoError(fmt::format("Cannot read {}", path.string()));
+      received = static_cast<std::int64_t>(size);
+      {
+        std::lock_guard lock(mutex);
+        body = std::move(bytes);
+      }
+      Finish(aborted ? "Request aborted" : "");
+    } catch (const std::exception& e) {
+      Finish(aborted ? "Request aborted" : e.what());
+    }
+  }
+};
+
 namespace {
 
 bool IsHttpUrl(std::string_view url) {
@@ -22,38 +78,88 @@ bool IsHttpUrl(std::string_view url) {
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
   std::shared_ptr<WebRequest> request(new WebRequest(std::move(url)));
-  request->thread_ = std::thread([raw = request.get()] { raw->Run(); });
+  const std::shared_ptr<State>& state = request->state_;
+  const std::weak_ptr<State> weak = state;
+  const std::string& address = request->url_;
+  if (IsHttpUrl(address)) {
+    auto http = std::make_shared<HttpRequest>(address);
+    http->SetMaxBodyBytes(Http::Settings().maxInMemoryBytes);
+    {
+      std::lock_guard lock(state->mutex);
+      state->http = http;
+    }
+    HttpHandlers handlers;
+    handlers.onHead = [weak](const HttpHead& head) {
+      const std::shared_ptr<State> s = weak.lock();
+      if (!s) return false;
+      std::lock_guard lock(s->mutex);
+      s->status = head.status;
+      s->expected = head.contentLength;
+      // The announced length is within the cap (the HTTP layer refused it otherwise).
+      if (head.contentLength > 0) s->body.reserve(static_cast<std::size_t>(head.contentLength));
+      return true;
+    };
+    handlers.onBody = [weak](std::span<const std::uint8_t> bytes) {
+      const std::shared_ptr<State> s = weak.lock();
+      if (!s) return false;
+      std::lock_guard lock(s->mutex);
+      s->body.insert(s->body.end(), bytes.begin(), bytes.end());
+      s->received += static_cast<std::int64_t>(bytes.size());
+      return true;
+    };
+    handlers.onDone = [weak](const std::optional<HttpError>& error) {
+      const std::shared_ptr<State> s = weak.lock();
+      if (!s) return;
+      if (!error) return s->Finish(s->aborted ? "Request aborted" : "");
+      if (error->StatusCode()) {
+        std::lock_guard lock(s->mutex);
+        s->status = *error->StatusCode();
+      }
+      s->Finish(error->Kind() == HttpErrorKind::RequestCanceled ? "Request aborted" : error->what());
+    };
+    http->Start(std::move(handlers));
+  } else if (LocalUrl::IsLocal(address)) {
+    Http::RunOnHttpThread([weak, address] {
+      if (const std::shared_ptr<State> s = weak.lock()) s->ReadLocal(address);
+    });
+  } else {
+    state->Finish(fmt::format("Unsupported URL: {}", address));
+  }
   return request;
 }
 
-WebRequest::WebRequest(std::string url) : url_(std::move(url)) {}
+WebRequest::WebRequest(std::string url) : url_(std::move(url)), state_(std::make_shared<State>()) {}
 
 WebRequest::~WebRequest() {
   Abort();
-  if (thread_.joinable()) thread_.join();
+}
+
+bool WebRequest::IsDone() const {
+  return state_->done;
 }
 
 std::string WebRequest::Error() const {
-  std::lock_guard lock(mutex_);
-  return error_;
+  std::lock_guard lock(state_->mutex);
+  return state_->error;
 }
 
 int WebRequest::StatusCode() const {
-  std::lock_guard lock(mutex_);
-  return status_;
+  std::lock_guard lock(state_->mutex);
+  return state_->status;
 }
 
 float WebRequest::Progress() const {
-  if (done_) return 1.0f;
-  std::lock_guard lock(mutex_);
-  if (expected_ <= 0) return 0.0f;
-  return std::min(1.0f, static_cast<float>(static_cast<double>(received_) / static_cast<double>(expected_)));
+  if (state_->done) return 1.0f;
+  std::lock_guard lock(state_->mutex);
+  if (state_->expected <= 0) return 0.0f;
+  return std::min(1.0f, static_cast<float>(static_cast<double>(state_->received) /
+                                           static_cast<double>(state_->expected)));
 }
 
 std::vector<std::uint8_t> WebRequest::Bytes() const {
-  if (!done_) return {};
-  std::lock_guard lock(mutex_);
-  return error_.empty() ? body_ : std::vector<std::uint8_t>{};
+  if (!state_->done) return {};
+  std::lock_guard lock(state_->mutex);
+  return state_->error.empty() ? state_->body : std::vector<std::uint8_t>{};
 }
 
 std::string WebRequest::Text() const {
@@ -62,102 +168,18 @@ std::string WebRequest::Text() const {
 }
 
 void WebRequest::Abort() {
-  aborted_ = true;
-  std::lock_guard lock(mutex_);
-  if (http_) http_->Abort();
+  state_->aborted = true;
+  std::shared_ptr<HttpRequest> http;
+  {
+    std::lock_guard lock(state_->mutex);
+    http = state_->http;
+  }
+  if (http) http->Abort();
 }
 
 bool WebRequest::Wait(std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return doneChanged_.wait_for(lock, timeout, [&] { return done_.load(); });
-}
-
-void WebRequest::Run() {
-  try {
-    if (IsHttpUrl(url_)) {
-      FetchHttp();
-    } else if (LocalUrl::IsLocal(url_)) {
-      FetchLocal();
-    } else {
-      throw ArgumentError(fmt::format("Unsupported URL: {}", url_));
-    }
-    Finish(aborted_ ? "Request aborted" : "");
-  } catch (const HttpError& e) {
-    Finish(e.Kind() == HttpErrorKind::RequestCanceled ? "Request aborted" : e.what());
-  } catch (const std::exception& e) {
-    Finish(aborted_ ? "Request aborted" : e.what());
-  }
-}
-
-void WebRequest::FetchHttp() {
-  auto request = std::make_shared<HttpRequest>(url_);
-  const std::int64_t cap = Http::Settings().maxInMemoryBytes;
-  request->SetMaxBodyBytes(cap);
-  {
-    std::lock_guard lock(mutex_);
-    http_ = request;
-  }
-  if (aborted_) request->Abort();
-  std::unique_ptr<HttpResponse> response;
-  try {
-    response = request->GetResponse();
-  } catch (const HttpError& e) {
-    std::lock_guard lock(mutex_);
-    status_ = e.StatusCode().value_or(0);
-    throw;
-  }
-  std::int64_t length = response->ContentLength();
-  {
-    std::lock_guard lock(mutex_);
-    status_ = response->StatusCode();
-    expected_ = length;
-  }
-  std::vector<std::uint8_t> body;
-  // The announced length is within the cap (the HTTP layer refused it otherwise).
-  if (length > 0) body.reserve(static_cast<std::size_t>(length));
-  std::vector<std::uint8_t> buffer(64 * 1024);
-  while (std::size_t n = response->Read(buffer)) {
-    body.insert(body.end(), buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(n));
-    received_ += static_cast<std::int64_t>(n);
-  }
-  if (response->EndedEarly()) {
-    throw HttpError(HttpErrorKind::ReceiveFailure,
-                    fmt::format("The connection closed after {} of {} bytes", body.size(), length));
-  }
-  std::lock_guard lock(mutex_);
-  body_ = std::move(body);
-}
-
-void WebRequest::FetchLocal() {
-  std::filesystem::path path = LocalUrl::ToPath(url_);
-  std::error_code ec;
-  auto size = std::filesystem::file_size(path, ec);
-  if (ec) throw IoError(fmt::format("Cannot read {}: {}", path.string(), ec.message()));
-  if (static_cast<std::int64_t>(size) > Http::Settings().maxInMemoryBytes) {
-    throw IoError(fmt::format("{} is larger than the limit of {} bytes", path.string(),
-                              Http::Settings().maxInMemoryBytes));
-  }
-  {
-    std::lock_guard lock(mutex_);
-    expected_ = static_cast<std::int64_t>(size);
-  }
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::uint8_t> body(size);
-  if (!in.read(reinterpret_cast<char*>(body.data()), static_cast<std::streamsize>(size))) {
-    throw IoError(fmt::format("Cannot read {}", path.string()));
-  }
-  received_ = static_cast<std::int64_t>(size);
-  std::lock_guard lock(mutex_);
-  body_ = std::move(body);
-}
-
-void WebRequest::Finish(std::string error) {
-  std::lock_guard lock(mutex_);
-  error_ = std::move(error);
-  if (!error_.empty()) body_.clear();
-  http_.reset();
-  done_ = true;
-  doneChanged_.notify_all();
+  std::unique_lock lock(state_->mutex);
+  return state_->doneChanged.wait_for(lock, timeout, [&] { return state_->done.load(); });
 }
 
 }  // namespace engine

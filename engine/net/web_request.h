@@ -1,8 +1,10 @@
 #pragma once
 // The simple web request: a GET of a whole resource into memory, as text or bytes, that the main thread
-// polls once per frame (IsDone, Progress, Error). http and https go through the HTTP layer; packaged-content
-// ("jar:file://<package>!/assets/...") and "file://" URLs are read from their files, below the package and
-// data folders only.
+// polls once per frame (IsDone, Progress, Error). http and https are started exchanges of the HTTP layer
+// (engine/net/http.h), run on its one HTTP thread beside every other, so a request never waits behind the
+// work-item pool's downloads and needs no thread of its own; packaged-content
+// ("jar:file://<package>!/assets/...") and "file://" URLs are read from their files on the same thread,
+// below the package and data folders only.
 //
 //   auto request = engine::WebRequest::Get(url);
 //   co_await engine::WaitUntil{[request] { return request->IsDone(); }};   // or co_await request
@@ -10,30 +12,26 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace engine {
 
-class HttpRequest;
-
 class WebRequest {
  public:
-  // Starts the fetch at once on a thread of its own. The body is capped at HttpSettings::maxInMemoryBytes.
+  // Starts the fetch at once. The body is capped at HttpSettings::maxInMemoryBytes. A URL of any other
+  // scheme is done at once with an error.
   static std::shared_ptr<WebRequest> Get(std::string url);
 
-  // Aborts a fetch still running and waits for its thread.
+  // Aborts a fetch still running, without waiting for it: what it still delivers goes nowhere.
   ~WebRequest();
   WebRequest(const WebRequest&) = delete;
   WebRequest& operator=(const WebRequest&) = delete;
 
   const std::string& Url() const { return url_; }
-  bool IsDone() const { return done_; }
+  bool IsDone() const;
   // The failure, empty while running and after success.
   std::string Error() const;
   // The HTTP status of the response (0 for local files and failures before a response).
@@ -50,24 +48,13 @@ class WebRequest {
   bool Wait(std::chrono::milliseconds timeout) const;
 
  private:
+  // What the HTTP thread fills in; it holds it weakly, so a request that is gone takes nothing more.
+  struct State;
+
   explicit WebRequest(std::string url);
-  void Run();
-  void FetchHttp();
-  void FetchLocal();
-  void Finish(std::string error);
 
   const std::string url_;
-  mutable std::mutex mutex_;
-  mutable std::condition_variable doneChanged_;
-  std::shared_ptr<HttpRequest> http_;
-  std::vector<std::uint8_t> body_;
-  std::string error_;
-  int status_ = 0;
-  std::int64_t expected_ = -1;
-  std::atomic<std::int64_t> received_{0};
-  std::atomic<bool> aborted_{false};
-  std::atomic<bool> done_{false};
-  std::thread thread_;
+  std::shared_ptr<State> state_;
 };
 
 }  // namespace engine

@@ -5,9 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "engine/log/error.h"
@@ -15,49 +15,31 @@
 namespace engine {
 namespace {
 
-std::atomic<int> injectedFailure{0};
+struct InjectedFailure {
+  std::mutex mutex;
+  int error = 0;
+  int writesBefore = 0;
+};
+
+InjectedFailure& Injected() {
+  static InjectedFailure injected;
+  return injected;
+}
+
+// The error of the injected failure when it strikes at this write, 0 otherwise.
+int TakeInjectedFailure() {
+  InjectedFailure& injected = Injected();
+  std::lock_guard lock(injected.mutex);
+  if (injected.error == 0) return 0;
+  if (injected.writesBefore-- > 0) return 0;
+  return std::exchange(injected.error, 0);
+}
 
 [[noreturn]] void Fail(const std::string& target, int error) {
   // Callers recognise a full device by this wording, whatever the platform's own text for it is.
   const bool full = error == ENOSPC || error == EDQUOT;
   throw IoError(
       fmt::format("{}ould not write file {}: {}", full ? "Disk full: c" : "C", target, std::strerror(error)));
-}
-
-// Closes the descriptor and removes the temporary file unless the write was completed.
-class Temporary {
- public:
-  explicit Temporary(std::string path) : path_(std::move(path)) {}
-  ~Temporary() {
-    if (fd_ >= 0) ::close(fd_);
-    if (!done_) ::unlink(path_.c_str());
-  }
-  Temporary(const Temporary&) = delete;
-  Temporary& operator=(const Temporary&) = delete;
-
-  int& Fd() { return fd_; }
-  const std::string& Path() const { return path_; }
-  void Done() { done_ = true; }
-
- private:
-  std::string path_;
-  int fd_ = -1;
-  bool done_ = false;
-};
-
-void WriteAll(int fd, std::string_view content, const std::string& target) {
-  if (int error = injectedFailure.exchange(0)) Fail(target, error);
-  const char* data = content.data();
-  std::size_t left = content.size();
-  while (left > 0) {
-    const ssize_t n = ::write(fd, data, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail(target, errno);
-    }
-    data += n;
-    left -= static_cast<std::size_t>(n);
-  }
 }
 
 // A rename is durable only once its folder is flushed; some file systems refuse that, which is no fault.
@@ -70,24 +52,60 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-void WriteFileAtomically(const std::string& target, std::string_view content, std::filesystem::perms mode) {
-  Temporary temp(target + ".new");
+AtomicFileWriter::AtomicFileWriter(std::string target, std::filesystem::perms mode)
+    : target_(std::move(target)), temporary_(target_ + ".new") {
   // A temporary left by an interrupted write is replaced, never reused with whatever mode it had.
-  if (::unlink(temp.Path().c_str()) != 0 && errno != ENOENT) Fail(target, errno);
-  temp.Fd() = ::open(temp.Path().c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                     static_cast<mode_t>(mode));
-  if (temp.Fd() < 0) Fail(target, errno);
-  WriteAll(temp.Fd(), content, target);
-  if (::fsync(temp.Fd()) != 0) Fail(target, errno);
-  const int fd = std::exchange(temp.Fd(), -1);
-  if (::close(fd) != 0) Fail(target, errno);
-  if (::rename(temp.Path().c_str(), target.c_str()) != 0) Fail(target, errno);
-  temp.Done();
-  SyncFolder(std::filesystem::path(target).parent_path());
+  if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) Fail(target_, errno);
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+               static_cast<mode_t>(mode));
+  if (fd_ < 0) Fail(target_, errno);
 }
 
-void InjectWriteFailure(int errorNumber) {
-  injectedFailure.store(errorNumber);
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_) ::unlink(temporary_.c_str());
+}
+
+void AtomicFileWriter::Write(std::string_view text) {
+  Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
+  if (fd_ < 0) throw IoError(fmt::format("Could not write file {}: it is committed already", target_));
+  if (const int error = TakeInjectedFailure()) Fail(target_, error);
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t n = ::write(fd_, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(target_, errno);
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void AtomicFileWriter::Commit() {
+  if (fd_ < 0) throw IoError(fmt::format("Could not write file {}: it is committed already", target_));
+  if (::fsync(fd_) != 0) Fail(target_, errno);
+  if (::close(std::exchange(fd_, -1)) != 0) Fail(target_, errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(target_, errno);
+  committed_ = true;
+  SyncFolder(std::filesystem::path(target_).parent_path());
+}
+
+void WriteFileAtomically(const std::string& target, std::string_view content, std::filesystem::perms mode) {
+  AtomicFileWriter writer(target, mode);
+  writer.Write(content);
+  writer.Commit();
+}
+
+void InjectWriteFailure(int errorNumber, int writesBefore) {
+  InjectedFailure& injected = Injected();
+  std::lock_guard lock(injected.mutex);
+  injected.error = errorNumber;
+  injected.writesBefore = writesBefore;
 }
 
 }  // namespace engine

@@ -149,6 +149,11 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
   return ViewportPointToRay(ScreenToViewportPoint(position));
 }
 
+void Camera::Render() {
+  ++renderCount_;
+  lastRenderTarget_ = targetTexture;
+}
+
 Camera* Camera::Main() {
   Prune();
   for (const Handle<Camera>& h : Enabled()) {

@@ -89,6 +89,12 @@ class Camera : public Component {
   Ray ViewportPointToRay(const Vector3& position) const;
   Ray ScreenPointToRay(const Vector3& position) const;
 
+  // Renders once now, outside the frame's own rendering. State only: the count grows and the target
+  // (targetTexture, none for the screen) is recorded.
+  void Render();
+  int RenderCount() const { return renderCount_; }
+  Handle<RenderTexture> LastRenderTarget() const { return lastRenderTarget_; }
+
   // The first enabled camera on an active object tagged "MainCamera", in the order they were enabled;
   // none when there is no such camera.
   static Camera* Main();
@@ -102,6 +108,8 @@ class Camera : public Component {
   Vector3 ViewportToCameraSpace(const Vector3& position) const;
 
   float aspect_ = 0.0f;  // 0: from the pixel rectangle
+  int renderCount_ = 0;
+  Handle<RenderTexture> lastRenderTarget_;
 };
 
 }  // namespace engine

@@ -25,12 +25,16 @@ std::vector<std::string> Split(std::string_view text, char separator);
 // The line without one trailing carriage return (a list written on Windows).
 std::string_view DropCarriageReturn(std::string_view line);
 
-// A whole text as a decimal integer of type Int: ASCII blanks around and one leading "+" or "-" allowed
-// (std::from_chars takes no "+"), nothing else; none for any other text or a value outside Int.
+// The one decimal reader of integers: a whole text as a decimal integer of type Int, ASCII blanks around
+// it and one leading "+" or "-" allowed (std::from_chars takes no "+"), nothing else ("+-5" and "-+5" are
+// refused); none for any other text or a value outside Int.
 template <typename Int>
 std::optional<Int> ParseDecimal(std::string_view text) {
   text = TrimAsciiWhite(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  if (!text.empty() && text.front() == '+') {
+    text.remove_prefix(1);
+    if (!text.empty() && text.front() == '-') return std::nullopt;
+  }
   Int value{};
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;

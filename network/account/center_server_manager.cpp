@@ -1,6 +1,6 @@
+#include "network/account/center_server_manager.h"
 #include "engine/core/json.h"
 #include "foundation/detail/text.h"
-#include "network/account/center_server_manager.h"
 
 #include <fmt/format.h>
 
@@ -291,10 +291,12 @@ void CenterServerManager::GetCdnData(std::string_view curVersion,
 
 void CenterServerManager::OnCdnReply(
     const std::string& result, const std::function<void(const std::string&, const std::string&)>& callback) {
-  nlohmann::json reply = nlohmann::json::parse(result, nullptr, false);
+  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(result);
+  const nlohmann::json reply = parsed.value_or(nlohmann::json());
   if (reply.is_object()) {
     if (auto it = reply.find("version"); it != reply.end()) Version = engine::JsonTextForm(*it).value_or("");
-    if (auto it = reply.find("packageUrl"); it != reply.end()) PackageUrl = engine::JsonTextForm(*it).value_or("");
+    if (auto it = reply.find("packageUrl"); it != reply.end())
+      PackageUrl = engine::JsonTextForm(*it).value_or("");
     std::int32_t reported = PackVersion;
     if (auto it = reply.find("packversion"); it != reply.end()) {
       const std::optional<std::string> text = engine::JsonTextForm(*it);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
@@ -14,14 +15,6 @@
 namespace {
 
 using Json = nlohmann::json;
-
-// A value's text form: strings as they are, numbers and booleans in JSON notation, objects and arrays as
-// their JSON text; null is no text.
-std::optional<std::string> TextForm(const Json& v) {
-  if (v.is_null()) return std::nullopt;
-  if (v.is_string()) return v.get<std::string>();
-  return v.dump();
-}
 
 std::optional<bool> BoolForm(const Json& v) {
   if (v.is_boolean()) return v.get<bool>();
@@ -33,8 +26,8 @@ std::optional<bool> BoolForm(const Json& v) {
 }
 
 std::optional<Json> ParseObject(const std::string& text) {
-  Json json = Json::parse(text, nullptr, false);
-  if (json.is_discarded() || !json.is_object()) return std::nullopt;
+  std::optional<Json> json = engine::ParseOutsideJson(text);
+  if (!json || !json->is_object()) return std::nullopt;
   return json;
 }
 
@@ -72,7 +65,7 @@ std::optional<LoginResult> SDKCallback::ParseLoginResult(const std::string& json
       {"extension", &r.extension},
   };
   for (auto [key, field] : texts)
-    if (json->contains(key)) *field = TextForm((*json)[key]);
+    if (json->contains(key)) *field = engine::JsonTextForm((*json)[key]);
   return r;
 }
 
@@ -83,7 +76,7 @@ std::optional<PayResult> SDKCallback::ParsePayResult(const std::string& jsonData
   const std::pair<const char*, std::optional<std::string>*> texts[] = {
       {"productID", &r.productID}, {"productName", &r.productName}, {"extension", &r.extension}};
   for (auto [key, field] : texts)
-    if (json->contains(key)) *field = TextForm((*json)[key]);
+    if (json->contains(key)) *field = engine::JsonTextForm((*json)[key]);
   return r;
 }
 

@@ -12,21 +12,17 @@
 
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "foundation/detail/text.h"
 
 namespace {
 
 std::int32_t ParsePart(std::string_view part) {
-  auto isSpace = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
-  while (!part.empty() && isSpace(part.front())) part.remove_prefix(1);
-  while (!part.empty() && isSpace(part.back())) part.remove_suffix(1);
-  std::string_view digits = part;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  std::int32_t value = 0;
-  auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-    throw engine::FormatError(fmt::format("Not a 32-bit version number: \"{}\"", part));
+  const std::optional<std::int32_t> value = foundation::detail::ParseDecimal<std::int32_t>(part);
+  if (!value) {
+    throw engine::FormatError(
+        fmt::format("Not a 32-bit version number: \"{}\"", foundation::detail::TrimAsciiWhite(part)));
   }
-  return value;
+  return *value;
 }
 
 bool IsDigits(std::string_view text) {

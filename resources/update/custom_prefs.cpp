@@ -8,17 +8,17 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/core/json.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
+#include "foundation/detail/text.h"
 #include "foundation/util.h"
 #include "resources/file_manager.h"
 
 namespace {
 
 std::string AsText(const nlohmann::json& value) {
-  if (value.is_string()) return value.get<std::string>();
-  if (value.is_null()) return {};
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return engine::JsonTextForm(value).value_or("");
 }
 
 }  // namespace
@@ -43,14 +43,14 @@ void CustomPrefs::Init() {
     const std::string path = PREFS_PATH();
     if (FileManager::FileExist(path)) {
       const std::string text = FileManager::ReadFileString(path);
-      nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-      if (parsed.is_object()) {
-        for (auto& [key, value] : parsed.items()) Values().emplace(key, value);
+      const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(text);
+      if (parsed && parsed->is_object()) {
+        for (auto& [key, value] : parsed->items()) Values().emplace(key, value);
       } else {
         // A file cut mid-write by an older build or a crash: the records are only a cache of digests,
         // so starting empty costs one digest per file and nothing else.
         engine::Log::Warning("{} is not a JSON object ({}); starting with empty records", path,
-                             parsed.is_discarded() ? "invalid text" : parsed.type_name());
+                             parsed ? parsed->type_name() : "invalid or too deeply nested text");
       }
       Save();
     }
@@ -100,13 +100,12 @@ int CustomPrefs::GetInt(std::string_view key, int defaultValue) {
   auto found = Values().find(key);
   if (found == Values().end()) return defaultValue;
   const std::string text = AsText(found->second);
-  int value = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size()) {
+  const std::optional<std::int32_t> value = foundation::detail::ParseDecimal<std::int32_t>(text);
+  if (!value) {
     engine::Log::Exception("CustomPrefs.GetInt {}: not a 32-bit integer: {}", key, text);
     return defaultValue;
   }
-  return value;
+  return *value;
 }
 
 float CustomPrefs::GetFloat(std::string_view key, float defaultValue) {

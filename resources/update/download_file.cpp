@@ -6,11 +6,14 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <span>
 
-#include "engine/log/log.h"
 #include "engine/core/text.h"
+#include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "engine/net/local_url.h"
+#include "engine/platform/atomic_file.h"
 #include "foundation/util.h"
 #include "resources/update/download_util.h"
 #include "resources/update/http_download.h"
@@ -38,46 +41,44 @@ std::unique_ptr<engine::HttpResponse> Get(const std::string& url, std::int64_t c
   return request->GetResponse();
 }
 
+// Appends the rest of `in` to `out`, one piece at a time.
+void CopyInPieces(std::ifstream& in, const std::string& name, engine::AtomicFileWriter& out,
+                  std::vector<std::uint8_t>& piece) {
+  auto* buffer = reinterpret_cast<char*>(piece.data());
+  while (in.read(buffer, static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+    out.Write(std::span(piece).first(static_cast<std::size_t>(in.gcount())));
+  if (in.bad()) throw engine::IoError("Cannot read " + name);
+}
+
 }  // namespace
 
 DownloadFile::DownloadFile(std::string url_, std::string localPath_)
     : url(std::move(url_)), localPath(std::move(localPath_)) {}
 
 bool DownloadFile::Load() {
-  bool created = false;
   try {
     DownloadUtil::CheckDir(localPath);
-    std::vector<char> piece(kPiece);
+    std::vector<std::uint8_t> piece(kPiece);
     if (IsHttp(url)) {
       auto response = Get(url, -1);
-      std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-      if (!out) throw engine::IoError("Cannot create " + localPath);
-      created = true;
-      while (std::size_t n = response->Read({reinterpret_cast<std::uint8_t*>(piece.data()), piece.size()})) {
-        out.write(piece.data(), static_cast<std::streamsize>(n));
-        if (!out) throw engine::IoError("Cannot write " + localPath);
-      }
+      // A partly written target would pass for the file: the old one stays until the body is complete.
+      engine::AtomicFileWriter out(localPath);
+      while (std::size_t n = response->Read(piece)) out.Write(std::span(piece).first(n));
       if (response->EndedEarly())
         throw engine::HttpError(engine::HttpErrorKind::ReceiveFailure, "The body was cut short");
+      out.Commit();
       return true;
     }
     std::string fileUrl = url;
     if (auto at = fileUrl.find("file:////"); at != std::string::npos) fileUrl.replace(at, 9, "file:///");
     std::ifstream in(engine::LocalUrl::ToPath(fileUrl), std::ios::binary);
     if (!in) throw engine::IoError("Cannot read " + fileUrl);
-    std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-    if (!out) throw engine::IoError("Cannot create " + localPath);
-    created = true;
-    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-      out.write(piece.data(), in.gcount());
-      if (!out) throw engine::IoError("Cannot write " + localPath);
-    }
+    engine::AtomicFileWriter out(localPath);
+    CopyInPieces(in, fileUrl, out, piece);
+    out.Commit();
     return true;
   } catch (const std::exception& e) {
     engine::Log::Error("{}", e.what());
-    // A partly written target would pass for the file.
-    std::error_code ec;
-    if (created) std::filesystem::remove(localPath, ec);
     return false;
   }
 }
@@ -129,29 +130,43 @@ std::string DownloadFile::ToString() const {
                      localPath, size_, loadedSize_, blockList.size());
 }
 
-void DownloadFile::GetSize(const std::atomic<bool>* cancel) {
-  try {
-    auto request = Brimwick::Util::MakeWebRequest(url);
-    if (!request) throw engine::ArgumentError(fmt::format("Not an HTTP address: {}", url));
-    {
-      std::lock_guard lock(mutex_);
-      httpRequest = request;
-      if (cancel && *cancel) request->Abort();
-    }
-    auto response = request->GetResponse();
-    std::int64_t length = response->ContentLength();
-    response->Close();
-    std::lock_guard lock(mutex_);
-    size_ = length;
-  } catch (const engine::HttpError& e) {
-    engine::Log::Error("{}", e.what());
-  }
+void DownloadFile::GetSize(const std::atomic<bool>& cancel, std::function<void()> done) {
   std::shared_ptr<engine::HttpRequest> request;
+  try {
+    request = Brimwick::Util::MakeWebRequest(url);
+    if (!request) throw engine::ArgumentError(fmt::format("Not an HTTP address: {}", url));
+  } catch (const std::exception& e) {
+    engine::Log::Error("{}", e.what());
+    // Always later, on the HTTP thread: the worker that waits for it never recurses.
+    engine::Http::RunOnHttpThread(std::move(done));
+    return;
+  }
+  // Ended by this query itself once the head is in: the length is all it asks for.
+  auto headSeen = std::make_shared<std::atomic<bool>>(false);
+  std::weak_ptr<DownloadFile> self = weak_from_this();
+  engine::HttpHandlers handlers;
+  handlers.onHead = [self, headSeen](const engine::HttpHead& head) {
+    if (auto file = self.lock()) {
+      std::lock_guard lock(file->mutex_);
+      file->size_ = head.contentLength;
+    }
+    *headSeen = true;
+    return false;
+  };
+  handlers.onDone = [self, headSeen, done = std::move(done)](const std::optional<engine::HttpError>& error) {
+    if (error && !*headSeen) engine::Log::Error("{}", error->what());
+    if (auto file = self.lock()) {
+      std::lock_guard lock(file->mutex_);
+      file->httpRequest.reset();
+    }
+    done();
+  };
   {
     std::lock_guard lock(mutex_);
-    request.swap(httpRequest);
+    httpRequest = request;
+    if (cancel) request->Abort();
   }
-  if (request) request->Abort();
+  request->Start(std::move(handlers));
 }
 
 void DownloadFile::AbortGetSize() {
@@ -231,23 +246,22 @@ void DownloadFile::OnLoadBlock() {
 void DownloadFile::MergeFile() {
   const std::int64_t size = Size();
   if (size < singleTmpFileSize) {
-    std::filesystem::remove(localPath);
+    // The rename replaces an existing target in one step: there is never a moment without one.
     std::filesystem::rename(DownloadUtil::GetTmpPath(localPath, 0), localPath);
     return;
   }
   {
-    std::ofstream out(localPath, std::ios::binary | std::ios::trunc);
-    if (!out) throw engine::IoError("Cannot create " + localPath);
-    std::vector<char> piece(kPiece);
+    // The parts are joined under "<target>.new": a failure or a kill on the way leaves the old target and
+    // every part file, so the join can run again.
+    engine::AtomicFileWriter out(localPath);
+    std::vector<std::uint8_t> piece(kPiece);
     for (int i = 0; i < ProcessorCount; ++i) {
-      std::ifstream in(DownloadUtil::GetTmpPath(localPath, i), std::ios::binary);
-      if (!in) throw engine::IoError("Cannot read " + DownloadUtil::GetTmpPath(localPath, i));
-      while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
-        out.write(piece.data(), in.gcount());
-      }
+      const std::string part = DownloadUtil::GetTmpPath(localPath, i);
+      std::ifstream in(part, std::ios::binary);
+      if (!in) throw engine::IoError("Cannot read " + part);
+      CopyInPieces(in, part, out, piece);
     }
-    out.close();
-    if (!out) throw engine::IoError("Cannot write " + localPath);
+    out.Commit();
   }
   for (int i = 0; i < ProcessorCount; ++i) std::filesystem::remove(DownloadUtil::GetTmpPath(localPath, i));
 }

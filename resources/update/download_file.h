@@ -24,14 +24,15 @@ enum class StateType { None = 0, Pause = 1, Wait = 2, Loading = 3, End = 4 };
 
 class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
  public:
-  // Ranges and load threads per file.
+  // Ranges and load workers per file.
   static constexpr int ProcessorCount = 4;
 
   DownloadFile(std::string url, std::string localPath);
 
   // Synchronous transfer to localPath in pieces of 2048 bytes, its folder created first: http(s) URLs with
   // a GET, others as local URLs ("file:////" read as "file:///"; only below the package and data folders).
-  // A failure, a refused status or a body cut short is logged and gives false, and leaves no target.
+  // The target is replaced through "<target>.new" once the whole body is in: a failure, a refused status
+  // or a body cut short is logged, gives false and leaves the target as it was (none when there was none).
   bool Load();
   // Synchronous GET into memory, capped at HttpSettings::maxInMemoryBytes; none after logging a failure.
   std::optional<std::vector<std::uint8_t>> DownloadHttp();
@@ -46,15 +47,17 @@ class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
   float progress() const;
   std::string ToString() const;
 
-  // ---- Steps of the downloader's threads ----
-  // The length query: the response's content length becomes the size. Errors are logged. `cancel`, when
-  // given, ends a query that starts after it was set.
-  void GetSize(const std::atomic<bool>* cancel = nullptr);
+  // ---- Steps of the downloader's workers, which run on the HTTP thread ----
+  // Starts the length query there: the response's content length becomes the size (-1 when it has none).
+  // Errors are logged. `cancel` set before the query starts ends it; `done` runs on the HTTP thread once
+  // the query has ended, however it ended (also after AbortGetSize).
+  void GetSize(const std::atomic<bool>& cancel, std::function<void()> done);
   // Aborts a running length query.
   void AbortGetSize();
   // Plans the ranges from the size and the part files already there.
   void Cut();
-  // A range is complete: when all are, the parts are joined, once.
+  // A range is complete: when all are, the parts are joined, once, on the calling thread. Throws when the
+  // join fails; the target and the part files then stay as they were.
   void OnLoadBlock();
   void AddLoadedSize(std::int64_t bytes);
   // The downloader whose finished-file list gets this file.

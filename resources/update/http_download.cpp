@@ -6,6 +6,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "engine/net/http.h"
 
 namespace Dravon {
 namespace {
@@ -20,136 +21,163 @@ std::string Text(const std::shared_ptr<T>& item) {
   return item ? item->ToString() : "null";
 }
 
-std::string ThreadText(const std::thread& thread) {
-  return thread.joinable() ? fmt::format("{}", std::hash<std::thread::id>()(thread.get_id())) : "null";
+// A worker has no thread of its own: while it runs, its transfers run on the HTTP thread.
+const char* ThreadText(ThreadState state) {
+  return state == ThreadState::Runing ? "HttpThread" : "null";
 }
 
-void SizeThreadRun(std::shared_ptr<HttpDownloadQueues> queues) {
+// The size worker, once the length of `file` is known: plans its ranges and hands it on. False when the
+// worker was told to exit, which ends it.
+bool SizePlanned(const std::shared_ptr<HttpDownloadQueues>& queues, const std::shared_ptr<DownloadFile>& file,
+                 std::size_t waiting) {
+  LoadSizeThread& self = queues->loadSizeThread;
+  try {
+    if (!self.isExit) file->Cut();
+  } catch (const std::exception& e) {
+    // The file stays unplanned; removing and adding it again plans it anew.
+    engine::Log::Error("[LoadSizeThread] {}: {}", file->url, e.what());
+  }
+  std::string ended;
+  {
+    std::lock_guard lock(queues->waitFileMutex);
+    self.file.reset();
+    if (self.isExit) {
+      self.state = ThreadState::End;
+      ended = self.ToString();
+      queues->workerEnded.notify_all();
+    }
+  }
+  if (!ended.empty()) {
+    engine::Log::Info("[LoadSizeThread] Run End {0}", ended);
+    return false;
+  }
+  std::size_t planned = 0;
+  {
+    std::lock_guard lock(queues->loadSizeFileMutex);
+    queues->loadSizeFileList.push_back(file);
+    planned = queues->loadSizeFileList.size();
+  }
+  engine::Log::Info(
+      "[LoadSizeThread] Run Doing After {0}, httpDownload.waitFileList.Count={1}, "
+      "httpDownload.loadSizeFileList.Count={2}",
+      file->ToString(), waiting, planned);
+  return true;
+}
+
+// The size worker's step, on the HTTP thread: the next waiting file's length query, or the end.
+void SizeStep(const std::shared_ptr<HttpDownloadQueues>& queues) {
   // The record is read under the wait-file lock only: the main thread writes it under that lock.
   LoadSizeThread& self = queues->loadSizeThread;
-  auto plannedCount = [&] {
-    std::lock_guard lock(queues->loadSizeFileMutex);
-    return queues->loadSizeFileList.size();
-  };
-  std::string text;
   for (;;) {
     std::shared_ptr<DownloadFile> file;
     std::size_t waiting = 0;
+    std::string ended;
     {
       std::lock_guard lock(queues->waitFileMutex);
       if (self.isExit || queues->waitFileList.empty()) {
         self.state = ThreadState::End;
-        text = self.ToString();
-        break;
+        ended = self.ToString();
+        queues->workerEnded.notify_all();
+      } else {
+        file = queues->waitFileList.front();
+        queues->waitFileList.pop_front();
+        self.file = file;
+        waiting = queues->waitFileList.size();
       }
-      file = queues->waitFileList.front();
-      queues->waitFileList.pop_front();
-      self.file = file;
-      waiting = queues->waitFileList.size();
+    }
+    if (!file) {
+      engine::Log::Info("[LoadSizeThread] Run End {0}", ended);
+      return;
+    }
+    std::size_t planned = 0;
+    {
+      std::lock_guard lock(queues->loadSizeFileMutex);
+      planned = queues->loadSizeFileList.size();
     }
     engine::Log::Info(
         "[LoadSizeThread] Run Doing Before {0}, httpDownload.waitFileList.Count={1}, "
         "httpDownload.loadSizeFileList.Count={2}",
-        file->ToString(), waiting, plannedCount());
-    try {
-      if (file->Size() <= 0) file->GetSize(&self.isExit);
-      if (!self.isExit) file->Cut();
-    } catch (const std::exception& e) {
-      // The file stays unplanned; removing and adding it again plans it anew.
-      engine::Log::Error("[LoadSizeThread] {}: {}", file->url, e.what());
+        file->ToString(), waiting, planned);
+    if (file->Size() <= 0 && !self.isExit) {
+      // Goes on when the query has ended, on the HTTP thread.
+      file->GetSize(self.isExit, [queues, file, waiting] {
+        if (SizePlanned(queues, file, waiting)) SizeStep(queues);
+      });
+      return;
     }
-    {
-      std::lock_guard lock(queues->waitFileMutex);
-      self.file.reset();
-      if (self.isExit) {
-        self.state = ThreadState::End;
-        text = self.ToString();
-        break;
-      }
-    }
-    {
-      std::lock_guard lock(queues->loadSizeFileMutex);
-      queues->loadSizeFileList.push_back(file);
-    }
-    engine::Log::Info(
-        "[LoadSizeThread] Run Doing After {0}, httpDownload.waitFileList.Count={1}, "
-        "httpDownload.loadSizeFileList.Count={2}",
-        file->ToString(), waiting, plannedCount());
+    if (!SizePlanned(queues, file, waiting)) return;
   }
-  engine::Log::Info("[LoadSizeThread] Run End {0}", text);
 }
 
-void LoadThreadRun(std::shared_ptr<HttpDownloadQueues> queues, LoadThread* self) {
+// A load worker's step, on the HTTP thread: the next waiting range's transfer, or the end.
+void LoadStep(const std::shared_ptr<HttpDownloadQueues>& queues, LoadThread* self) {
   // The record is read under the wait-block lock only: the main thread writes it under that lock.
+  std::shared_ptr<HttpDownloadFileBlock> block;
   std::string text;
-  for (;;) {
-    std::shared_ptr<HttpDownloadFileBlock> block;
-    std::size_t waiting = 0;
-    {
-      std::lock_guard lock(queues->waitBlockMutex);
-      if (self->isExit || queues->waitBlockList.empty()) {
-        self->state = ThreadState::End;
-        text = self->ToString();
-        break;
-      }
+  std::size_t waiting = 0;
+  {
+    std::lock_guard lock(queues->waitBlockMutex);
+    if (self->isExit || queues->waitBlockList.empty()) {
+      self->state = ThreadState::End;
+      queues->workerEnded.notify_all();
+    } else {
       block = queues->waitBlockList.front();
       queues->waitBlockList.pop_front();
       self->block = block;
       waiting = queues->waitBlockList.size();
-      text = self->ToString();
     }
-    engine::Log::Info("[LoadThread] Run Doing Before {0}, httpDownload.waitBlockList.Count={1}", text,
-                      waiting);
-    try {
-      block->Load(self->isExit);
-    } catch (const std::exception& e) {
-      // The range stays incomplete; removing and adding the file again continues it.
-      engine::Log::Warning("[LoadThread] {}: {}", block->tmpPath, e.what());
-    }
+    text = self->ToString();
+  }
+  if (!block) {
+    engine::Log::Info("[LoadThread] Run End {0}", text);
+    return;
+  }
+  engine::Log::Info("[LoadThread] Run Doing Before {0}, httpDownload.waitBlockList.Count={1}", text, waiting);
+  // Goes on when the transfer has ended, on the HTTP thread.
+  block->Load(self->isExit, [queues, self, block](const std::optional<std::string>& failure) {
+    // The range stays incomplete; removing and adding the file again continues it.
+    if (failure) engine::Log::Warning("[LoadThread] {}: {}", block->tmpPath, *failure);
+    std::string after;
+    std::size_t left = 0;
     {
       std::lock_guard lock(queues->waitBlockMutex);
       self->block.reset();
-      waiting = queues->waitBlockList.size();
-      text = self->ToString();
+      left = queues->waitBlockList.size();
+      after = self->ToString();
     }
     engine::Log::Info("[LoadThread] Run Doing After {0}, httpDownload.waitBlockList.Count={1}, block={2}",
-                      text, waiting, block->ToString());
-  }
-  engine::Log::Info("[LoadThread] Run End {0}", text);
+                      after, left, block->ToString());
+    LoadStep(queues, self);
+  });
 }
 
-// Stops a thread record: ends its transfer, waits for its thread, forgets its work.
+// Stops a worker record: ends its transfer, waits until its work has ended, forgets its work.
 template <typename Record, typename Close>
-void StopRecord(Record& record, std::mutex& listMutex, Close close) {
+void StopRecord(HttpDownloadQueues& queues, Record& record, std::mutex& listMutex, Close close) {
   record.isExit = true;
-  {
-    std::lock_guard lock(listMutex);
-    engine::Log::Info("Exit Before {0}", record.ToString());
-    close(record);
+  std::unique_lock lock(listMutex);
+  engine::Log::Info("Exit Before {0}", record.ToString());
+  close(record);
+  // The HTTP thread ends an aborted transfer in its next round, and the worker with it.
+  queues.workerEnded.wait(lock, [&] { return record.state != ThreadState::Runing; });
+  if constexpr (requires { record.block; }) {
+    record.block.reset();
+  } else {
+    record.file.reset();
   }
-  if (record.thread.joinable()) record.thread.join();
-  {
-    std::lock_guard lock(listMutex);
-    if constexpr (requires { record.block; }) {
-      record.block.reset();
-    } else {
-      record.file.reset();
-    }
-    record.state = ThreadState::End;
-    engine::Log::Info("Exit After {0}", record.ToString());
-  }
+  record.state = ThreadState::End;
+  engine::Log::Info("Exit After {0}", record.ToString());
 }
 
-// Starts a thread record unless it runs; call with its list's lock held.
+// Starts a worker record unless it runs; call with its list's lock held. Its first step runs on the
+// HTTP thread.
 template <typename Record, typename Run>
 void StartRecordLocked(Record& record, Run run) {
   if (record.state == ThreadState::Runing) return;
   engine::Log::Info("Start Before {0}", record.ToString());
-  // An old thread has set End under the lock and only returns now.
-  if (record.thread.joinable()) record.thread.join();
   record.isExit = false;
   record.state = ThreadState::Runing;
-  record.thread = std::thread(run);
+  engine::Http::RunOnHttpThread(std::move(run));
   engine::Log::Info("Start After {0}", record.ToString());
 }
 
@@ -185,13 +213,13 @@ const char* ToString(StateType state) {
 
 std::string LoadSizeThread::ToString() const {
   return fmt::format("[LoadSizeThread:  state={0}, isExit={1}, thread={2}, file={3}]",
-                     Dravon::ToString(state), isExit.load() ? "True" : "False", ThreadText(thread),
+                     Dravon::ToString(state), isExit.load() ? "True" : "False", ThreadText(state),
                      Text(file));
 }
 
 std::string LoadThread::ToString() const {
   return fmt::format("[LoadThread: id={0}, state={1}, isExit={2}, thread={3}]", id, Dravon::ToString(state),
-                     isExit.load() ? "True" : "False", ThreadText(thread));
+                     isExit.load() ? "True" : "False", ThreadText(state));
 }
 
 HttpDownloadQueues::HttpDownloadQueues() {
@@ -250,14 +278,14 @@ void HttpDownload::StartSizeThreadLocked() {
   engine::Log::Info(
       "[Main] HttpDownload.CheckLoadSizeThreadStart waitFileList.Count={0}, loadSizeThread.state={1}",
       queues_->waitFileList.size(), ToString(queues_->loadSizeThread.state));
-  StartRecordLocked(queues_->loadSizeThread, [q = queues_] { SizeThreadRun(q); });
+  StartRecordLocked(queues_->loadSizeThread, [q = queues_] { SizeStep(q); });
 }
 
 void HttpDownload::StartLoadThreadsLocked() {
   engine::Log::Info("[Main] HttpDownload.CheckLoadThreadStart waitBlockList.Count={0}",
                     queues_->waitBlockList.size());
   for (LoadThread& record : queues_->loadThreadList) {
-    StartRecordLocked(record, [q = queues_, r = &record] { LoadThreadRun(q, r); });
+    StartRecordLocked(record, [q = queues_, r = &record] { LoadStep(q, r); });
   }
 }
 
@@ -287,7 +315,7 @@ void HttpDownload::RemoveFile(const std::shared_ptr<DownloadFile>& file) {
     std::erase(q.waitFileList, file);
   }
   if (sizing) {
-    StopRecord(q.loadSizeThread, q.waitFileMutex, [](LoadSizeThread& r) {
+    StopRecord(q, q.loadSizeThread, q.waitFileMutex, [](LoadSizeThread& r) {
       if (r.file) r.file->AbortGetSize();
     });
   }
@@ -305,7 +333,7 @@ void HttpDownload::RemoveFile(const std::shared_ptr<DownloadFile>& file) {
     return std::find(blocks.begin(), blocks.end(), block) != blocks.end();
   };
   {
-    // Out of the queue first, so no other load thread takes one of them meanwhile.
+    // Out of the queue first, so no other load worker takes one of them meanwhile.
     std::lock_guard lock(q.waitBlockMutex);
     std::erase_if(q.waitBlockList, ofFile);
   }
@@ -316,7 +344,7 @@ void HttpDownload::RemoveFile(const std::shared_ptr<DownloadFile>& file) {
       working = record.block && ofFile(record.block);
     }
     if (working) {
-      StopRecord(record, q.waitBlockMutex, [](LoadThread& r) {
+      StopRecord(q, record, q.waitBlockMutex, [](LoadThread& r) {
         if (r.block) r.block->Close();
       });
     }
@@ -359,11 +387,11 @@ void HttpDownload::AddFileLoaded(const std::shared_ptr<DownloadFile>& file) {
 
 void HttpDownload::ExitAllThread() {
   HttpDownloadQueues& q = *queues_;
-  StopRecord(q.loadSizeThread, q.waitFileMutex, [](LoadSizeThread& r) {
+  StopRecord(q, q.loadSizeThread, q.waitFileMutex, [](LoadSizeThread& r) {
     if (r.file) r.file->AbortGetSize();
   });
   for (LoadThread& record : q.loadThreadList) {
-    StopRecord(record, q.waitBlockMutex, [](LoadThread& r) {
+    StopRecord(q, record, q.waitBlockMutex, [](LoadThread& r) {
       if (r.block) r.block->Close();
     });
   }

@@ -1,15 +1,17 @@
 #pragma once
-// The queueing block-wise downloader: one size thread finds each queued file's length and plans its
-// ranges, four load threads fetch the ranges into part files, and the last range of a file joins the
-// parts. Completion callbacks run on the main thread, in the component's per-frame update.
+// The queueing block-wise downloader: one size worker finds each queued file's length and plans its
+// ranges, four load workers fetch the ranges into part files, and the last range of a file has the parts
+// joined. The workers are no threads of their own: their transfers run side by side on the HTTP thread
+// (engine/net/http.h), each worker going on from one transfer's end to its next, and joins run on the
+// work-item pool. Completion callbacks run on the main thread, in the component's per-frame update.
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -25,30 +27,31 @@ const char* ToString(StateType state);
 
 struct HttpDownloadQueues;
 
-// The size thread's record. Its state and file are guarded by the wait-file list's lock.
+// The size worker's record. Its state and file are guarded by the wait-file list's lock; it is Runing
+// from its start until its work has ended.
 class LoadSizeThread {
  public:
   std::string ToString() const;
 
   ThreadState state = ThreadState::WaitStart;
-  std::thread thread;
   std::atomic<bool> isExit{false};
   std::shared_ptr<DownloadFile> file;
 };
 
-// A load thread's record. Its state and block are guarded by the wait-block list's lock.
+// A load worker's record. Its state and block are guarded by the wait-block list's lock; it is Runing
+// from its start until its work has ended.
 class LoadThread {
  public:
   std::string ToString() const;
 
   int id = 0;
   ThreadState state = ThreadState::WaitStart;
-  std::thread thread;
   std::atomic<bool> isExit{false};
   std::shared_ptr<HttpDownloadFileBlock> block;
 };
 
-// The four lists, each under its own lock, and the thread records; shared by the component and its threads.
+// The four lists, each under its own lock, and the worker records; shared by the component and its
+// workers' transfers.
 struct HttpDownloadQueues {
   HttpDownloadQueues();
 
@@ -62,6 +65,8 @@ struct HttpDownloadQueues {
   std::deque<std::shared_ptr<HttpDownloadFileBlock>> waitBlockList;
   LoadSizeThread loadSizeThread;
   std::array<LoadThread, DownloadFile::ProcessorCount> loadThreadList;
+  // Signalled, under the record's list lock, when a worker's work has ended.
+  std::condition_variable workerEnded;
 };
 
 class HttpDownload : public engine::Component {
@@ -85,19 +90,20 @@ class HttpDownload : public engine::Component {
   static void AddLoaded(const std::shared_ptr<DownloadFile>& downloadFile);
   static void Exit();
 
-  // Queues the file for its length and ranges; starts the size thread unless it runs.
+  // Queues the file for its length and ranges; starts the size worker unless it runs.
   void AddFile(const std::shared_ptr<DownloadFile>& file);
-  // Takes the file out of every queue and stops the threads working on it; its part files stay.
+  // Takes the file out of every queue and stops the workers working on it (their transfers end); its part
+  // files stay.
   void RemoveFile(const std::shared_ptr<DownloadFile>& file);
   // Queues a finished file for its callback on the main thread.
   void AddFileLoaded(const std::shared_ptr<DownloadFile>& file);
-  // Stops the size thread and the load threads.
+  // Stops the size worker and the load workers, waiting until their transfers have ended.
   void ExitAllThread();
 
-  // True while a file waits for its plan or its ranges, or a thread runs.
+  // True while a file waits for its plan or its ranges, or a worker runs.
   bool IsWorking() const;
 
-  // Moves planned files' ranges to the load threads, then calls the callbacks of finished files.
+  // Moves planned files' ranges to the load workers, then calls the callbacks of finished files.
   void OnUpdate() override;
   void OnQuit() override { ExitAllThread(); }
   void OnDestroy() override { ExitAllThread(); }

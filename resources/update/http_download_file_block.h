@@ -3,8 +3,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -15,17 +17,22 @@ namespace Dravon {
 
 class DownloadFile;
 
-class HttpDownloadFileBlock {
+class HttpDownloadFileBlock : public std::enable_shared_from_this<HttpDownloadFileBlock> {
  public:
+  // What ended a transfer that did not complete its range; none when it did.
+  using Done = std::function<void(const std::optional<std::string>& failure)>;
+
   // `end` 0 or less: to the end of a file of unknown length.
   HttpDownloadFileBlock(std::weak_ptr<DownloadFile> downloadFile, std::string tmpPath, std::int64_t begin,
                         std::int64_t end, std::int64_t loadedSize);
 
-  // Transfers the rest of the range into the part file, appending to what is there; a complete range
-  // only reports to its file. A range is complete only when all its bytes came: a server that ignores
-  // the range, or a body cut short, fails the transfer (the range stays as it is, to be planned again).
-  // Throws on failure. `exit` set (before or during the transfer) together with Close ends it.
-  void Load(const std::atomic<bool>& exit);
+  // Starts the transfer of the rest of the range into the part file on the HTTP thread, appending to what
+  // is there; a complete range only reports to its file. A range is complete only when all its bytes
+  // came: a server that ignores the range, or a body cut short, fails the transfer (the range stays as it
+  // is, to be planned again). `exit` set before the transfer starts, or Close, ends it. `done` runs on the
+  // HTTP thread once the transfer has ended, never before Load returns. A complete range hands the join
+  // of its file (OnLoadBlock) to the work-item pool, where a failure is logged.
+  void Load(const std::atomic<bool>& exit, Done done);
   // Ends a transfer in progress from another thread.
   void Close();
 

@@ -8,10 +8,21 @@
 #include <vector>
 
 #include "engine/core/engine.h"
+#include "engine/core/layers.h"
+#include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
+#include "engine/platform/clipboard.h"
+#include "engine/platform/device.h"
 #include "engine/platform/secret_store.h"
+#include "engine/render/camera.h"
+#include "engine/render/screen.h"
+#include "engine/render/texture.h"
+#include "engine/scene/physics.h"
+#include "engine/scene/scenes.h"
 #include "foundation/app_const.h"
+#include "foundation/engine_tools.h"
 #include "foundation/md5.h"
+#include "foundation/scene_helper.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
 #include "support/lua_eval.h"
@@ -280,6 +291,171 @@ TEST_F(UserConfigLuaTest, ScriptsMakeServerAndRoleRecords) {
   EXPECT_EQ(User_Config::default_server, 21);
   EXPECT_EQ(Eval<int>(lua, "role.vipLevel + role.roleLevel"), 3);
   EXPECT_EQ(Eval<std::string>(lua, "role.accountName"), "ari");
+}
+
+// The scene and camera helpers from scripts, with the engine's classes bound beside them.
+class SceneToolsLuaTest : public FoundationLuaTest {
+ protected:
+  SceneToolsLuaTest() {
+    engine::BindEngine(lua);
+    engine::Screen::SetSize(800, 600);
+    camera = engine::SceneObject::Create("cam")->AddComponent<engine::Camera>();
+    lua.GetTable("_G").Set("cam", camera);
+  }
+  ~SceneToolsLuaTest() override {
+    SceneHelper::SetNeighbours({});
+    engine::Layers::Reset();
+    engine::Engine::Reset();
+  }
+
+  engine::Camera* camera = nullptr;
+};
+
+// Every script-visible member of EngineTools and SceneHelper, called once with valid arguments.
+TEST_F(SceneToolsLuaTest, EveryScriptMemberIsReachable) {
+  lua.DoString(R"(
+    root = SceneObject.Create("root")
+    child = SceneObject.Create("child")
+    behaviour = root.transform
+  )");
+  const char* calls[] = {
+      "EngineTools.RandomRange(1, 2)",
+      "EngineTools.GetHierarchy(root)",
+      "EngineTools.GetTypeName(root)",
+      "EngineTools.RegisterUndo(root, 'undo')",
+      "EngineTools.SetDirty(root)",
+      "EngineTools.AddChild(root)",
+      "EngineTools.AddChild(root, true)",
+      "EngineTools.AddChild(root, child)",
+      "EngineTools.SetParent(child, root)",
+      "EngineTools.SetChildLayer(root.transform, 2)",
+      "EngineTools.SetLayer(root, 3)",
+      "EngineTools.GetRoot(child)",
+      "EngineTools.Destroy(EngineTools.AddChild(root))",
+      "EngineTools.DestroyImmediate(EngineTools.AddChild(root))",
+      "EngineTools.IsChild(root.transform, child.transform)",
+      "EngineTools.SetActive(child, true)",
+      "EngineTools.SetActive(child, true, false)",
+      "EngineTools.SetActiveSelf(child, true)",
+      "EngineTools.SetActiveChildren(root, true)",
+      "EngineTools.GetActive(behaviour)",
+      "EngineTools.GetActive(root)",
+      "EngineTools.Round(Vector3.New(1.5, 2.5, 3))",
+      "EngineTools.ApplyPMA(Color.New(1, 1, 1, 0.5))",
+      "EngineTools.clipboard",
+      "EngineTools.screenSize",
+      "EngineTools.GetSides(cam)",
+      "EngineTools.GetSides(cam, 5)",
+      "EngineTools.GetSides(cam, root.transform)",
+      "EngineTools.GetSides(cam, 5, root.transform)",
+      "EngineTools.GetWorldCorners(cam)",
+      "EngineTools.GetWorldCorners(cam, 5)",
+      "EngineTools.GetWorldCorners(cam, root.transform)",
+      "EngineTools.GetWorldCorners(cam, 5, root.transform)",
+      "EngineTools.GetFuncName(root, 'Run')",
+      "EngineTools.ParseAlpha('#80', 0)",
+      "EngineTools.ParseColor('ff8000', 0)",
+      "EngineTools.ParseColor24('ff8000', 0)",
+      "EngineTools.ParseColor32('ff800080', 0)",
+      "SceneHelper.rayOffset",
+      "SceneHelper.GetCurrentSceneName()",
+      "SceneHelper.GetPosToPlane(Vector3.New(0, 1, 0))",
+      "SceneHelper.CaptureCamera(cam, {x = 0, y = 0, width = 8, height = 8})",
+      "SceneHelper.CaptureCamera(cam, {x = 0, y = 0, width = 8, height = 8}, cam)",
+      "SceneHelper.SetParticleActiveMgrEnable(true)",
+      "SceneHelper.GetSceneFileList()",
+  };
+  for (const char* call : calls)
+    EXPECT_EQ(ErrorOf(lua, "local _ = " + std::string(call)), "no error") << call;
+}
+
+TEST_F(SceneToolsLuaTest, ScriptsBuildHierarchiesAndReadThem) {
+  lua.DoString(R"(
+    root = SceneObject.Create("A")
+    root.layer = 6
+    local b = EngineTools.AddChild(root)
+    b.name = "B"
+    c = EngineTools.AddChild(b, false)
+    c.name = "C"
+    path = EngineTools.GetHierarchy(c)
+    layer = c.layer
+    top = EngineTools.GetRoot(c) == root
+    inside = EngineTools.IsChild(root.transform, c.transform)
+    outside = EngineTools.IsChild(c.transform, root.transform)
+    typeName = EngineTools.GetTypeName(root.transform)
+    none = EngineTools.GetTypeName(nil)
+    EngineTools.SetActive(c, false)
+    shown = EngineTools.GetActive(c)
+    EngineTools.clipboard = "from script"
+    size = EngineTools.screenSize
+  )");
+  EXPECT_EQ(Eval<std::string>(lua, "path"), "A\\B\\C");
+  EXPECT_EQ(Eval<int>(lua, "layer"), 6);
+  EXPECT_TRUE(Eval<bool>(lua, "top and inside and not outside"));
+  EXPECT_EQ(Eval<std::string>(lua, "typeName"), "Transform");
+  EXPECT_EQ(Eval<std::string>(lua, "none"), "Null");
+  EXPECT_FALSE(Eval<bool>(lua, "shown"));
+  EXPECT_EQ(engine::Clipboard::GetText(), "from script");
+  EXPECT_EQ(Eval<engine::Vector2>(lua, "size"), engine::Vector2(800, 600));
+
+  // Destroy takes the object out of its parent at once.
+  lua.DoString("EngineTools.Destroy(c)");
+  EXPECT_EQ(Eval<int>(lua, "root.transform:GetChild(0).childCount"), 0);
+}
+
+TEST_F(SceneToolsLuaTest, ScriptsReadCameraSidesAndColours) {
+  camera->orthographic = true;
+  camera->orthographicSize = 5;
+  lua.DoString("sides = EngineTools.GetSides(cam, 2)");
+  EXPECT_EQ(Eval<int>(lua, "#sides"), 4);
+  const float a = 800.0f / 600;
+  EXPECT_NEAR(Eval<float>(lua, "sides[1].x"), -5 * a, 1e-4f);
+  EXPECT_NEAR(Eval<float>(lua, "sides[2].y"), 5, 1e-4f);
+  EXPECT_NEAR(Eval<float>(lua, "sides[1].z"), 2, 1e-4f);
+
+  EXPECT_TRUE(Eval<bool>(lua, "EngineTools.ParseColor24('FF8000', 0) == Color.New(1, 128 / 255, 0, 1)"));
+  EXPECT_NEAR(Eval<float>(lua, "EngineTools.ParseColor32('xx000000G0', 2).a"), 240.0f / 255, 1e-6f);
+  // A text too short for its digits is a Lua error naming the reader.
+  EXPECT_NE(ErrorOf(lua, "EngineTools.ParseColor24('FF80', 0)")
+                .find("ParseColor24: the text \"FF80\" has no 6 digits"),
+            std::string::npos);
+  EXPECT_NE(ErrorOf(lua, "EngineTools.ParseAlpha('#8', 0)").find("ParseAlpha"), std::string::npos);
+  EXPECT_NE(ErrorOf(lua, "EngineTools.GetSides(nil)").find("the camera is none"), std::string::npos);
+}
+
+TEST_F(SceneToolsLuaTest, ScriptsUseTheSceneHelpers) {
+  engine::Layers::SetName(8, "NavMesh");
+  engine::SceneObject* ground = engine::SceneObject::Create("ground");
+  ground->SetLayer(8);
+  ground->AddComponent<engine::BoxCollider>()->size = engine::Vector3(50, 0.2f, 50);
+  EXPECT_NEAR(Eval<float>(lua, "SceneHelper.GetPosToPlane(Vector3.New(1, 2, 1)).y"), 0.1f, 1e-4f);
+  EXPECT_NEAR(Eval<float>(lua, "SceneHelper.GetPosToPlane(Vector3.New(1, 4, 1)).y"), 4, 1e-4f);
+  EXPECT_NEAR(Eval<float>(lua, "SceneHelper.rayOffset.y"), 3, 0);
+
+  lua.DoString("shot = SceneHelper.CaptureCamera(cam, {x = 2, y = 2, width = 33.9, height = 20})");
+  auto shot = Eval<std::shared_ptr<engine::Texture2D>>(lua, "shot");
+  ASSERT_TRUE(shot);
+  EXPECT_EQ(shot->Width(), 33);
+  EXPECT_EQ(shot->Height(), 20);
+  EXPECT_EQ(camera->RenderCount(), 1);
+  EXPECT_NE(
+      ErrorOf(lua, "SceneHelper.CaptureCamera(cam, {width = 0, height = 4})").find("not a texture size"),
+      std::string::npos);
+
+  std::vector<bool> switched;
+  SceneHelper::Neighbours neighbours;
+  neighbours.setParticleActiveMgrEnable = [&](bool on) { switched.push_back(on); };
+  neighbours.finishedBackgroundDownloading = [] { return true; };
+  SceneHelper::SetNeighbours(neighbours);
+  lua.DoString("SceneHelper.SetParticleActiveMgrEnable(false)");
+  EXPECT_EQ(switched, (std::vector<bool>{false}));
+  EXPECT_EQ(Eval<std::vector<std::string>>(lua, "SceneHelper.GetSceneFileList()"),
+            (std::vector<std::string>{"10002", "10001", "10000"}));
+
+  engine::Scenes::Register("Fight_Scene", [] {});
+  engine::Scenes::Load("Fight_Scene");
+  engine::Engine::Get().Step(0.02f);
+  EXPECT_EQ(Eval<std::string>(lua, "SceneHelper.GetCurrentSceneName()"), "fight_scene");
 }
 
 }  // namespace

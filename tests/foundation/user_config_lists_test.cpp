@@ -108,6 +108,7 @@ TEST(UserConfigListsTest, IntegerFieldsReadTheTextFormOfAnyValue) {
       {true, std::nullopt},
       {3000000000.0, std::nullopt},
       {json::array({1}), std::nullopt},
+      {json::parse(std::string(65, '[') + std::string(65, ']')), std::nullopt},  // too deep for a text form
   };
   for (const Case& c : cases) {
     json list = json::array({json{{"sid", c.value}}});
@@ -125,6 +126,11 @@ TEST(UserConfigListsTest, IntegerFieldsReadTheTextFormOfAnyValue) {
   EXPECT_EQ(User_Config::serverList->at(0).serverPort, "8801");
   EXPECT_EQ(User_Config::serverList->at(0).serverName, "1.5");
   EXPECT_EQ(User_Config::serverList->at(0).tips, "true");
+  // A value nested too deeply to render is unusable: it leaves a text field without a value.
+  User_Config::serverList.reset();
+  User_Config::SetServerList(
+      json::array({json{{"name", json::parse(std::string(65, '[') + std::string(65, ']'))}}}));
+  EXPECT_EQ(User_Config::serverList->at(0).serverName, std::nullopt);
 }
 
 TEST(UserConfigListsTest, AFailedCallLeavesEachStoredListAsItWas) {

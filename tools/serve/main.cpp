@@ -3,7 +3,8 @@
 //   zr5-serve FOLDER [--port N]
 //
 // GET and HEAD of a file's path below FOLDER, byte ranges included; nothing outside FOLDER is reachable.
-// The default port, 18530, is the one the sample package's configuration names for its server list.
+// The default port, 18530, is the one the sample package's configuration names for its server list; port 0
+// takes a free one. The port is printed once the server listens.
 
 #include <httplib.h>
 #include <signal.h>
@@ -34,8 +35,8 @@ int main(int argc, char** argv) {
     if (arg == "--port") {
       char* end = nullptr;
       const long value = i + 1 < argc ? std::strtol(argv[++i], &end, 10) : -1;
-      if (!end || *end != '\0' || value <= 0 || value > 65535)
-        return Usage("--port needs a number from 1 to 65535");
+      if (!end || *end != '\0' || value < 0 || value > 65535)
+        return Usage("--port needs a number from 0 (any free port) to 65535");
       port = static_cast<int>(value);
     } else if (arg == "--help" || arg == "-h") {
       Usage("serves a folder on 127.0.0.1");
@@ -58,10 +59,13 @@ int main(int argc, char** argv) {
 
   httplib::Server server;
   if (!server.set_mount_point("/", folder)) return Usage("FOLDER cannot be served");
-  if (!server.bind_to_port("127.0.0.1", port)) {
+  const int bound =
+      port == 0 ? server.bind_to_any_port("127.0.0.1") : (server.bind_to_port("127.0.0.1", port) ? port : -1);
+  if (bound <= 0) {
     std::fprintf(stderr, "zr5-serve: cannot listen on 127.0.0.1:%d (is the port in use?)\n", port);
     return 1;
   }
+  port = bound;
   std::printf("zr5-serve: serving %s on http://127.0.0.1:%d/\n", folder.c_str(), port);
   std::fflush(stdout);
   std::thread listener([&] { server.listen_after_bind(); });

@@ -107,6 +107,9 @@ int CallProtected(lua_State* L, Core& core, int nargs, int nresults, int handler
 // stack set back to `top`.
 [[noreturn]] void ThrowCallError(lua_State* L, Core& core, int top);
 
+// Script names are relative and stay below their folder: not empty, not absolute, no ".." part.
+bool IsPlainRelative(std::string_view file);
+
 // The default file loader over `folders` (LuaState::ReadFromSearchPaths).
 std::optional<LuaChunk> ReadFromFolders(const std::vector<std::string>& folders, std::string_view name);
 

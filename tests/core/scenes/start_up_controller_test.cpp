@@ -188,7 +188,7 @@ constexpr const char* kThreeServers = R"({
   "serverlist": [
     {"server_no": "11", "server_name": "A", "ip": "10.0.0.1", "port": 7001, "is_open": 1, "other": "", "host_id": "h1",
      "corp_id": "2000", "status": 3},
-    {"server_no": 12, "server_name": "B", "ip": "10.0.0.2", "port": "7002", "is_open": "0", "other": "x", "host_id": "h2"},
+    {"server_no": 12.0, "server_name": "B", "ip": "10.0.0.2", "port": 7002.0, "is_open": "0", "other": "x", "host_id": "h2"},
     {"server_no": 13, "server_name": "C", "ip": "10.0.0.3", "port": "7003", "is_open": 1, "other": "", "host_id": "h3",
      "openTip": "soon"}
   ]})";
@@ -218,6 +218,8 @@ TEST_F(StartUpControllerTest, ServerListIsAppliedReversedWithItsDefaults) {
   EXPECT_EQ(list[2].serverPort, "7001");  // a number kept as its text
   EXPECT_EQ(list[2].corpId, "2000");
   EXPECT_EQ(list[2].status, 3);
+  EXPECT_EQ(list[1].serverNo, 12);  // a whole number read as a double reads "12", as in the login lists
+  EXPECT_EQ(list[1].serverPort, "7002");
   EXPECT_EQ(list[1].corpId, "1000");
   EXPECT_EQ(list[1].status, 0);
   EXPECT_EQ(list[1].isOpen, 0);
@@ -266,6 +268,24 @@ TEST_F(StartUpControllerTest, ReplyThatIsNoJsonObjectChangesNothingAndStartUpGoe
   ASSERT_TRUE(StepUntil([&] { return serverInfoRaised > 0; }));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Get server list error: <html>maintenance</html>"));
   EXPECT_FALSE(controller->SetServerInfo());
+  EXPECT_EQ(User_Config::web_url, "unchanged");
+  EXPECT_FALSE(User_Config::serverList);
+}
+
+// A reply nested deeper than any reader should walk is unusable as a whole: refused before anything is
+// built, with one log line of bounded length.
+TEST_F(StartUpControllerTest, ReplyNestedTooDeeplyIsRefusedLikeOneThatIsNoJson) {
+  const std::string deep = R"({"update_url": "http://cdn.example/res/100", "serverlist": )" +
+                           std::string(100000, '[') + std::string(100000, ']') + "}";
+  HttpTestServer server([&](HttpExchange& e) { e.Respond(200, deep); });
+  User_Config::server_url = server.Url("/serverlist");
+  User_Config::web_url = "unchanged";
+  StartUpController* controller = Make(0);
+  LogCapture log;
+  controller->CheckServerInfo();
+  ASSERT_TRUE(StepUntil([&] { return serverInfoRaised > 0; }));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Get server list error: {\"update_url\""));
+  for (const engine::LogEntry& entry : log.Entries()) EXPECT_LT(entry.message.size(), 2000u);
   EXPECT_EQ(User_Config::web_url, "unchanged");
   EXPECT_FALSE(User_Config::serverList);
 }

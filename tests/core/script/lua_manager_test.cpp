@@ -82,11 +82,13 @@ TEST_F(LuaHostTest, BootsFromPackedBundlesIntoMainThenBeats) {
   int completions = 0;
   manager->InitStart([&] { ++completions; });
   EXPECT_EQ(progress, std::vector<float>{0});  // the bundles load one per frame step
+  EXPECT_FALSE(manager->MainHasRun());
   Steps(1);
   EXPECT_EQ(progress.size(), 2u);
   Steps(5);
   EXPECT_EQ(progress, (std::vector<float>{0, 1.0f / 3, 2.0f / 3, 1}));
   ASSERT_EQ(completions, 1);
+  EXPECT_TRUE(manager->MainHasRun());
   engine::LuaState& lua = *manager->mainLua();
   EXPECT_EQ(zr5::test::Eval<int>(lua, "calls"), 1);
   EXPECT_EQ(zr5::test::Eval<int>(lua, "beatsAtMain"), 0);  // no beat while Main.lua and Main ran
@@ -141,6 +143,7 @@ TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
     mainFailed = log.Contains("cannot open Main.lua: No such file or directory");
     EXPECT_TRUE(mainFailed) << content;
     EXPECT_FALSE(reached);
+    EXPECT_FALSE(manager->MainHasRun());
     manager->Close();
   }
 }
@@ -153,6 +156,7 @@ TEST_F(LuaHostTest, ErrorInsideMainStopsTheSequence) {
   manager->InitStart([&] { completed = true; });
   Steps(3);
   EXPECT_FALSE(completed);
+  EXPECT_FALSE(manager->MainHasRun());
   EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "main broke"));
   EXPECT_EQ(host->GetComponent<engine::LuaLooper>(), nullptr);  // the looper never started
 }

@@ -114,6 +114,7 @@ TEST(BundleFormatTest, NameRules) {
       {"up/../there", false},
       {"..", false},
       {"back\\slash", false},
+      {"drive:name", false},
       {"new\nline", false},
       {std::string("nul\0byte", 8), false},
       {"\xC0\xAF", false},      // overlong "/"

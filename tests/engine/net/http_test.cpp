@@ -4,9 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
+#include <set>
+#include <stdexcept>
 #include <thread>
 
+#include "engine/log/log.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
 #include "support/test_certificates.h"
@@ -229,6 +234,204 @@ TEST_F(HttpTest, TheConnectionLimitPerServerHoldsFurtherRequestsBack) {
   auto a = std::make_shared<HttpRequest>(server.Url("/a"))->GetResponse();
   auto b = std::make_shared<HttpRequest>(server.Url("/b"))->GetResponse();
   EXPECT_EQ(ReadAll(*a) + ReadAll(*b), "okok");
+}
+
+// What a started exchange reports, gathered on the HTTP thread and waited for by the test.
+class Exchange {
+ public:
+  explicit Exchange(std::function<bool(const HttpHead&)> onHead = {}) : onHead_(std::move(onHead)) {}
+
+  HttpHandlers Handlers() {
+    HttpHandlers handlers;
+    handlers.onHead = [this](const HttpHead& head) {
+      std::lock_guard lock(mutex_);
+      events_.push_back("head " + std::to_string(head.status) + " " + std::to_string(head.contentLength));
+      return onHead_ ? onHead_(head) : true;
+    };
+    handlers.onBody = [this](std::span<const std::uint8_t> bytes) {
+      std::lock_guard lock(mutex_);
+      if (events_.empty() || events_.back() != "body") events_.push_back("body");
+      body_.append(bytes.begin(), bytes.end());
+      return true;
+    };
+    handlers.onDone = [this](const std::optional<HttpError>& error) {
+      std::lock_guard lock(mutex_);
+      events_.push_back("done");
+      error_ = error;
+      thread_ = std::this_thread::get_id();
+      done_ = true;
+      changed_.notify_all();
+    };
+    return handlers;
+  }
+
+  // Waits for the end; a bounded wait only so that a fault fails the test instead of hanging it.
+  bool WaitDone() {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, 20s, [&] { return done_; });
+  }
+  std::vector<std::string> Events() const {
+    std::lock_guard lock(mutex_);
+    return events_;
+  }
+  std::string Body() const {
+    std::lock_guard lock(mutex_);
+    return body_;
+  }
+  std::optional<HttpError> Error() const {
+    std::lock_guard lock(mutex_);
+    return error_;
+  }
+  std::thread::id Thread() const {
+    std::lock_guard lock(mutex_);
+    return thread_;
+  }
+
+ private:
+  std::function<bool(const HttpHead&)> onHead_;
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<std::string> events_;
+  std::string body_;
+  std::optional<HttpError> error_;
+  std::thread::id thread_;
+  bool done_ = false;
+};
+
+TEST_F(HttpTest, AStartedExchangeReportsItsHeadBodyAndEndInOrder) {
+  const std::string content = Pattern(300000);
+  HttpTestServer server([&](HttpExchange& x) { ServeContent(x, content); });
+  auto request = std::make_shared<HttpRequest>(server.Url("/file"));
+  request->SetRangeFrom(1000);
+  Exchange exchange;
+  request->Start(exchange.Handlers());
+  ASSERT_TRUE(exchange.WaitDone());
+  EXPECT_EQ(exchange.Error(), std::nullopt);
+  EXPECT_EQ(exchange.Events(), (std::vector<std::string>{"head 206 299000", "body", "done"}));
+  EXPECT_TRUE(exchange.Body() == content.substr(1000));
+  EXPECT_NE(exchange.Thread(), std::this_thread::get_id());
+  EXPECT_THROW(request->Start(exchange.Handlers()), HttpError) << "a request is sent once";
+}
+
+// A started exchange ends with the error a reading caller would have seen.
+TEST_F(HttpTest, AStartedExchangeEndsWithTheErrorsOfAReadingCaller) {
+  HttpTestServer server([](HttpExchange& x) {
+    if (x.Request().target == "/missing") return x.Respond(404, "missing", {{"X-Reason", "gone"}});
+    if (x.Request().target == "/long") return x.Respond(200, std::string(5000, 'l'));
+    x.SendHead(200, {{"Content-Length", "100"}});
+    x.SendBody(std::string(40, 'x'));
+    x.Drop();
+  });
+  const struct {
+    std::string url;
+    HttpErrorKind kind;
+    std::optional<int> status;
+    std::vector<std::string> events;
+  } cases[] = {
+      {server.Url("/missing"), HttpErrorKind::ProtocolError, 404, {"done"}},
+      {server.Url("/long"), HttpErrorKind::LengthLimitExceeded, std::nullopt, {"done"}},
+      {server.Url("/cut"), HttpErrorKind::ReceiveFailure, std::nullopt, {"head 200 100", "body", "done"}},
+      {"ftp://127.0.0.1/x", HttpErrorKind::UnsupportedProtocol, std::nullopt, {"done"}},
+  };
+  for (const auto& c : cases) {
+    auto request = std::make_shared<HttpRequest>(c.url);
+    request->SetMaxBodyBytes(4000);
+    Exchange exchange;
+    request->Start(exchange.Handlers());
+    ASSERT_TRUE(exchange.WaitDone()) << c.url;
+    ASSERT_TRUE(exchange.Error()) << c.url;
+    EXPECT_EQ(exchange.Error()->Kind(), c.kind) << c.url << ": " << exchange.Error()->what();
+    EXPECT_EQ(exchange.Error()->StatusCode(), c.status) << c.url;
+    EXPECT_EQ(exchange.Events(), c.events) << c.url;
+  }
+}
+
+TEST_F(HttpTest, AbortOrAHandlerEndsAStartedExchange) {
+  HttpTestServer server([](HttpExchange& x) {
+    x.SendHead(200, {{"Content-Length", "100"}});
+    x.SendBody("abc");
+    x.Stall();
+  });
+  // Aborted while the server stalls, and aborted before it was even sent.
+  for (const bool early : {false, true}) {
+    auto request = std::make_shared<HttpRequest>(server.Url());
+    std::promise<void> headIn;
+    Exchange exchange([&](const HttpHead&) {
+      headIn.set_value();
+      return true;
+    });
+    if (early) request->Abort();
+    request->Start(exchange.Handlers());
+    if (!early) {
+      ASSERT_EQ(headIn.get_future().wait_for(20s), std::future_status::ready);
+      request->Abort();
+    }
+    ASSERT_TRUE(exchange.WaitDone());
+    ASSERT_TRUE(exchange.Error());
+    EXPECT_EQ(exchange.Error()->Kind(), HttpErrorKind::RequestCanceled);
+    EXPECT_EQ(exchange.Events().back(), "done");
+  }
+  // A head handler that has what it wants ends the exchange before any body.
+  auto request = std::make_shared<HttpRequest>(server.Url());
+  Exchange exchange([](const HttpHead&) { return false; });
+  request->Start(exchange.Handlers());
+  ASSERT_TRUE(exchange.WaitDone());
+  EXPECT_EQ(exchange.Error()->Kind(), HttpErrorKind::RequestCanceled);
+  EXPECT_EQ(exchange.Events(), (std::vector<std::string>{"head 200 100", "done"}));
+  // One that throws is logged and ends it the same way.
+  LogCapture log;
+  auto throwing = std::make_shared<HttpRequest>(server.Url());
+  Exchange thrown([](const HttpHead&) -> bool { throw std::runtime_error("handler broke"); });
+  throwing->Start(thrown.Handlers());
+  ASSERT_TRUE(thrown.WaitDone());
+  EXPECT_EQ(thrown.Error()->Kind(), HttpErrorKind::RequestCanceled);
+  EXPECT_TRUE(log.Contains(LogLevel::Exception, "handler broke"));
+}
+
+// Started exchanges need no thread of their own and none waits behind another: eight answers that the
+// server holds back until all eight requests are in can only come when all eight run at once.
+TEST_F(HttpTest, StartedExchangesRunSideBySideOnTheOneHttpThread) {
+  constexpr int kCount = 8;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int waiting = 0;
+  HttpTestServer server([&](HttpExchange& x) {
+    std::unique_lock lock(mutex);
+    ++waiting;
+    arrived.notify_all();
+    if (!arrived.wait_for(lock, 20s, [&] { return waiting >= kCount; })) return x.Respond(500);
+    lock.unlock();
+    x.Respond(200, x.Request().target);
+  });
+  Http::RaiseConnectionLimit(kCount);
+  std::vector<std::unique_ptr<Exchange>> exchanges;
+  std::vector<std::shared_ptr<HttpRequest>> requests;
+  for (int i = 0; i < kCount; ++i) {
+    exchanges.push_back(std::make_unique<Exchange>());
+    requests.push_back(std::make_shared<HttpRequest>(server.Url("/" + std::to_string(i))));
+    requests.back()->Start(exchanges.back()->Handlers());
+  }
+  std::set<std::thread::id> threads;
+  for (int i = 0; i < kCount; ++i) {
+    ASSERT_TRUE(exchanges[i]->WaitDone());
+    EXPECT_EQ(exchanges[i]->Error(), std::nullopt) << i;
+    EXPECT_EQ(exchanges[i]->Body(), "/" + std::to_string(i));
+    threads.insert(exchanges[i]->Thread());
+  }
+  EXPECT_EQ(threads.size(), 1u);
+  EXPECT_FALSE(threads.contains(std::this_thread::get_id()));
+
+  // Tasks run on the same thread, in order.
+  std::promise<std::vector<std::thread::id>> ran;
+  auto ids = std::make_shared<std::vector<std::thread::id>>();
+  Http::RunOnHttpThread([ids] { ids->push_back(std::this_thread::get_id()); });
+  Http::RunOnHttpThread([ids, &ran] {
+    ids->push_back(std::this_thread::get_id());
+    ran.set_value(*ids);
+  });
+  auto future = ran.get_future();
+  ASSERT_EQ(future.wait_for(20s), std::future_status::ready);
+  EXPECT_EQ(future.get(), (std::vector<std::thread::id>{*threads.begin(), *threads.begin()}));
 }
 
 TEST_F(HttpTest, StatusNames) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <future>
+#include <latch>
 
 #include "engine/core/engine.h"
 #include "engine/net/http.h"
 #include "engine/net/local_url.h"
+#include "engine/thread/work_item_pool.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
 
@@ -75,6 +78,55 @@ TEST_F(WebRequestTest, AbortEndsAStalledRequest) {
   request->Abort();
   PollUntilDone(*request);
   EXPECT_EQ(request->Error(), "Request aborted");
+}
+
+// The work-item pool may be taken by downloads for minutes (a resumable download holds both workers): a
+// simple web request, remote or local, never waits behind it.
+TEST_F(WebRequestTest, ARequestDoesNotWaitBehindABusyWorkPool) {
+  HttpTestServer server([](HttpExchange& x) { x.Respond(200, "answered"); });
+  package_.Folder().Write("package/assets/Android/version.txt", "12");
+  auto pool = WorkItemPool::Shared();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto started = std::make_shared<std::latch>(2);
+  for (int i = 0; i < 2; ++i) {
+    pool->Queue([released, started] {
+      started->count_down();
+      released.wait_for(30s);
+    });
+  }
+  started->wait();
+  ASSERT_EQ(pool->RunningCount(), 2);
+
+  auto remote = WebRequest::Get(server.Url("/text"));
+  auto local =
+      WebRequest::Get("jar:file://" + package_.PackagePath().string() + "!/assets/Android/version.txt");
+  PollUntilDone(*remote);
+  PollUntilDone(*local);
+  EXPECT_EQ(remote->Text(), "answered");
+  EXPECT_EQ(local->Text(), "12");
+  EXPECT_EQ(pool->RunningCount(), 2) << "the pool was busy all along";
+  release.set_value();
+  EXPECT_TRUE(pool->WaitForIdle(30s));
+}
+
+// A request let go while its transfer runs neither waits for it nor takes anything from it afterwards.
+TEST_F(WebRequestTest, ARequestLetGoMidTransferEndsItWithoutWaiting) {
+  std::promise<void> headSent;
+  HttpTestServer server([&](HttpExchange& x) {
+    x.SendHead(200, {{"Content-Length", "1000"}});
+    x.SendBody("part");
+    headSent.set_value();
+    x.Stall();
+  });
+  auto request = WebRequest::Get(server.Url());
+  ASSERT_EQ(headSent.get_future().wait_for(20s), std::future_status::ready);
+  request.reset();
+  // A later request to the same server shows the HTTP thread went on.
+  HttpTestServer other([](HttpExchange& x) { x.Respond(200, "next"); });
+  auto next = WebRequest::Get(other.Url());
+  PollUntilDone(*next);
+  EXPECT_EQ(next->Text(), "next");
 }
 
 TEST_F(WebRequestTest, ReadsPackagedAndDataFolderFiles) {

@@ -70,6 +70,49 @@ TEST(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
   EXPECT_EQ(ReadFile(target), "new content");
 }
 
+TEST(AtomicFileTest, AFileWrittenInPiecesReplacesTheTargetOnlyAtTheCommit) {
+  zr5::test::TempFolder folder;
+  const fs::path target = folder.Path() / "bundle.ab";
+  folder.Write("bundle.ab", "old");
+  const std::string temporary = target.string() + ".new";
+  {
+    AtomicFileWriter writer(target.string());
+    writer.Write("new ");
+    const std::uint8_t bytes[] = {'b', 'y', 't', 'e', 's'};
+    writer.Write(bytes);
+    EXPECT_EQ(ReadFile(target), "old") << "nothing under the target's name before the commit";
+    EXPECT_EQ(ReadFile(temporary), "new bytes");
+    writer.Commit();
+    EXPECT_THROW(writer.Write("more"), IoError);
+    EXPECT_THROW(writer.Commit(), IoError);
+  }
+  EXPECT_EQ(ReadFile(target), "new bytes");
+  EXPECT_FALSE(fs::exists(temporary));
+
+  // Given up before the commit (the caller failed or threw): the old file stays, the temporary goes.
+  {
+    AtomicFileWriter writer(target.string());
+    writer.Write("half of it");
+  }
+  EXPECT_EQ(ReadFile(target), "new bytes");
+  EXPECT_FALSE(fs::exists(temporary));
+
+  // A device that fills up in the middle: the third write fails.
+  InjectWriteFailure(ENOSPC, 2);
+  try {
+    AtomicFileWriter writer(target.string());
+    for (int i = 0; i < 5; ++i) writer.Write("piece");
+    writer.Commit();
+    ADD_FAILURE() << "no error";
+  } catch (const IoError& e) {
+    EXPECT_TRUE(std::string(e.what()).starts_with("Disk full")) << e.what();
+  }
+  EXPECT_EQ(ReadFile(target), "new bytes");
+  EXPECT_FALSE(fs::exists(temporary));
+  WriteFileAtomically(target.string(), "spent");
+  EXPECT_EQ(ReadFile(target), "spent");
+}
+
 TEST(AtomicFileTest, AMissingFolderIsAnErrorNamingTheTarget) {
   zr5::test::TempFolder folder;
   const fs::path target = folder.Path() / "missing" / "config.txt";

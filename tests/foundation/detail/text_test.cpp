@@ -49,7 +49,6 @@ TEST(TextTest, DecodeTextFollowsTheByteOrderMark) {
             "a\xEF\xBF\xBD");
 }
 
-
 TEST(TextTest, SplitKeepsEmptyPiecesAndDropCarriageReturnTakesOne) {
   EXPECT_EQ(Split("a||b", '|'), (std::vector<std::string>{"a", "", "b"}));
   EXPECT_EQ(Split("", '|'), (std::vector<std::string>{""}));
@@ -63,12 +62,39 @@ TEST(TextTest, ParseDecimalTakesWholeNumbersWithinTheType) {
     std::string_view text;
     std::optional<std::int32_t> value;
   } cases[] = {
-      {"42", 42},        {" \t+7\r\n", 7}, {"-3", -3},   {"2147483647", 2147483647},
-      {"2147483648", {}}, {"", {}},        {"+", {}},    {"++1", {}},
-      {"1 2", {}},       {"0x10", {}},     {"12a", {}},  {"\xC2\xA0" "5", {}},
+      {"42", 42},
+      {" \t+7\r\n", 7},
+      {"-3", -3},
+      {"2147483647", 2147483647},
+      {"-2147483648", -2147483647 - 1},
+      {"+0", 0},
+      {"-0", 0},
+      {"007", 7},
+      {"2147483648", {}},
+      {"", {}},
+      {"+", {}},
+      {"-", {}},
+      {"++1", {}},
+      {"+-5", {}},
+      {"-+5", {}},
+      {"--5", {}},
+      {"+ 5", {}},
+      {"- 5", {}},
+      {"1 2", {}},
+      {"0x10", {}},
+      {"12a", {}},
+      {"1.0", {}},
+      {"1e3", {}},
+      {"\xC2\xA0"
+       "5",
+       {}},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseDecimal<std::int32_t>(c.text), c.value) << '"' << c.text << '"';
   EXPECT_EQ(ParseDecimal<std::int64_t>("2147483648"), 2147483648LL);
+  // Unsigned types take no sign but "+".
+  EXPECT_EQ(ParseDecimal<std::uint32_t>("+5"), 5u);
+  EXPECT_EQ(ParseDecimal<std::uint32_t>("-5"), std::nullopt);
+  EXPECT_EQ(ParseDecimal<std::uint32_t>("+-5"), std::nullopt);
 }
 
 }  // namespace

@@ -211,6 +211,9 @@ struct CdnCase {
 };
 
 TEST_F(CenterServerManagerTest, ContentVersionReplies) {
+  // Nested far deeper than any reader should walk: unusable as a whole, like a reply that is not JSON.
+  const std::string deep =
+      R"({"version": "110", "packversion": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
   const CdnCase cases[] = {
       {R"({"version": "105", "packageUrl": "http://pkg/app.apk", "packversion": 12})", 12, true, "105",
        "http://pkg/app.apk"},
@@ -220,6 +223,8 @@ TEST_F(CenterServerManagerTest, ContentVersionReplies) {
       {"not json", 12, true, "", ""},
       {R"(["version", "108"])", 12, true, "", ""},
       {R"({"version": "109", "packversion": 12})", 11, false, "109", ""},
+      {R"({"version": 111.0, "packversion": 12.0})", 12, true, "111", ""},  // whole numbers without fraction
+      {deep.c_str(), 12, true, "", ""},
   };
   for (const CdnCase& c : cases) {
     SCOPED_TRACE(c.reply);

@@ -73,11 +73,14 @@ TEST_F(CustomPrefsTest, StoredFilesOfEveryShapeLoad) {
     nlohmann::json loaded;
     bool warned;
   };
-  for (const Case& c : {Case{R"({"a_md5":"0123","n":5})", {{"a_md5", "0123"}, {"n", 5}}, false},
-                        Case{"[]", nlohmann::json::object(), true},
-                        Case{R"({"a_md5":"0123456789ab)", nlohmann::json::object(), true},
-                        Case{"", nlohmann::json::object(), true}, Case{"42", nlohmann::json::object(), true},
-                        Case{"\xEF\xBB\xBF{\"b_md5\":\"x\"}", {{"b_md5", "x"}}, false}}) {
+  // Nested deeper than any reader should walk: unusable, like a torn file.
+  const std::string deep = R"({"a_md5": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  for (const Case& c :
+       {Case{R"({"a_md5":"0123","n":5})", {{"a_md5", "0123"}, {"n", 5}}, false},
+        Case{deep.c_str(), nlohmann::json::object(), true}, Case{"[]", nlohmann::json::object(), true},
+        Case{R"({"a_md5":"0123456789ab)", nlohmann::json::object(), true},
+        Case{"", nlohmann::json::object(), true}, Case{"42", nlohmann::json::object(), true},
+        Case{"\xEF\xBB\xBF{\"b_md5\":\"x\"}", {{"b_md5", "x"}}, false}}) {
     SCOPED_TRACE(c.text);
     CustomPrefs::Unload();
     WriteRecords(c.text);

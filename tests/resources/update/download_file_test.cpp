@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
 #include "resources/update/download_util.h"
 #include "resources/update/http_download_file_block.h"
 #include "support/files.h"
@@ -107,6 +110,11 @@ TEST_F(DownloadFileTest, SynchronousTransfers) {
   EXPECT_FALSE(DownloadFile(server.Url("/cut"), "").DownloadHttp());
   EXPECT_FALSE(DownloadFile(server.Url("/cut"), Target("cut.txt")).Load());
   EXPECT_FALSE(std::filesystem::exists(Target("cut.txt")));
+  // A transfer that fails keeps the file it would have replaced.
+  EXPECT_FALSE(DownloadFile(server.Url("/cut"), Target("sub/dir/http.txt")).Load());
+  EXPECT_FALSE(DownloadFile(server.Url("/missing"), Target("sub/dir/http.txt")).Load());
+  EXPECT_EQ(ReadFile(Target("sub/dir/http.txt")), "payload bytes");
+  EXPECT_FALSE(std::filesystem::exists(Target("sub/dir/http.txt.new")));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "404"));
 
   auto source = package_.Folder().Write("persistent/zr5/source.txt", "local bytes");
@@ -115,6 +123,82 @@ TEST_F(DownloadFileTest, SynchronousTransfers) {
   EXPECT_EQ(ReadFile(Target("copy/local.txt")), "local bytes");
   DownloadFile outside("file:///etc/hostname", Target("copy/outside.txt"));
   EXPECT_FALSE(outside.Load());
+}
+
+// The join of four parts goes through "<target>.new": whatever stops it on the way (a full device, a part
+// that vanished, a kill) leaves the old target byte-exact and every part file, and the next join completes.
+TEST_F(DownloadFileTest, JoiningThePartsReplacesTheTargetOnlyWhenAllAreIn) {
+  const std::string target = Target("bundles/big.ab");
+  const std::string temporary = target + ".new";
+  constexpr std::int64_t kSize = 10485760;
+  constexpr std::size_t kQuarter = kSize / 4;
+  std::string joined;
+  auto writeParts = [&] {
+    joined.clear();
+    for (int i = 0; i < 4; ++i) {
+      const std::string part(kQuarter, static_cast<char>('a' + i));
+      std::ofstream(DownloadUtil::GetTmpPath(target, i), std::ios::binary) << part;
+      joined += part;
+    }
+  };
+  auto planned = [&] {
+    auto file = std::make_shared<DownloadFile>("http://127.0.0.1/big.ab", target);
+    file->SetSize(kSize);
+    file->Cut();
+    return file;
+  };
+  auto partsLeft = [&] {
+    int left = 0;
+    for (int i = 0; i < 4; ++i) left += std::filesystem::exists(DownloadUtil::GetTmpPath(target, i));
+    return left;
+  };
+  std::filesystem::create_directories(std::filesystem::path(target).parent_path());
+  std::ofstream(target, std::ios::binary) << "old bundle";
+  writeParts();
+
+  // The device fills up half-way through the join.
+  auto file = planned();
+  ASSERT_EQ(file->LoadedSize(), kSize);
+  engine::InjectWriteFailure(ENOSPC, static_cast<int>(kSize / 2048 / 2));
+  EXPECT_THROW(file->OnLoadBlock(), engine::IoError);
+  EXPECT_EQ(ReadFile(target), "old bundle");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(partsLeft(), 4);
+  EXPECT_NE(file->State(), StateType::End);
+
+  // A part vanished before the join read it.
+  std::filesystem::remove(DownloadUtil::GetTmpPath(target, 2));
+  EXPECT_THROW(file->OnLoadBlock(), engine::IoError);
+  EXPECT_EQ(ReadFile(target), "old bundle");
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(partsLeft(), 3);
+
+  // A kill between the write and the rename of an earlier run left a complete temporary: it is replaced.
+  writeParts();
+  std::ofstream(temporary, std::ios::binary) << "a temporary of an earlier run";
+  file = planned();
+  file->OnLoadBlock();
+  EXPECT_EQ(ReadFile(target), joined);
+  EXPECT_FALSE(std::filesystem::exists(temporary));
+  EXPECT_EQ(partsLeft(), 0);
+  EXPECT_EQ(file->State(), StateType::End);
+
+  // A kill after the rename and before the parts went: the next run joins the same bytes again.
+  writeParts();
+  planned()->OnLoadBlock();
+  EXPECT_EQ(ReadFile(target), joined);
+  EXPECT_EQ(partsLeft(), 0);
+
+  // A file below the split size moves its one part over the target in one rename.
+  const std::string small = Target("small.txt");
+  std::ofstream(small, std::ios::binary) << "old small";
+  std::ofstream(DownloadUtil::GetTmpPath(small, 0), std::ios::binary) << "new small";
+  auto smallFile = std::make_shared<DownloadFile>("http://127.0.0.1/small.txt", small);
+  smallFile->SetSize(9);
+  smallFile->Cut();
+  smallFile->OnLoadBlock();
+  EXPECT_EQ(ReadFile(small), "new small");
+  EXPECT_FALSE(std::filesystem::exists(DownloadUtil::GetTmpPath(small, 0)));
 }
 
 TEST_F(DownloadFileTest, Texts) {

@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <latch>
 #include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/net/http.h"
 #include "engine/thread/main_thread_queue.h"
+#include "engine/thread/work_item_pool.h"
 #include "resources/update/download_util.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
@@ -93,6 +96,8 @@ TEST_F(HttpDownloadTest, AFileOfTenMebibytesContinuesFromItsPartFilesAndIsJoined
   EXPECT_NE(engine::SceneObject::Find("GameManager"), nullptr);
   ASSERT_TRUE(StepUntil([&] { return parts() == std::vector<std::int64_t>(4, 100000); }));
   HttpDownload::Remove(first);
+  // Removing waited until the four stalled transfers had ended: nothing is left running.
+  EXPECT_FALSE(HttpDownload::Install()->IsWorking());
   EXPECT_EQ(parts(), std::vector<std::int64_t>(4, 100000));
   EXPECT_EQ(first->Size(), 10485760);
   ASSERT_EQ(first->Blocks().size(), 4u);
@@ -142,6 +147,36 @@ TEST_F(HttpDownloadTest, AnUnknownLengthIsOneRangeWithoutARangeRequest) {
   EXPECT_EQ(ReadFile(target), content);
   for (const auto& request : server.Requests()) EXPECT_FALSE(request.Header("Range"));
   EXPECT_FALSE(std::filesystem::exists(DownloadUtil::GetTmpPath(target, 0)));
+}
+
+// The transfers run on the HTTP thread and only the join is work for the pool: with both workers of the pool
+// taken (as by a resumable download), the range still comes in, and the file is joined once a worker is free.
+TEST_F(HttpDownloadTest, TheRangesComeInWhileThePoolIsBusyAndTheJoinWaitsForIt) {
+  const std::string content = Pattern(30000);
+  HttpTestServer server([&](HttpExchange& x) { ServeContent(x, content); });
+  auto pool = engine::WorkItemPool::Shared();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  auto started = std::make_shared<std::latch>(2);
+  for (int i = 0; i < 2; ++i) {
+    pool->Queue([released, started] {
+      started->count_down();
+      released.wait_for(30s);
+    });
+  }
+  started->wait();
+
+  const std::string target = Target("busy.bin");
+  bool done = false;
+  auto file = HttpDownload::Add(server.Url("/busy.bin"), target, 30000, [&](DownloadFile&) { done = true; });
+  ASSERT_TRUE(StepUntil([&] { return Length(DownloadUtil::GetTmpPath(target, 0)) == 30000; }));
+  ASSERT_TRUE(StepUntil([&] { return !file->Blocks().empty() && file->Blocks().front()->IsComplete(); }));
+  engine::Engine::Get().Step(0.01f);
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(std::filesystem::exists(target));
+  release.set_value();
+  ASSERT_TRUE(StepUntil([&] { return done; }));
+  EXPECT_EQ(ReadFile(target), content);
 }
 
 // A server that answers a range with the whole file: the range fails and nothing is joined.

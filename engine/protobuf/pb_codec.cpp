@@ -1,0 +1,949 @@
+#include "engine/protobuf/pb_codec.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include <fmt/format.h>
+
+namespace engine {
+namespace {
+
+namespace gpb = google::protobuf;
+
+constexpr double kTwo63 = 9223372036854775808.0;
+constexpr double kTwo64 = 18446744073709551616.0;
+constexpr std::int64_t kExact = std::int64_t{1} << 53;
+
+bool IsMessageKind(PbKind kind) {
+  return kind == PbKind::Message || kind == PbKind::Group;
+}
+
+// Repeated fields of these kinds may come packed.
+bool IsPackable(PbKind kind) {
+  return kind != PbKind::String && kind != PbKind::Bytes && !IsMessageKind(kind);
+}
+
+int Depth(const PbLimits& limits) {
+  return std::clamp(limits.maxDepth, 0, PbLimits::kMostDepth);
+}
+
+std::string NestingReason(const PbLimits& limits) {
+  return fmt::format("messages nested deeper than {} levels", Depth(limits));
+}
+
+// A number for a message: "nan" whatever its sign bit, "inf", "-inf", or the shortest form that reads back.
+std::string NumberText(double d) {
+  return std::isnan(d) ? "nan" : fmt::format("{}", d);
+}
+
+std::string TypeName(const PbFieldPlan& f) {
+  return f.field->type_name();
+}
+
+// Pushes the array of `plan`'s field names as Lua strings, kept in the cache table at `cache` (keyed by the
+// plan): a field's name is then an array read rather than a string to intern.
+int PushNames(lua_State* L, int cache, const PbMessagePlan& plan) {
+  lua_pushlightuserdata(L, const_cast<PbMessagePlan*>(&plan));
+  lua_rawget(L, cache);
+  if (lua_istable(L, -1)) return lua_gettop(L);
+  lua_pop(L, 1);
+  lua_createtable(L, static_cast<int>(plan.fields.size()), 0);
+  for (const PbFieldPlan& f : plan.fields) {
+    lua_pushlstring(L, f.name.data(), f.name.size());
+    lua_rawseti(L, -2, static_cast<int>(f.index) + 1);
+  }
+  lua_pushlightuserdata(L, const_cast<PbMessagePlan*>(&plan));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, cache);
+  return lua_gettop(L);
+}
+
+void PushName(lua_State* L, int names, const PbFieldPlan& f) {
+  lua_rawgeti(L, names, static_cast<int>(f.index) + 1);
+}
+
+// ---- encoding ----
+
+std::uint32_t ZigZag32(std::int32_t n) {
+  return (static_cast<std::uint32_t>(n) << 1) ^ static_cast<std::uint32_t>(n >> 31);
+}
+std::uint64_t ZigZag64(std::int64_t n) {
+  return (static_cast<std::uint64_t>(n) << 1) ^ static_cast<std::uint64_t>(n >> 63);
+}
+
+int VarintSize(std::uint64_t v) {
+  int n = 1;
+  while (v >= 0x80) {
+    v >>= 7;
+    ++n;
+  }
+  return n;
+}
+
+// A value ready for the wire: the bits of a number, or the bytes of a string.
+struct Scalar {
+  std::uint64_t bits = 0;
+  const char* data = nullptr;
+  std::size_t size = 0;
+};
+
+class Encoder {
+ public:
+  Encoder(lua_State* L, int cache, const PbLimits& limits, std::string& out, PbError& error)
+      : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), out_(out), error_(error) {
+    out_.resize(std::max<std::size_t>(out_.capacity(), 256));
+  }
+
+  // Trims the output to what was written.
+  void Finish() { out_.resize(size_); }
+
+  // The table at `t` as the fields of `plan`.
+  bool Message(const PbMessagePlan& plan, int t, int depth) {
+    if (!lua_checkstack(L, 10)) return Fail("the Lua stack is exhausted");
+    const int names = PushNames(L, cache_, plan);
+    for (const PbFieldPlan& f : plan.fields) {
+      PushName(L, names, f);
+      lua_rawget(L, t);
+      if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        continue;
+      }
+      const int v = lua_gettop(L);
+      const bool ok = f.map ? Map(f, v, depth) : f.repeated ? Repeated(f, v, depth) : Singular(f, v, depth);
+      lua_settop(L, v - 1);
+      if (!ok) {
+        error_.path.push_back("." + std::string(f.name));
+        lua_settop(L, names - 1);
+        return false;
+      }
+    }
+    lua_settop(L, names - 1);
+    return true;
+  }
+
+ private:
+  bool Fail(std::string reason) {
+    error_.reason = std::move(reason);
+    return false;
+  }
+  bool Expected(const char* what, int v) {
+    return Fail(fmt::format("{} expected, got {}", what, luaL_typename(L, v)));
+  }
+
+  char* Room(std::size_t n) {
+    if (size_ + n > out_.size()) [[unlikely]]
+      Grow(n);
+    return out_.data() + size_;
+  }
+  [[gnu::noinline]] void Grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, size_ + n)); }
+  void Varint(std::uint64_t v) {
+    char* p = Room(10);
+    char* start = p;
+    while (v >= 0x80) {
+      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<char>(v);
+    size_ += static_cast<std::size_t>(p - start);
+  }
+  void Fixed(std::uint64_t v, int bytes) {
+    char* p = Room(8);
+    for (int i = 0; i < bytes; ++i) p[i] = static_cast<char>(v >> (8 * i));
+    size_ += static_cast<std::size_t>(bytes);
+  }
+  void Bytes(const char* data, std::size_t size) {
+    std::memcpy(Room(size), data, size);
+    size_ += size;
+  }
+  void Tag(std::uint32_t number, PbWireType wire) { Varint((std::uint64_t{number} << 3) | wire); }
+
+  // A length-delimited part: one byte is kept for its length, and the part moves when it needs more.
+  std::size_t BeginLength() {
+    Room(1);
+    return size_++;
+  }
+  void EndLength(std::size_t mark) {
+    const std::size_t length = size_ - mark - 1;
+    const int n = VarintSize(length);
+    if (n > 1) {
+      Room(static_cast<std::size_t>(n - 1));
+      std::memmove(out_.data() + mark + n, out_.data() + mark + 1, length);
+      size_ += static_cast<std::size_t>(n - 1);
+    }
+    char* p = out_.data() + mark;
+    std::uint64_t v = length;
+    while (v >= 0x80) {
+      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
+      v >>= 7;
+    }
+    *p = static_cast<char>(v);
+  }
+
+  // ---- Lua values to wire values ----
+
+  bool Signed(int v, std::int64_t lo, std::int64_t hi, const PbFieldPlan& f, std::int64_t& n) {
+    if (lua_type(L, v) == LUA_TNUMBER) {
+      const double d = lua_tonumber(L, v);
+      if (!(d == std::floor(d)) || !std::isfinite(d))
+        return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
+      if (d < -kTwo63 || d >= kTwo63) return OutOfRange(f, NumberText(d));
+      n = static_cast<std::int64_t>(d);
+    } else if (lua_type(L, v) == LUA_TSTRING) {
+      std::size_t size = 0;
+      const char* s = lua_tolstring(L, v, &size);
+      auto [end, ec] = std::from_chars(s, s + size, n);
+      if (ec == std::errc::result_out_of_range)
+        return OutOfRange(f, std::string(s, std::min<std::size_t>(size, 40)));
+      if (ec != std::errc() || end != s + size || size == 0) return NotIntegerText(f, s, size);
+    } else {
+      return Fail(fmt::format("integer expected for {}, got {}", TypeName(f), luaL_typename(L, v)));
+    }
+    if (n < lo || n > hi) return OutOfRange(f, std::to_string(n));
+    return true;
+  }
+
+  bool Unsigned(int v, std::uint64_t hi, const PbFieldPlan& f, std::uint64_t& n) {
+    if (lua_type(L, v) == LUA_TNUMBER) {
+      const double d = lua_tonumber(L, v);
+      if (!(d == std::floor(d)) || !std::isfinite(d))
+        return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
+      if (d < 0 || d >= kTwo64) return OutOfRange(f, NumberText(d));
+      n = static_cast<std::uint64_t>(d);
+    } else if (lua_type(L, v) == LUA_TSTRING) {
+      std::size_t size = 0;
+      const char* s = lua_tolstring(L, v, &size);
+      auto [end, ec] = std::from_chars(s, s + size, n);
+      if (ec == std::errc::result_out_of_range)
+        return OutOfRange(f, std::string(s, std::min<std::size_t>(size, 40)));
+      if (ec != std::errc() || end != s + size || size == 0) return NotIntegerText(f, s, size);
+    } else {
+      return Fail(fmt::format("integer expected for {}, got {}", TypeName(f), luaL_typename(L, v)));
+    }
+    if (n > hi) return OutOfRange(f, std::to_string(n));
+    return true;
+  }
+
+  bool OutOfRange(const PbFieldPlan& f, const std::string& value) {
+    return Fail(fmt::format("{} is out of the range of {}", value, TypeName(f)));
+  }
+  bool NotIntegerText(const PbFieldPlan& f, const char* s, std::size_t size) {
+    return Fail(fmt::format("integer expected for {}, got the text \"{}\"", TypeName(f),
+                            std::string_view(s, std::min<std::size_t>(size, 40))));
+  }
+
+  // The value at `v` as the wire value of a field of `f`'s kind.
+  bool Convert(const PbFieldPlan& f, int v, Scalar& s) {
+    std::int64_t i = 0;
+    std::uint64_t u = 0;
+    switch (f.kind) {
+      case PbKind::Int32:
+      case PbKind::SFixed32:
+        if (!Signed(v, INT32_MIN, INT32_MAX, f, i)) return false;
+        s.bits = f.kind == PbKind::Int32 ? static_cast<std::uint64_t>(i) : static_cast<std::uint32_t>(i);
+        return true;
+      case PbKind::SInt32:
+        if (!Signed(v, INT32_MIN, INT32_MAX, f, i)) return false;
+        s.bits = ZigZag32(static_cast<std::int32_t>(i));
+        return true;
+      case PbKind::Int64:
+      case PbKind::SFixed64:
+        if (!Signed(v, INT64_MIN, INT64_MAX, f, i)) return false;
+        s.bits = static_cast<std::uint64_t>(i);
+        return true;
+      case PbKind::SInt64:
+        if (!Signed(v, INT64_MIN, INT64_MAX, f, i)) return false;
+        s.bits = ZigZag64(i);
+        return true;
+      case PbKind::UInt32:
+      case PbKind::Fixed32:
+        if (!Unsigned(v, UINT32_MAX, f, u)) return false;
+        s.bits = u;
+        return true;
+      case PbKind::UInt64:
+      case PbKind::Fixed64:
+        if (!Unsigned(v, UINT64_MAX, f, u)) return false;
+        s.bits = u;
+        return true;
+      case PbKind::Float: {
+        if (lua_type(L, v) != LUA_TNUMBER) return Expected("number", v);
+        const double d = lua_tonumber(L, v);
+        // Beyond the float range the value is an infinity, spelled out: the plain conversion is undefined.
+        const float x = std::abs(d) > FLT_MAX && std::isfinite(d) ? (d > 0 ? HUGE_VALF : -HUGE_VALF)
+                                                                  : static_cast<float>(d);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &x, 4);
+        s.bits = bits;
+        return true;
+      }
+      case PbKind::Double: {
+        if (lua_type(L, v) != LUA_TNUMBER) return Expected("number", v);
+        const double x = lua_tonumber(L, v);
+        std::memcpy(&s.bits, &x, 8);
+        return true;
+      }
+      case PbKind::Bool:
+        if (lua_type(L, v) != LUA_TBOOLEAN) return Expected("boolean", v);
+        s.bits = lua_toboolean(L, v) ? 1 : 0;
+        return true;
+      case PbKind::Enum:
+        if (lua_type(L, v) == LUA_TSTRING) {
+          std::size_t size = 0;
+          const char* name = lua_tolstring(L, v, &size);
+          auto it = f.enumType->byName.find(std::string_view(name, size));
+          if (it == f.enumType->byName.end())
+            return Fail(fmt::format("\"{}\" is no value of the enum {}",
+                                    std::string_view(name, std::min<std::size_t>(size, 40)),
+                                    f.enumType->descriptor->full_name()));
+          s.bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->second));
+          return true;
+        }
+        if (lua_type(L, v) != LUA_TNUMBER)
+          return Fail(fmt::format("enum value name or number expected, got {}", luaL_typename(L, v)));
+        if (!Signed(v, INT32_MIN, INT32_MAX, f, i)) return false;
+        s.bits = static_cast<std::uint64_t>(i);
+        return true;
+      case PbKind::String:
+      case PbKind::Bytes:
+        if (lua_type(L, v) != LUA_TSTRING) return Expected("string", v);
+        s.data = lua_tolstring(L, v, &s.size);
+        return true;
+      case PbKind::Message:
+      case PbKind::Group:
+        break;
+    }
+    return Fail("not a scalar field");
+  }
+
+  static bool IsZero(const PbFieldPlan& f, const Scalar& s) {
+    return f.kind == PbKind::String || f.kind == PbKind::Bytes ? s.size == 0 : s.bits == 0;
+  }
+
+  void Payload(const PbFieldPlan& f, const Scalar& s) {
+    switch (f.wireType) {
+      case kPbVarint:
+        Varint(s.bits);
+        break;
+      case kPbFixed32:
+        Fixed(s.bits, 4);
+        break;
+      case kPbFixed64:
+        Fixed(s.bits, 8);
+        break;
+      default:
+        Varint(s.size);
+        Bytes(s.data, s.size);
+        break;
+    }
+  }
+
+  // ---- fields ----
+
+  // A message or group value: the table at `v`.
+  bool Nested(const PbFieldPlan& f, int v, int depth) {
+    if (!lua_istable(L, v)) return Expected("table", v);
+    if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
+    if (f.kind == PbKind::Group) {
+      Tag(f.number, kPbStartGroup);
+      if (!Message(*f.message, v, depth + 1)) return false;
+      Tag(f.number, kPbEndGroup);
+      return true;
+    }
+    Tag(f.number, kPbLength);
+    const std::size_t mark = BeginLength();
+    if (!Message(*f.message, v, depth + 1)) return false;
+    EndLength(mark);
+    return true;
+  }
+
+  bool Singular(const PbFieldPlan& f, int v, int depth) {
+    if (IsMessageKind(f.kind)) return Nested(f, v, depth);
+    Scalar s;
+    if (!Convert(f, v, s)) return false;
+    if (!f.presence && IsZero(f, s)) return true;
+    Tag(f.number, f.wireType);
+    Payload(f, s);
+    return true;
+  }
+
+  bool Repeated(const PbFieldPlan& f, int v, int depth) {
+    if (!lua_istable(L, v)) return Expected("table (an array)", v);
+    const int n = static_cast<int>(lua_objlen(L, v));
+    if (n == 0) return true;
+    std::size_t mark = 0;
+    if (f.packed) {
+      Tag(f.number, kPbLength);
+      mark = BeginLength();
+    }
+    for (int i = 1; i <= n; ++i) {
+      lua_rawgeti(L, v, i);
+      const int e = lua_gettop(L);
+      bool ok = true;
+      if (IsMessageKind(f.kind)) {
+        ok = Nested(f, e, depth);
+      } else {
+        Scalar s;
+        ok = Convert(f, e, s);
+        if (ok && !f.packed) Tag(f.number, f.wireType);
+        if (ok) Payload(f, s);
+      }
+      lua_settop(L, e - 1);
+      if (!ok) {
+        error_.path.push_back(fmt::format("[{}]", i));
+        return false;
+      }
+    }
+    if (f.packed) EndLength(mark);
+    return true;
+  }
+
+  bool Map(const PbFieldPlan& f, int v, int depth) {
+    if (!lua_istable(L, v)) return Expected("table", v);
+    if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
+    const PbFieldPlan& keyField = f.message->fields[0];
+    const PbFieldPlan& valueField = f.message->fields[1];
+    lua_pushnil(L);
+    while (lua_next(L, v)) {
+      const int value = lua_gettop(L);
+      const int key = value - 1;
+      Tag(f.number, kPbLength);
+      const std::size_t mark = BeginLength();
+      Scalar k;
+      bool ok = Convert(keyField, key, k);
+      if (ok) {
+        // Entries always carry their key and value, as the C++ library writes them.
+        Tag(1, keyField.wireType);
+        Payload(keyField, k);
+        if (IsMessageKind(valueField.kind)) {
+          ok = Nested(valueField, value, depth + 1);
+        } else {
+          Scalar s;
+          ok = Convert(valueField, value, s);
+          if (ok) {
+            Tag(2, valueField.wireType);
+            Payload(valueField, s);
+          }
+        }
+      }
+      if (!ok) {
+        error_.path.push_back("[" + KeyText(key) + "]");
+        lua_settop(L, v);
+        return false;
+      }
+      EndLength(mark);
+      lua_settop(L, key);
+    }
+    return true;
+  }
+
+  std::string KeyText(int key) {
+    switch (lua_type(L, key)) {
+      case LUA_TNUMBER:
+        return NumberText(lua_tonumber(L, key));
+      case LUA_TBOOLEAN:
+        return lua_toboolean(L, key) ? "true" : "false";
+      case LUA_TSTRING: {
+        std::size_t size = 0;
+        const char* s = lua_tolstring(L, key, &size);
+        return "\"" + std::string(s, std::min<std::size_t>(size, 40)) + "\"";
+      }
+      default:
+        return luaL_typename(L, key);
+    }
+  }
+
+  lua_State* L;
+  int cache_;
+  int maxDepth_;
+  const PbLimits& limits_;
+  std::string& out_;
+  PbError& error_;
+  std::size_t size_ = 0;
+};
+
+// ---- decoding ----
+
+using Byte = std::uint8_t;
+
+class Decoder {
+ public:
+  Decoder(lua_State* L, int cache, const PbLimits& limits, PbError& error)
+      : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), error_(error) {}
+
+  // Decodes [p, end) into the table on top of the stack; a `fresh` table then gets the zero values of the
+  // fields that did not come. A group's fields end at its end tag (`group` is its field number; 0 for a
+  // length-delimited message).
+  bool Message(const PbMessagePlan& plan, const Byte*& p, const Byte* end, int depth, bool fresh,
+               std::uint32_t group) {
+    if (!lua_checkstack(L, 12)) return Fail("the Lua stack is exhausted");
+    const int t = lua_gettop(L);
+    const int names = PushNames(L, cache_, plan);
+    Seen seen;
+    const bool ok = Fields(plan, p, end, depth, group, t, names, seen);
+    if (ok && fresh) Defaults(plan, t, names, seen);
+    lua_settop(L, t);
+    return ok;
+  }
+
+ private:
+  // Which fields of a message came, by index; whether those beyond the first 256 came is looked up.
+  struct Seen {
+    static constexpr std::uint32_t kBits = 256;
+    std::uint64_t words[kBits / 64] = {};
+    void Set(std::uint32_t i) {
+      if (i < kBits) words[i / 64] |= std::uint64_t{1} << (i % 64);
+    }
+    // 1 or 0; -1 beyond the bits.
+    int Has(std::uint32_t i) const {
+      return i < kBits ? static_cast<int>(words[i / 64] >> (i % 64) & 1) : -1;
+    }
+  };
+
+  bool Fields(const PbMessagePlan& plan, const Byte*& p, const Byte* end, int depth, std::uint32_t group,
+              int t, int names, Seen& seen) {
+    while (p < end) {
+      std::uint64_t tag = 0;
+      if (!Varint(p, end, tag)) return false;
+      const auto wire = static_cast<unsigned>(tag & 7);
+      if (tag >> 3 > 0x1FFFFFFF) return Fail(fmt::format("field number {} is out of range", tag >> 3));
+      const auto number = static_cast<std::uint32_t>(tag >> 3);
+      if (number == 0) return Fail("field number 0");
+      if (wire == kPbEndGroup) {
+        if (number == group) return true;
+        return Fail(fmt::format("an end of group {} that no group opened", number));
+      }
+      const PbFieldPlan* f = plan.Find(number);
+      if (!f) {
+        if (!Skip(wire, number, p, end, depth)) {
+          error_.path.push_back(fmt::format(".(field {})", number));
+          return false;
+        }
+        continue;
+      }
+      if (!Field(*f, wire, p, end, t, names, depth)) {
+        error_.path.push_back("." + std::string(f->name));
+        return false;
+      }
+      seen.Set(f->index);
+    }
+    if (group != 0) return Fail(fmt::format("group {} has no end", group));
+    return true;
+  }
+
+  bool Fail(std::string reason) {
+    error_.reason = std::move(reason);
+    return false;
+  }
+
+  bool Varint(const Byte*& p, const Byte* end, std::uint64_t& v) {
+    if (p < end && *p < 0x80) {
+      v = *p++;
+      return true;
+    }
+    // Bits beyond the 64th are dropped, as the C++ library drops them.
+    v = 0;
+    for (int shift = 0; shift < 70; shift += 7) {
+      if (p >= end) return Fail("truncated varint");
+      const Byte b = *p++;
+      v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
+      if (!(b & 0x80)) return true;
+    }
+    return Fail("varint longer than 10 bytes");
+  }
+
+  bool Length(const Byte*& p, const Byte* end, const Byte*& partEnd) {
+    std::uint64_t n = 0;
+    if (!Varint(p, end, n)) return false;
+    if (n > static_cast<std::uint64_t>(end - p))
+      return Fail(fmt::format("length {} is past the end of the input ({} bytes left)", n, end - p));
+    partEnd = p + n;
+    return true;
+  }
+
+  bool Fixed(const Byte*& p, const Byte* end, int bytes, std::uint64_t& v) {
+    if (end - p < bytes) return Fail(fmt::format("truncated {}-byte value", bytes));
+    v = 0;
+    for (int i = 0; i < bytes; ++i) v |= static_cast<std::uint64_t>(p[i]) << (8 * i);
+    p += bytes;
+    return true;
+  }
+
+  bool Skip(unsigned wire, std::uint32_t number, const Byte*& p, const Byte* end, int depth) {
+    std::uint64_t v = 0;
+    const Byte* partEnd = nullptr;
+    switch (wire) {
+      case kPbVarint:
+        return Varint(p, end, v);
+      case kPbFixed64:
+        return Fixed(p, end, 8, v);
+      case kPbFixed32:
+        return Fixed(p, end, 4, v);
+      case kPbLength:
+        if (!Length(p, end, partEnd)) return false;
+        p = partEnd;
+        return true;
+      case kPbStartGroup:
+        if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
+        while (p < end) {
+          std::uint64_t tag = 0;
+          if (!Varint(p, end, tag)) return false;
+          const auto w = static_cast<unsigned>(tag & 7);
+          const std::uint64_t n = tag >> 3;
+          if (w == kPbEndGroup) {
+            if (n == number) return true;
+            return Fail(fmt::format("an end of group {} inside group {}", n, number));
+          }
+          if (n == 0 || n > 0x1FFFFFFF) return Fail(fmt::format("field number {} is out of range", n));
+          if (!Skip(w, static_cast<std::uint32_t>(n), p, end, depth + 1)) return false;
+        }
+        return Fail(fmt::format("group {} has no end", number));
+      default:
+        return Fail(fmt::format("invalid wire type {}", wire));
+    }
+  }
+
+  bool WrongWire(const PbFieldPlan& f, unsigned wire) {
+    return Fail(fmt::format("wire type {} does not fit a {} field", wire, TypeName(f)));
+  }
+
+  void PushSigned(std::int64_t v) { PbPushInt64(L, v); }
+  void PushUnsigned(std::uint64_t v) { PbPushUInt64(L, v); }
+
+  void PushEnum(const PbFieldPlan& f, std::int32_t number) {
+    if (const std::string* name = f.enumType->NameOf(number))
+      lua_pushlstring(L, name->data(), name->size());
+    else
+      lua_pushnumber(L, number);
+  }
+
+  // Reads one scalar of `f` (wire type checked by the caller) and pushes it.
+  bool Value(const PbFieldPlan& f, const Byte*& p, const Byte* end) {
+    std::uint64_t v = 0;
+    switch (f.wireType) {
+      case kPbVarint:
+        if (!Varint(p, end, v)) return false;
+        switch (f.kind) {
+          case PbKind::Int32:
+            lua_pushnumber(L, static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+            break;
+          case PbKind::UInt32:
+            lua_pushnumber(L, static_cast<std::uint32_t>(v));
+            break;
+          case PbKind::SInt32: {
+            const auto u = static_cast<std::uint32_t>(v);
+            lua_pushnumber(L, static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1)));
+            break;
+          }
+          case PbKind::Int64:
+            PushSigned(static_cast<std::int64_t>(v));
+            break;
+          case PbKind::UInt64:
+            PushUnsigned(v);
+            break;
+          case PbKind::SInt64:
+            PushSigned(static_cast<std::int64_t>((v >> 1) ^ (~(v & 1) + 1)));
+            break;
+          case PbKind::Bool:
+            lua_pushboolean(L, v != 0);
+            break;
+          case PbKind::Enum:
+            PushEnum(f, static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+            break;
+          default:
+            return Fail("not a varint field");
+        }
+        return true;
+      case kPbFixed32: {
+        if (!Fixed(p, end, 4, v)) return false;
+        const auto u = static_cast<std::uint32_t>(v);
+        if (f.kind == PbKind::Float) {
+          float x = 0;
+          std::memcpy(&x, &u, 4);
+          lua_pushnumber(L, x);
+        } else if (f.kind == PbKind::SFixed32) {
+          lua_pushnumber(L, static_cast<std::int32_t>(u));
+        } else {
+          lua_pushnumber(L, u);
+        }
+        return true;
+      }
+      case kPbFixed64:
+        if (!Fixed(p, end, 8, v)) return false;
+        if (f.kind == PbKind::Double) {
+          double x = 0;
+          std::memcpy(&x, &v, 8);
+          lua_pushnumber(L, x);
+        } else if (f.kind == PbKind::SFixed64) {
+          PushSigned(static_cast<std::int64_t>(v));
+        } else {
+          PushUnsigned(v);
+        }
+        return true;
+      default: {
+        const Byte* partEnd = nullptr;
+        if (!Length(p, end, partEnd)) return false;
+        lua_pushlstring(L, reinterpret_cast<const char*>(p), static_cast<std::size_t>(partEnd - p));
+        p = partEnd;
+        return true;
+      }
+    }
+  }
+
+  // The value a field without one reads as.
+  void PushDefault(const PbFieldPlan& f) {
+    switch (f.kind) {
+      case PbKind::Bool:
+        lua_pushboolean(L, 0);
+        break;
+      case PbKind::String:
+      case PbKind::Bytes:
+        lua_pushlstring(L, "", 0);
+        break;
+      case PbKind::Enum:
+        lua_pushlstring(L, f.enumType->defaultName.data(), f.enumType->defaultName.size());
+        break;
+      case PbKind::Message:
+      case PbKind::Group: {
+        lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
+        const int t = lua_gettop(L);
+        Defaults(*f.message, t, PushNames(L, cache_, *f.message), Seen{});
+        lua_settop(L, t);
+        break;
+      }
+      default:
+        lua_pushnumber(L, 0);
+        break;
+    }
+  }
+
+  // The zero values of the fields without presence that did not come, and empty tables for the repeated
+  // and map fields that did not.
+  void Defaults(const PbMessagePlan& plan, int t, int names, const Seen& seen) {
+    for (const PbFieldPlan& f : plan.fields) {
+      if (!f.repeated && f.presence) continue;
+      const int has = seen.Has(f.index);
+      if (has == 1) continue;
+      if (has < 0) {
+        PushName(L, names, f);
+        lua_rawget(L, t);
+        const bool present = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (present) continue;
+      }
+      PushName(L, names, f);
+      if (f.repeated)
+        lua_createtable(L, 0, 0);
+      else
+        PushDefault(f);
+      lua_rawset(L, t);
+    }
+  }
+
+  // Pushes the table stored under `f`'s name in `t`, made when missing.
+  void PushContainer(const PbFieldPlan& f, int t, int names) {
+    PushName(L, names, f);
+    lua_rawget(L, t);
+    if (lua_istable(L, -1)) return;
+    lua_pop(L, 1);
+    lua_createtable(L, 0, 0);
+    PushName(L, names, f);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, t);
+  }
+
+  // A message or group value, decoded into the table on top of the stack.
+  bool Nested(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int depth, bool fresh) {
+    if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
+    if (f.kind == PbKind::Group) {
+      if (wire != kPbStartGroup) return WrongWire(f, wire);
+      return Message(*f.message, p, end, depth + 1, fresh, f.number);
+    }
+    if (wire != kPbLength) return WrongWire(f, wire);
+    const Byte* partEnd = nullptr;
+    if (!Length(p, end, partEnd)) return false;
+    if (!Message(*f.message, p, partEnd, depth + 1, fresh, 0)) return false;
+    p = partEnd;
+    return true;
+  }
+
+  bool Field(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int t, int names,
+             int depth) {
+    const int top = lua_gettop(L);
+    const bool ok = f.map        ? MapEntry(f, wire, p, end, t, names, depth)
+                    : f.repeated ? Repeated(f, wire, p, end, t, names, depth)
+                                 : Singular(f, wire, p, end, t, names, depth);
+    lua_settop(L, top);
+    if (ok && f.oneof) {
+      // The last of a oneof's fields is the one it holds.
+      for (int i = 0; i < f.oneof->field_count(); ++i) {
+        const gpb::FieldDescriptor* other = f.oneof->field(i);
+        if (other == f.field) continue;
+        lua_pushlstring(L, other->name().data(), other->name().size());
+        lua_pushnil(L);
+        lua_rawset(L, t);
+      }
+    }
+    return ok;
+  }
+
+  bool Singular(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int t, int names,
+                int depth) {
+    PushName(L, names, f);
+    if (IsMessageKind(f.kind)) {
+      // A message that comes again merges into the one before.
+      lua_pushvalue(L, -1);
+      lua_rawget(L, t);
+      bool fresh = false;
+      if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
+        fresh = true;
+      }
+      if (!Nested(f, wire, p, end, depth, fresh)) return false;
+    } else {
+      if (wire != f.wireType) return WrongWire(f, wire);
+      if (!Value(f, p, end)) return false;
+    }
+    lua_rawset(L, t);
+    return true;
+  }
+
+  bool Repeated(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int t, int names,
+                int depth) {
+    PushContainer(f, t, names);
+    const int array = lua_gettop(L);
+    int n = static_cast<int>(lua_objlen(L, array));
+    if (wire == kPbLength && IsPackable(f.kind)) {
+      const Byte* partEnd = nullptr;
+      if (!Length(p, end, partEnd)) return false;
+      while (p < partEnd) {
+        if (!Value(f, p, partEnd)) {
+          error_.path.push_back(fmt::format("[{}]", n + 1));
+          return false;
+        }
+        lua_rawseti(L, array, ++n);
+      }
+      return true;
+    }
+    bool ok = false;
+    if (IsMessageKind(f.kind)) {
+      lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
+      ok = Nested(f, wire, p, end, depth, true);
+    } else {
+      ok = wire == f.wireType ? Value(f, p, end) : WrongWire(f, wire);
+    }
+    if (!ok) {
+      error_.path.push_back(fmt::format("[{}]", n + 1));
+      return false;
+    }
+    lua_rawseti(L, array, n + 1);
+    return true;
+  }
+
+  bool MapEntry(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int t, int names,
+                int depth) {
+    if (wire != kPbLength) return WrongWire(f, wire);
+    if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
+    const Byte* entryEnd = nullptr;
+    if (!Length(p, end, entryEnd)) return false;
+    const PbFieldPlan& keyField = f.message->fields[0];
+    const PbFieldPlan& valueField = f.message->fields[1];
+    PushContainer(f, t, names);
+    const int map = lua_gettop(L);
+    PushDefault(keyField);
+    PushDefault(valueField);
+    const int key = map + 1;
+    const int value = map + 2;
+    while (p < entryEnd) {
+      std::uint64_t tag = 0;
+      if (!Varint(p, entryEnd, tag)) return false;
+      const auto w = static_cast<unsigned>(tag & 7);
+      const std::uint64_t number = tag >> 3;
+      if (number == 1 || number == 2) {
+        const PbFieldPlan& entryField = number == 1 ? keyField : valueField;
+        if (IsMessageKind(entryField.kind)) {
+          lua_pushvalue(L, value);
+          if (!Nested(entryField, w, p, entryEnd, depth + 1, false)) return false;
+          lua_pop(L, 1);
+          continue;
+        }
+        if (w != entryField.wireType) return WrongWire(entryField, w);
+        if (!Value(entryField, p, entryEnd)) return false;
+        lua_replace(L, number == 1 ? key : value);
+        continue;
+      }
+      if (w == kPbEndGroup) return Fail("an end of group inside a map entry");
+      if (number == 0 || number > 0x1FFFFFFF)
+        return Fail(fmt::format("field number {} is out of range", number));
+      if (!Skip(w, static_cast<std::uint32_t>(number), p, entryEnd, depth + 1)) return false;
+    }
+    lua_rawset(L, map);
+    return true;
+  }
+
+  lua_State* L;
+  int cache_;
+  int maxDepth_;
+  const PbLimits& limits_;
+  PbError& error_;
+};
+
+}  // namespace
+
+void PbPushInt64(lua_State* L, std::int64_t v) {
+  if (v >= -kExact && v <= kExact) {
+    lua_pushnumber(L, static_cast<lua_Number>(v));
+    return;
+  }
+  char text[24];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  lua_pushlstring(L, text, static_cast<std::size_t>(end - text));
+}
+
+void PbPushUInt64(lua_State* L, std::uint64_t v) {
+  if (v <= static_cast<std::uint64_t>(kExact)) {
+    lua_pushnumber(L, static_cast<lua_Number>(v));
+    return;
+  }
+  char text[24];
+  auto [end, ec] = std::to_chars(text, text + sizeof text, v);
+  lua_pushlstring(L, text, static_cast<std::size_t>(end - text));
+}
+
+std::string PbError::Text(std::string_view typeName) const {
+  std::string text(typeName);
+  for (auto it = path.rbegin(); it != path.rend(); ++it) text += *it;
+  return text + ": " + reason;
+}
+
+bool PbEncode(lua_State* L, int index, int cache, const PbMessagePlan& plan, const PbLimits& limits,
+              std::string& out, PbError& error) {
+  const int t = index > 0 ? index : lua_gettop(L) + index + 1;
+  cache = cache > 0 ? cache : lua_gettop(L) + cache + 1;
+  Encoder encoder(L, cache, limits, out, error);
+  const bool ok = encoder.Message(plan, t, 0);
+  encoder.Finish();
+  if (ok && out.size() > static_cast<std::size_t>(INT_MAX)) {
+    error.reason = "the message is longer than 2 GiB";
+    return false;
+  }
+  return ok;
+}
+
+bool PbDecode(lua_State* L, std::string_view bytes, int cache, const PbMessagePlan& plan,
+              const PbLimits& limits, PbError& error) {
+  const int top = lua_gettop(L);
+  cache = cache > 0 ? cache : top + cache + 1;
+  lua_createtable(L, 0, static_cast<int>(plan.fields.size()));
+  Decoder decoder(L, cache, limits, error);
+  const auto* p = reinterpret_cast<const Byte*>(bytes.data());
+  const bool ok = decoder.Message(plan, p, p + bytes.size(), 0, true, 0);
+  if (!ok) lua_settop(L, top);
+  return ok;
+}
+
+}  // namespace engine
