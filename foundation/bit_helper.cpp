@@ -3,7 +3,7 @@
 #include <bit>
 #include <string>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace {
 

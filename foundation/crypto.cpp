@@ -9,7 +9,7 @@
 #include <string>
 
 #include "engine/asset/builtin_resources.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "foundation/detail/files.h"
 #include "foundation/md5.h"
 

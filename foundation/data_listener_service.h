@@ -34,7 +34,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "foundation/enum_helper.h"
 

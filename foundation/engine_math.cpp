@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/error.h"
 #include "engine/core/transform.h"
+#include "engine/log/error.h"
 #include "engine/math/math.h"
 #include "engine/platform/device.h"
 #include "engine/render/camera.h"

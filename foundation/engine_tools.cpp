@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/math/math.h"
 #include "engine/math/random.h"
 #include "engine/platform/clipboard.h"

@@ -24,9 +24,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/log/error.h"
 #include "engine/math/color.h"
 #include "engine/math/random.h"
 #include "engine/math/vector.h"

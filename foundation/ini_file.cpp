@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/asset/builtin_resources.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "foundation/detail/files.h"
 #include "foundation/detail/text.h"

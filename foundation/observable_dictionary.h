@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/error.h"
 #include "engine/core/event.h"
+#include "engine/log/error.h"
 
 namespace Quillmore {
 

@@ -7,8 +7,8 @@
 #include <system_error>
 #include <utility>
 
-#include "engine/core/error.h"
 #include "engine/core/layers.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"

@@ -7,8 +7,8 @@
 #include <cctype>
 #include <exception>
 
-#include "engine/core/error.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/secret_store.h"

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
 #include "engine/core/json.h"
+#include "engine/log/error.h"
 #include "foundation/detail/text.h"
 
 namespace Config {

@@ -10,9 +10,9 @@
 #include <exception>
 #include <limits>
 
-#include "engine/core/error.h"
-#include "engine/core/text.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/net/http.h"

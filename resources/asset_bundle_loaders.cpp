@@ -1,10 +1,10 @@
 // The loaders of the bundle manager: asset paths to objects, blocking and asynchronous.
 #include <fmt/format.h>
 
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
-#include "engine/log/log.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
+#include "engine/log/log.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/asset_watchers.h"
 

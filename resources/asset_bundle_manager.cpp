@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <charconv>
 
-#include "engine/asset/shader_asset.h"
-#include "engine/core/error.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/render/shader_asset.h"
 #include "engine/ui/text.h"
 #include "foundation/app_const.h"
 #include "foundation/detail/text.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/core/error.h"
-#include "engine/platform/atomic_file.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
 #include "foundation/detail/files.h"
 #include "foundation/util.h"
 

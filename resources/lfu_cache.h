@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "foundation/detail/text_form.h"
 
 // The destroy strategy of an LFUCache: whether an entry may be evicted, and the release of what it holds.

@@ -14,8 +14,8 @@
 #include <string_view>
 
 #include "engine/asset/asset.h"
-#include "engine/core/error.h"
 #include "engine/core/object.h"
+#include "engine/log/error.h"
 #include "engine/routine/routine.h"
 
 namespace engine {

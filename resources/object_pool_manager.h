@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "foundation/singleton.h"
 

@@ -20,10 +20,10 @@
 #include <vector>
 
 #include "engine/asset/data_asset.h"
-#include "engine/asset/sprite.h"
 #include "engine/audio/audio_clip.h"
 #include "engine/core/promise.h"
 #include "engine/core/scene_object.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/load_operation.h"

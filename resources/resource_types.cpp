@@ -2,8 +2,8 @@
 
 #include <mutex>
 
-#include "engine/asset/engine_types.h"
 #include "engine/core/type_info.h"
+#include "engine/startup/engine_types.h"
 #include "resources/asset_watchers.h"
 
 namespace Quillmore::Resources {

@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/asset/sprite.h"
+#include "engine/render/sprite.h"
 
 namespace Quillmore::Resource {
 

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/lua/lua_state.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/text/localization_components.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/local_url.h"
 #include "engine/net/web_request.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/asset/sprite.h"
 #include "engine/math/vector.h"
+#include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/ui/raw_image.h"
 #include "foundation/singleton.h"

@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
-#include "engine/log/log.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
+#include "engine/log/log.h"
 #include "foundation/app_const.h"
 #include "foundation/crypto.h"
 #include "foundation/util.h"

@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "engine/asset/detail/builtin_decoders.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace engine {
 namespace {
@@ -49,6 +49,16 @@ std::string TextAsset::Text() const {
 
 void TextAsset::ReleaseContent() {
   std::vector<std::uint8_t>().swap(bytes_);
+}
+
+std::string_view AssetSource::Text() const {
+  std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  return text;
+}
+
+std::string AssetSource::What() const {
+  return fmt::format("{} \"{}\"", AssetTypeName(entry.type), entry.name);
 }
 
 void AssetDecoders::Register(AssetType type, AssetDecoder decoder) {

@@ -1,8 +1,9 @@
 #pragma once
 // Assets loaded from bundles, and the registry of decoders that turn an entry's bytes into an asset by the
-// entry's type tag. The container knows no asset kind itself: the engine's kinds (text, bytes, templates,
-// textures, sprite sheets, the manifest, scenes, fonts, shaders, materials, audio clips, data and skeleton
-// data) are in one table from the start, and other kinds register their decoders without touching it.
+// entry's type tag. The container knows no asset kind itself: this library's own kinds (text, bytes,
+// templates, the manifest, scenes, fonts, data and skeleton data) are in its table from the start; the
+// libraries above register theirs (render: textures, sprite sheets, shaders, materials; audio: clips) when
+// engine::RegisterEngineTypes runs, and other kinds register their decoders the same way.
 
 #include <cstdint>
 #include <functional>
@@ -81,6 +82,11 @@ struct AssetSource {
   Bundle& bundle;
   const BundleEntry& entry;
   std::span<const std::uint8_t> bytes;
+
+  // The bytes as UTF-8 text, without a leading UTF-8 byte-order mark.
+  std::string_view Text() const;
+  // How a decoder names the entry in its errors: the type's name and the entry's ("texture \"ui/bg.png\"").
+  std::string What() const;
 };
 
 // Turns an entry into an asset; throws (FormatError, say) when the bytes are not what the type promises.
@@ -90,7 +96,7 @@ using AssetDecoder = std::function<std::shared_ptr<Asset>(const AssetSource&)>;
 class AssetDecoders {
  public:
   // Registers the decoder of one type tag, on the main thread before bundles of that type load.
-  // DuplicateKeyError when the tag has one (every tag of AssetType has one from the start).
+  // DuplicateKeyError when the tag has one (every tag of AssetType has one once RegisterEngineTypes ran).
   static void Register(AssetType type, AssetDecoder decoder);
   // The decoder of a tag, or none.
   static const AssetDecoder* Find(AssetType type);

@@ -1,22 +1,27 @@
 #pragma once
 // Built-in resources: small texts and byte files shipped in the application package's "resources/"
-// folder (docs/package.md), addressed by a name without extension.
+// folder (docs/package.md), addressed by a name without extension. This library reads texts, bytes and
+// object templates; the libraries above add their kinds (render: textures, sprites, materials) through
+// RegisterKind, so Load finds them too.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "engine/log/error.h"
+#include "engine/log/log.h"
 
 namespace engine {
 
-class Material;
 class Object;
 class SceneObject;
-class Sprite;
 class TextAsset;
-class Texture2D;
 class TypeInfo;
 
 class BuiltinResources {
@@ -45,20 +50,49 @@ class BuiltinResources {
 
   // The text or byte file LoadBytes finds, as a text asset named like the resource's last segment.
   static std::shared_ptr<TextAsset> LoadTextAsset(std::string_view name);
-  // <name> + the first of ".png", ".jpg", ".jpeg": a decoded, readable texture.
-  static std::shared_ptr<Texture2D> LoadTexture(std::string_view name);
-  // The texture LoadTexture finds, as one sprite covering it with its pivot at the centre, named like the
-  // resource's last segment.
-  static std::shared_ptr<Sprite> LoadSprite(std::string_view name);
-  // <name> + ".mat": a material entry's JSON (docs/bundles.md); the textures it names are built-in textures.
-  static std::shared_ptr<Material> LoadMaterial(std::string_view name);
-  // The resource of that name whose kind is `type` or derives from it, trying text assets, textures,
-  // sprites, materials and object templates (their prototype) in that order. None when no such kind finds
-  // the resource.
+  // The resource of that name whose kind is `type` or derives from it, trying text assets, the registered
+  // kinds in the order they were registered (once engine::RegisterEngineTypes ran: textures, sprites,
+  // materials) and object templates (their prototype), in that order. None when no such kind finds the
+  // resource.
   static Object* Load(std::string_view name, const TypeInfo& type);
 
   // The resources folder of the current package: Device::Facts().dataPath + "/resources".
   static std::string Folder();
+
+  // ---- For the libraries that add kinds ----
+
+  // Adds a kind to Load: `load` answers the resource of that name as an object of `type`, or none. Main
+  // thread, at start; a kind registered twice is tried twice.
+  static void RegisterKind(const TypeInfo& type, std::function<Object*(std::string_view name)> load);
+
+  // The bytes of <package>/resources/<name> + the first of `extensions` that names a regular file; the
+  // same refusals and warnings as LoadBytes.
+  static std::optional<std::vector<std::uint8_t>> LoadFile(std::string_view name,
+                                                           std::span<const std::string_view> extensions);
+
+  // The resource name's last "/" segment, which names what is made of it.
+  static std::string LastSegment(std::string_view name);
+
+  // One run-long cache per kind T: `load()` runs once per name and what it made is kept. A load that
+  // answers none or throws an engine::Error (logged as an error naming the resource) is not kept, so the
+  // next call tries again.
+  template <typename T, typename Make>
+  static std::shared_ptr<T> Cached(std::string_view name, Make load);
 };
+
+template <typename T, typename Make>
+std::shared_ptr<T> BuiltinResources::Cached(std::string_view name, Make load) {
+  static std::unordered_map<std::string, std::shared_ptr<T>> cache;
+  if (auto it = cache.find(std::string(name)); it != cache.end()) return it->second;
+  std::shared_ptr<T> made;
+  try {
+    made = load();
+  } catch (const Error& e) {
+    Log::Error("built-in resource \"{}\": {}", name, e.what());
+    return nullptr;
+  }
+  if (made) cache.emplace(std::string(name), made);
+  return made;
+}
 
 }  // namespace engine

@@ -5,10 +5,10 @@
 #include <fstream>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
+#include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
-#include "engine/core/text.h"
 
 namespace engine {
 namespace {

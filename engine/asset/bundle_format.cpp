@@ -8,8 +8,8 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "engine/core/error.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "engine/platform/safe_name.h"
 
 namespace engine {

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <unordered_set>
 
-#include "engine/core/error.h"
 #include "engine/core/json.h"
+#include "engine/log/error.h"
 
 namespace engine {
 

@@ -4,18 +4,18 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/asset/asset_types.h"
 #include "engine/asset/detail/json_fields.h"
-#include "engine/asset/engine_types.h"
-#include "engine/core/error.h"
-#include "engine/core/type_info.h"
-#include "engine/log/log.h"
 #include "engine/core/json.h"
+#include "engine/core/type_info.h"
+#include "engine/log/error.h"
+#include "engine/log/log.h"
 
 namespace engine {
 
 std::shared_ptr<DataAsset> DataAsset::FromText(std::string_view json, const std::string& what) {
   using Json = nlohmann::json;
-  RegisterEngineTypes();
+  RegisterAssetTypes();
   Json root = ParseJson(json, what);
   auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
   if (!root.is_object()) throw fail("a data entry is a JSON object");

@@ -6,13 +6,13 @@
 #include <optional>
 #include <vector>
 
+#include "engine/asset/asset_types.h"
 #include "engine/asset/detail/json_fields.h"
-#include "engine/asset/engine_types.h"
-#include "engine/core/error.h"
+#include "engine/core/json.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "engine/core/json.h"
 
 namespace engine {
 
@@ -157,7 +157,7 @@ class Builder {
   explicit Builder(const std::string& templateName) : name_(templateName) {}
 
   SceneObject* Build(const Json& rootNode) {
-    RegisterEngineTypes();
+    RegisterAssetTypes();
     root_ = SceneObject::CreatePrototype(rootNode.value("name", name_));
     Setup(root_, rootNode, "");
     // Fields once every object and component exists, parents first, so references resolve anywhere.

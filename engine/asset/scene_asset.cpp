@@ -6,10 +6,10 @@
 
 #include "engine/asset/bundle.h"
 #include "engine/asset/object_template.h"
-#include "engine/core/error.h"
-#include "engine/core/scene_object.h"
-#include "engine/scene/scenes.h"
 #include "engine/core/json.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/error.h"
+#include "engine/scene/scenes.h"
 
 namespace engine {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace engine {
 namespace {

@@ -14,7 +14,12 @@ Engine& Engine::Get() {
   return *instance_;
 }
 
-Engine::Engine() {
+Engine::Engine()
+    : routines_(RoutineHost{
+          [this] {
+            return RoutineClock{clock_.time, clock_.unscaledTime, clock_.frameCount, stepping_ > 0};
+          },
+          [](const Component* owner) { return owner->GetType().FullName(); }}) {
   MainThreadQueue::BindToCurrentThread();
   activeScene_ = CreateSceneRecord("");
   keptScene_ = CreateSceneRecord("KeptAcrossLoads", SceneKind::Kept);
@@ -42,7 +47,9 @@ std::vector<std::function<void()>>& Engine::ResetListeners() {
   return listeners;
 }
 
-void Engine::AddResetListener(std::function<void()> listener) { ResetListeners().push_back(std::move(listener)); }
+void Engine::AddResetListener(std::function<void()> listener) {
+  ResetListeners().push_back(std::move(listener));
+}
 
 // ---- objects ----
 
@@ -52,7 +59,9 @@ SceneObject* Engine::Adopt(std::unique_ptr<SceneObject> object) {
   return raw;
 }
 
-void Engine::RegisterComponent(Component* component) { components_.push_back(component); }
+void Engine::RegisterComponent(Component* component) {
+  components_.push_back(component);
+}
 
 void Engine::AddRoot(SceneObject* object, int sceneHandle) {
   if (sceneHandle == 0) sceneHandle = buildTarget_ ? buildTarget_ : activeScene_;
@@ -291,7 +300,8 @@ void Engine::DestroySceneRecord(int handle) {
 
 // ---- delayed calls ----
 
-void Engine::CallLater(Component* component, std::string_view method, float delay, float interval, bool repeat) {
+void Engine::CallLater(Component* component, std::string_view method, float delay, float interval,
+                       bool repeat) {
   if (!component->GetType().FindMethod(method, 0)) {
     Log::Error("Trying to call method: {}.{} couldn't be called.", component->GetType().Name(), method);
     return;
@@ -390,8 +400,10 @@ void Engine::Step(float dt) {
     pendingDestroy_.clear();
     for (auto& h : pending)
       if (Object* o = h.Get()) {
-        if (auto* so = dynamic_cast<SceneObject*>(o)) DestroyObjectNow(so);
-        else if (auto* c = dynamic_cast<Component*>(o)) DestroyComponentNow(c);
+        if (auto* so = dynamic_cast<SceneObject*>(o))
+          DestroyObjectNow(so);
+        else if (auto* c = dynamic_cast<Component*>(o))
+          DestroyComponentNow(c);
       }
   }
   --stepping_;
@@ -409,8 +421,7 @@ void Engine::Quit() {
   if (quitting_) return;
   quitRequested_ = true;
   for (std::size_t i = 0; i < components_.size(); ++i)
-    if (Component* c = components_[i]; c->created_ && c->IsAlive())
-      Guard(c, "OnQuit", [&] { c->OnQuit(); });
+    if (Component* c = components_[i]; c->created_ && c->IsAlive()) Guard(c, "OnQuit", [&] { c->OnQuit(); });
   quitting_ = true;
   std::vector<int> handles;
   for (const auto& s : scenes_) handles.push_back(s->handle);

@@ -26,9 +26,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/core/error.h"
 #include "engine/core/object.h"
 #include "engine/core/value.h"
+#include "engine/log/error.h"
 
 namespace engine {
 

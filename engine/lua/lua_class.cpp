@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/lua/lua_state.h"
 

@@ -38,9 +38,9 @@
 #include <typeinfo>
 #include <utility>
 
-#include "engine/core/error.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
+#include "engine/log/error.h"
 #include "engine/lua/detail/lua_core.h"
 #include "engine/lua/lua_ref.h"
 #include "engine/lua/lua_stack.h"

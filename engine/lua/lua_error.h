@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace engine {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "engine/core/error.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "engine/platform/device.h"
 
 namespace engine {

@@ -21,8 +21,8 @@
 #include <variant>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/url.h"
 

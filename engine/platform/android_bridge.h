@@ -14,7 +14,7 @@
 #include <variant>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace engine {
 

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <utility>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/device.h"
 

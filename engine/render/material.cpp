@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
 #include "engine/core/json.h"
+#include "engine/log/error.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <limits>
 #include <optional>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 #include <stb_image.h>
 

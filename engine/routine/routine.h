@@ -22,6 +22,7 @@
 namespace engine {
 
 class Component;
+class RoutineScheduler;
 struct RoutineState;
 
 // Resume in the next frame's routine pass.
@@ -70,6 +71,7 @@ enum class WaitKind { None, NextFrame, EndOfFrame, ScaledTime, RealTime, Predica
 
 struct RoutineState {
   std::coroutine_handle<> handle;
+  RoutineScheduler* scheduler = nullptr;  // set when started; every wait begins after that
   Component* owner = nullptr;
   WaitKind wait = WaitKind::None;
   double until = 0;                       // ScaledTime / RealTime

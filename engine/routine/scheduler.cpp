@@ -2,17 +2,18 @@
 
 #include <algorithm>
 
-#include "engine/core/component.h"
-#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace engine {
 
-RoutineScheduler::~RoutineScheduler() { StopAll(); }
+RoutineScheduler::~RoutineScheduler() {
+  StopAll();
+}
 
 RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   std::shared_ptr<RoutineState> state = routine.Release();
   if (!state) return {};
+  state->scheduler = this;
   state->owner = owner;
   states_.push_back(state);
   Resume(state);
@@ -69,24 +70,29 @@ void RoutineScheduler::StopAll() {
 void RoutineScheduler::BeginWait(RoutineState& state, WaitKind kind) {
   state.wait = kind;
   // A wait begun between frames belongs to the frame before the next one, so the next Step may end it.
-  Engine& engine = Engine::Get();
-  state.waitFrame = engine.GetClock().frameCount - (engine.InFrame() ? 0 : 1);
+  const RoutineClock clock = host_.clock();
+  state.waitFrame = clock.frameCount - (clock.inFrame ? 0 : 1);
   state.waitPass = pass_;
 }
 
 bool RoutineScheduler::Due(const RoutineState& s) const {
   if (s.finished || s.stopped || s.running) return false;
-  const auto& clock = Engine::Get().GetClock();
+  const RoutineClock clock = host_.clock();
   // Every wait of the routine pass lasts at least until the next frame.
   if (s.waitFrame >= clock.frameCount && s.wait != WaitKind::EndOfFrame) return false;
   // Small tolerance: summed float deltas land a hair short of round figures.
   constexpr double kTolerance = 1e-6;
   switch (s.wait) {
-    case WaitKind::NextFrame: return true;
-    case WaitKind::ScaledTime: return clock.time + kTolerance >= s.until;
-    case WaitKind::RealTime: return clock.unscaledTime + kTolerance >= s.until;
-    case WaitKind::Predicate: return s.predicate && s.predicate();
-    default: return false;
+    case WaitKind::NextFrame:
+      return true;
+    case WaitKind::ScaledTime:
+      return clock.time + kTolerance >= s.until;
+    case WaitKind::RealTime:
+      return clock.unscaledTime + kTolerance >= s.until;
+    case WaitKind::Predicate:
+      return s.predicate && s.predicate();
+    default:
+      return false;
   }
 }
 
@@ -137,43 +143,40 @@ void Routine::promise_type::unhandled_exception() {
   try {
     throw;
   } catch (const std::exception& e) {
-    const char* owner = state->owner ? state->owner->GetType().FullName().c_str() : "none";
+    const std::string owner =
+        state->owner && state->scheduler ? state->scheduler->OwnerName(state->owner) : "none";
     Log::Exception("routine on {}: {}", owner, e.what());
   } catch (...) {
     Log::Exception("routine: unknown exception");
   }
 }
 
-namespace {
-RoutineScheduler& Scheduler() { return Engine::Get().Routines(); }
-}  // namespace
-
 using Suspend = Routine::promise_type::Suspend;
 
 Suspend Routine::promise_type::await_transform(NextFrame) {
-  Scheduler().BeginWait(*state, WaitKind::NextFrame);
+  state->scheduler->BeginWait(*state, WaitKind::NextFrame);
   return {state.get()};
 }
 
 Suspend Routine::promise_type::await_transform(EndOfFrame) {
-  Scheduler().BeginWait(*state, WaitKind::EndOfFrame);
+  state->scheduler->BeginWait(*state, WaitKind::EndOfFrame);
   return {state.get()};
 }
 
 Suspend Routine::promise_type::await_transform(WaitSeconds w) {
-  Scheduler().BeginWait(*state, WaitKind::ScaledTime);
-  state->until = Engine::Get().GetClock().time + w.seconds;
+  state->scheduler->BeginWait(*state, WaitKind::ScaledTime);
+  state->until = state->scheduler->Clock().time + w.seconds;
   return {state.get()};
 }
 
 Suspend Routine::promise_type::await_transform(WaitRealSeconds w) {
-  Scheduler().BeginWait(*state, WaitKind::RealTime);
-  state->until = Engine::Get().GetClock().unscaledTime + w.seconds;
+  state->scheduler->BeginWait(*state, WaitKind::RealTime);
+  state->until = state->scheduler->Clock().unscaledTime + w.seconds;
   return {state.get()};
 }
 
 Suspend Routine::promise_type::await_transform(WaitUntil w) {
-  Scheduler().BeginWait(*state, WaitKind::Predicate);
+  state->scheduler->BeginWait(*state, WaitKind::Predicate);
   state->predicate = std::move(w.predicate);
   return {state.get()};
 }
@@ -185,14 +188,14 @@ Suspend Routine::promise_type::await_transform(WaitWhile w) {
 Suspend Routine::promise_type::await_transform(const RoutineHandle& h) {
   auto awaited = h.State().lock();
   if (!awaited || awaited->finished || awaited->stopped) return {state.get(), true};
-  Scheduler().BeginWait(*state, WaitKind::Routine);
+  state->scheduler->BeginWait(*state, WaitKind::Routine);
   state->awaited = awaited;
   awaited->waiters.push_back(state);
   return {state.get()};
 }
 
 Suspend Routine::promise_type::await_transform(Routine&& child) {
-  RoutineHandle h = Scheduler().Start(state->owner, std::move(child));
+  RoutineHandle h = state->scheduler->Start(state->owner, std::move(child));
   return await_transform(h);
 }
 

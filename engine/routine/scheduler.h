@@ -1,17 +1,35 @@
 #pragma once
 // The scheduler behind Component::StartRoutine: keeps running routines and resumes them in the frame's
-// routine pass and end-of-frame pass.
+// routine pass and end-of-frame pass. It knows the frame loop only through the host it is given, so the
+// object model can own it without the scheduler depending on the object model.
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/routine/routine.h"
 
 namespace engine {
 
+// The frame time waits are measured against, as the frame loop sees it now.
+struct RoutineClock {
+  double time = 0;          // scaled seconds
+  double unscaledTime = 0;  // unscaled seconds
+  int frameCount = 0;       // frames completed
+  bool inFrame = false;     // true while a frame runs
+};
+
+// What the scheduler asks of the frame loop that runs it.
+struct RoutineHost {
+  std::function<RoutineClock()> clock;
+  // How a routine's owner is named in a log line ("Engine.Component").
+  std::function<std::string(const Component*)> ownerName;
+};
+
 class RoutineScheduler {
  public:
-  RoutineScheduler() = default;
+  explicit RoutineScheduler(RoutineHost host) : host_(std::move(host)) {}
   ~RoutineScheduler();
   RoutineScheduler(const RoutineScheduler&) = delete;
   RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -30,6 +48,8 @@ class RoutineScheduler {
   // Called by the awaiters when a routine suspends.
   void BeginWait(RoutineState& state, WaitKind kind);
   unsigned PassSerial() const { return pass_; }
+  RoutineClock Clock() const { return host_.clock(); }
+  std::string OwnerName(const Component* owner) const { return host_.ownerName(owner); }
 
  private:
   void Resume(const std::shared_ptr<RoutineState>& state);
@@ -37,6 +57,7 @@ class RoutineScheduler {
   bool Due(const RoutineState& state) const;
   void Compact();
 
+  RoutineHost host_;
   std::vector<std::shared_ptr<RoutineState>> states_;
   unsigned pass_ = 0;
 };

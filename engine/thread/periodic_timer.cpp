@@ -1,6 +1,6 @@
 #include "engine/thread/periodic_timer.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 #pragma once
 // Image elements: a sprite, tinted by the graphic's colour.
 
-#include "engine/asset/sprite.h"
+#include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace foundation::detail {
 namespace {

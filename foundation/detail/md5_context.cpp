@@ -1,6 +1,6 @@
 #include "foundation/detail/md5_context.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "foundation/detail/files.h"
 
 namespace foundation::detail {

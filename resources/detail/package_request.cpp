@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/platform/device.h"
 #include "engine/thread/main_thread_queue.h"
 #include "foundation/safe_path.h"

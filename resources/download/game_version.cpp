@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "foundation/detail/text.h"
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Brimwick {
 namespace {

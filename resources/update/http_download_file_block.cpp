@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "engine/thread/work_item_pool.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "core/constants.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/md5.h"

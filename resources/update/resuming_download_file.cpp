@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
 #include "resources/download/contract/events.h"

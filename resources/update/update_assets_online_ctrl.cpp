@@ -9,9 +9,9 @@
 
 #include "core/constants.h"
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/atomic_file.h"

@@ -10,7 +10,7 @@
 
 #include "core/constants.h"
 #include "engine/core/text.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/detail/text.h"

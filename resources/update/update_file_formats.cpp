@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/core/error.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "foundation/detail/text.h"
 #include "foundation/user_config.h"
 

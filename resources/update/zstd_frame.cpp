@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <new>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Brimwick {
 namespace {

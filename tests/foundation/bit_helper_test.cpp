@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/platform/device.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"

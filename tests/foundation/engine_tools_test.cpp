@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/math/random.h"
 #include "engine/platform/clipboard.h"
 #include "engine/platform/device.h"

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <thread>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "support/temp_package.h"
 
 namespace Quillmore {

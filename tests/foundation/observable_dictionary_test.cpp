@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Quillmore {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/layers.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/secret_store.h"

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/math/random.h"
 #include "engine/net/http.h"

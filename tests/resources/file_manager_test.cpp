@@ -9,7 +9,7 @@
 #include <iterator>
 #include <set>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "support/temp_package.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "tools/pack/pack.h"
 
 namespace zr5::pack {

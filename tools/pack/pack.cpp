@@ -7,8 +7,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
 #include "engine/core/text.h"
+#include "engine/log/error.h"
 #include "foundation/crypto.h"
 #include "foundation/md5.h"
 #include "foundation/safe_path.h"

@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "engine/asset/builtin_resources.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "ui/text/language_tips.h"
 

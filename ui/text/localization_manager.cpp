@@ -5,7 +5,7 @@
 #include <array>
 #include <utility>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "resources/resource_manager.h"
 #include "ui/text/localization_components.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/asset/sprite.h"
 #include "engine/core/object.h"
+#include "engine/render/sprite.h"
 
 struct MsgInfo {
   // An empty message of kind 1 without sprite.

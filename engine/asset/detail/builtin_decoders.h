@@ -1,5 +1,5 @@
 #pragma once
-// The decoders of every asset kind the engine knows, in one table (docs/bundles.md, "Type tags").
+// The decoders of the asset kinds this library defines itself, in one table (docs/bundles.md, "Type tags").
 
 #include <utility>
 #include <vector>

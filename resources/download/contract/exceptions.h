@@ -4,7 +4,7 @@
 #include <exception>
 #include <string>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "resources/download/contract/download_check_result.h"
 
 namespace Vellor::Downloader::Business::Contract::Exceptions {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "resources/download/contract/exceptions.h"

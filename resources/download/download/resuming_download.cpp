@@ -1,6 +1,6 @@
 #include "resources/download/download/resuming_download.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "resources/download/contract/exceptions.h"

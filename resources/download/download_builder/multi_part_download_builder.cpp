@@ -1,6 +1,6 @@
 #include "resources/download/download_builder/multi_part_download_builder.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Vellor::Downloader::Business::DownloadBuilder {
 

@@ -1,6 +1,6 @@
 #include "resources/download/download_builder/resuming_download_builder.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "resources/download/download/resuming_download.h"
 
 namespace Vellor::Downloader::Business::DownloadBuilder {

@@ -1,6 +1,6 @@
 #include "resources/download/download_builder/simple_download_builder.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "resources/download/download/simple_download.h"
 
 namespace Vellor::Downloader::Business::DownloadBuilder {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Vellor::Downloader::Business::Observer {
 

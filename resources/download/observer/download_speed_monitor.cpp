@@ -1,6 +1,6 @@
 #include "resources/download/observer/download_speed_monitor.h"
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Vellor::Downloader::Business::Observer {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Vellor::Downloader::Business::Observer {
 

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Vellor::Downloader::Business::Observer {
 namespace {

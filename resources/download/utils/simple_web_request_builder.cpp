@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/net/http.h"
 #include "foundation/util.h"
 

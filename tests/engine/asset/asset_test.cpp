@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+#include "engine/startup/engine_types.h"
+
 namespace engine {
 namespace {
 
@@ -19,7 +21,11 @@ TEST(TextAssetTest, TextDropsAByteOrderMarkBytesKeepEverything) {
   EXPECT_EQ(binary.Text(), std::string("\x00\xEF\xBB\xBF", 4));  // only a leading mark goes
 }
 
-TEST(AssetDecodersTest, EveryEngineKindIsThereFromTheStart) {
+TEST(AssetDecodersTest, TheAssetKindsAreThereFromTheStartEveryKindOnceTheEngineRegistered) {
+  for (AssetType own : {AssetType::Text, AssetType::Bytes, AssetType::Template, AssetType::Manifest,
+                        AssetType::Scene, AssetType::Font, AssetType::Data, AssetType::Skeleton})
+    EXPECT_NE(AssetDecoders::Find(own), nullptr) << AssetTypeName(own);
+  RegisterEngineTypes();
   for (int tag = 1; tag <= static_cast<int>(AssetType::Skeleton); ++tag) {
     const auto type = static_cast<AssetType>(tag);
     EXPECT_NE(AssetDecoders::Find(type), nullptr) << AssetTypeName(type);

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/asset/sprite.h"
+#include <memory>
+
+#include "engine/asset/font.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "engine/render/material.h"
-#include "support/images.h"
 #include "support/temp_package.h"
 
 namespace engine {
@@ -105,42 +105,30 @@ TEST(BuiltinResourcesTest, MissingTemplatesAreNoneMalformedOnesAreLogged) {
   Engine::Reset();
 }
 
-TEST(BuiltinResourcesTest, TexturesSpritesAndMaterialsAreReadOnceByName) {
+TEST(BuiltinResourcesTest, RegisteredKindsComeAfterTextsAndBeforeTemplates) {
   TempPackage package;
-  package.WriteResource("Other/bg.png", zr5::test::AsText(zr5::test::MakePng(6, 4, 3)));
-  package.WriteResource("Other/UIGray.mat",
-                        R"({"shader": "Custom/Gray", "textures": {"_MainTex": "Other/bg"}})");
-  package.WriteResource("Other/Broken.mat", R"({"textures": {"_MainTex": "Other/none"}})");
-  package.WriteResource("Other/note.txt", "words");
+  package.WriteResource("note.txt", "words");
+  package.WriteResource("Box.json", R"({"name": "Box"})");
+  // Kinds stay registered for the run, so what the kind uses outlives the test.
+  static const auto face = std::make_shared<Font>("face");
+  static std::vector<std::string> asked;
+  asked.clear();
+  BuiltinResources::RegisterKind(Font::StaticType(), [](std::string_view name) -> Object* {
+    asked.emplace_back(name);
+    return name == "face" ? face.get() : nullptr;
+  });
 
-  std::shared_ptr<Texture2D> bg = BuiltinResources::LoadTexture("Other/bg");
-  ASSERT_TRUE(bg);
-  EXPECT_EQ(bg->Width(), 6);
-  EXPECT_EQ(bg->Name(), "bg");
-  EXPECT_EQ(BuiltinResources::LoadTexture("Other/bg"), bg);
-  std::shared_ptr<Sprite> sprite = BuiltinResources::LoadSprite("Other/bg");
-  ASSERT_TRUE(sprite);
-  EXPECT_EQ(sprite->GetTexture(), bg);
-  EXPECT_EQ(sprite->GetRect().width, 6);
-  std::shared_ptr<Material> gray = BuiltinResources::LoadMaterial("Other/UIGray");
-  ASSERT_TRUE(gray);
-  EXPECT_EQ(gray->GetTexture("_MainTex"), bg);
-  EXPECT_EQ(gray->Name(), "UIGray");
-
-  LogCapture log;
-  EXPECT_EQ(BuiltinResources::LoadMaterial("Other/Broken"), nullptr);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "built-in resource \"Other/Broken\""));
-  EXPECT_EQ(BuiltinResources::LoadTexture("Other/note"), nullptr) << "a text is no texture";
-
-  // By type: the kind asked for or any kind derived from it.
-  EXPECT_EQ(BuiltinResources::Load("Other/UIGray", Material::StaticType()), gray.get());
-  EXPECT_EQ(BuiltinResources::Load("Other/bg", Texture::StaticType()), bg.get());
-  EXPECT_EQ(BuiltinResources::Load("Other/bg", Sprite::StaticType()), sprite.get());
-  EXPECT_EQ(BuiltinResources::Load("Other/note", Texture::StaticType()), nullptr);
-  Object* note = BuiltinResources::Load("Other/note", Object::StaticType());
-  ASSERT_NE(dynamic_cast<TextAsset*>(note), nullptr);
-  EXPECT_EQ(dynamic_cast<TextAsset*>(note)->Text(), "words");
-  EXPECT_EQ(BuiltinResources::Load("Absent", Object::StaticType()), nullptr);
+  EXPECT_EQ(BuiltinResources::Load("face", Font::StaticType()), face.get());
+  EXPECT_EQ(BuiltinResources::Load("face", Object::StaticType()), face.get());
+  // A text is found first; a kind that answers none passes the name on to the templates.
+  EXPECT_NE(dynamic_cast<TextAsset*>(BuiltinResources::Load("note", Object::StaticType())), nullptr);
+  EXPECT_EQ(BuiltinResources::Load("note", Font::StaticType()), nullptr);
+  Object* box = BuiltinResources::Load("Box", SceneObject::StaticType());
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->Name(), "Box");
+  // Only asked for what may be a font.
+  EXPECT_EQ(asked, (std::vector<std::string>{"face", "face", "note"}));
+  Engine::Reset();
 }
 
 }  // namespace

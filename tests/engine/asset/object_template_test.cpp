@@ -7,9 +7,10 @@
 
 #include "engine/asset/bundle.h"
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/startup/engine_types.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
@@ -56,7 +57,10 @@ class Probe : public Component {
 
 class ObjectTemplateTest : public ::testing::Test {
  protected:
-  void SetUp() override { TypeRegistry::Register<Probe>(); }
+  void SetUp() override {
+    RegisterEngineTypes();
+    TypeRegistry::Register<Probe>();
+  }
   void TearDown() override { Engine::Reset(); }
 };
 

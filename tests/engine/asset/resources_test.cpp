@@ -4,14 +4,16 @@
 
 #include "engine/asset/bundle.h"
 #include "engine/asset/object_template.h"
-#include "engine/asset/sprite.h"
 #include "engine/core/engine.h"
+#include "engine/render/sprite.h"
+#include "engine/startup/engine_types.h"
 #include "support/images.h"
 
 namespace engine {
 namespace {
 
 TEST(ResourcesTest, UnloadUnusedAssetsFreesOnlyWhatNothingHoldsOrNames) {
+  RegisterEngineTypes();
   BundleWriter w("mixed.ab");
   w.Add("a.txt", AssetType::Text, std::string_view("a"));
   w.Add("b.txt", AssetType::Text, std::string_view("b"));

@@ -4,8 +4,8 @@
 
 #include "engine/asset/bundle.h"
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/scene/scenes.h"
 
 namespace engine {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/lua/lua_state.h"
 #include "support/lua_eval.h"

@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "support/lua_eval.h"
 #include "support/temp_package.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "support/websocket_test_server.h"
 
 namespace engine::net {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "support/files.h"
 #include "support/temp_package.h"
 

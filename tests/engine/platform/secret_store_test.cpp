@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
 #include "support/temp_package.h"
 

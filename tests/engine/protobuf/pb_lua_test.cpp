@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "game.pb.h"
 #include "support/lua_eval.h"
 #include "support/pb_fixture.h"

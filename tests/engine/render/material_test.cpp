@@ -1,5 +1,5 @@
 #include "engine/render/material.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 #include <gtest/gtest.h>
 

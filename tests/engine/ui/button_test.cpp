@@ -10,6 +10,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "engine/ui/ui_types.h"
 
 namespace engine {
 namespace {
@@ -27,6 +28,7 @@ class ButtonTest : public ::testing::Test {
  protected:
   void SetUp() override {
     trace.clear();
+    RegisterUiTypes();
     TypeRegistry::Register<Recorder>();
   }
   void TearDown() override { Engine::Reset(); }

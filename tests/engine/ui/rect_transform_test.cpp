@@ -5,12 +5,14 @@
 #include "engine/asset/object_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/ui/ui_types.h"
 
 namespace engine {
 namespace {
 
 class RectTransformTest : public ::testing::Test {
  protected:
+  void SetUp() override { RegisterUiTypes(); }
   void TearDown() override { Engine::Reset(); }
 };
 

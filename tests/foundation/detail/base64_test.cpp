@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace foundation::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 
 namespace Brimwick {
 namespace {

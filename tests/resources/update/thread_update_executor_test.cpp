@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/thread/main_thread_queue.h"
 #include "foundation/md5.h"
 #include "support/temp_package.h"

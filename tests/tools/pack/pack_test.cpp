@@ -9,7 +9,7 @@
 
 #include "engine/asset/bundle.h"
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "foundation/crypto.h"
 #include "foundation/md5.h"

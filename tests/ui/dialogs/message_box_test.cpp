@@ -12,7 +12,7 @@
 
 #include "engine/asset/font.h"
 #include "engine/core/engine.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/ui/canvas.h"
 #include "support/temp_package.h"

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/asset/object_template.h"
-#include "engine/asset/sprite.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "engine/render/sprite.h"
 #include "resources/asset_watchers.h"
 #include "ui/text/localization_fixture.h"
 #include "ui/text/localization_manager.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "ui/text/localization_fixture.h"
 

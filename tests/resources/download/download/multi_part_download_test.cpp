@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/net/http.h"
 #include "resources/download/contract/exceptions.h"
 #include "resources/download/download_builder/multi_part_download_builder.h"

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <thread>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/net/http.h"
 #include "resources/download/contract/exceptions.h"
 #include "resources/download/download_builder/resuming_download_builder.h"

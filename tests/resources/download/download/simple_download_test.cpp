@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/net/http.h"
 #include "resources/download/contract/exceptions.h"
 #include "resources/download/download_builder/simple_download_builder.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "tests/resources/download/download_test_support.h"
 
 namespace Vellor::Downloader::Business::Observer {

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/download/download_test_support.h"

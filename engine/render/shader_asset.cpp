@@ -1,11 +1,11 @@
-#include "engine/asset/shader_asset.h"
+#include "engine/render/shader_asset.h"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
 #include "engine/core/json.h"
+#include "engine/log/error.h"
 
 namespace engine {
 

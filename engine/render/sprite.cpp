@@ -1,12 +1,12 @@
-#include "engine/asset/sprite.h"
+#include "engine/render/sprite.h"
 
 #include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/asset/bundle.h"
-#include "engine/core/error.h"
 #include "engine/core/json.h"
+#include "engine/log/error.h"
 
 namespace engine {
 namespace {

@@ -1,14 +1,16 @@
-#include "engine/asset/shader_asset.h"
+#include "engine/render/shader_asset.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/asset/bundle.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
+#include "engine/render/render_types.h"
 
 namespace engine {
 namespace {
 
 TEST(ShaderAssetTest, RegistersTheShaderAndIsNamedLikeIt) {
+  RegisterRenderTypes();
   BundleWriter w("shader.ab");
   w.Add("assets/res/shaders/scale.shader", AssetType::Shader,
         std::string_view(

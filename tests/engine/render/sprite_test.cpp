@@ -1,10 +1,11 @@
-#include "engine/asset/sprite.h"
+#include "engine/render/sprite.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/asset/bundle.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/render/render_types.h"
 #include "support/images.h"
 
 namespace engine {
@@ -15,6 +16,7 @@ using zr5::test::MakePng;
 
 class SpriteSheetTest : public ::testing::Test {
  protected:
+  void SetUp() override { RegisterRenderTypes(); }
   void TearDown() override {
     Bundle::UnloadAll(true);
     Engine::Reset();
