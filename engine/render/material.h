@@ -76,23 +76,4 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   ByName<std::shared_ptr<Texture>> textures_;
 };
 
-// Materials in described fields travel as object handles. Reading one back gives the owning pointer of a
-// material that lives in a std::shared_ptr; any other material does not convert.
-template <>
-struct ValueTraits<std::shared_ptr<Material>> {
-  static Value ToValue(const std::shared_ptr<Material>& m) { return Value(Handle<Material>(m.get())); }
-  static bool FromValue(const Value& v, std::shared_ptr<Material>& out) {
-    if (v.IsNil()) return out = nullptr, true;
-    const Handle<Object>* h = v.Ptr<Handle<Object>>();
-    if (!h) return false;
-    if (!h->Get()) return out = nullptr, true;
-    auto* m = dynamic_cast<Material*>(h->Get());
-    if (!m) return false;
-    std::shared_ptr<Material> owner = m->weak_from_this().lock();
-    if (!owner) return false;
-    out = std::move(owner);
-    return true;
-  }
-};
-
 }  // namespace engine
