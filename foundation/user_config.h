@@ -20,7 +20,7 @@
 
 #include "foundation/ini_file.h"
 #include "foundation/role_info.h"
-#include "network/server_info.h"
+#include "foundation/server_info.h"
 
 namespace Config {
 
