@@ -11,7 +11,6 @@
 #include "core/script/lua_manager.h"
 #include "engine/core/error.h"
 #include "engine/core/scene_object.h"
-#include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/net/web_request.h"
@@ -22,6 +21,7 @@
 #include "foundation/detail/text.h"
 #include "foundation/lua_const.h"
 #include "foundation/md5.h"
+#include "foundation/notices.h"
 #include "foundation/safe_path.h"
 #include "foundation/user_config.h"
 #include "network/account/center_server_manager.h"
@@ -34,7 +34,6 @@
 #include "resources/update/thread_manager.h"
 #include "resources/update/update_assets_online_ctrl.h"
 #include "resources/update/update_file_formats.h"
-#include "ui/dialogs/message_box.h"
 #include "ui/dialogs/progress_bar.h"
 #include "ui/text/language_tips.h"
 #include "ui/text/localization_manager.h"
@@ -42,12 +41,11 @@
 namespace Brimwick {
 namespace {
 
-using Box = Quillmore::MessageBox::MessageBox;
-using Quillmore::MessageBox::DialogResult;
-using Quillmore::MessageBox::MessageBoxButtons;
 using foundation::detail::DropCarriageReturn;
 using foundation::detail::ParseDecimal;
 using foundation::detail::Split;
+using Quillmore::MessageBox::DialogResult;
+using Quillmore::MessageBox::MessageBoxButtons;
 
 // Seconds a pack request may go without any progress, and at most, of counted frame time.
 constexpr float kPackStallTimeout = 20.0f;
@@ -64,14 +62,6 @@ std::string BareName(const std::string& name) {
   std::string file = std::filesystem::path(name).filename().string();
   const std::size_t dot = file.rfind('.');
   return dot == std::string::npos ? file : file.substr(0, dot);
-}
-
-void ShowBox(const std::string& text, Box::OnDialogClicked onFinished, MessageBoxButtons buttons) {
-  try {
-    Box::Show(text, std::move(onFinished), buttons);
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Cannot show the box \"{}\": {}", text, e.what());
-  }
 }
 
 // The current loading bar without showing it anew; none when there is none.
@@ -289,12 +279,10 @@ void GameManager::RetryUpdateOnTap() {
 
 void GameManager::OnUpdateFailed(const std::string& errorMsg) {
   engine::Handle<GameManager> self(this);
-  ShowBox(
-      errorMsg,
-      [self](DialogResult) {
-        if (GameManager* game = self.Get()) game->OnResourceInited();
-      },
-      MessageBoxButtons::OK);
+  // The update's only final failure is a file that did not verify.
+  Notices::Show({.code = NoticeCode::UpdateMd5Error, .text = errorMsg, .onAnswer = [self](DialogResult) {
+                   if (GameManager* game = self.Get()) game->OnResourceInited();
+                 }});
 }
 
 void GameManager::OnResourceInited() {
@@ -552,17 +540,17 @@ void GameManager::setPauseDownloading(bool value) {
     downloadStartTime = Now();
   } else if (!Util::IsWifi()) {
     engine::Handle<GameManager> self(this);
-    ShowBox(
-        LanguageTips::GetValue("NO_WIFI_DOWNLOADING"),
-        [self](DialogResult answer) {
-          GameManager* game = self.Get();
-          if (!game) return;
-          game->allowCarrierDataDownload = answer == DialogResult::Yes;
-          const std::function<void()>& callback =
-              answer == DialogResult::Yes ? game->MessageBoxYes : game->MessageBoxNo;
-          if (callback) callback();
-        },
-        MessageBoxButtons::YesNo);
+    Notices::Show({.code = NoticeCode::NoWifiDownloading,
+                   .text = LanguageTips::GetValue("NO_WIFI_DOWNLOADING"),
+                   .buttons = MessageBoxButtons::YesNo,
+                   .onAnswer = [self](DialogResult answer) {
+                     GameManager* game = self.Get();
+                     if (!game) return;
+                     game->allowCarrierDataDownload = answer == DialogResult::Yes;
+                     const std::function<void()>& callback =
+                         answer == DialogResult::Yes ? game->MessageBoxYes : game->MessageBoxNo;
+                     if (callback) callback();
+                   }});
   }
   pauseDownloading_ = value;
 }
@@ -733,10 +721,11 @@ void GameManager::BeginDownloadExtract(const PackData& pack, std::vector<std::ui
       game->extractFiles.erase(data.evParam);
       engine::Log::Error("Download extract error!\n FileName:{0}\n ErrorMsg:{1}", data.evParam,
                          data.extParam);
-      if (engine::AsciiLower(data.extParam).find("disk full") != std::string::npos)
-        ShowBox(fmt::format("{0}，{1}", LanguageTips::GetValue("BACKGROUND_DOWNLOADING_ERROR"),
-                            LanguageTips::GetValue("DISK_FULL")),
-                nullptr, MessageBoxButtons::OK);
+      if (IsDiskFull(data.cause))
+        Notices::Show({.code = NoticeCode::BackgroundDownloadError,
+                       .text = fmt::format("{0}，{1}", LanguageTips::GetValue("BACKGROUND_DOWNLOADING_ERROR"),
+                                           LanguageTips::GetValue("DISK_FULL")),
+                       .cause = data.cause});
     });
   };
   ThreadManager::AddEvent(std::move(ev));

@@ -11,8 +11,9 @@ namespace engine {
 // Replaces `target` with `content`: writes "<target>.new" (created fresh with `mode`, narrowed by the
 // process umask), flushes it to the device, renames it over the target and flushes the folder, so a
 // reader sees the old file or the new one, never a part. The folder must exist. On failure throws
-// engine::IoError naming the target, whose message starts with "Disk full" when the device has no space
-// left; the target is then unchanged and no "<target>.new" remains. Default mode: 0644.
+// engine::IoError naming the target with the system's error code (std::errc::no_space_on_device, or
+// EDQUOT, when the device has no space left; its message then starts with "Disk full"); the target is then
+// unchanged and no "<target>.new" remains. Default mode: 0644.
 void WriteFileAtomically(const std::string& target, std::string_view content,
                          std::filesystem::perms mode = std::filesystem::perms::owner_read |
                                                        std::filesystem::perms::owner_write |

@@ -8,11 +8,11 @@
 #include "core/facade.h"
 #include "core/game_manager.h"
 #include "core/script/lua_manager.h"
+#include "core/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "foundation/app_const.h"
 #include "support/lua_eval.h"
-#include "support/update_package.h"
 #include "tools/pack/pack.h"
 
 namespace Brimwick {
@@ -57,7 +57,7 @@ class CoreLuaTest : public ::testing::Test {
     package.Folder().Write("scripts/" + relative, code);
   }
 
-  zr5::test::UpdatePackage package;
+  zr5::test::StartUpPackage package;
   GameManager* game = nullptr;
   engine::LuaState* lua = nullptr;
 };

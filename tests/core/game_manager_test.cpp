@@ -12,6 +12,7 @@
 #include "core/facade.h"
 #include "core/scenes/start_up_controller.h"
 #include "core/script/lua_manager.h"
+#include "core/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -24,7 +25,6 @@
 #include "resources/update/update_test_support.h"
 #include "resources/update/zstd_test_support.h"
 #include "support/lua_eval.h"
-#include "support/update_package.h"
 #include "tools/pack/pack.h"
 #include "ui/text/localization_manager.h"
 
@@ -132,7 +132,7 @@ class GameManagerTest : public ::testing::Test {
     extraBundles = "language.ab\n";
   }
 
-  zr5::test::UpdatePackage package;
+  zr5::test::StartUpPackage package;
   zr5::test::ContentServer content;
   std::string bundleMap;     // the packaged bundle map
   std::string extraBundles;  // manifest lines beside "ui/none.ab"
@@ -349,7 +349,7 @@ TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileThe
     --active;
     return true;
   });
-  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Quillmore::ProgressBar* bar = zr5::test::StartUpPackage::MakeBar();
   Boot();
 
   ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 3; }, 0.05f))
@@ -410,7 +410,7 @@ TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
     x.SendBody(std::string_view(bytes).substr(2048));
     return true;
   });
-  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Quillmore::ProgressBar* bar = zr5::test::StartUpPackage::MakeBar();
   Boot();
   UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
   ASSERT_TRUE(StepUntil([&] {
@@ -427,7 +427,7 @@ TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
 TEST_F(UpdateTest, WithoutNetworkATapRetriesTheUpdate) {
   List({Serve("fresh.txt", "fresh")});
   engine::Device::Facts().networkReachability = engine::Reachability::None;
-  zr5::test::UpdatePackage::MakeBar();
+  zr5::test::StartUpPackage::MakeBar();
   Boot();
   ASSERT_TRUE(StepUntil([] { return !BoxTexts().empty(); }));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"tip: no network"});
