@@ -8,18 +8,18 @@
 // --frames   step N frames as fast as possible (1/30 s each) and exit; without it, frames are paced in
 //            real time at the target frame rate until the client quits or gets SIGINT/SIGTERM.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 
-#include "core/boot.h"
+#include "core/startup/boot.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -29,7 +29,9 @@ namespace {
 
 std::atomic<bool> interrupted{false};
 
-void OnSignal(int) { interrupted = true; }
+void OnSignal(int) {
+  interrupted = true;
+}
 
 struct Options {
   std::string package;
@@ -78,7 +80,8 @@ int main(int argc, char** argv) {
   engine::DeviceFacts& facts = engine::Device::Facts();
   std::error_code ec;
   if (!options.package.empty()) {
-    if (!std::filesystem::is_directory(options.package, ec)) return Usage("the package folder does not exist");
+    if (!std::filesystem::is_directory(options.package, ec))
+      return Usage("the package folder does not exist");
     facts.dataPath = std::filesystem::absolute(options.package, ec).lexically_normal().string();
   }
   if (!options.data.empty()) {
@@ -104,7 +107,8 @@ int main(int argc, char** argv) {
   }
 
   if (options.frames >= 0) {
-    for (long i = 0; i < options.frames && !engine.QuitRequested() && !interrupted; ++i) engine.Step(kDefaultFrame);
+    for (long i = 0; i < options.frames && !engine.QuitRequested() && !interrupted; ++i)
+      engine.Step(kDefaultFrame);
   } else {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

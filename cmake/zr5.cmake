@@ -1,36 +1,67 @@
-# zr5_library(<folder> [DEPS <targets>...])
-# A static library zr5_<folder> from every .cpp below the folder (subfolders included). Headers are
-# included by their path from the repository root: #include "engine/core/scene_object.h".
-function(zr5_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# zr5_library(<name> [FOLDERS <folders>...] [EXCLUDE <folders>...] [DEPS <targets>...])
+# A static library zr5_<name> from every .cpp below the current folder (subfolders included), or below
+# the FOLDERS given (relative to the current folder), leaving out the EXCLUDE folders: two libraries may
+# share a top folder, as core/ and the start-up composition in core's sub-folders do. Headers are included
+# by their path from the repository root: #include "engine/core/scene_object.h".
+function(zr5_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  set(sources)
+  set(folders)
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND sources ${found})
+    list(APPEND folders ${folder})
+  endforeach()
+  foreach(folder ${ARG_EXCLUDE})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+    list(FILTER sources EXCLUDE REGEX "^${folder}/")
+  endforeach()
   if(sources)
-    add_library(zr5_${folder} STATIC ${sources})
-    target_include_directories(zr5_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(zr5_${folder} PUBLIC ${ARG_DEPS})
+    add_library(zr5_${name} STATIC ${sources})
+    target_include_directories(zr5_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zr5_${name} PUBLIC ${ARG_DEPS})
   else()
     # Headers only, so far.
-    add_library(zr5_${folder} INTERFACE)
-    target_include_directories(zr5_${folder} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(zr5_${folder} INTERFACE ${ARG_DEPS})
+    add_library(zr5_${name} INTERFACE)
+    target_include_directories(zr5_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zr5_${name} INTERFACE ${ARG_DEPS})
   endif()
-  add_library(zr5::${folder} ALIAS zr5_${folder})
+  # The folders whose headers belong to the library, for the include check (cmake/layers.cmake).
+  set_property(TARGET zr5_${name} PROPERTY ZR5_FOLDERS ${folders})
+  add_library(zr5::${name} ALIAS zr5_${name})
 endfunction()
 
-# zr5_test_suite(<folder>)
-# One GoogleTest program per subsystem folder from tests/<folder>/**/*_test.cpp. Each test case runs in a
-# process of its own (gtest_discover_tests), so the run-wide singletons and statics start fresh every time.
-function(zr5_test_suite folder)
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
-  if(NOT sources OR NOT TARGET zr5_${folder})
+# zr5_test_suite(<name> [FOLDERS <folders>...] [EXCLUDE <folders>...])
+# One GoogleTest program zr5_<name>_tests for the library zr5_<name> from tests/<name>/**/*_test.cpp, or
+# from the test folders given (relative to tests/, as the library's sources are to the repository root),
+# leaving out the EXCLUDE folders. Each test case runs in a process of its own (gtest_discover_tests), so
+# the run-wide singletons and statics start fresh every time.
+function(zr5_test_suite name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS ${name})
+  endif()
+  set(sources)
+  foreach(folder ${ARG_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
+  if(NOT sources OR NOT TARGET zr5_${name})
     return()
   endif()
   file(GLOB_RECURSE support CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/*.cpp)
-  add_executable(zr5_${folder}_tests ${sources} ${support})
-  target_link_libraries(zr5_${folder}_tests PRIVATE zr5::${folder} GTest::gmock GTest::gtest_main)
-  target_include_directories(zr5_${folder}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-  target_compile_definitions(zr5_${folder}_tests PRIVATE
+  add_executable(zr5_${name}_tests ${sources} ${support})
+  target_link_libraries(zr5_${name}_tests PRIVATE zr5::${name} GTest::gmock GTest::gtest_main)
+  target_include_directories(zr5_${name}_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+  target_compile_definitions(zr5_${name}_tests PRIVATE
     ZR5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZR5_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(zr5_${folder}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  gtest_discover_tests(zr5_${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
 endfunction()

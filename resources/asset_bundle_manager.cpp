@@ -7,17 +7,16 @@
 
 #include "engine/asset/shader_asset.h"
 #include "engine/core/error.h"
+#include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/ui/text.h"
-#include "engine/core/text.h"
 #include "foundation/app_const.h"
 #include "foundation/lua_const.h"
 #include "foundation/safe_path.h"
 #include "foundation/util.h"
 #include "resources/detail/package_request.h"
 #include "resources/file_manager.h"
-#include "resources/memory_clean.h"
 #include "resources/resource_types.h"
 
 namespace Quillmore {
@@ -47,7 +46,6 @@ std::optional<std::int32_t> ParseInt(std::string_view text) {
 bool IsTmp(const std::string& name) {
   return name.find("tmp/") != std::string::npos;
 }
-
 
 }  // namespace
 
@@ -121,7 +119,7 @@ void AssetBundleManager::OnUpdate() {
   delayClearTime -= engine::Time::DeltaTime();
   if (delayClearTime <= 0) {
     delayClearTime = MAXDELAY_CLEAR_TIME;
-    Resources::ClearMemory();
+    Brimwick::Util::ClearMemory();
   }
 }
 
@@ -574,7 +572,7 @@ void AssetBundleManager::Clear() {
   }
   for (auto& [name, info] : limitedBundleCache) info.Unload();
   limitedBundleCache.clear();
-  Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
 }
 
 }  // namespace Quillmore

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/facade.h"
-#include "core/game_manager.h"
+#include "core/startup/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/error.h"
 #include "engine/core/json.h"

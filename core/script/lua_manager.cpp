@@ -3,14 +3,27 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/script/lua_bindings.h"
+#include "core/core_lua.h"
+#include "engine/asset/resources.h"
+#include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_modules.h"
 #include "foundation/app_const.h"
+#include "foundation/foundation_lua.h"
 #include "foundation/lua_const.h"
-#include "network/network_scripts.h"
-#include "resources/memory_clean.h"
 
 namespace Brimwick {
+namespace {
+
+LuaManager::StateHooks& Hooks() {
+  static LuaManager::StateHooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void LuaManager::SetStateHooks(StateHooks hooks) {
+  Hooks() = std::move(hooks);
+}
 
 LuaManager::~LuaManager() = default;
 
@@ -41,17 +54,15 @@ void LuaManager::Init() {
   lua->DoString("package.path = '' package.cpath = ''", "=host");
   OpenLibs();
   OpenCJson();
-  BindAll(*lua);
+  if (Hooks().bind) {
+    Hooks().bind(*lua);
+  } else {
+    engine::BindEngine(*lua);
+    BindFoundation(*lua);
+    BindCore(*lua);
+  }
   lua->SetRoutineHost(this);
-  // The network layer reaches the scripts through this one door while the state lives.
-  NetworkScripts::Install({
-      [this](int code, const std::shared_ptr<ByteBuffer>& buffer) {
-        if (!lua) return;
-        engine::LuaFunction onSocket = lua->GetFunction("Network.OnSocket", false);
-        if (onSocket) onSocket.Call(code, buffer);
-      },
-      [](const std::string& module, const std::string& func) { Util::CallMethod(module, func); },
-  });
+  if (Hooks().opened) Hooks().opened(*this);
 }
 
 void LuaManager::OpenLibs() {
@@ -91,7 +102,8 @@ void LuaManager::LoadBundleAndroid(std::function<void()> next) {
   fs::create_directories(folder, ec);
   std::vector<std::string> files;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (it->is_regular_file(ec) && it->path().extension() == AppConst::ExtName) files.push_back(it->path().string());
+    if (it->is_regular_file(ec) && it->path().extension() == AppConst::ExtName)
+      files.push_back(it->path().string());
   // Listing order of the file system varies; a sorted list loads the same way on every run.
   std::sort(files.begin(), files.end());
   if (bundleProgress) bundleProgress(0);
@@ -133,7 +145,7 @@ void LuaManager::Close() {
   if (loop) engine::DestroyImmediate(loop.Get());
   loop.Reset();
   profiler.Release();
-  if (lua) NetworkScripts::Uninstall();
+  if (lua && Hooks().closing) Hooks().closing(*this);
   if (lua) lua->Close();
   lua.reset();
   loader.reset();
@@ -153,9 +165,10 @@ void LuaManager::DetachProfiler() {
 }
 
 void Util::ClearMemory() {
-  // The resources' clean is the same: the engine's unload of unreferenced assets, then the Lua collection
-  // that the start-up command hands it.
-  Quillmore::Resources::ClearMemory();
+  // The managed heap has no counterpart here; the engine's unload comes first, so the Lua collection also
+  // frees what only the unloaded assets held.
+  engine::Resources::UnloadUnusedAssets();
+  LuaManager::CollectRegistered();
 }
 
 void LuaManager::CollectRegistered() {

@@ -24,7 +24,6 @@
 #include "foundation/util.h"
 #include "resources/detail/package_request.h"
 #include "resources/file_manager.h"
-#include "resources/memory_clean.h"
 #include "resources/update/custom_prefs.h"
 #include "resources/update/update_file_formats.h"
 
@@ -354,7 +353,7 @@ void UpdateAssetsOnlineCtrl::onThreadWorkComplete() {
   } catch (const std::exception& e) {
     engine::Log::Exception("Cannot write files.txt: {}", e.what());
   }
-  Quillmore::Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
   onUpdateFinish.Invoke();
 }
 
@@ -523,7 +522,7 @@ void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedO
     CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
   CustomPrefs::Save();
   Contains(extractFiles, finishedObject.FileName, false);
-  Quillmore::Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
 }
 
 engine::Routine UpdateAssetsOnlineCtrl::WaitForThreadExtractDone() {
@@ -547,7 +546,7 @@ void UpdateAssetsOnlineCtrl::onExtractComplete() {
   } catch (const std::exception& e) {
     engine::Log::Exception("Cannot write extract.txt: {}", e.what());
   }
-  Quillmore::Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
   std::int64_t localVersion = packVersion;
   if (FileManager::FileExist(dataPath + "version.txt")) {
     try {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/start_up_services.h"
+#include "core/startup/start_up_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "support/message_boxes.h"

@@ -1,4 +1,4 @@
-#include "core/game_manager.h"
+#include "core/startup/game_manager.h"
 
 #include <fmt/format.h>
 

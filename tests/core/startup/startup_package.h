@@ -2,7 +2,7 @@
 // The update package as start-up sees it: ui's notice sink installed (the boxes on screen) with the tip
 // texts of the extraction, the update and start-up, and a loading bar to make current.
 
-#include "core/start_up_services.h"
+#include "core/startup/start_up_services.h"
 #include "support/message_boxes.h"
 #include "support/update_package.h"
 #include "ui/dialogs/progress_bar.h"

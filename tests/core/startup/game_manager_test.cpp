@@ -1,4 +1,4 @@
-#include "core/game_manager.h"
+#include "core/startup/game_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "core/facade.h"
 #include "core/scenes/start_up_controller.h"
 #include "core/script/lua_manager.h"
-#include "core/startup_package.h"
+#include "core/startup/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
