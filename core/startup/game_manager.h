@@ -6,21 +6,17 @@
 // script entry sequence ("Logic/Network", "Common/define", "Logic/Game", Network.Start, Game.OnInitOK and
 // the protocol handlers). It drives the update controller (it is its IUpdateHost), keeps the frame rate,
 // forwards the per-frame beats of the device report and the update progress, offers the scripts a full
-// restart of the Lua side, and owns the background pack download: the pack list read from the packaged
-// files.txt, the file-status rule and download list the update uses, and the pass that fetches pack files
-// while the game runs. Main thread only.
+// restart of the Lua side, and owns the background pack download (pack_download.h), whose script-visible
+// members it carries as its own. Main thread only.
 
 #include <cstdint>
-#include <functional>
-#include <set>
+#include <memory>
 #include <string>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "core/base.h"
+#include "core/startup/pack_download.h"
 #include "engine/routine/routine.h"
-#include "resources/update/noti_data.h"
 #include "resources/update/update_host.h"
 
 namespace Quillmore {
@@ -29,51 +25,15 @@ class AppSystem;
 
 namespace Brimwick {
 
-// One background pack file of the packaged files.txt.
-struct PackData {
-  std::string fileName;   // the relative name from the list
-  std::string md5;        // the listed digest
-  std::string localFile;  // the data folder joined with fileName
-  std::int64_t fileSize = 0;
-  std::int32_t downloadOrder = 0;  // the number after ":" in the fifth field
-
-  // Parses "name|md5|size|<fourth>|<label>:<order>" (one trailing "\r" dropped). engine::FormatError for
-  // fewer than five fields, or a size or order that is not a decimal number; engine::ArgumentError for a
-  // name that would leave the data folder.
-  static PackData ParseData(std::string_view line);
-};
-
-// The pack list: pack files by name, enumerated in download order.
-class PackFileList {
- public:
-  bool Contains(const std::string& name) const { return index_.count(name) > 0; }
-  const PackData* Find(const std::string& name) const;
-  // engine::DuplicateKeyError when the name is listed already.
-  void Add(PackData data);
-  // Replaces the entry of the name, or adds it.
-  void Set(PackData data);
-  void Remove(const std::string& name);
-  // Keeps only the names `keep` holds.
-  void RemoveMissing(const std::set<std::string>& keep);
-  // Orders by download order, ascending; equal orders keep their order.
-  void SortByOrder();
-  void Clear();
-  std::size_t Count() const { return items_.size(); }
-  bool Empty() const { return items_.empty(); }
-  const std::vector<PackData>& Items() const { return items_; }
-
- private:
-  void Reindex();
-  std::vector<PackData> items_;
-  std::unordered_map<std::string, std::size_t> index_;
-};
-
 class GameManager : public Manager, public IUpdateHost {
   ZR5_TYPE(GameManager, Manager, "Brimwick.GameManager")
 
  public:
-  using DownloadPackProgressChanged = std::function<void(double progress)>;
-  using OnOnePackFileDownloaded = std::function<void(const std::string& fileName)>;
+  using DownloadPackProgressChanged = BackgroundPackDownload::DownloadPackProgressChanged;
+  using OnOnePackFileDownloaded = BackgroundPackDownload::OnOnePackFileDownloaded;
+
+  GameManager();
+  ~GameManager() override;
 
   static void Describe(engine::TypeBuilder<GameManager>& t);
 
@@ -125,82 +85,43 @@ class GameManager : public Manager, public IUpdateHost {
 
   // ---- Background pack download ----
 
-  // Pack list, foreground download list and pass state.
-  PackFileList needDownloadPackFiles;
-  std::vector<std::string> needDownloadFiles;
-  std::set<std::string> extractFiles;
-  std::int64_t totalExtractCount = 0;
-  std::int64_t totalNeedDownloadSize = 0;
-  std::int64_t curDownloadedSize = 0;
-  std::int64_t realDownloadedSize = 0;
-  double downloadStartTime = 0;
-  float packDownloadTimeout = 0;
-  bool timeout = false;
-  bool allowCarrierDataDownload = false;
-  bool beginPackDownload = false;
-  bool finishedBackgroundDownloading = false;
-  bool backgroundExtracting = false;
-  // No pause between download orders; cleared at start.
-  bool unlimited = false;
-  // Fetch pack files in the foreground too (split.txt).
-  bool downloadAll = false;
-  std::int32_t packDownloadErrorCount = 0;
-  DownloadPackProgressChanged progressChanged;
-  OnOnePackFileDownloaded fileDownloaded;
-  // The answers to the mobile-data question.
-  std::function<void()> MessageBoxYes;
-  std::function<void()> MessageBoxNo;
+  // The pack list, the foreground download list and the pass, with their state.
+  BackgroundPackDownload& PackDownload() { return *pack_; }
+  const BackgroundPackDownload& PackDownload() const { return *pack_; }
 
-  // Reads the packaged "files.txt" and collects its type-1 lines as the pack list, in download order;
-  // then StartExtractAndUpdate.
+  // In bundle mode at start: reads the packaged pack list, then StartExtractAndUpdate.
   engine::Routine GetPackageResourcesOnServer();
-  // "{0}{1}": the size with two decimals and B, KB or MB (see UpdateAssetsOnlineCtrl::SizeText).
+  // The pack download's members that scripts reach on the game manager (see BackgroundPackDownload).
   static std::string GetSizeString(std::int64_t size);
-  // Stores the digest under the name's record key; saves the records when `isSave`.
   void SetMd5(const std::string& name, const std::string& realMd5, bool isSave) override;
-  // 0 (up to date, or type 3: never downloaded), 1 (fetch now) or 3 (a pack file left for the
-  // background) for the local file of a files.txt line. A present file without a record gets its
-  // computed digest recorded. engine::FormatError for a fourth field without a type number.
-  int GetFileStatus(const std::string& file, std::string_view line);
-  // Builds needDownloadFiles (the lines of status 1, in order; a line whose name would leave the data
-  // folder or that cannot be classified counts as one to fetch, so the update reports it) and keeps the
-  // pack list in step with the server's list; returns the bytes of the lines to fetch now.
   std::int64_t GetTotalDownloadSize(const std::vector<std::string>& files) override;
-  bool IsAllPackResourcesDownloaded() const { return needDownloadPackFiles.Empty(); }
-  // 1 once finished; else the bytes counted over the pack total, 0 for an empty total.
-  double GetDownloadPackProgress() const;
-  float GetExtractingPercent() const;
-  std::string GetDownloadedPackSizeString() const;
-  // Not on Wi-Fi without the player's consent to mobile data, or paused.
-  bool IsStopped() const;
-  bool pauseDownloading() const { return pauseDownloading_; }
-  // Takes the value at once; resuming off Wi-Fi asks "NO_WIFI_DOWNLOADING" (Yes / No).
-  void setPauseDownloading(bool value);
-  bool IsDownloadError() const { return packDownloadErrorCount > 0; }
-  void AddDownloadPackProgressListener(DownloadPackProgressChanged listener) {
-    progressChanged = std::move(listener);
-  }
-  void RemoveDownloadPackProgressListener() { progressChanged = nullptr; }
-  void AddOnePackDownloadListener(OnOnePackFileDownloaded listener) { fileDownloaded = std::move(listener); }
-  void RemoveOnePackDownloadListener() { fileDownloaded = nullptr; }
-  // Stops a running pack pass and lets a new one start.
-  void RestartUpatePack();
+  void RestartUpatePack() { pack_->RestartUpatePack(); }
+  float GetExtractingPercent() const { return pack_->GetExtractingPercent(); }
+  bool IsDownloadError() const { return pack_->IsDownloadError(); }
+  bool IsAllPackResourcesDownloaded() const { return pack_->IsAllPackResourcesDownloaded(); }
   // Does nothing: nothing of the system starts the pack download.
   void StartDownloadPackFiles() {}
-  // One pass of the background pack download (a routine on this manager; start it with StartPackPass or
-  // StartRoutine). A pass whose completion check fails is repeated 3 s later, three times at most.
-  engine::Routine UpdatePackResources();
-  // Starts a pass as the manager's pack routine.
-  void StartPackPass();
-  // Every pack file present with its listed digest; a differing one is deleted with its record. Saves
-  // the records.
-  bool AdjustPackDownloadCompletion();
+  double GetDownloadPackProgress() const { return pack_->GetDownloadPackProgress(); }
+  std::string GetDownloadedPackSizeString() const { return pack_->GetDownloadedPackSizeString(); }
+  void AddDownloadPackProgressListener(DownloadPackProgressChanged listener) {
+    pack_->AddDownloadPackProgressListener(std::move(listener));
+  }
+  void RemoveDownloadPackProgressListener() { pack_->RemoveDownloadPackProgressListener(); }
+  void AddOnePackDownloadListener(OnOnePackFileDownloaded listener) {
+    pack_->AddOnePackDownloadListener(std::move(listener));
+  }
+  void RemoveOnePackDownloadListener() { pack_->RemoveOnePackDownloadListener(); }
+  bool IsStopped() const { return pack_->IsStopped(); }
+  bool pauseDownloading() const { return pack_->pauseDownloading(); }
+  void setPauseDownloading(bool value) { pack_->setPauseDownloading(value); }
+  // A pass of the background pack download (the scripts' "UpdatePackResources").
+  void StartPackPass() { pack_->StartPackPass(); }
 
   // ---- IUpdateHost ----
   void RetryUpdateOnTap() override;
-  const std::vector<std::string>& NeedDownloadFiles() const override { return needDownloadFiles; }
-  bool DownloadAll() const override { return downloadAll; }
-  void SetDownloadAll(bool on) override { downloadAll = on; }
+  const std::vector<std::string>& NeedDownloadFiles() const override { return pack_->needDownloadFiles; }
+  bool DownloadAll() const override { return pack_->downloadAll; }
+  void SetDownloadAll(bool on) override { pack_->downloadAll = on; }
   std::int64_t PackVersion() const override { return packVersion; }
   void SetLocalVersion(std::int64_t version) override { localVersion = version; }
 
@@ -214,15 +135,11 @@ class GameManager : public Manager, public IUpdateHost {
 
  private:
   engine::Routine RestartRoutine();
-  void ReportPackProgress(double progress) const;
-  bool DownloadSave(const PackData& pack, const std::vector<std::uint8_t>& bytes, const std::string& url);
-  void BeginDownloadExtract(const PackData& pack, std::vector<std::uint8_t> bytes);
-  void OnPackExtracted(const std::string& name, const std::string& md5, std::int64_t size, bool matched);
 
+  // Shared with the pack download's own routines and worker completions, which hold it while they run.
+  std::shared_ptr<BackgroundPackDownload> pack_;
   engine::Handle<Quillmore::AppSystem> appSys;
   engine::RoutineHandle updateRoutine_;
-  engine::RoutineHandle packRoutine_;
-  bool pauseDownloading_ = false;
 };
 
 }  // namespace Brimwick

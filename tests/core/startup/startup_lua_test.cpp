@@ -82,6 +82,26 @@ TEST_F(StartUpLuaTest, ScriptsReadTheVersionsAndRunTheHandlersAgain) {
   EXPECT_TRUE(Eval<bool>(*lua, "taken.enabled"));
 }
 
+// The pack download's members reach the scripts as the game manager's own.
+TEST_F(StartUpLuaTest, ScriptsReachThePackDownloadThroughTheGameManager) {
+  lua->GetFunction("take").Call(game);
+  BackgroundPackDownload& pack = game->PackDownload();
+  EXPECT_TRUE(Eval<bool>(*lua, "taken:IsAllPackResourcesDownloaded()"));
+  EXPECT_FALSE(Eval<bool>(*lua, "taken:IsDownloadError()"));
+  EXPECT_EQ(Eval<double>(*lua, "taken:GetDownloadPackProgress()"), 0);
+  lua->DoString("taken.unlimited = true taken.downloadAll = true taken.pauseDownloading = true");
+  EXPECT_TRUE(pack.unlimited);
+  EXPECT_TRUE(pack.downloadAll);
+  EXPECT_TRUE(pack.pauseDownloading());
+  EXPECT_TRUE(Eval<bool>(*lua, "taken:IsStopped()"));
+  pack.finishedBackgroundDownloading = true;
+  pack.backgroundExtracting = true;
+  EXPECT_TRUE(Eval<bool>(*lua, "taken.finishedBackgroundDownloading and taken.backgroundExtracting"));
+  EXPECT_EQ(Eval<double>(*lua, "taken:GetDownloadPackProgress()"), 1);
+  pack.packDownloadErrorCount = 1;
+  EXPECT_TRUE(Eval<bool>(*lua, "taken:IsDownloadError()"));
+}
+
 TEST_F(StartUpLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {
   lua->DoString("Util.CallMethod('Game', 'Ping', 1, 'two', { 3 })");
   EXPECT_EQ(Eval<std::string>(*lua, "pinged[1] .. pinged[2] .. pinged[3][1]"), "1two3");
