@@ -82,7 +82,7 @@ engine::Routine SceneLoader::loadAsync() {
     auto mapped = manager->assetbundleMap.find(engine::AsciiLower(assetPath));
     const std::string bundleName =
         mapped != manager->assetbundleMap.end() ? mapped->second : fmt::format("scenes/{0}.ab", assetPath);
-    co_await manager->LoadSceneDependency(bundleName);
+    co_await manager->LoadDependenciesAsync(bundleName, AssetBundleManager::DependencyOwner::Scene);
     scenePath = Brimwick::Util::DataPath() + bundleName;
     const std::optional<std::string> file = Brimwick::SafeDataPath(bundleName);
     if (file && FileManager::FileExist(*file)) {
