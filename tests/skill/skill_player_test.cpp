@@ -20,7 +20,8 @@ using engine::LogLevel;
 
 // Skill 1: a clip block (events at 0, 3, 3, the last frame 9 and beyond it at 12), a virtual block whose
 // last event (frame 4) comes after a later one (frame 6), and a clip block with an event at frame 0.
-// Skill 2: a block whose clip the hero lacks. Skill 3: a virtual block without events.
+// Skill 2: a block whose clip the hero lacks. Skill 3: a virtual block without events. Skill 4: a clip of
+// one frame before a clip whose frame 0 has an event.
 constexpr const char* kTimeline = R"({"SkillList": [
   {"Id": 1, "Blocks": [
     {"AniName": "attack1.QVAni", "Events": [
@@ -31,6 +32,8 @@ constexpr const char* kTimeline = R"({"SkillList": [
     {"AniName": "attack2.QVAni", "Events": [{"FrameId": 0, "EventName": "G"}]}]},
   {"Id": 2, "Blocks": [{"AniName": "attack9.QVAni", "Events": [{"FrameId": 0, "EventName": "X"}]}]},
   {"Id": 3, "Blocks": [{"AniName": "extenframe"}]},
+  {"Id": 4, "Blocks": [{"AniName": "one.QVAni", "Events": [{"FrameId": 0, "EventName": "P"}]},
+    {"AniName": "attack2.QVAni", "Events": [{"FrameId": 0, "EventName": "Lost"}, {"FrameId": 1, "EventName": "Q"}]}]},
   {"Id": 1, "Blocks": []}
 ]})";
 
@@ -46,7 +49,7 @@ class SkillPlayerTest : public SkillHeroTest {
   void SetUp() override {
     SkillHeroTest::SetUp();
     MakeTemplate(
-        {{"idle.QVAni", 5, 100}, {"attack1.QVAni", 10, 0}, {"attack2.QVAni", 4, 50}, {"hurt.QVAni", 3, 200}},
+        {{"idle.QVAni", 5, 100}, {"attack1.QVAni", 10, 0}, {"attack2.QVAni", 4, 50}, {"hurt.QVAni", 3, 200}, {"one.QVAni", 1, 500}},
         kTimeline);
     unit = SpawnUnit(1);
     ASSERT_TRUE(unit->skillCom);
@@ -147,6 +150,13 @@ TEST_F(SkillPlayerTest, TimeScaleZeroHoldsAVirtualBlockAndABlockWithoutEventsEnd
   EXPECT_EQ(ends, 0);
   Run(1.0f / 30, 1);
   EXPECT_EQ(ends, 1) << "no events: no length";
+}
+
+TEST_F(SkillPlayerTest, TheLastFrameHandledCarriesOverSoABlockStartingAtThatIndexLosesItsFirstReport) {
+  Play(4);
+  Run(1.0f / 30, 20);
+  EXPECT_EQ(fired, (std::vector<Fired>{{0, "P", 0}, {1, "Q", 0}}));
+  EXPECT_EQ(ends, 1);
 }
 
 TEST_F(SkillPlayerTest, MissingSkillsBlocksAndClipsEndTheAttackAtOnce) {
