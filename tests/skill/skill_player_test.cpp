@@ -48,9 +48,12 @@ class SkillPlayerTest : public SkillHeroTest {
  protected:
   void SetUp() override {
     SkillHeroTest::SetUp();
-    MakeTemplate(
-        {{"idle.QVAni", 5, 100}, {"attack1.QVAni", 10, 0}, {"attack2.QVAni", 4, 50}, {"hurt.QVAni", 3, 200}, {"one.QVAni", 1, 500}},
-        kTimeline);
+    MakeTemplate({{"idle.QVAni", 5, 100},
+                  {"attack1.QVAni", 10, 0},
+                  {"attack2.QVAni", 4, 50},
+                  {"hurt.QVAni", 3, 200},
+                  {"one.QVAni", 1, 500}},
+                 kTimeline);
     unit = SpawnUnit(1);
     ASSERT_TRUE(unit->skillCom);
     process = unit->skillCom->SkillPlayer();
