@@ -109,6 +109,11 @@ void MaterialCollect::SetFloat(std::string_view name, float value) {
     if (m && m->HasProperty(name)) m->SetFloat(name, value);
 }
 
+void MaterialCollect::SetShaderPassEnabled(std::string_view name, bool value) {
+  for (engine::Material* m : MatArray)
+    if (m) m->SetShaderPassEnabled(name, value);
+}
+
 void MaterialCollect::renderQueue(int value) {
   for (engine::Material* m : MatArray)
     if (m) m->SetRenderQueue(value);

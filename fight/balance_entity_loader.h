@@ -113,6 +113,7 @@ class MaterialCollect {
   void SetColor(std::string_view name, const engine::Color& value);
   void SetFloat(std::string_view name, float value);
   // Every material.
+  void SetShaderPassEnabled(std::string_view name, bool value);
   void renderQueue(int value);
   void shader(engine::Shader* value);
 };

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   Material() = default;
   // Drawn with `shader` (none allowed), empty name.
   explicit Material(Shader* shader) : shader_(shader) {}
-  // A copy of `source`: its name, shader, render queue and every property value; a new instance id.
+  // A copy of `source`: its name, shader, render queue, property values and passes; a new instance id.
   Material(const Material& source);
   Material& operator=(const Material&) = delete;
 
@@ -63,6 +64,9 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   std::shared_ptr<Texture> GetTexture(std::string_view name) const;
   // True when the shader declares the property or the material holds a value of any kind under it.
   bool HasProperty(std::string_view name) const;
+  // Shader passes by light-mode name: every pass is drawn unless switched off here.
+  void SetShaderPassEnabled(std::string_view passName, bool enabled);
+  bool GetShaderPassEnabled(std::string_view passName) const;
 
  private:
   template <typename T>
@@ -74,6 +78,7 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   ByName<float> floats_;
   ByName<Vector4> vectors_;
   ByName<std::shared_ptr<Texture>> textures_;
+  std::set<std::string, std::less<>> disabledPasses_;
 };
 
 }  // namespace engine

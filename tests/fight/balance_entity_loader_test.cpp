@@ -119,6 +119,13 @@ TEST_F(BalanceEntityLoaderTest, MaterialSettingsReachEveryMaterialThatHasTheProp
   collect.SetColor("_Color", engine::Color(1, 0, 0, 1));
   EXPECT_EQ(withProps.GetFloat("_Cut"), 0.25f);
   EXPECT_FALSE(without.HasProperty("_Cut"));
+  collect.SetShaderPassEnabled("ShadowCaster", false);
+  EXPECT_FALSE(withProps.GetShaderPassEnabled("ShadowCaster"));
+  EXPECT_FALSE(without.GetShaderPassEnabled("ShadowCaster"));
+  EXPECT_TRUE(engine::Material(withProps).GetShaderPassEnabled("Always")) << "a copy keeps the others on";
+  EXPECT_FALSE(engine::Material(withProps).GetShaderPassEnabled("ShadowCaster"));
+  collect.SetShaderPassEnabled("ShadowCaster", true);
+  EXPECT_TRUE(without.GetShaderPassEnabled("ShadowCaster"));
   collect.renderQueue(2450);
   EXPECT_EQ(withProps.RenderQueue(), 2450);
   EXPECT_EQ(without.RenderQueue(), 2450);
