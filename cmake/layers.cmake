@@ -13,7 +13,7 @@ set(ZR5_LAYERS
   "3 ^zr5_resources$"
   "4 ^zr5_network$"
   "5 ^zr5_ui$"
-  "6 ^zr5_(skill|fight|view|baking)$"
+  "6 ^zr5_(skill|fight|view|baking)(_.*)?$"
   "7 ^zr5_startup$"
   "8 ^zr5$")
 set(ZR5_LAYERS_FILE ${PROJECT_BINARY_DIR}/zr5-layers.txt)

@@ -5,6 +5,7 @@
 #include "engine/core/type_info.h"
 #include "engine/startup/engine_types.h"
 #include "resources/asset_watchers.h"
+#include "resources/model_loader.h"
 
 namespace Quillmore::Resources {
 
@@ -15,6 +16,8 @@ void RegisterTypes() {
     engine::TypeRegistry::Register<AssetWatcher>();
     engine::TypeRegistry::Register<TextureWatcher>();
     engine::TypeRegistry::Register<TextAssetWatcher>();
+    engine::TypeRegistry::Register<ModelLoader>();
+    engine::TypeRegistry::Register<PrefabInstance>();
   });
 }
 

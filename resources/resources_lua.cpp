@@ -24,6 +24,7 @@
 #include "engine/render/texture.h"
 #include "resources/load_containers.h"
 #include "resources/load_operation.h"
+#include "resources/model_loader.h"
 #include "resources/pool_cache/cache_control.h"
 #include "resources/pool_cache/cache_manager.h"
 #include "resources/pool_cache/cache_pool_async.h"
@@ -309,11 +310,30 @@ void BindCachePools(engine::LuaState& lua) {
 
 }  // namespace
 
+// The model display: its load-finished action takes a script function; a released one makes it do nothing.
+void BindModelLoader(engine::LuaState& lua) {
+  using Quillmore::Resources::ModelLoader;
+  engine::LuaClass<ModelLoader>(lua)
+      .Method("LoadModel", &ModelLoader::LoadModel)
+      .Method("Recyle", &ModelLoader::Recyle)
+      .Method("SetOrderInLayer", &ModelLoader::SetOrderInLayer)
+      .Method("PlayAnimation", &ModelLoader::PlayAnimation)
+      .Method("SetModelGray", &ModelLoader::SetModelGray)
+      .Method("StopAnimation", &ModelLoader::StopAnimation)
+      .Method("PlayGuaJiHurtAnimation", &ModelLoader::PlayGuaJiHurtAnimation)
+      .Property(
+          "loadCallBack", [](const ModelLoader&) { return engine::LuaRef(); },
+          [](ModelLoader& m, engine::LuaFunction f) {
+            m.loadCallBack = f ? f.ToDelegate<void()>() : nullptr;
+          });
+}
+
 void BindResources(engine::LuaState& lua) {
   BindOperations(lua);
   BindAudioClipPromise(lua);
   BindResourceManager(lua);
   BindCachePools(lua);
+  BindModelLoader(lua);
 }
 
 }  // namespace Brimwick

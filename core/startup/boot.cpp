@@ -6,6 +6,7 @@
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
+#include "skill/events/skill_event_types.h"
 #include "ui/text/localization_components.h"
 
 namespace Brimwick {
@@ -13,6 +14,9 @@ namespace Brimwick {
 bool BootApplication() {
   InstallStartUpServices();
   Quillmore::Resources::RegisterTypes();
+  // Hero model templates carry pose players and timelines; the fight manager offers every registered type
+  // to the skill-event registry when it is made.
+  Zal::Skill::RegisterSkillEventTypes();
   // Templates of the start-up scenes may carry localization components before any script runs.
   RegisterLocalizationTypes();
   RegisterStartUpScenes();

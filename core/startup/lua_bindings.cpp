@@ -8,6 +8,7 @@
 #include "core/startup/startup_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
+#include "fight/fight_lua.h"
 #include "foundation/foundation_lua.h"
 #include "network/network_lua.h"
 #include "network/platform/platform_lua.h"
@@ -60,6 +61,7 @@ void BindAll(engine::LuaState& lua) {
   BindPlatform(lua);
   BindResources(lua);
   BindUi(lua);
+  BindFight(lua);
   BindCore(lua);
   BindScenes(lua);
   BindStartUp(lua);

@@ -1,5 +1,6 @@
 #include "engine/asset/detail/builtin_decoders.h"
 
+#include "engine/asset/bundle.h"
 #include "engine/asset/bundle_manifest.h"
 #include "engine/asset/data_asset.h"
 #include "engine/asset/font.h"
@@ -14,8 +15,14 @@ std::vector<std::pair<AssetType, AssetDecoder>> BuiltinDecoders() {
       {AssetType::Bytes, [](const AssetSource& s) { return std::make_shared<TextAsset>(s.bytes); }},
       {AssetType::Template,
        [](const AssetSource& s) {
+         // The prototype may be built again later (after an engine reset): its assets come from the bundle
+         // while it is loaded.
+         Handle<Bundle> bundle(&s.bundle);
+         auto assets = [bundle](std::string_view name) -> std::shared_ptr<Asset> {
+           return bundle ? bundle->LoadAsset(name) : nullptr;
+         };
          return std::make_shared<TemplateAsset>(
-             ObjectTemplate::FromText(Asset::ShortName(s.entry.name), s.Text()));
+             ObjectTemplate::FromText(Asset::ShortName(s.entry.name), s.Text(), std::move(assets)));
        }},
       {AssetType::Manifest,
        [](const AssetSource& s) { return BundleManifest::FromText(s.Text(), s.What()); }},

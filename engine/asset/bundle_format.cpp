@@ -8,6 +8,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "engine/asset/detail/little_endian.h"
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "engine/platform/safe_name.h"
@@ -15,27 +16,17 @@
 namespace engine {
 namespace {
 
+using detail::PatchLE;
+using detail::ReadLE;
+using detail::WriteLE;
+
 constexpr std::string_view kTypeNames[] = {"",         "text",     "bytes", "template", "texture",
                                            "sprite",   "manifest", "scene", "font",     "shader",
-                                           "material", "audio",    "data",  "skeleton"};
+                                           "material", "audio",    "data",  "skeleton", "poseclip"};
 
 // Offsets of the header fields.
 constexpr std::size_t kVersionAt = 8, kFlagsAt = 10, kCountAt = 12, kIndexSizeAt = 16, kCrcAt = 20,
                       kFileSizeAt = 24;
-
-std::uint64_t ReadLE(std::span<const std::uint8_t> bytes, std::size_t at, std::size_t width) {
-  std::uint64_t value = 0;
-  for (std::size_t i = 0; i < width; ++i) value |= std::uint64_t{bytes[at + i]} << (8 * i);
-  return value;
-}
-
-void WriteLE(std::vector<std::uint8_t>& out, std::uint64_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PatchLE(std::vector<std::uint8_t>& out, std::size_t at, std::uint64_t value, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
 
 // The checksum of the header and the index, with the checksum field itself read as zeros.
 std::uint32_t IndexCrc(std::span<const std::uint8_t> file, std::size_t indexEnd) {

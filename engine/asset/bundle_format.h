@@ -30,6 +30,7 @@ enum class AssetType : std::uint16_t {
   Audio = 11,     // an audio clip (RIFF WAVE)
   Data = 12,      // a data asset: a registered type and its described fields (JSON)
   Skeleton = 13,  // skeleton data of the 2D skeletal-animation runtime, kept as text
+  PoseClip = 14,  // a bone-pose clip: bone paths and per-frame bone poses (engine/asset/pose_clip_format.h)
 };
 
 // "text", "bytes", ... for the known tags; the decimal number for others.

@@ -111,10 +111,13 @@ class ShapeCheck {
     for (const auto& [key, value] : fields.items()) FieldValue(value, path, key);
   }
 
-  // An object as a value is a reference and nothing else.
+  // An object as a value is a reference to an object of the tree or to an asset, and nothing else.
   void FieldValue(const Json& v, const std::string& path, const std::string& field) {
     if (v.is_array()) {
       for (const Json& e : v) FieldValue(e, path, field);
+    } else if (v.is_object() && v.contains("asset")) {
+      if (v.size() != 1 || !v["asset"].is_string())
+        Fail(path, fmt::format("field \"{}\": an asset reference is {{\"asset\": \"<name>\"}}", field));
     } else if (v.is_object()) {
       auto ref = v.find("ref");
       if (ref == v.end() || !ref->is_string())
@@ -154,7 +157,8 @@ Vector3 ToVector3(const Json& v) {
 
 class Builder {
  public:
-  explicit Builder(const std::string& templateName) : name_(templateName) {}
+  Builder(const std::string& templateName, const ObjectTemplate::AssetResolver& assets)
+      : name_(templateName), assets_(assets) {}
 
   SceneObject* Build(const Json& rootNode) {
     RegisterAssetTypes();
@@ -238,6 +242,7 @@ class Builder {
   }
 
   Value Resolve(const Json& ref) {
+    if (auto asset = ref.find("asset"); asset != ref.end()) return ResolveAsset(asset->get<std::string>());
     const std::string path = ref["ref"].get<std::string>();
     Transform* found = path.empty() ? root_->GetTransform() : root_->GetTransform()->Find(path);
     if (!found)
@@ -255,35 +260,42 @@ class Builder {
     return Value(Handle<Component>(c));
   }
 
+  Value ResolveAsset(const std::string& name) {
+    std::shared_ptr<Asset> asset = assets_ ? assets_(name) : nullptr;
+    if (!asset) throw detail::UnresolvedReference{fmt::format("no asset \"{}\" to refer to", name)};
+    return Value(Handle<Asset>(asset.get()));
+  }
+
   void Report(const std::string& path, const std::string& what) {
     Log::Error("Template \"{}\": {}: {}", name_, PathText(path), what);
   }
 
   const std::string& name_;
+  const ObjectTemplate::AssetResolver& assets_;
   SceneObject* root_ = nullptr;
   std::vector<Pending> pending_;
 };
 
 }  // namespace
 
-ObjectTemplate::ObjectTemplate(std::string name, std::unique_ptr<Tree> tree)
-    : name_(std::move(name)), tree_(std::move(tree)) {}
+ObjectTemplate::ObjectTemplate(std::string name, std::unique_ptr<Tree> tree, AssetResolver assets)
+    : name_(std::move(name)), tree_(std::move(tree)), assets_(std::move(assets)) {}
 ObjectTemplate::ObjectTemplate(ObjectTemplate&&) noexcept = default;
 ObjectTemplate& ObjectTemplate::operator=(ObjectTemplate&&) noexcept = default;
 ObjectTemplate::~ObjectTemplate() = default;
 
-ObjectTemplate ObjectTemplate::FromText(std::string name, std::string_view json) {
+ObjectTemplate ObjectTemplate::FromText(std::string name, std::string_view json, AssetResolver assets) {
   auto tree = std::make_unique<Tree>();
   tree->root = ParseJson(json, fmt::format("Template \"{}\"", name));
   if (!tree->root.is_object())
     throw FormatError(fmt::format("Template \"{}\": the root must be an object", name));
   ShapeCheck(name).Object(tree->root, "");
-  return ObjectTemplate(std::move(name), std::move(tree));
+  return ObjectTemplate(std::move(name), std::move(tree), std::move(assets));
 }
 
 SceneObject* ObjectTemplate::Prototype() {
   if (SceneObject* built = tree_->prototype.Get()) return built;
-  SceneObject* built = Builder(name_).Build(tree_->root);
+  SceneObject* built = Builder(name_, assets_).Build(tree_->root);
   tree_->prototype = built;
   return built;
 }

@@ -7,6 +7,7 @@
 // Templates come from text so that any container can carry them: the built-in resources
 // (BuiltinResources::LoadTemplate) and bundles (TemplateAsset, an entry of type "template").
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,11 +21,15 @@ class SceneObject;
 
 class ObjectTemplate {
  public:
+  // Finds the asset a field names with {"asset": name}: the asset, or none when there is no such asset.
+  using AssetResolver = std::function<std::shared_ptr<Asset>(std::string_view name)>;
+
   // Parses a template. Throws FormatError, naming the template and the object, when the text is not JSON or
   // does not have the template's shape (an unknown key, a transform value of the wrong length, a reference
   // without its path, ...). Unknown component types and fields and values that do not fit are not errors
-  // here: building logs each with the template's name and skips it.
-  static ObjectTemplate FromText(std::string name, std::string_view json);
+  // here: building logs each with the template's name and skips it, and so is an asset reference that
+  // `assets` does not resolve (without a resolver, none does).
+  static ObjectTemplate FromText(std::string name, std::string_view json, AssetResolver assets = {});
 
   ObjectTemplate(ObjectTemplate&&) noexcept;
   ObjectTemplate& operator=(ObjectTemplate&&) noexcept;
@@ -38,15 +43,17 @@ class ObjectTemplate {
 
  private:
   struct Tree;
-  ObjectTemplate(std::string name, std::unique_ptr<Tree> tree);
+  ObjectTemplate(std::string name, std::unique_ptr<Tree> tree, AssetResolver assets);
 
   std::string name_;
   std::unique_ptr<Tree> tree_;
+  AssetResolver assets_;
 };
 
 // A template entry of a bundle. Decoding checks the text and builds the prototype, whose root is named
-// like the entry's file ("assets/res/ui/Login.prefab" gives "Login") unless the text names it. Unloading
-// the bundle with its assets destroys the prototype; copies made from it live on.
+// like the entry's file ("assets/res/ui/Login.prefab" gives "Login") unless the text names it; asset
+// references name assets of the same bundle (by the bundle's lookup rules). Unloading the bundle with its
+// assets destroys the prototype; copies made from it live on.
 class TemplateAsset final : public Asset {
   ZR5_TYPE(TemplateAsset, Asset, "Engine.TemplateAsset")
 

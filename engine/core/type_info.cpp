@@ -62,6 +62,7 @@ struct Registry {
   std::mutex mutex;
   std::unordered_map<std::string, const TypeInfo*> byFullName;
   std::unordered_multimap<std::string, const TypeInfo*> bySimpleName;
+  std::vector<const TypeInfo*> inOrder;
 };
 Registry& GetRegistry() {
   static Registry r;
@@ -72,7 +73,16 @@ Registry& GetRegistry() {
 void TypeRegistry::Register(const TypeInfo& type) {
   Registry& r = GetRegistry();
   std::lock_guard lock(r.mutex);
-  if (r.byFullName.emplace(type.FullName(), &type).second) r.bySimpleName.emplace(type.Name(), &type);
+  if (r.byFullName.emplace(type.FullName(), &type).second) {
+    r.bySimpleName.emplace(type.Name(), &type);
+    r.inOrder.push_back(&type);
+  }
+}
+
+std::vector<const TypeInfo*> TypeRegistry::All() {
+  Registry& r = GetRegistry();
+  std::lock_guard lock(r.mutex);
+  return r.inOrder;
 }
 
 const TypeInfo* TypeRegistry::Find(std::string_view name) {

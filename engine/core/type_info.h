@@ -300,6 +300,8 @@ class TypeRegistry {
   }
   // By full name; a simple name is accepted when exactly one registered type carries it.
   static const TypeInfo* Find(std::string_view name);
+  // Every registered type, each once, in the order of its first registration.
+  static std::vector<const TypeInfo*> All();
 };
 
 }  // namespace engine

@@ -21,15 +21,14 @@ namespace engine {
 class Value {
  public:
   using List = std::vector<Value>;
-  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3, Vector4,
-                               Quaternion, Color, Handle<Object>, std::shared_ptr<const List>>;
+  using Storage = std::variant<std::monostate, bool, std::int64_t, double, std::string, Vector2, Vector3,
+                               Vector4, Quaternion, Color, Handle<Object>, std::shared_ptr<const List>>;
 
   Value() = default;
   Value(std::nullptr_t) {}
   Value(bool b) : v_(b) {}
   template <typename I>
-    requires(std::is_integral_v<I> && !std::is_same_v<I, bool>)
-  Value(I i) : v_(static_cast<std::int64_t>(i)) {}
+  requires(std::is_integral_v<I> && !std::is_same_v<I, bool>) Value(I i) : v_(static_cast<std::int64_t>(i)) {}
   Value(float f) : v_(static_cast<double>(f)) {}
   Value(double d) : v_(d) {}
   Value(const char* s) : v_(std::string(s)) {}
@@ -46,9 +45,13 @@ class Value {
   const Storage& Raw() const { return v_; }
   bool IsNil() const { return std::holds_alternative<std::monostate>(v_); }
   template <typename T>
-  bool Is() const { return std::holds_alternative<T>(v_); }
+  bool Is() const {
+    return std::holds_alternative<T>(v_);
+  }
   template <typename T>
-  const T* Ptr() const { return std::get_if<T>(&v_); }
+  const T* Ptr() const {
+    return std::get_if<T>(&v_);
+  }
 
   // Numeric reading accepts both integer and floating storage.
   std::optional<double> AsNumber() const;
@@ -80,8 +83,10 @@ struct ValueTraits<bool> {
 template <typename T>
 struct ValueTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static Value ToValue(T x) {
-    if constexpr (std::is_integral_v<T>) return Value(static_cast<std::int64_t>(x));
-    else return Value(static_cast<double>(x));
+    if constexpr (std::is_integral_v<T>)
+      return Value(static_cast<std::int64_t>(x));
+    else
+      return Value(static_cast<double>(x));
   }
   static bool FromValue(const Value& v, T& out) {
     if constexpr (std::is_integral_v<T>) {
@@ -133,6 +138,21 @@ struct ValueTraits<Rect> {
   }
 };
 
+// A box travels as a list of two Vector3: its centre and its extents.
+template <>
+struct ValueTraits<Bounds> {
+  static Value ToValue(const Bounds& b) { return Value(Value::List{Value(b.center), Value(b.extents)}); }
+  static bool FromValue(const Value& v, Bounds& out) {
+    const Value::List* list = v.AsList();
+    if (!list || list->size() != 2) return false;
+    const Vector3* center = (*list)[0].Ptr<Vector3>();
+    const Vector3* extents = (*list)[1].Ptr<Vector3>();
+    if (!center || !extents) return false;
+    out = Bounds{*center, *extents};
+    return true;
+  }
+};
+
 template <typename U>
 struct ValueTraits<Handle<U>> {
   static Value ToValue(const Handle<U>& h) { return Value(h); }
@@ -144,6 +164,29 @@ struct ValueTraits<Handle<U>> {
     U* u = dynamic_cast<U*>(p->Get());
     if (!u) return false;
     out = Handle<U>(u);
+    return true;
+  }
+};
+
+// Objects held by owning pointer (assets, shared records) travel as object handles. Reading one back gives
+// the owning pointer of an object that lives in a std::shared_ptr (T derives from
+// std::enable_shared_from_this); an object of another kind, or one that no shared pointer owns, does not
+// convert.
+template <typename T>
+requires(std::is_base_of_v<Object, T>&& requires(T& t) {
+  t.weak_from_this();
+}) struct ValueTraits<std::shared_ptr<T>> {
+  static Value ToValue(const std::shared_ptr<T>& p) { return Value(Handle<T>(p.get())); }
+  static bool FromValue(const Value& v, std::shared_ptr<T>& out) {
+    if (v.IsNil()) return out = nullptr, true;
+    const Handle<Object>* h = v.Ptr<Handle<Object>>();
+    if (!h) return false;
+    if (!h->Get()) return out = nullptr, true;
+    T* t = dynamic_cast<T*>(h->Get());
+    if (!t) return false;
+    auto owner = std::static_pointer_cast<T>(t->weak_from_this().lock());
+    if (!owner) return false;
+    out = std::move(owner);
     return true;
   }
 };

@@ -35,8 +35,21 @@ Material::Material(const Material& source)
       colors_(source.colors_),
       floats_(source.floats_),
       vectors_(source.vectors_),
-      textures_(source.textures_) {
+      textures_(source.textures_),
+      disabledPasses_(source.disabledPasses_) {
   SetName(source.Name());
+}
+
+void Material::SetShaderPassEnabled(std::string_view passName, bool enabled) {
+  if (enabled) {
+    if (auto it = disabledPasses_.find(passName); it != disabledPasses_.end()) disabledPasses_.erase(it);
+  } else {
+    disabledPasses_.emplace(passName);
+  }
+}
+
+bool Material::GetShaderPassEnabled(std::string_view passName) const {
+  return !disabledPasses_.contains(passName);
 }
 
 void Material::SetShader(Shader* shader) {

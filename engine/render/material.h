@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -29,7 +30,7 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   Material() = default;
   // Drawn with `shader` (none allowed), empty name.
   explicit Material(Shader* shader) : shader_(shader) {}
-  // A copy of `source`: its name, shader, render queue and every property value; a new instance id.
+  // A copy of `source`: its name, shader, render queue, property values and passes; a new instance id.
   Material(const Material& source);
   Material& operator=(const Material&) = delete;
 
@@ -63,6 +64,9 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   std::shared_ptr<Texture> GetTexture(std::string_view name) const;
   // True when the shader declares the property or the material holds a value of any kind under it.
   bool HasProperty(std::string_view name) const;
+  // Shader passes by light-mode name: every pass is drawn unless switched off here.
+  void SetShaderPassEnabled(std::string_view passName, bool enabled);
+  bool GetShaderPassEnabled(std::string_view passName) const;
 
  private:
   template <typename T>
@@ -74,25 +78,7 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   ByName<float> floats_;
   ByName<Vector4> vectors_;
   ByName<std::shared_ptr<Texture>> textures_;
-};
-
-// Materials in described fields travel as object handles. Reading one back gives the owning pointer of a
-// material that lives in a std::shared_ptr; any other material does not convert.
-template <>
-struct ValueTraits<std::shared_ptr<Material>> {
-  static Value ToValue(const std::shared_ptr<Material>& m) { return Value(Handle<Material>(m.get())); }
-  static bool FromValue(const Value& v, std::shared_ptr<Material>& out) {
-    if (v.IsNil()) return out = nullptr, true;
-    const Handle<Object>* h = v.Ptr<Handle<Object>>();
-    if (!h) return false;
-    if (!h->Get()) return out = nullptr, true;
-    auto* m = dynamic_cast<Material*>(h->Get());
-    if (!m) return false;
-    std::shared_ptr<Material> owner = m->weak_from_this().lock();
-    if (!owner) return false;
-    out = std::move(owner);
-    return true;
-  }
+  std::set<std::string, std::less<>> disabledPasses_;
 };
 
 }  // namespace engine

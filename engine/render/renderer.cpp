@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -67,6 +68,17 @@ void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
   own_.clear();
   for (const auto& m : materials) MarkOwn(m);
   sharedMaterials_ = std::move(materials);
+}
+
+Bounds SkinnedMeshRenderer::WorldBounds() const {
+  const Transform* space = rootBone ? rootBone.Get() : GetTransform();
+  const Matrix4x4 m = space->LocalToWorldMatrix();
+  const Vector3 e = localBounds.extents;
+  // The box's corners spread along each world axis by the absolute values of the matrix's rows.
+  const Vector3 extents(std::abs(m.m00) * e.x + std::abs(m.m01) * e.y + std::abs(m.m02) * e.z,
+                        std::abs(m.m10) * e.x + std::abs(m.m11) * e.y + std::abs(m.m12) * e.z,
+                        std::abs(m.m20) * e.x + std::abs(m.m21) * e.y + std::abs(m.m22) * e.z);
+  return Bounds{m.MultiplyPoint3x4(localBounds.center), extents};
 }
 
 }  // namespace engine

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/transform.h"
+#include "engine/math/rect.h"
 #include "engine/render/material.h"
 
 namespace engine {
@@ -70,8 +72,29 @@ class MeshRenderer : public Renderer {
   ZR5_TYPE(MeshRenderer, Renderer, "Engine.MeshRenderer")
 };
 
+// A mesh deformed by bones: the bones are scene objects of the model (a template names them by reference),
+// and the bounds enclose the deformed mesh in the space of the root bone.
 class SkinnedMeshRenderer : public Renderer {
   ZR5_TYPE(SkinnedMeshRenderer, Renderer, "Engine.SkinnedMeshRenderer")
+
+ public:
+  static void Describe(TypeBuilder<SkinnedMeshRenderer>& t) {
+    t.Field("bones", &SkinnedMeshRenderer::bones)
+        .Field("rootBone", &SkinnedMeshRenderer::rootBone)
+        .Field("localBounds", &SkinnedMeshRenderer::localBounds);
+  }
+
+  // The transforms that drive the mesh, in the mesh's bone order; entries read as none once their object
+  // is gone. Empty by default.
+  std::vector<Handle<Transform>> bones;
+  // The bone whose space the bounds are in; none (the default): this renderer's own transform.
+  Handle<Transform> rootBone;
+  // The mesh's bounds in that space; a zero box at the origin by default.
+  Bounds localBounds;
+
+  // The world-space box that encloses localBounds as the root bone (or this renderer's transform) places
+  // it.
+  Bounds WorldBounds() const;
 };
 
 }  // namespace engine

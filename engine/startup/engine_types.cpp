@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/anim/anim_types.h"
 #include "engine/asset/asset_types.h"
 #include "engine/audio/audio_types.h"
 #include "engine/pool/pool_types.h"
@@ -16,6 +17,7 @@ void RegisterEngineTypes() {
     RegisterAssetTypes();
     RegisterRenderTypes();
     RegisterAudioTypes();
+    RegisterAnimTypes();
     RegisterPoolTypes();
     RegisterUiTypes();
   });

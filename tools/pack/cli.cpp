@@ -17,7 +17,7 @@ struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class Mode { Folder, Scripts, List, Manifest, Archive, Lists };
+enum class Mode { Folder, Scripts, List, Manifest, Archive, Lists, Clip };
 
 struct Command {
   Mode mode = Mode::Folder;
@@ -35,7 +35,8 @@ Command Parse(std::span<const std::string_view> args) {
   Command c;
   bool modeSet = false;
   auto setMode = [&](Mode m) {
-    if (modeSet) throw UsageError("--scripts, --manifest, --archive, --lists and --list cannot be combined");
+    if (modeSet)
+      throw UsageError("--scripts, --manifest, --archive, --lists, --clip and --list cannot be combined");
     c.mode = m;
     modeSet = true;
   };
@@ -55,6 +56,8 @@ Command Parse(std::span<const std::string_view> args) {
       setMode(Mode::Archive);
     } else if (a == "--lists") {
       setMode(Mode::Lists);
+    } else if (a == "--clip") {
+      setMode(Mode::Clip);
     } else if (a == "-o" || a == "--output") {
       c.output = value();
     } else if (a == "--name") {
@@ -96,9 +99,11 @@ Command Parse(std::span<const std::string_view> args) {
   if (!c.input) throw UsageError("no input given");
   if (c.mode == Mode::List && (c.output || c.folderOptionsUsed || c.nameUsed || c.plainUsed))
     throw UsageError("--list takes only the bundle file");
-  if ((c.mode == Mode::Archive || c.mode == Mode::Lists) &&
+  if ((c.mode == Mode::Archive || c.mode == Mode::Lists || c.mode == Mode::Clip) &&
       (c.folderOptionsUsed || c.nameUsed || c.plainUsed))
-    throw UsageError("--archive and --lists take no options besides their folder (and -o for --archive)");
+    throw UsageError(
+        "--archive, --clip and --lists take no options besides their input (and -o for --archive and "
+        "--clip)");
   if (c.mode == Mode::Lists && c.output) throw UsageError("--lists writes into its folder; it takes no -o");
   if (c.mode != Mode::List && c.mode != Mode::Lists && !c.output) throw UsageError("no output given (-o)");
   if (c.mode == Mode::Scripts && (c.folderOptionsUsed || c.nameUsed))
@@ -155,6 +160,15 @@ int Execute(const Command& c, std::ostream& out) {
       out << fmt::format("{}: archive, {} bytes\n", output.string(), file.size());
       return 0;
     }
+    case Mode::Clip: {
+      const fs::path output(*c.output);
+      const std::vector<std::uint8_t> text = ReadFile(input);
+      const std::vector<std::uint8_t> file = PackPoseClip(
+          std::string_view(reinterpret_cast<const char*>(text.data()), text.size()), input.string());
+      WriteFile(output, file);
+      out << fmt::format("{}: pose clip, {} bytes\n", output.string(), file.size());
+      return 0;
+    }
     case Mode::Lists: {
       const PackageLists lists = MakePackageLists(input);
       WriteFile(
@@ -189,17 +203,19 @@ std::string Usage() {
   zr5-pack --manifest DESC -o FILE    write the manifest bundle of the bundles and dependencies in DESC
   zr5-pack --archive FOLDER -o FILE   pack every file below FOLDER into the first-run archive FILE (.bin)
   zr5-pack --lists FOLDER             write packlist.txt and files.txt of the packaged folder FOLDER into it
+  zr5-pack --clip TEXT -o FILE        write the pose clip of the text form TEXT (JSON) in its byte form
   zr5-pack --list FILE                print a bundle's index
 
 options for FOLDER bundles:
   --name NAME          the name stored in the bundle (default: FILE's file name)
   --type TYPE          store every entry as TYPE: text, bytes, template, texture, sprite, manifest,
-                       scene, font, shader, material, audio, data, skeleton or a number
+                       scene, font, shader, material, audio, data, skeleton, poseclip or a number
                        (default: by extension)
   --ext .EXT=TYPE      files ending in .EXT are TYPE (repeatable; defaults: .txt .json .xml .csv .lua
                        .ini .conf .md text, .prefab template, .png .jpg .jpeg texture, .sprites sprite,
                        .scene scene, .ttf .otf font, .shader shader, .mat material, .wav audio, .asset
-                       data, .skeleton skeleton, everything else bytes)
+                       data, .skeleton skeleton, .qvani poseclip, everything else bytes); without --type a
+                       file NAME.QVAni.json is a pose clip's text form, packed as NAME.QVAni
   --scramble-entries   combine every entry's bytes with the script mask
   --scramble           combine the whole bundle file with the script mask
 option for --scripts:

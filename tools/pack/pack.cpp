@@ -4,9 +4,14 @@
 
 #include <zstd.h>
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "engine/asset/pose_clip_format.h"
+#include "engine/core/json.h"
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "foundation/crypto.h"
@@ -67,6 +72,7 @@ AssetType DefaultType(std::string_view ext) {
       {".sprites", AssetType::Sprite}, {".scene", AssetType::Scene},   {".ttf", AssetType::Font},
       {".otf", AssetType::Font},       {".shader", AssetType::Shader}, {".mat", AssetType::Material},
       {".wav", AssetType::Audio},      {".asset", AssetType::Data},    {".skeleton", AssetType::Skeleton},
+      {".qvani", AssetType::PoseClip},
   };
   auto it = types.find(ext);
   return it == types.end() ? AssetType::Bytes : it->second;
@@ -76,12 +82,130 @@ std::vector<std::uint8_t> PackFolder(const fs::path& folder, const FolderOptions
   engine::BundleWriter writer(options.bundleName);
   for (const std::string& name : ListFiles(folder)) {
     std::vector<std::uint8_t> bytes = ReadFile(folder / name);
+    std::string entry = name;
+    AssetType type = TypeOf(name, options);
+    if (!options.type && engine::AsciiLower(name).ends_with(kPoseClipTextSuffix)) {
+      const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      bytes = PackPoseClip(text, (folder / name).string());
+      entry = name.substr(0, name.size() - std::string_view(".json").size());
+      type = AssetType::PoseClip;
+    }
     if (options.scrambleEntries) Scramble(bytes);
-    writer.Add(name, TypeOf(name, options), bytes);
+    writer.Add(entry, type, bytes);
   }
   std::vector<std::uint8_t> file = writer.Finish();
   if (options.scrambleFile) Scramble(file);
   return file;
+}
+
+namespace {
+
+using Json = nlohmann::json;
+
+class ClipText {
+ public:
+  explicit ClipText(std::string_view what) : what_(what) {}
+
+  engine::PoseClipFile Read(std::string_view text) {
+    Json root = engine::ParseJson(text, what_);
+    if (!root.is_object()) Fail("a pose clip is a JSON object");
+    Keys(root, {"loop", "bones", "frames"}, "the clip");
+    engine::PoseClipFile clip;
+    if (auto it = root.find("loop"); it != root.end()) {
+      if (!it->is_boolean()) Fail("\"loop\" must be true or false");
+      clip.loop = it->get<bool>();
+    }
+    const Json& bones = Required(root, "bones", "the clip");
+    if (!bones.is_array()) Fail("\"bones\" must be an array of bone paths");
+    for (const Json& bone : bones) {
+      if (!bone.is_string()) Fail("\"bones\" must be an array of bone paths");
+      clip.bones.push_back(bone.get<std::string>());
+    }
+    const Json& frames = Required(root, "frames", "the clip");
+    if (!frames.is_array()) Fail("\"frames\" must be an array");
+    for (std::size_t f = 0; f < frames.size(); ++f) clip.frames.push_back(Frame(frames[f], f, clip));
+    return clip;
+  }
+
+  [[noreturn]] void Fail(const std::string& why) const {
+    throw engine::FormatError(fmt::format("{}: {}", what_, why));
+  }
+
+ private:
+  engine::PoseClipFrame Frame(const Json& frame, std::size_t index, const engine::PoseClipFile& clip) {
+    const std::string where = fmt::format("frame {}", index);
+    if (!frame.is_object()) Fail(where + " must be an object");
+    Keys(frame, {"fid", "key", "poses"}, where);
+    engine::PoseClipFrame out;
+    out.fid = static_cast<std::int32_t>(index);
+    if (auto it = frame.find("fid"); it != frame.end()) {
+      if (!it->is_number_integer() || *it < INT32_MIN || *it > INT32_MAX)
+        Fail(where + ": \"fid\" must be a 32-bit integer");
+      out.fid = it->get<std::int32_t>();
+    }
+    if (auto it = frame.find("key"); it != frame.end()) {
+      if (!it->is_boolean()) Fail(where + ": \"key\" must be true or false");
+      out.key = it->get<bool>();
+    }
+    const Json& poses = Required(frame, "poses", where);
+    if (!poses.is_array() || poses.size() != clip.bones.size())
+      Fail(fmt::format("{}: \"poses\" must hold one pose per bone ({})", where, clip.bones.size()));
+    for (std::size_t b = 0; b < poses.size(); ++b) {
+      const Json& pose = poses[b];
+      const std::string at = fmt::format("{} pose {}", where, b);
+      if (!pose.is_object()) Fail(at + " must be an object");
+      Keys(pose, {"t", "r", "s"}, at);
+      const auto t = Numbers<3>(pose, "t", at, {0, 0, 0});
+      const auto q = Numbers<4>(pose, "r", at, {0, 0, 0, 1});
+      const auto s = Numbers<3>(pose, "s", at, {1, 1, 1});
+      const engine::Vector3 position(t[0], t[1], t[2]);
+      const engine::Quaternion rotation(q[0], q[1], q[2], q[3]);
+      const engine::Vector3 scale(s[0], s[1], s[2]);
+      const engine::BonePose* previous = clip.frames.empty() ? nullptr : &clip.frames.back().bones[b];
+      out.bones.push_back(
+          {position, rotation, scale, engine::RecordTag(previous, position, rotation, scale)});
+    }
+    return out;
+  }
+
+  template <std::size_t N>
+  std::array<float, N> Numbers(const Json& pose, const char* key, const std::string& at,
+                               std::array<float, N> fallback) {
+    auto it = pose.find(key);
+    if (it == pose.end()) return fallback;
+    if (!it->is_array() || it->size() != N) Fail(fmt::format("{}: \"{}\" must be {} numbers", at, key, N));
+    std::array<float, N> out{};
+    for (std::size_t i = 0; i < N; ++i) {
+      if (!(*it)[i].is_number()) Fail(fmt::format("{}: \"{}\" must be {} numbers", at, key, N));
+      out[i] = (*it)[i].get<float>();
+    }
+    return out;
+  }
+  const Json& Required(const Json& object, const char* key, const std::string& where) {
+    auto it = object.find(key);
+    if (it == object.end()) Fail(fmt::format("{} needs \"{}\"", where, key));
+    return *it;
+  }
+
+  void Keys(const Json& object, std::initializer_list<std::string_view> allowed, const std::string& where) {
+    for (const auto& [key, value] : object.items())
+      if (std::find(allowed.begin(), allowed.end(), key) == allowed.end())
+        Fail(fmt::format("{}: unknown key \"{}\"", where, key));
+  }
+
+  std::string what_;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> PackPoseClip(std::string_view json, std::string_view what) {
+  ClipText reader(what);
+  const engine::PoseClipFile clip = reader.Read(json);
+  try {
+    return engine::WritePoseClip(clip);
+  } catch (const engine::ArgumentError& e) {
+    reader.Fail(e.what());
+  }
 }
 
 std::string ScriptBundleName(std::string_view folder) {

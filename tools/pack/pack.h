@@ -39,14 +39,31 @@ struct FolderOptions {
 engine::AssetType TypeOf(std::string_view fileName, const FolderOptions& options);
 // The default type of an extension (lower case, with its dot): text for .txt .json .xml .csv .lua .ini
 // .conf .md; template .prefab; texture .png .jpg .jpeg; sprite .sprites; scene .scene; font .ttf .otf;
-// shader .shader; material .mat; audio .wav; data .asset; skeleton .skeleton; bytes for everything else.
+// shader .shader; material .mat; audio .wav; data .asset; skeleton .skeleton; poseclip .qvani; bytes for
+// everything else.
 engine::AssetType DefaultType(std::string_view extension);
 
+// The suffix (any case) of a pose clip's text form in a folder: "idle.QVAni.json" is packed as the pose clip
+// entry "idle.QVAni" in the clip's byte form.
+inline constexpr std::string_view kPoseClipTextSuffix = ".qvani.json";
+
 // A bundle file made of every regular file below `folder`: entry names are the paths relative to it with
-// "/" separators, in byte order of those names. engine::Error (ArgumentError, DuplicateKeyError, IoError)
-// naming the file when a name is not valid in a bundle, two names differ only in case, or a file cannot
-// be read; engine::FileNotFoundError when `folder` is no folder.
+// "/" separators, in byte order of those names; without `options.type`, a pose clip's text form becomes its
+// byte form under the name without ".json" (PackPoseClip). engine::Error (ArgumentError,
+// DuplicateKeyError, FormatError, IoError) naming the file when a name is not valid in a bundle, two names
+// differ only in case, a clip's text is not a clip, or a file cannot be read; engine::FileNotFoundError when
+// `folder` is no folder.
 std::vector<std::uint8_t> PackFolder(const std::filesystem::path& folder, const FolderOptions& options);
+
+// A pose clip's byte form (engine/asset/pose_clip_format.h) from its text form, a JSON object:
+//   {"loop": false, "bones": ["Bip001", "Bip001/Spine"],
+//    "frames": [{"fid": 0, "key": true, "poses": [{"t": [0, 1, 0], "r": [0, 0, 0, 1], "s": [1, 1, 1]},
+//    ...]}]}
+// `loop` defaults to false, a frame's `fid` to its index and `key` to true, a pose's `t` to the origin, `r`
+// to the identity and `s` to one. Each pose is tagged as recording tags it against the same bone's pose of
+// the frame before (engine::RecordTag). engine::FormatError naming `what` when the text is not such an
+// object (an unknown key, a pose count that differs from the bone count, ...) or breaks the format's bounds.
+std::vector<std::uint8_t> PackPoseClip(std::string_view json, std::string_view what);
 
 struct ScriptOptions {
   // Script bundle files are stored scrambled with the script mask, as the script loader reads them by

@@ -127,13 +127,14 @@ TEST(BundleFormatTest, NameRules) {
 }
 
 TEST(BundleFormatTest, TypeNamesRoundTrip) {
-  for (int tag = 1; tag <= static_cast<int>(AssetType::Skeleton) + 1; ++tag)
+  for (int tag = 1; tag <= static_cast<int>(AssetType::PoseClip) + 1; ++tag)
     EXPECT_EQ(ParseAssetType(AssetTypeName(static_cast<AssetType>(tag))), static_cast<AssetType>(tag)) << tag;
   EXPECT_EQ(ParseAssetType(AssetTypeName(static_cast<AssetType>(4242))), static_cast<AssetType>(4242));
   EXPECT_EQ(AssetTypeName(AssetType::Text), "text");
   EXPECT_EQ(AssetTypeName(AssetType::Audio), "audio");
   EXPECT_EQ(AssetTypeName(AssetType::Skeleton), "skeleton");
-  EXPECT_EQ(AssetTypeName(static_cast<AssetType>(14)), "14");
+  EXPECT_EQ(AssetTypeName(AssetType::PoseClip), "poseclip");
+  EXPECT_EQ(AssetTypeName(static_cast<AssetType>(15)), "15");
   EXPECT_EQ(ParseAssetType("42"), static_cast<AssetType>(42));
   for (std::string_view bad : {"", "0", "65536", "-1", "Text", "4x", "sound"})
     EXPECT_EQ(ParseAssetType(bad), std::nullopt) << bad;

@@ -10,6 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/render/renderer.h"
 #include "engine/startup/engine_types.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -35,6 +36,8 @@ class Probe : public Component {
         .Field("title", &Probe::title)
         .Field("owner", &Probe::owner)
         .Field("peers", &Probe::peers)
+        .Field("note", &Probe::note)
+        .Field("notes", &Probe::notes)
         .Property("doubled", &Probe::Doubled);
   }
   int Doubled() const { return count * 2; }
@@ -52,6 +55,8 @@ class Probe : public Component {
   Handle<Text> title;
   Handle<SceneObject> owner;
   std::vector<Handle<Probe>> peers;
+  Handle<TextAsset> note;
+  std::vector<Handle<TextAsset>> notes;
   static inline int created = 0;
 };
 
@@ -60,6 +65,7 @@ class ObjectTemplateTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineTypes();
     TypeRegistry::Register<Probe>();
+    Probe::created = 0;
   }
   void TearDown() override { Engine::Reset(); }
 };
@@ -248,6 +254,10 @@ TEST_F(ObjectTemplateTest, MalformedTextFailsTheLoadNamingTheTemplateAndTheObjec
       {R"({"components": [ {"type": "Test.Probe", "fields": {"peers": [{"ref": "A", "extra": 1}]}} ]})",
        "takes only \"ref\" and \"component\""},
       {R"({"active": 1})", "\"active\" must be true or false"},
+      {R"({"components": [ {"type": "Test.Probe", "fields": {"note": {"asset": 3}}} ]})",
+       "an asset reference is"},
+      {R"({"components": [ {"type": "Test.Probe", "fields": {"note": {"asset": "a", "ref": ""}}} ]})",
+       "an asset reference is"},
   };
   for (const Case& c : cases) {
     try {
@@ -304,5 +314,74 @@ TEST_F(ObjectTemplateTest, TemplateEntriesBuildPrototypesNamedAfterTheirFile) {
   EXPECT_EQ(login->Prototype(), nullptr);
   EXPECT_TRUE(copy->IsAlive());
 }
+TEST_F(ObjectTemplateTest, AssetReferencesNameAssetsOfTheTemplatesBundle) {
+  BundleWriter w("hero.ab");
+  w.Add("assets/res/hero/Hero.prefab", AssetType::Template, std::string_view(R"({
+    "components": [ { "type": "Test.Probe", "fields": {
+      "note": { "asset": "assets/res/hero/skill.txt" },
+      "notes": [ { "asset": "idle.txt" }, { "asset": "missing.txt" } ] } } ]
+  })"));
+  w.Add("assets/res/hero/skill.txt", AssetType::Text, std::string_view("timeline"));
+  w.Add("assets/res/hero/idle.txt", AssetType::Text, std::string_view("idle"));
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(w.Finish());
+  LogCapture log;
+  auto hero = bundle->LoadAsset<TemplateAsset>("Hero");
+  ASSERT_TRUE(hero);
+  const Probe* probe = hero->Prototype()->GetComponent<Probe>();
+  ASSERT_TRUE(probe->note);
+  EXPECT_EQ(probe->note->Text(), "timeline");
+  EXPECT_EQ(probe->note.Get(), bundle->LoadAsset<TextAsset>("skill.txt").get()) << "the bundle's own asset";
+  EXPECT_TRUE(probe->notes.empty()) << "a list with a reference that does not resolve is skipped whole";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "no asset \"missing.txt\""));
+
+  // The prototype's references keep their assets in use: a sweep of unused assets takes only "idle.txt",
+  // which the skipped list loaded.
+  EXPECT_EQ(bundle->ReleaseUnusedAssets(), 1u);
+  EXPECT_TRUE(probe->note);
+  SceneObject* copy = Instantiate(*hero->Prototype());
+  EXPECT_EQ(copy->GetComponent<Probe>()->note, probe->note) << "copies share the asset";
+  bundle->Unload(true);
+  EXPECT_FALSE(copy->GetComponent<Probe>()->note) << "the asset went with its bundle";
+}
+
+TEST_F(ObjectTemplateTest, TemplatesOutsideABundleResolveNoAsset) {
+  LogCapture log;
+  ObjectTemplate t = ObjectTemplate::FromText(
+      "loose",
+      R"({"components": [{"type": "Test.Probe", "fields": {"note": {"asset": "a.txt"}, "count": 2}}]})");
+  const Probe* probe = t.Prototype()->GetComponent<Probe>();
+  EXPECT_FALSE(probe->note);
+  EXPECT_EQ(probe->count, 2) << "the rest is set";
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "Template \"loose\": (root): Test.Probe.note: no asset \"a.txt\""));
+}
+
+TEST_F(ObjectTemplateTest, ASkinnedModelNamesItsBonesAndBounds) {
+  ObjectTemplate t = ObjectTemplate::FromText("model", R"({
+    "children": [
+      { "name": "Bip001", "transform": { "localPosition": [0, 1, 0] },
+        "children": [ { "name": "Spine", "transform": { "localPosition": [0, 0.5, 0] } } ] },
+      { "name": "Body", "components": [ { "type": "Engine.SkinnedMeshRenderer", "fields": {
+          "bones": [ { "ref": "Bip001", "component": "Engine.Transform" },
+                     { "ref": "Bip001/Spine", "component": "Engine.Transform" } ],
+          "rootBone": { "ref": "Bip001", "component": "Engine.Transform" },
+          "localBounds": [[0, 0.5, 0], [0.5, 1, 0.25]] } } ] }
+    ]
+  })");
+  SceneObject* model = Instantiate(*t.Prototype());
+  auto* body = model->GetTransform()->Find("Body")->GetSceneObject()->GetComponent<SkinnedMeshRenderer>();
+  ASSERT_NE(body, nullptr);
+  ASSERT_EQ(body->bones.size(), 2u);
+  EXPECT_EQ(body->bones[1].Get(), model->GetTransform()->Find("Bip001/Spine")) << "remapped into the copy";
+  EXPECT_EQ(body->rootBone.Get(), model->GetTransform()->Find("Bip001"));
+  EXPECT_EQ(body->localBounds.extents, Vector3(0.5f, 1, 0.25f));
+  model->GetTransform()->SetPosition(Vector3(10, 0, 0));
+  const Bounds world = body->WorldBounds();
+  EXPECT_EQ(world.center, Vector3(10, 1.5f, 0)) << "in the root bone's space";
+  EXPECT_EQ(world.extents, Vector3(0.5f, 1, 0.25f));
+  model->GetTransform()->Find("Bip001")->SetLocalEulerAngles(Vector3(0, 90, 0));
+  EXPECT_EQ(body->WorldBounds().extents, Vector3(0.25f, 1, 0.5f)) << "a turned bone turns the box";
+}
+
 }  // namespace
 }  // namespace engine

@@ -53,6 +53,24 @@ class Picky : public engine::Object {
   static void Describe(engine::TypeBuilder<Picky>& t) { t.Constructor<int>(); }
 };
 
+// A record shared by owning pointer, as constructor arguments and described fields carry it.
+class Shared : public engine::Object, public std::enable_shared_from_this<Shared> {
+  ZR5_TYPE(Shared, engine::Object, "Demo.Shared")
+};
+
+class Holder : public engine::Object {
+  ZR5_TYPE(Holder, engine::Object, "Demo.Holder")
+
+ public:
+  Holder() = default;
+  explicit Holder(std::shared_ptr<Shared> s) : shared(std::move(s)) {}
+  static void Describe(engine::TypeBuilder<Holder>& t) {
+    t.Constructor<std::shared_ptr<Shared>>().Field("shared", &Holder::shared).Field("box", &Holder::box);
+  }
+  std::shared_ptr<Shared> shared;
+  engine::Bounds box;
+};
+
 }  // namespace Demo
 
 namespace engine {
@@ -97,6 +115,44 @@ TEST(TypeInfoTest, ConstructionFromAnArgumentList) {
   ASSERT_EQ(add->parameters.size(), 2u);
   EXPECT_EQ(*add->parameters[0], typeid(int));
   EXPECT_EQ(*add->parameters[1], typeid(float));
+}
+
+TEST(TypeInfoTest, SharedRecordsTravelAsHandlesAndBackAsTheirOwners) {
+  auto shared = std::make_shared<Demo::Shared>();
+  auto made =
+      Demo::Holder::StaticType().Create(std::vector<Value>{Value(Handle<Demo::Shared>(shared.get()))});
+  ASSERT_NE(made, nullptr);
+  auto* holder = static_cast<Demo::Holder*>(made.get());
+  EXPECT_EQ(holder->shared, shared) << "the owner, not a copy";
+  EXPECT_EQ(shared.use_count(), 2);
+
+  Demo::Shared unowned;  // no shared pointer owns it: it does not convert
+  EXPECT_EQ(Demo::Holder::StaticType().Create(std::vector<Value>{Value(Handle<Demo::Shared>(&unowned))}),
+            nullptr);
+  const FieldInfo* field = Demo::Holder::StaticType().FindField("shared");
+  EXPECT_TRUE(field->set(*holder, Value()));
+  EXPECT_EQ(holder->shared, nullptr) << "nil is none";
+  EXPECT_FALSE(field->set(*holder, Value(Handle<Object>(holder)))) << "another kind of object";
+
+  const FieldInfo* box = Demo::Holder::StaticType().FindField("box");
+  EXPECT_TRUE(box->set(*holder, Value(Value::List{Value(Vector3(1, 2, 3)), Value(Vector3(4, 5, 6))})));
+  EXPECT_EQ(holder->box.center, Vector3(1, 2, 3));
+  EXPECT_EQ(holder->box.extents, Vector3(4, 5, 6));
+  const Value back = box->get(*holder);
+  ASSERT_NE(back.AsList(), nullptr);
+  EXPECT_EQ(back.AsList()->size(), 2u);
+  EXPECT_FALSE(box->set(*holder, Value(Value::List{Value(Vector3(1, 2, 3))}))) << "a box is two vectors";
+}
+
+TEST(TypeInfoTest, TheRegistryListsEveryTypeOnceInRegistrationOrder) {
+  const std::size_t before = TypeRegistry::All().size();
+  TypeRegistry::Register<Demo::Holder>();
+  TypeRegistry::Register<Demo::Shared>();
+  TypeRegistry::Register<Demo::Holder>();
+  const std::vector<const TypeInfo*> all = TypeRegistry::All();
+  ASSERT_EQ(all.size(), before + 2);
+  EXPECT_EQ(all[before], &Demo::Holder::StaticType());
+  EXPECT_EQ(all[before + 1], &Demo::Shared::StaticType());
 }
 
 }  // namespace

@@ -55,7 +55,13 @@ TEST(MaterialTest, CopyIsIndependentAndKeepsEverything) {
   original.SetName("skin");
   original.SetRenderQueue(2500);
   original.SetColor("_MainColor", Color::Red);
+  original.SetShaderPassEnabled("ShadowCaster", false);
   Material copy(original);
+  EXPECT_FALSE(copy.GetShaderPassEnabled("ShadowCaster"));
+  EXPECT_TRUE(copy.GetShaderPassEnabled("Always")) << "passes are on unless switched off";
+  copy.SetShaderPassEnabled("ShadowCaster", true);
+  EXPECT_TRUE(copy.GetShaderPassEnabled("ShadowCaster"));
+  EXPECT_FALSE(original.GetShaderPassEnabled("ShadowCaster"));
   EXPECT_EQ(copy.Name(), "skin");
   EXPECT_EQ(copy.GetShader(), shader);
   EXPECT_EQ(copy.RenderQueue(), 2500);

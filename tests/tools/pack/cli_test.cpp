@@ -52,6 +52,8 @@ TEST(PackCliTest, UsageErrorsExitWithTwoAndTheUsage) {
       {{"--archive", folder, "-o", "x.bin", "--name", "n"}, "take no options"},
       {{"--lists", folder, "-o", "x"}, "takes no -o"},
       {{"--lists", folder, "--archive"}, "cannot be combined"},
+      {{"--clip", "walk.QVAni.json"}, "no output given"},
+      {{"--clip", "walk.QVAni.json", "-o", "walk.QVAni", "--type", "text"}, "take no options"},
   };
   for (const auto& [args, message] : cases) {
     const Outcome o = Call(args);
@@ -156,6 +158,21 @@ TEST(PackCliTest, PacksArchivesAndWritesTheLists) {
   // Listing again gives the same lists: they never list themselves.
   ASSERT_EQ(Call({"--lists", package.Path().string()}).code, 0);
   EXPECT_EQ(ReadFile(package.Path() / "files.txt"), files);
+}
+
+TEST(PackCliTest, WritesAPoseClipFromItsTextForm) {
+  TempFolder dir;
+  const fs::path text = dir.Write("idle.QVAni.json", R"({"bones": ["Bip001"], "frames": [{"poses": [{}]}]})");
+  const std::string output = (dir.Path() / "out/idle.QVAni").string();
+  Outcome o = Call({"--clip", text.string(), "-o", output});
+  ASSERT_EQ(o.code, 0) << o.err;
+  EXPECT_NE(o.out.find("pose clip, 75 bytes"), std::string::npos) << o.out;  // 20 + 8 + 5 + 42
+  EXPECT_EQ(ReadFile(output).size(), 75u);
+
+  dir.Write("bad.QVAni.json", R"({"bones": ["Bip001"], "frames": [{"poses": []}]})");
+  o = Call({"--clip", (dir.Path() / "bad.QVAni.json").string(), "-o", output});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find("bad.QVAni.json"), std::string::npos) << o.err;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/asset/bundle.h"
+#include "engine/asset/pose_clip_format.h"
 #include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
@@ -73,6 +74,7 @@ TEST_F(PackTest, TypesComeFromTheExtensionOrTheOptions) {
       {".scene", AssetType::Scene},       {".otf", AssetType::Font},     {".shader", AssetType::Shader},
       {".mat", AssetType::Material},      {".wav", AssetType::Audio},    {".asset", AssetType::Data},
       {".skeleton", AssetType::Skeleton}, {".bytes", AssetType::Bytes},  {".ogg", AssetType::Bytes},
+      {".qvani", AssetType::PoseClip},
   };
   for (const auto& [ext, type] : defaults) EXPECT_EQ(DefaultType(ext), type) << ext;
   EXPECT_EQ(TypeOf("UI/Login.PREFAB", plain), AssetType::Template);
@@ -99,6 +101,81 @@ TEST_F(PackTest, PacksEveryFileBelowAFolderUnderItsRelativeName) {
   ASSERT_TRUE(bundle);
   EXPECT_EQ(bundle->LoadAsset<TextAsset>("ui/Login.json")->Text(), "{\"title\":\"Login\"}\n");
   EXPECT_EQ(bundle->LoadAsset<TextAsset>("icon")->Bytes(), (Bytes{0x00, 0x01, 0x02, 0xff}));
+}
+
+constexpr const char* kWalkClip = R"({
+  "loop": true,
+  "bones": ["Bip001", "Bip001/Spine"],
+  "frames": [
+    { "poses": [ { "t": [0, 1, 0] }, { "r": [0, 0.7071068, 0, 0.7071068] } ] },
+    { "fid": 7, "key": false, "poses": [ { "t": [0, 1.5, 0] }, { "r": [0, 0.7071068, 0, 0.7071068] } ] }
+  ]
+})";
+
+TEST_F(PackTest, APoseClipsTextBecomesItsByteFormWithTheTagsOfRecording) {
+  const engine::PoseClipFile clip = engine::ReadPoseClip(PackPoseClip(kWalkClip, "walk"), "walk");
+  EXPECT_TRUE(clip.loop);
+  EXPECT_EQ(clip.bones, (std::vector<std::string>{"Bip001", "Bip001/Spine"}));
+  ASSERT_EQ(clip.frames.size(), 2u);
+  EXPECT_EQ(clip.frames[0].fid, 0) << "a frame's id defaults to its index";
+  EXPECT_TRUE(clip.frames[0].key);
+  EXPECT_EQ(clip.frames[1].fid, 7);
+  EXPECT_FALSE(clip.frames[1].key);
+  EXPECT_EQ(clip.frames[0].bones[0].tag, engine::PoseTag::kAll);
+  EXPECT_EQ(clip.frames[0].bones[1].s, engine::Vector3::One) << "defaults: origin, identity, one";
+  EXPECT_EQ(clip.frames[1].bones[0].tag, engine::PoseTag::kTrans);
+  EXPECT_EQ(clip.frames[1].bones[0].t, engine::Vector3(0, 1.5f, 0));
+  EXPECT_EQ(clip.frames[1].bones[1].tag, engine::PoseTag::kNoChange);
+
+  const std::vector<std::pair<std::string, std::string>> bad = {
+      {"[]", "a pose clip is a JSON object"},
+      {R"({"bones": [], "frames": [], "speed": 1})", "unknown key \"speed\""},
+      {R"({"frames": []})", "needs \"bones\""},
+      {R"({"bones": ["a"], "frames": []})", "at least one frame"},
+      {R"({"bones": ["a"], "frames": [{"poses": []}]})", "one pose per bone (1)"},
+      {R"({"bones": ["a"], "frames": [{"poses": [{"t": [1, 2]}]}]})",
+       "frame 0 pose 0: \"t\" must be 3 numbers"},
+      {R"({"bones": [""], "frames": [{"poses": [{}]}]})", "a bone path is 1 to"},
+      {R"({"bones": ["a"], "frames": [{"fid": 1.5, "poses": [{}]}]})", "\"fid\" must be a 32-bit integer"},
+      {"{", "is not JSON"},
+  };
+  for (const auto& [text, says] : bad) {
+    try {
+      PackPoseClip(text, "clips/bad.QVAni.json");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const engine::FormatError& e) {
+      const std::string what = e.what();
+      EXPECT_NE(what.find("clips/bad.QVAni.json"), std::string::npos) << what;
+      EXPECT_NE(what.find(says), std::string::npos) << what;
+    }
+  }
+}
+
+TEST_F(PackTest, AFolderPacksPoseClipTextsAsClipsUnlessATypeIsForced) {
+  TempFolder folder;
+  folder.Write("hero/walk.QVAni.json", kWalkClip);
+  folder.Write("hero/run.qvani", Str(PackPoseClip(kWalkClip, "run")));
+  FolderOptions options;
+  options.bundleName = "hero.ab";
+  const engine::BundleIndex index = engine::ReadBundleIndex(PackFolder(folder.Path(), options));
+  ASSERT_EQ(index.entries.size(), 2u);
+  EXPECT_EQ(index.entries[0].name, "hero/run.qvani");
+  EXPECT_EQ(index.entries[0].type, AssetType::PoseClip);
+  EXPECT_EQ(index.entries[1].name, "hero/walk.QVAni") << "the text form's name without \".json\"";
+  EXPECT_EQ(index.entries[1].type, AssetType::PoseClip);
+
+  options.type = AssetType::Text;
+  const engine::BundleIndex forced = engine::ReadBundleIndex(PackFolder(folder.Path(), options));
+  EXPECT_EQ(forced.entries[1].name, "hero/walk.QVAni.json") << "a forced type packs the file as it is";
+
+  folder.Write("hero/broken.QVAni.json", "{}");
+  options.type.reset();
+  try {
+    PackFolder(folder.Path(), options);
+    ADD_FAILURE() << "a broken clip text was packed";
+  } catch (const engine::FormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("broken.QVAni.json"), std::string::npos) << e.what();
+  }
 }
 
 TEST_F(PackTest, ScramblesEntriesOrTheWholeFile) {

@@ -1,0 +1,18 @@
+#include "engine/anim/anim_types.h"
+
+#include <mutex>
+
+#include "engine/anim/animation.h"
+#include "engine/core/type_info.h"
+
+namespace engine {
+
+void RegisterAnimTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    TypeRegistry::Register<Animation>();
+    TypeRegistry::Register<AnimationClip>();
+  });
+}
+
+}  // namespace engine

@@ -1,0 +1,10 @@
+#pragma once
+// Makes the animation library's kinds known to the type registry.
+
+namespace engine {
+
+// Registers Animation and AnimationClip (so templates name the component and data entries the clips);
+// calling it again changes nothing. engine::RegisterEngineTypes calls it.
+void RegisterAnimTypes();
+
+}  // namespace engine

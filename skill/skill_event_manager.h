@@ -1,0 +1,85 @@
+#pragma once
+// The skill event registry: every frame event names its handler class by text. The registry records the
+// handler classes once (by their skill-event tag), creates one handler each time an event fires, runs it
+// for the acting unit and keeps it in a live list while its work may still go on; a handler that reports
+// itself dead is destroyed and dropped when the next attack starts, the rest when the fight is cleared.
+//
+//   class SkillEvent_UseSkill : public Zal::Skill::ISkillEvent {
+//     ZR5_TYPE(SkillEvent_UseSkill, Zal::Skill::ISkillEvent, "Zal.Skill.SkillEvent_UseSkill")
+//    public:
+//     static void Describe(engine::TypeBuilder<SkillEvent_UseSkill>& t) {
+//       t.Attribute(Zal::Skill::SkillEventAttribute("UseSkill", "")).Constructor<Zal::Skill::EventRecord>();
+//     }
+//     ...
+//   };
+//
+// Handlers are shared-owned by the registry. Work a handler leaves pending (a routine, a timer, a listener)
+// holds a handle to it, so that a completion after the handler was destroyed and dropped does nothing.
+// Main thread only.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/type_info.h"
+#include "foundation/manager_base.h"
+#include "skill/skill_data.h"
+
+// The fight unit, defined by the fight layer: the registry only hands it on to the handlers.
+class SceneEntity;
+
+namespace Zal::Skill {
+
+// What a handler's constructor takes: its event record.
+using EventRecord = std::shared_ptr<G_SkillEvent>;
+
+// The handler interface. A handler class also has a constructor taking its EventRecord (declared in its
+// description) and a dead flag that only the handler itself sets.
+class ISkillEvent : public engine::Object {
+  ZR5_TYPE(ISkillEvent, engine::Object, "Zal.Skill.ISkillEvent")
+
+ public:
+  // False while the handler's work may still need it.
+  virtual bool IsDead() const = 0;
+  // Runs the handler for the acting unit.
+  virtual void DoNew(SceneEntity* selfFSM) = 0;
+  // Releases what the handler still holds.
+  virtual void Destroy() = 0;
+};
+
+// The skill-event tag: the event name as the text tag, and a description.
+class SkillEventAttribute : public ZAL::Mgr::ManagerAtrribute {
+ public:
+  SkillEventAttribute(std::string name, std::string des)
+      : ManagerAtrribute(std::move(name)), Des(std::move(des)) {}
+  std::string Des;
+};
+
+class SkillEventManager : public ZAL::Mgr::ManagerBase<SkillEventManager, SkillEventAttribute> {
+ public:
+  // The live handlers, in creation order.
+  std::vector<std::shared_ptr<ISkillEvent>> eventList;
+
+  // Creates the handler registered under the event's name (exact case) with the event as its one argument,
+  // appends it to the live list and runs it for `selfFSM`. An unknown name logs "未找到技能事件:" and the
+  // name, and nothing else happens.
+  void DoEventNew(const EventRecord& gSkillEvent, SceneEntity* selfFSM);
+  // From the last handler to the first: each that reports itself dead is destroyed and dropped.
+  void ClearDeadEvent();
+  // Destroys every live handler in list order, dead or alive, and empties the list.
+  void OnClear();
+  // The same as OnClear.
+  void OnDestroy() { OnClear(); }
+  // The live handlers of class T that are not dead, in list order.
+  template <typename T>
+  std::vector<std::shared_ptr<T>> GetActiveEvent() const {
+    std::vector<std::shared_ptr<T>> out;
+    for (const auto& handler : eventList)
+      if (auto typed = std::dynamic_pointer_cast<T>(handler); typed && !typed->IsDead()) out.push_back(typed);
+    return out;
+  }
+};
+
+}  // namespace Zal::Skill
