@@ -6,6 +6,7 @@
 #include "engine/audio/audio_types.h"
 #include "engine/pool/pool_types.h"
 #include "engine/render/render_types.h"
+#include "engine/tween/tween_types.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
@@ -18,6 +19,7 @@ void RegisterEngineTypes() {
     RegisterAudioTypes();
     RegisterPoolTypes();
     RegisterUiTypes();
+    RegisterTweenTypes();
   });
 }
 

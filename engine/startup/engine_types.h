@@ -6,9 +6,10 @@
 
 namespace engine {
 
-// Registers the types and decoders of the asset, render, audio, pool and UI libraries (RegisterAssetTypes,
-// RegisterRenderTypes, RegisterAudioTypes, RegisterPoolTypes, RegisterUiTypes); calling it again changes
-// nothing. Libraries above the engine call it from their own registration.
+// Registers the types and decoders of the asset, render, audio, pool, UI and tween libraries
+// (RegisterAssetTypes, RegisterRenderTypes, RegisterAudioTypes, RegisterPoolTypes, RegisterUiTypes,
+// RegisterTweenTypes); calling it again changes nothing. Libraries above the engine call it from their own
+// registration.
 void RegisterEngineTypes();
 
 }  // namespace engine
