@@ -24,9 +24,9 @@
 #include <string_view>
 #include <thread>
 
-#include "core/boot.h"
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
+#include "core/startup/boot.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"

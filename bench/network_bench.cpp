@@ -10,14 +10,15 @@
 #include <memory>
 
 #include "core/constants.h"
-#include "foundation/app_const.h"
 #include "core/facade.h"
-#include "core/script/lua_bindings.h"
-#include "engine/lua/lua_state.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/lua/engine_lua.h"
+#include "engine/lua/lua_state.h"
 #include "engine/net/websocket.h"
+#include "foundation/app_const.h"
+#include "network/network_lua.h"
 #include "network/network_manager.h"
 #include "network/network_scripts.h"
 #include "network/protocal.h"
@@ -130,12 +131,17 @@ BENCHMARK(BM_FramingQueueAndFixedStepDispatch)->Arg(1)->Arg(8)->UseRealTime()->U
 // The same into a Lua Network.OnSocket that reads the id, with the JIT off as on the device.
 void BM_FramingQueueDispatchIntoLua(benchmark::State& state) {
   engine::LuaState lua;
-  Brimwick::BindAll(lua);
+  // The network layer's classes are all the handler touches.
+  engine::BindEngine(lua);
+  Brimwick::BindNetwork(lua);
   lua.SetJit(false);
   lua.DoString(
-      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() end end");
+      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() "
+      "end end");
   engine::LuaFunction onSocket = lua.GetFunction("Network.OnSocket");
-  RunDispatch(state, [&](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) { onSocket.Call(code, buffer); });
+  RunDispatch(state, [&](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) {
+    onSocket.Call(code, buffer);
+  });
 }
 BENCHMARK(BM_FramingQueueDispatchIntoLua)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 

@@ -1,49 +1,76 @@
-# zr5_library(<folder> [DEPS <targets>...])
-# A static library zr5_<folder> from every .cpp below the folder (subfolders included, except those with a
-# CMakeLists.txt of their own). Headers are included by their path from the repository root:
+# zr5_library(<name> [FOLDERS <folders>...] [EXCLUDE <folders>...] [DEPS <targets>...])
+# A static library zr5_<name> from every .cpp below the current folder (subfolders included, except those
+# with a CMakeLists.txt of their own), or below the FOLDERS given (relative to the current folder), leaving
+# out the EXCLUDE folders: two libraries may share a top folder, as core/ and the start-up composition in
+# core's sub-folders do. Headers are included by their path from the repository root:
 # #include "engine/core/scene_object.h".
-function(zr5_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  # A subfolder with a CMakeLists.txt of its own is a library of its own.
-  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt)
-  foreach(list_file ${nested})
-    get_filename_component(nested_dir ${list_file} DIRECTORY)
-    foreach(source ${sources})
-      string(FIND "${source}" "${nested_dir}/" at)
-      if(at EQUAL 0)
-        list(REMOVE_ITEM sources ${source})
-      endif()
+function(zr5_library name)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS .)
+  endif()
+  set(sources)
+  set(folders)
+  foreach(folder ${ARG_FOLDERS})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${folder}/*.cpp)
+    list(APPEND sources ${found})
+    list(APPEND folders ${folder})
+    # A subfolder with a CMakeLists.txt of its own is a library of its own.
+    file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${folder}/*/CMakeLists.txt)
+    foreach(list_file ${nested})
+      get_filename_component(nested_dir ${list_file} DIRECTORY)
+      list(FILTER sources EXCLUDE REGEX "^${nested_dir}/")
     endforeach()
   endforeach()
+  foreach(folder ${ARG_EXCLUDE})
+    get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR}/${folder} ABSOLUTE)
+    list(FILTER sources EXCLUDE REGEX "^${folder}/")
+  endforeach()
   if(sources)
-    add_library(zr5_${folder} STATIC ${sources})
-    target_include_directories(zr5_${folder} PUBLIC ${PROJECT_SOURCE_DIR})
-    target_link_libraries(zr5_${folder} PUBLIC ${ARG_DEPS})
+    add_library(zr5_${name} STATIC ${sources})
+    target_include_directories(zr5_${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zr5_${name} PUBLIC ${ARG_DEPS})
   else()
     # Headers only, so far.
-    add_library(zr5_${folder} INTERFACE)
-    target_include_directories(zr5_${folder} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(zr5_${folder} INTERFACE ${ARG_DEPS})
+    add_library(zr5_${name} INTERFACE)
+    target_include_directories(zr5_${name} INTERFACE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(zr5_${name} INTERFACE ${ARG_DEPS})
   endif()
-  add_library(zr5::${folder} ALIAS zr5_${folder})
+  # The folders whose headers belong to the library, for the include check (cmake/layers.cmake).
+  set_property(TARGET zr5_${name} PROPERTY ZR5_FOLDERS ${folders})
+  add_library(zr5::${name} ALIAS zr5_${name})
 endfunction()
 
-# zr5_test_suite(<folder> [ENGINE_TYPES_AT_START] [DEPS <targets>...])
-# One GoogleTest program from tests/<folder>/**/*_test.cpp, linking the folder's library, the test-support
-# library (tests/support/) and DEPS. The folder may be nested: "engine/math" makes zr5_engine_math_tests
-# linking zr5::engine_math. With ENGINE_TYPES_AT_START the program registers the engine's types before its
-# cases run, as the application's boot does. Each test case runs in a process of its own
-# (gtest_discover_tests), so the run-wide singletons and statics start fresh every time.
+# zr5_test_suite(<folder> [FOLDERS <folders>...] [EXCLUDE <folders>...] [ENGINE_TYPES_AT_START]
+#                [DEPS <targets>...])
+# One GoogleTest program for the library of <folder> from tests/<folder>/**/*_test.cpp, or from the test
+# folders given (relative to tests/, as the library's sources are to the repository root), leaving out the
+# EXCLUDE folders. The folder may be nested: "engine/math" makes zr5_engine_math_tests linking
+# zr5::engine_math. It links the test-support library (tests/support/) and DEPS. With ENGINE_TYPES_AT_START
+# the program registers the engine's types before its cases run, as the application's boot does. Each test
+# case runs in a process of its own (gtest_discover_tests), so the run-wide singletons and statics start
+# fresh every time.
 function(zr5_test_suite folder)
-  cmake_parse_arguments(ARG "ENGINE_TYPES_AT_START" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_TYPES_AT_START" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*_test.cpp)
+  if(NOT ARG_FOLDERS)
+    set(ARG_FOLDERS ${folder})
+  endif()
+  set(sources)
+  foreach(test_folder ${ARG_FOLDERS})
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${test_folder}/*_test.cpp)
+    list(APPEND sources ${found})
+  endforeach()
+  foreach(test_folder ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${test_folder}/")
+  endforeach()
   if(NOT sources OR NOT TARGET zr5_${name})
     return()
   endif()
   if(ARG_ENGINE_TYPES_AT_START)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_types_at_start.cpp)
+    list(APPEND ARG_DEPS zr5::engine_startup)
   endif()
   add_executable(zr5_${name}_tests ${sources})
   target_link_libraries(zr5_${name}_tests PRIVATE zr5::${name} ${ARG_DEPS} zr5_test_support GTest::gmock

@@ -19,22 +19,38 @@ class Base : public engine::Component {
   AppFacade& GetFacade();
   // Each accessor keeps what it found and looks again once that component has been destroyed.
   LuaManager* GetLuaManager();
-  NetworkManager* GetNetManager();
   SoundManager* GetSoundManager();
   TimerManager* GetTimerManager();
-  ThreadManager* GetThreadManager();
+  // The network and thread managers live in libraries above this one: the accessors are templates whose
+  // body is made where they are called, by code that includes the manager's header. The type parameter
+  // is the manager's class and is never given.
+  template <typename T = NetworkManager>
+  T* GetNetManager() {
+    return Cached<T>(m_NetMgr);
+  }
+  template <typename T = ThreadManager>
+  T* GetThreadManager() {
+    return Cached<T>(m_ThreadMgr);
+  }
 
  protected:
   void RegisterMessage(IView* view, const std::vector<std::string>& messages);
   void RemoveMessage(IView* view, const std::vector<std::string>& messages);
 
  private:
+  // The facade's manager of class T, kept in `cached` until that component is destroyed.
+  template <typename T>
+  T* Cached(engine::Handle<engine::Object>& cached) {
+    if (!cached) cached = GetFacade().GetManager<T>();
+    return static_cast<T*>(cached.Get());
+  }
+
   AppFacade* m_Facade = nullptr;
-  engine::Handle<LuaManager> m_LuaMgr;
-  engine::Handle<NetworkManager> m_NetMgr;
-  engine::Handle<SoundManager> m_SoundMgr;
-  engine::Handle<TimerManager> m_TimerMgr;
-  engine::Handle<ThreadManager> m_ThreadMgr;
+  engine::Handle<engine::Object> m_LuaMgr;
+  engine::Handle<engine::Object> m_NetMgr;
+  engine::Handle<engine::Object> m_SoundMgr;
+  engine::Handle<engine::Object> m_TimerMgr;
+  engine::Handle<engine::Object> m_ThreadMgr;
 };
 
 // Base of the framework managers; its start and per-frame hooks are empty.

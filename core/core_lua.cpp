@@ -3,7 +3,6 @@
 #include <string_view>
 
 #include "core/base.h"
-#include "core/game_manager.h"
 #include "core/script/lua_manager.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/util.h"
@@ -30,10 +29,6 @@ void BindScriptCalls(engine::LuaState& lua) {
 void BindCore(engine::LuaState& lua) {
   // The managers' base: scripts see it with no members of its own.
   engine::LuaClass<Base>{lua};
-  engine::LuaClass<GameManager>(lua)
-      .Method("RegisterHandlers", &GameManager::RegisterHandlers)
-      .StaticField("localVersion", &GameManager::localVersion)
-      .StaticField("packVersion", &GameManager::packVersion);
   BindScriptCalls(lua);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// The application core's script-visible classes: the manager base Brimwick.Base, the game manager
-// Brimwick.GameManager, and the members of Brimwick.Util that live with the script host (script calls by
-// name and the memory clean).
+// The application core's script-visible classes: the manager base Brimwick.Base and the members of
+// Brimwick.Util that live with the script host (script calls by name and the memory clean).
 
 namespace engine {
 class LuaState;

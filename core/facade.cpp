@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <typeinfo>
 
-#include "core/start_up_command.h"
+#include "core/constants.h"
 
 namespace Brimwick {
 
 std::string Message::ToString() const {
   std::string body = "null";
   if (m_body.has_value()) {
-    if (auto s = std::any_cast<std::string>(&m_body)) body = *s;
-    else if (auto c = std::any_cast<const char*>(&m_body)) body = *c;
-    else body = m_body.type().name();
+    if (auto s = std::any_cast<std::string>(&m_body))
+      body = *s;
+    else if (auto c = std::any_cast<const char*>(&m_body))
+      body = *c;
+    else
+      body = m_body.type().name();
   }
   return "Notification Name: " + m_name + "\nBody:" + body + "\nType:" + (hasType_ ? m_type : "null");
 }
@@ -27,7 +30,9 @@ Controller& Controller::Instance() {
   return *m_instance;
 }
 
-Controller::Controller() { InitializeController(); }
+Controller::Controller() {
+  InitializeController();
+}
 
 void Controller::InitializeController() {
   m_commandMap.clear();
@@ -42,7 +47,8 @@ void Controller::RegisterCommand(const std::string& commandName, CommandType com
 void Controller::RegisterViewCommand(IView* view, const std::vector<std::string>& commandNames) {
   if (!view) return;
   std::lock_guard lock(m_syncRoot);
-  auto it = std::find_if(m_viewCmdMap.begin(), m_viewCmdMap.end(), [view](auto& e) { return e.view == view; });
+  auto it =
+      std::find_if(m_viewCmdMap.begin(), m_viewCmdMap.end(), [view](auto& e) { return e.view == view; });
   if (it == m_viewCmdMap.end()) {
     auto* object = dynamic_cast<engine::Object*>(view);
     m_viewCmdMap.push_back({view, object ? object->Life() : nullptr, {}});
@@ -102,9 +108,13 @@ void Facade::RegisterCommand(const std::string& commandName, CommandType command
   m_controller->RegisterCommand(commandName, std::move(commandType));
 }
 
-void Facade::RemoveCommand(const std::string& commandName) { m_controller->RemoveCommand(commandName); }
+void Facade::RemoveCommand(const std::string& commandName) {
+  m_controller->RemoveCommand(commandName);
+}
 
-bool Facade::HasCommand(const std::string& commandName) { return m_controller->HasCommand(commandName); }
+bool Facade::HasCommand(const std::string& commandName) {
+  return m_controller->HasCommand(commandName);
+}
 
 void Facade::RemoveMultiCommand(std::initializer_list<std::string> names) {
   for (const auto& n : names) RemoveCommand(n);
@@ -151,10 +161,19 @@ AppFacade& AppFacade::Instance() {
 
 void AppFacade::InitFramework() {
   Facade::InitFramework();
-  RegisterCommand(NotiConst::START_UP, CommandType::Of<StartUpCommand>(NotiConst::START_UP));
+  if (startUpCommand_) RegisterCommand(NotiConst::START_UP, *startUpCommand_);
+}
+
+void AppFacade::SetStartUpCommand(CommandType command) {
+  startUpCommand_ = std::move(command);
+  // A facade made before it learns its command registers it now, unless it has started already.
+  AppFacade& facade = Instance();
+  if (!facade.started_) facade.RegisterCommand(NotiConst::START_UP, *startUpCommand_);
 }
 
 void AppFacade::StartUp() {
+  // Only a start-up that had its command counts: one sent before the command came reached nothing.
+  if (HasCommand(NotiConst::START_UP)) started_ = true;
   SendMessageCommand(NotiConst::START_UP);
   RemoveMultiCommand({NotiConst::START_UP});
 }
@@ -171,7 +190,12 @@ PlotFacade& PlotFacade::Instance() {
 
 void PlotFacade::InitFramework() {
   AppFacade::InitFramework();
-  RegisterCommand("Plot_START_UP", CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
+  if (plotStartUpCommand_) RegisterCommand("Plot_START_UP", *plotStartUpCommand_);
+}
+
+void PlotFacade::SetPlotStartUpCommand(CommandType command) {
+  plotStartUpCommand_ = std::move(command);
+  if (_instance) _instance->RegisterCommand("Plot_START_UP", *plotStartUpCommand_);
 }
 
 void PlotFacade::StartUpPlot() {
@@ -179,6 +203,8 @@ void PlotFacade::StartUpPlot() {
   RemoveMultiCommand({"Plot_START_UP"});
 }
 
-void PlotFacade::Destroy() { _instance.reset(); }
+void PlotFacade::Destroy() {
+  _instance.reset();
+}
 
 }  // namespace Brimwick

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -171,18 +172,27 @@ class Facade {
 class AppFacade : public Facade {
  public:
   static AppFacade& Instance();
+  // The command that "StartUp" runs. It adds the managers of every library, so the start-up composition
+  // above this library supplies it, before the facade starts; until then "StartUp" reaches nothing.
+  static void SetStartUpCommand(CommandType command);
   // Sends "StartUp" and removes its command, so start-up runs once per process.
   void StartUp();
 
  protected:
   AppFacade() = default;
   void InitFramework() override;
+
+ private:
+  static inline std::optional<CommandType> startUpCommand_;
+  bool started_ = false;
 };
 
 // A second facade for a story mode; nothing creates or starts it.
 class PlotFacade : public AppFacade {
  public:
   static PlotFacade& Instance();
+  // The command of "Plot_START_UP", supplied from above as AppFacade's start-up command is.
+  static void SetPlotStartUpCommand(CommandType command);
   void StartUpPlot();
   static void Destroy();
 
@@ -192,6 +202,7 @@ class PlotFacade : public AppFacade {
 
  private:
   static inline std::unique_ptr<PlotFacade> _instance;
+  static inline std::optional<CommandType> plotStartUpCommand_;
 };
 
 template <typename T>

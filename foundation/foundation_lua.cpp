@@ -22,9 +22,9 @@
 #include "foundation/md5.h"
 #include "foundation/role_info.h"
 #include "foundation/scene_helper.h"
+#include "foundation/server_info.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
-#include "network/server_info.h"
 
 namespace Brimwick {
 namespace {

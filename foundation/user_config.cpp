@@ -17,9 +17,8 @@
 #include "foundation/detail/files.h"
 #include "foundation/encoding.h"
 #include "foundation/lua_const.h"
+#include "foundation/notices.h"
 #include "foundation/util.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/text/language_tips.h"
 
 #ifndef ZR5_VOICE_MD5_STRING
 #define ZR5_VOICE_MD5_STRING ""
@@ -73,19 +72,6 @@ std::string DecodeStored(std::string_view encoded) {
 
 std::string EncodeStored(std::string_view text) {
   return foundation::detail::Base64Encode(Quillmore::Encoding::GetBytes(text));
-}
-
-
-// A failed save tells the player that the device is full; the box itself failing must not turn a logged
-// save failure into an error of the caller.
-void ShowDiskFullBox() {
-  using Quillmore::MessageBox::MessageBox;
-  using Quillmore::MessageBox::MessageBoxButtons;
-  try {
-    MessageBox::Show(LanguageTips::GetValue("DISK_FULL"), nullptr, MessageBoxButtons::OK);
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Save config: the disk-full box could not be shown: {}", e.what());
-  }
 }
 
 bool WarnWithoutModel(const std::unique_ptr<IniFile>& model, std::string_view key) {
@@ -255,7 +241,11 @@ void User_Config::WriteModel(const std::string& target) {
   } catch (const std::exception& e) {
     engine::Log::Error("Save config exception: {0}\nStacktrace:{1}", e.what(),
                        boost::stacktrace::to_string(boost::stacktrace::stacktrace()));
-    if (engine::AsciiLower(e.what()).find("disk full") != std::string::npos) ShowDiskFullBox();
+    // A full device is told to the player; the notice sink never throws, so the save stays a logged failure.
+    if (const std::error_code cause = engine::ErrorCodeOf(e); Brimwick::IsDiskFull(cause))
+      Brimwick::Notices::Show({.code = Brimwick::NoticeCode::DiskFull,
+                               .text = Brimwick::Notices::Tip("DISK_FULL"),
+                               .cause = cause});
   }
 }
 

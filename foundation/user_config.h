@@ -20,7 +20,7 @@
 
 #include "foundation/ini_file.h"
 #include "foundation/role_info.h"
-#include "network/server_info.h"
+#include "foundation/server_info.h"
 
 namespace Config {
 
@@ -113,7 +113,8 @@ class User_Config {
   static void SetGlobalSystemSetting();
   // Writes the model as the whole file DataPath + "config.txt" (DataPath + "Resources/config.txt" in
   // DebugMode), replacing it atomically. Nothing without a model. A failure is logged (and a full disk
-  // shows the "DISK_FULL" box); the model and the fields stay, so a later Save can succeed.
+  // raises the notice DiskFull with the tip "DISK_FULL"); the model and the fields stay, so a later Save can
+  // succeed.
   static void Save();
   // Writes the model to the project-relative "Assets/Resources/config.txt"; a development aid.
   static void SaveInEditorModel();

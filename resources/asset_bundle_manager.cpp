@@ -18,7 +18,6 @@
 #include "foundation/util.h"
 #include "resources/detail/package_request.h"
 #include "resources/file_manager.h"
-#include "resources/memory_clean.h"
 #include "resources/resource_types.h"
 
 namespace Quillmore {
@@ -112,7 +111,7 @@ void AssetBundleManager::OnUpdate() {
   delayClearTime -= engine::Time::DeltaTime();
   if (delayClearTime <= 0) {
     delayClearTime = MAXDELAY_CLEAR_TIME;
-    Resources::ClearMemory();
+    Brimwick::Util::ClearMemory();
   }
 }
 
@@ -455,32 +454,18 @@ engine::Routine AssetBundleManager::TryToGetBundleAsync(std::string fileName,
   }
 }
 
-engine::Routine AssetBundleManager::LoadDependenciesAsync(std::string bundleName) {
+engine::Routine AssetBundleManager::LoadDependenciesAsync(std::string bundleName, DependencyOwner owner) {
+  const bool scene = owner == DependencyOwner::Scene;
   const auto dependencies = GetAllDependencies(bundleName);
   for (const std::string& dependency : *dependencies) {
-    if (dependency.empty() || IsTmp(dependency)) continue;
+    if ((!scene && dependency.empty()) || IsTmp(dependency)) continue;
     while (bundleLoadingQueue.count(dependency)) co_await engine::EndOfFrame{};
-    if (GetBundleFromLoaded(dependency, false)) continue;
-    const std::optional<std::string> path = BundlePath(dependency);
-    if (path && FileManager::FileExist(*path)) {
-      bundleLoadingQueue.insert(dependency);
-      auto request = Bundle::LoadFromFileAsync(*path);
-      co_await request;
-      bundleLoadingQueue.erase(dependency);
-      AddBundleToLoaded(dependency, request->GetBundle(), false);
-    } else {
-      Log::Warning("{0} not exists", DisplayPath(dependency));
-    }
-  }
-}
-
-engine::Routine AssetBundleManager::LoadSceneDependency(std::string sceneBundleName) {
-  const auto dependencies = GetAllDependencies(sceneBundleName);
-  for (const std::string& dependency : *dependencies) {
-    if (IsTmp(dependency)) continue;
-    while (bundleLoadingQueue.count(dependency)) co_await engine::EndOfFrame{};
-    if (BundleInfo* info = FindInfo(dependency)) {
-      ++info->depCount;
+    if (scene) {
+      if (BundleInfo* info = FindInfo(dependency)) {
+        ++info->depCount;
+        continue;
+      }
+    } else if (GetBundleFromLoaded(dependency, false)) {
       continue;
     }
     const std::optional<std::string> path = BundlePath(dependency);
@@ -565,7 +550,7 @@ void AssetBundleManager::Clear() {
   }
   for (auto& [name, info] : limitedBundleCache) info.Unload();
   limitedBundleCache.clear();
-  Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
 }
 
 }  // namespace Quillmore

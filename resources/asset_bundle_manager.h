@@ -182,10 +182,15 @@ class AssetBundleManager : public Singleton<AssetBundleManager> {
   // Blocking fetch of the dependencies (depCount + 1 each). False when one is being loaded asynchronously;
   // engine::IoError "File {path} not exists" for a missing file.
   bool LoadDependencies(const std::string& bundleName);
-  engine::Routine LoadDependenciesAsync(std::string bundleName);
-  // The dependencies of a scene bundle: depCount + 1 on any existing record, else loaded as dependants.
-  engine::Routine LoadSceneDependency(std::string sceneBundleName);
-  // Does nothing: the depCount that LoadSceneDependency raised stays, so a scene's dependencies are kept.
+  // Whose dependencies LoadDependenciesAsync fetches: a bundle's take depCount + 1 on a record that still
+  // holds its bundle (empty names skipped); a scene bundle's on any record, even one whose bundle is gone
+  // (empty names not skipped). Either way a dependency without a record is loaded as a dependant.
+  enum class DependencyOwner { Bundle, Scene };
+  // Asynchronous fetch of the dependencies of `bundleName`, waiting for any that is being loaded; a missing
+  // file is logged as a warning and skipped.
+  engine::Routine LoadDependenciesAsync(std::string bundleName,
+                                        DependencyOwner owner = DependencyOwner::Bundle);
+  // Does nothing: the depCount that a scene's dependency fetch raised stays, so its dependencies are kept.
   void UnloadSceneDependency() {}
   // Instance counts of object templates (their watchers' enables and disables).
   void LoadAsset(const std::string& bundleName, engine::SceneObject* go);

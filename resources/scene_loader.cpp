@@ -2,9 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "core/app_system.h"
 #include "engine/asset/scene_asset.h"
-#include "engine/log/log.h"
 #include "engine/core/text.h"
+#include "engine/log/log.h"
 #include "foundation/app_const.h"
 #include "foundation/safe_path.h"
 #include "foundation/util.h"
@@ -14,20 +15,14 @@
 namespace Quillmore::Resources {
 namespace {
 
-std::function<engine::Component*()>& HostSource() {
-  static std::function<engine::Component*()> source;
-  return source;
-}
-
+// The device-report singleton persists across loads, so a scene load's routine outlives the scene it
+// leaves; once that singleton is gone (at quit) the bundle manager hosts them.
 engine::Component* RoutineHost() {
-  return HostSource() ? HostSource()() : AssetBundleManager::Instance();
+  if (engine::Component* host = Quillmore::AppSystem::Instance()) return host;
+  return AssetBundleManager::Instance();
 }
 
 }  // namespace
-
-void SceneLoader::SetRoutineHost(std::function<engine::Component*()> host) {
-  HostSource() = std::move(host);
-}
 
 SceneLoader::SceneLoader(std::string path, engine::LoadSceneMode mode) : loadSceneMode(mode) {
   assetPath = std::move(path);
@@ -87,7 +82,7 @@ engine::Routine SceneLoader::loadAsync() {
     auto mapped = manager->assetbundleMap.find(engine::AsciiLower(assetPath));
     const std::string bundleName =
         mapped != manager->assetbundleMap.end() ? mapped->second : fmt::format("scenes/{0}.ab", assetPath);
-    co_await manager->LoadSceneDependency(bundleName);
+    co_await manager->LoadDependenciesAsync(bundleName, AssetBundleManager::DependencyOwner::Scene);
     scenePath = Brimwick::Util::DataPath() + bundleName;
     const std::optional<std::string> file = Brimwick::SafeDataPath(bundleName);
     if (file && FileManager::FileExist(*file)) {

@@ -44,12 +44,6 @@ class SceneLoader : public ALoadOperation {
 
   const std::shared_ptr<engine::SceneOperation>& AsyncSceneLoader() const { return loading; }
 
-  // The component whose routines run scene loads: the device-report singleton's, which lives in core/ (a
-  // library built on this one), so the application hands it over at start:
-  //   SceneLoader::SetRoutineHost([] { return Quillmore::AppSystem::Instance(); });
-  // Until then, or with none, the bundle manager (as persistent) hosts them.
-  static void SetRoutineHost(std::function<engine::Component*()> host);
-
   static inline std::map<std::string, std::shared_ptr<SceneLoader>> scenemap;
 
   bool IsUnloading = false;

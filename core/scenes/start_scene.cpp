@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "core/app_system.h"
-#include "core/game_manager.h"
 #include "core/scenes/external_texture_reader.h"
+#include "core/startup/game_manager.h"
 #include "engine/asset/builtin_resources.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"

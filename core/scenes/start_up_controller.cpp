@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/facade.h"
-#include "core/game_manager.h"
+#include "core/startup/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "engine/core/time.h"
@@ -21,12 +21,12 @@
 #include "foundation/crypto.h"
 #include "foundation/detail/files.h"
 #include "foundation/detail/text.h"
+#include "foundation/notices.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
 #include "network/account/center_server_manager.h"
 #include "network/platform/sdk_callback.h"
 #include "network/platform/sdk_interface.h"
-#include "ui/dialogs/message_box.h"
 #include "ui/dialogs/progress_bar.h"
 #include "ui/text/language_tips.h"
 
@@ -35,8 +35,6 @@ namespace {
 
 using Config::User_Config;
 using Quillmore::MessageBox::DialogResult;
-using Quillmore::MessageBox::MessageBox;
-using Quillmore::MessageBox::MessageBoxButtons;
 
 engine::Handle<StartUpController>& LiveController() {
   static engine::Handle<StartUpController> controller;
@@ -45,14 +43,6 @@ engine::Handle<StartUpController>& LiveController() {
 
 void QuitApplication() {
   engine::Engine::Get().RequestQuit();
-}
-
-void ShowBox(const std::string& text, MessageBox::OnDialogClicked onFinished) {
-  try {
-    MessageBox::Show(text, std::move(onFinished), MessageBoxButtons::OK);
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Message box \"{}\" cannot be shown: {}", text, e.what());
-  }
 }
 
 // The review files' cache stamp, the local time in the pattern "yyyymmddhhmmss" read as such: year,
@@ -196,7 +186,8 @@ void StartUpController::OnExitGame() {}
 
 engine::Routine StartUpController::StartSDK() {
   if (!Util::NetAvailable()) {
-    ShowBox(LanguageTips::GetValue("NETWORK_NOT_REACHABLE"), nullptr);
+    Notices::Show(
+        {.code = NoticeCode::NetworkNotReachable, .text = LanguageTips::GetValue("NETWORK_NOT_REACHABLE")});
     co_return;
   }
   co_await engine::EndOfFrame{};
@@ -309,7 +300,9 @@ engine::Routine StartUpController::GetServerInfoByHttp() {
     StartRoutine(GetServerInfoByHttp());
     co_return;
   }
-  ShowBox(error, [](DialogResult) { QuitApplication(); });
+  Notices::Show({.code = NoticeCode::ServerListFailed, .text = error, .onAnswer = [](DialogResult) {
+                   QuitApplication();
+                 }});
 }
 
 std::string StartUpController::ChooseContentVersion(std::string_view serverVersion, std::int64_t localVersion,

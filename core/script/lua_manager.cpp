@@ -3,15 +3,28 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/script/lua_bindings.h"
+#include "core/core_lua.h"
+#include "engine/asset/resources.h"
+#include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_modules.h"
 #include "engine/protobuf/pb_lua.h"
 #include "foundation/app_const.h"
+#include "foundation/foundation_lua.h"
 #include "foundation/lua_const.h"
-#include "network/network_scripts.h"
-#include "resources/memory_clean.h"
 
 namespace Brimwick {
+namespace {
+
+LuaManager::StateHooks& Hooks() {
+  static LuaManager::StateHooks hooks;
+  return hooks;
+}
+
+}  // namespace
+
+void LuaManager::SetStateHooks(StateHooks hooks) {
+  Hooks() = std::move(hooks);
+}
 
 LuaManager::~LuaManager() = default;
 
@@ -43,17 +56,15 @@ void LuaManager::Init() {
   lua->DoString("package.path = '' package.cpath = ''", "=host");
   OpenLibs();
   OpenCJson();
-  BindAll(*lua);
+  if (Hooks().bind) {
+    Hooks().bind(*lua);
+  } else {
+    engine::BindEngine(*lua);
+    BindFoundation(*lua);
+    BindCore(*lua);
+  }
   lua->SetRoutineHost(this);
-  // The network layer reaches the scripts through this one door while the state lives.
-  NetworkScripts::Install({
-      [this](int code, const std::shared_ptr<ByteBuffer>& buffer) {
-        if (!lua) return;
-        engine::LuaFunction onSocket = lua->GetFunction("Network.OnSocket", false);
-        if (onSocket) onSocket.Call(code, buffer);
-      },
-      [](const std::string& module, const std::string& func) { Util::CallMethod(module, func); },
-  });
+  if (Hooks().opened) Hooks().opened(*this);
 }
 
 void LuaManager::OpenLibs() {
@@ -137,7 +148,7 @@ void LuaManager::Close() {
   if (loop) engine::DestroyImmediate(loop.Get());
   loop.Reset();
   profiler.Release();
-  if (lua) NetworkScripts::Uninstall();
+  if (lua && Hooks().closing) Hooks().closing(*this);
   if (lua) lua->Close();
   lua.reset();
   loader.reset();
@@ -158,9 +169,10 @@ void LuaManager::DetachProfiler() {
 }
 
 void Util::ClearMemory() {
-  // The resources' clean is the same: the engine's unload of unreferenced assets, then the Lua collection
-  // that the start-up command hands it.
-  Quillmore::Resources::ClearMemory();
+  // The managed heap has no counterpart here; the engine's unload comes first, so the Lua collection also
+  // frees what only the unloaded assets held.
+  engine::Resources::UnloadUnusedAssets();
+  LuaManager::CollectRegistered();
 }
 
 void LuaManager::CollectRegistered() {

@@ -1,7 +1,8 @@
 #pragma once
 // LuaManager: the script host, the one manager that owns the Lua state in which the game's rules and screens
 // run. The rest of the system reaches the scripts through it: DoFile, CallFunction by dotted name, and the
-// raw state (mainLua).
+// raw state (mainLua). The libraries above this one bind their classes and attach their services to each
+// new state through the state hooks that the start-up composition installs.
 
 #include <functional>
 #include <memory>
@@ -21,6 +22,19 @@ class LuaManager : public Manager {
 
  public:
   using OnBundleProgressChanged = std::function<void(float percent)>;
+
+  // What every new script state gets from the libraries above this one.
+  struct StateHooks {
+    // Binds the script-visible classes into the new state, before any script runs. None: the classes of
+    // the engine, the foundation and this library only.
+    std::function<void(engine::LuaState&)> bind;
+    // The state is set up (libraries open, classes bound): services that reach the scripts attach here.
+    std::function<void(LuaManager&)> opened;
+    // The state is about to close: what `opened` attached lets go.
+    std::function<void(LuaManager&)> closing;
+  };
+  // Installs the hooks for the states made from now on; main thread only.
+  static void SetStateHooks(StateHooks hooks);
 
   ~LuaManager() override;
 

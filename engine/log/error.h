@@ -3,8 +3,10 @@
 // Lua call, worker item, frame) catches them as engine::Error or std::exception and logs them; none
 // crosses a frame, a thread or a Lua call.
 
+#include <exception>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace engine {
 
@@ -32,11 +34,34 @@ class FormatError : public Error {
   using Error::Error;
 };
 
-// A file that exists but cannot be opened or read completely.
+// A file that exists but cannot be opened, read or written completely. Code() is what the system reported
+// when it is known (a full device: std::errc::no_space_on_device), so callers never parse the message.
 class IoError : public Error {
  public:
   using Error::Error;
+  IoError(const std::string& message, std::error_code code) : Error(message), code_(code) {}
+
+  const std::error_code& Code() const { return code_; }
+
+ private:
+  std::error_code code_;
 };
+
+// The code an I/O error carries; empty for any other exception and for none.
+inline std::error_code ErrorCodeOf(const std::exception& error) {
+  const auto* io = dynamic_cast<const IoError*>(&error);
+  return io ? io->Code() : std::error_code();
+}
+inline std::error_code ErrorCodeOf(const std::exception_ptr& error) {
+  if (!error) return {};
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return ErrorCodeOf(e);
+  } catch (...) {
+    return {};
+  }
+}
 
 // A file or built-in resource that does not exist. what() is the message followed by the path, so a log
 // line names the file; Message() and Path() give the two parts.

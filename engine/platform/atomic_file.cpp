@@ -36,10 +36,11 @@ int TakeInjectedFailure() {
 }
 
 [[noreturn]] void Fail(const std::string& target, int error) {
-  // Callers recognise a full device by this wording, whatever the platform's own text for it is.
+  // Callers recognise a full device by the error's code; the wording is for the log.
   const bool full = error == ENOSPC || error == EDQUOT;
   throw IoError(
-      fmt::format("{}ould not write file {}: {}", full ? "Disk full: c" : "C", target, std::strerror(error)));
+      fmt::format("{}ould not write file {}: {}", full ? "Disk full: c" : "C", target, std::strerror(error)),
+      std::error_code(error, std::generic_category()));
 }
 
 // A rename is durable only once its folder is flushed; some file systems refuse that, which is no fault.

@@ -21,8 +21,8 @@ inline constexpr std::filesystem::perms kDefaultFileMode =
 // renames it over the target and flushes the folder, so a reader sees the old file or the new one, never
 // a part. Destroyed without a Commit (a failure, an exception on the caller's side), it removes
 // "<target>.new" and the target stays as it was. The folder must exist. Every step throws engine::IoError
-// naming the target on failure, with a message that starts with "Disk full" when the device has no space
-// left. One thread at a time.
+// naming the target on failure, with the system's error code (std::errc::no_space_on_device, or EDQUOT,
+// when the device has no space left; its message then starts with "Disk full"). One thread at a time.
 class AtomicFileWriter {
  public:
   explicit AtomicFileWriter(std::string target, std::filesystem::perms mode = kDefaultFileMode);

@@ -14,15 +14,16 @@
 #include <thread>
 
 #include "engine/core/engine.h"
+#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
+#include "foundation/detail/text.h"
 #include "foundation/md5.h"
+#include "foundation/notices.h"
 #include "foundation/user_config.h"
 #include "network/platform/sdk_interface.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/text/language_tips.h"
 
 #ifndef ZR5_ACCOUNT_SIGN_KEY
 #define ZR5_ACCOUNT_SIGN_KEY ""
@@ -307,21 +308,16 @@ void CenterServerManager::OnCdnReply(
                            text.value_or("null"));
     }
     if (PackVersion < reported) {
-      try {
-        Quillmore::MessageBox::MessageBox::Show(
-            LanguageTips::GetValue("VERSION_ERROR"),
-            [](Quillmore::MessageBox::DialogResult) {
-              try {
-                SDKInterface::Instance().UpdateGame();
-              } catch (const std::exception& e) {
-                engine::Log::Error("The SDK cannot open the game update: {}", e.what());
-              }
-              QuitApplication();
-            },
-            Quillmore::MessageBox::MessageBoxButtons::OK);
-      } catch (const std::exception& e) {
-        engine::Log::Exception("The update box cannot be shown: {}", e.what());
-      }
+      Brimwick::Notices::Show({.code = Brimwick::NoticeCode::VersionError,
+                               .text = Brimwick::Notices::Tip("VERSION_ERROR"),
+                               .onAnswer = [](Quillmore::MessageBox::DialogResult) {
+                                 try {
+                                   SDKInterface::Instance().UpdateGame();
+                                 } catch (const std::exception& e) {
+                                   engine::Log::Error("The SDK cannot open the game update: {}", e.what());
+                                 }
+                                 QuitApplication();
+                               }});
       return;
     }
     DebugLog(fmt::format("cdn返回: {}&{}&{}", Version, PackageUrl, reported));

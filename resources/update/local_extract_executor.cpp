@@ -17,6 +17,7 @@ void LocalExtractExecutor::ExecuteThreadedWork() {
   SubFileMD5Dic.clear();
   FileMD5 = Quillmore::MD5::ComputeHashString(FileBytes);
   std::string failure;
+  std::error_code cause;
   try {
     const std::vector<std::uint8_t> content = Brimwick::ZstdFrame::Decompress(FileBytes);
     std::vector<std::uint8_t>().swap(FileBytes);
@@ -40,11 +41,12 @@ void LocalExtractExecutor::ExecuteThreadedWork() {
     }
   } catch (const std::exception& e) {
     failure = e.what();
+    cause = engine::ErrorCodeOf(e);
   }
   std::vector<std::uint8_t>().swap(FileBytes);
   if (failure.empty() || !OnComplete) return;
   try {
-    OnComplete(Brimwick::NotiData(Brimwick::NotiConst::UPDATE_EXTRACT_FAILED, FileName, failure));
+    OnComplete(Brimwick::NotiData(Brimwick::NotiConst::UPDATE_EXTRACT_FAILED, FileName, failure, cause));
   } catch (const std::exception& e) {
     engine::Log::Exception("Receiver of the extraction notice of {}: {}", FileName, e.what());
   }

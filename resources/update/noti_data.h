@@ -6,21 +6,24 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <variant>
 #include <vector>
 
 namespace Brimwick {
 
-// A notice: its name (a NotiConst text such as "UpdateFailed"), as a rule the relative file name, and a
-// path or a message text.
+// A notice: its name (a NotiConst text such as "UpdateFailed"), as a rule the relative file name, a path or
+// a message text, and for a failure the error code behind it when one is known (a full device:
+// std::errc::no_space_on_device), which receivers test instead of the message.
 struct NotiData {
-  NotiData(std::string name, std::string param, std::string extra)
-      : evName(std::move(name)), evParam(std::move(param)), extParam(std::move(extra)) {}
+  NotiData(std::string name, std::string param, std::string extra, std::error_code error = {})
+      : evName(std::move(name)), evParam(std::move(param)), extParam(std::move(extra)), cause(error) {}
 
   std::string evName;
   std::string evParam;
   std::string extParam;
+  std::error_code cause;
 };
 
 // Receives a notice; may run on a worker thread.

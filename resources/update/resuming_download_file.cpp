@@ -41,7 +41,8 @@ ResumingDownloadSettings& CurrentSettings() {
 }
 
 [[noreturn]] void ThrowIo(const std::string& what, const std::string& path, int error) {
-  throw engine::IoError(fmt::format("Cannot {} {}: {}", what, path, std::strerror(error)));
+  throw engine::IoError(fmt::format("Cannot {} {}: {}", what, path, std::strerror(error)),
+                        std::error_code(error, std::generic_category()));
 }
 
 // Opens the file for writing, creating it empty when missing, and gives its length.

@@ -3,9 +3,10 @@
 #include <filesystem>
 
 #include "core/constants.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
-#include "ui/text/language_tips.h"
+#include "foundation/notices.h"
 
 void ResumingUpdateExecutor::ExecuteThreadedWork() {
   std::shared_ptr<ResumingUpdateExecutor> self = weak_from_this().lock();
@@ -51,13 +52,15 @@ void ResumingUpdateExecutor::OnFileDownloaded(std::optional<std::span<const std:
   }
   const std::exception_ptr failure = download ? download->failure : nullptr;
   Raise(Brimwick::NotiConst::UPDATE_FAILED,
-        WithDiskFull(LanguageTips::GetValue("UPDATE_FAILED") + FileName, failure));
+        WithDiskFull(Brimwick::Notices::Tip("UPDATE_FAILED") + FileName, failure),
+        engine::ErrorCodeOf(failure));
   download.reset();
   WorkDone();
 }
 
 void ResumingUpdateExecutor::OnDownloadCancelled(std::exception_ptr e) {
-  Raise(Brimwick::NotiConst::UPDATE_CANCELLED, WithDiskFull(LanguageTips::GetValue("UPDATE_CANCELLED"), e));
+  Raise(Brimwick::NotiConst::UPDATE_CANCELLED, WithDiskFull(Brimwick::Notices::Tip("UPDATE_CANCELLED"), e),
+        engine::ErrorCodeOf(e));
   download.reset();
   WorkDone();
 }

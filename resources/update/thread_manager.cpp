@@ -68,7 +68,7 @@ void ThreadManager::OnExtractDownloadFile(std::vector<ThreadEventParam> evParams
     engine::WriteFileAtomically(
         path, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
   } catch (const std::exception& e) {
-    Notify(func, NotiData(NotiConst::DOWNLOAD_EXTRACT_FAILED, name, e.what()));
+    Notify(func, NotiData(NotiConst::DOWNLOAD_EXTRACT_FAILED, name, e.what(), engine::ErrorCodeOf(e)));
     return;
   }
   Notify(func, NotiData(NotiConst::DOWNLOAD_EXTRACT, name, path));

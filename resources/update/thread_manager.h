@@ -28,7 +28,8 @@ class ThreadManager : public Manager {
   // states its size (at most 2,147,483,647 bytes). The unwrapped bytes replace the file at data folder +
   // name through "<path>.new", so a failure never leaves a torn file and keeps the previous one. Invokes
   // `func` with "DownloadExtract" (name, written path), or on any failure with "DownloadExtractFailed"
-  // (name, the failure's message; a full device reads "Disk full: ..."). An exception of `func` is logged.
+  // (name, the failure's message, its error code: std::errc::no_space_on_device for a full device). An
+  // exception of `func` is logged.
   static void OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func);
 
   // Ends the shared work-item pool: queued jobs still run, then its workers end.

@@ -5,8 +5,8 @@
 
 #include "core/constants.h"
 #include "engine/thread/main_thread_queue.h"
+#include "foundation/notices.h"
 #include "resources/update/download_file.h"
-#include "ui/text/language_tips.h"
 
 void ThreadUpdateExecutor::ExecuteThreadedWork() {
   std::optional<std::vector<std::uint8_t>> bytes;
@@ -18,7 +18,7 @@ void ThreadUpdateExecutor::ExecuteThreadedWork() {
     engine::MainThreadQueue::Run([target, name] {
       if (target) {
         target(Brimwick::NotiData(Brimwick::NotiConst::UPDATE_FAILED, name,
-                                  LanguageTips::GetValue("UPDATE_FAILED")));
+                                  Brimwick::Notices::Tip("UPDATE_FAILED")));
       }
     });
     return;

@@ -3,8 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "core/constants.h"
@@ -21,27 +19,24 @@
 #include "foundation/detail/text.h"
 #include "foundation/lua_const.h"
 #include "foundation/md5.h"
+#include "foundation/notices.h"
 #include "foundation/safe_path.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
 #include "resources/detail/package_request.h"
 #include "resources/file_manager.h"
-#include "resources/memory_clean.h"
 #include "resources/update/custom_prefs.h"
 #include "resources/update/update_file_formats.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/dialogs/progress_bar.h"
-#include "ui/text/language_tips.h"
 
 namespace {
 
+using Brimwick::NoticeCode;
+using Brimwick::Notices;
 using Brimwick::NotiConst;
-using Box = Quillmore::MessageBox::MessageBox;
-using Quillmore::MessageBox::DialogResult;
-using Quillmore::MessageBox::MessageBoxButtons;
 using foundation::detail::DropCarriageReturn;
 using foundation::detail::ParseDecimal;
 using foundation::detail::Split;
+using Quillmore::MessageBox::DialogResult;
 
 // The file list must answer within this much real time.
 constexpr float kFileListTimeout = 15.0f;
@@ -49,23 +44,19 @@ constexpr float kFileListTimeout = 15.0f;
 constexpr std::size_t kMaxArchiveJobs = 2;
 
 std::string Tip(std::string_view key) {
-  return LanguageTips::GetValue(key);
+  return Notices::Tip(key);
 }
 
-// An OK box; a box that cannot be made (no template) is logged and its answer never comes.
-void ShowBox(const std::string& text, Box::OnDialogClicked onFinished = nullptr) {
-  try {
-    Box::Show(text, std::move(onFinished), MessageBoxButtons::OK);
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Cannot show the box \"{}\": {}", text, e.what());
-  }
+// An OK box; one that cannot be shown is logged by the sink and its answer never comes.
+void ShowBox(NoticeCode code, std::string text, std::function<void(DialogResult)> onAnswer = nullptr,
+             std::error_code cause = {}) {
+  Notices::Show({.code = code, .text = std::move(text), .cause = cause, .onAnswer = std::move(onAnswer)});
 }
 
-bool TellsOfFullDisk(std::string_view message) {
-  const std::string lower = engine::AsciiLower(message);
-  return lower.find("disk full") != std::string::npos ||
-         lower.find(engine::AsciiLower(std::strerror(ENOSPC))) != std::string::npos ||
-         lower.find(engine::AsciiLower(std::strerror(EDQUOT))) != std::string::npos;
+// "EXTRACT_ERROR", with "：" and "DISK_FULL" when the device is full.
+std::string ExtractErrorText(const std::error_code& cause) {
+  return Brimwick::IsDiskFull(cause) ? fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL"))
+                                     : Tip("EXTRACT_ERROR");
 }
 
 // The packaged platform folder in its URL form, "jar:file://<package>!/assets/Android".
@@ -105,7 +96,7 @@ UpdateAssetsOnlineCtrl& UpdateAssetsOnlineCtrl::Instance() {
 UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
   // The percentage part hides only on iOS SDK builds, which this platform never is.
   const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
-  bar = Quillmore::ProgressBarManager::Show(false, proshow);
+  bar = Notices::ShowProgressBar(false, proshow);
   // An engine reset ends every routine and object a run relies on: the run ends with them.
   engine::Engine::AddResetListener([this] {
     ++updateRun_;
@@ -125,7 +116,7 @@ Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() {
 
 Quillmore::IProgressBar* UpdateAssetsOnlineCtrl::CurrentBar() const {
   // The bar may have been replaced or destroyed since; only the current one is safe to touch.
-  Quillmore::IProgressBar* current = Quillmore::ProgressBarManager::Instance().curProgressBar();
+  Quillmore::IProgressBar* current = Notices::CurrentProgressBar();
   return bar && current == bar ? bar : nullptr;
 }
 
@@ -159,14 +150,15 @@ void UpdateAssetsOnlineCtrl::OnUpdateChangeStatus(const Brimwick::NotiData& data
   engine::MainThreadQueue::Run([data] {
     if (data.evName == NotiConst::UPDATE_EXTRACT_FAILED) {
       engine::Log::Error("decompress error: {} {}", data.extParam, data.evParam);
-      ShowBox(TellsOfFullDisk(data.extParam) ? fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL"))
-                                             : Tip("EXTRACT_ERROR"));
+      ShowBox(NoticeCode::ExtractError, ExtractErrorText(data.cause), nullptr, data.cause);
     } else if (data.evName == NotiConst::DOWNLOAD_EXTRACT_FAILED) {
       engine::Log::Error("Download extract error! {}", data.extParam);
-      if (TellsOfFullDisk(data.extParam))
-        ShowBox(fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL")));
-    } else if (data.evName == NotiConst::UPDATE_FAILED || data.evName == NotiConst::UPDATE_CANCELLED) {
-      ShowBox(data.extParam);
+      if (Brimwick::IsDiskFull(data.cause))
+        ShowBox(NoticeCode::ExtractError, ExtractErrorText(data.cause), nullptr, data.cause);
+    } else if (data.evName == NotiConst::UPDATE_FAILED) {
+      ShowBox(NoticeCode::UpdateFailed, data.extParam, nullptr, data.cause);
+    } else if (data.evName == NotiConst::UPDATE_CANCELLED) {
+      ShowBox(NoticeCode::UpdateCancelled, data.extParam, nullptr, data.cause);
     }
   });
 }
@@ -241,7 +233,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
 
   if (totalSize > 0 && !Brimwick::Util::NetAvailable()) {
     updateRunning_ = false;
-    ShowBox(Tip("NETWORK_NOT_REACHABLE"), [this](DialogResult) {
+    ShowBox(NoticeCode::NetworkNotReachable, Tip("NETWORK_NOT_REACHABLE"), [this](DialogResult) {
       if (!CurrentBar()) return;
       if (Brimwick::IUpdateHost* h = Host()) h->RetryUpdateOnTap();
       SetMessage(Tip("CLICK_SCREEN_UPDATE"), true);
@@ -263,12 +255,13 @@ void UpdateAssetsOnlineCtrl::startResumingUpdate(const std::vector<std::string>&
     const std::string_view line = DropCarriageReturn(raw);
     const std::vector<std::string> fields = Split(line, '|');
     const std::string& name = fields[0];
-    const std::optional<std::int64_t> size = fields.size() >= 3 ? ParseDecimal<std::int64_t>(fields[2]) : std::nullopt;
+    const std::optional<std::int64_t> size =
+        fields.size() >= 3 ? ParseDecimal<std::int64_t>(fields[2]) : std::nullopt;
     if (!size) {
       // A line the list cannot describe is a file that cannot be updated.
       engine::Log::Error("A files.txt line without a name, a digest and a size: {}", line);
       RecordFailed(name);
-      ShowBox(Tip("UPDATE_FAILED") + name);
+      ShowBox(NoticeCode::UpdateFailed, Tip("UPDATE_FAILED") + name);
       continue;
     }
     const std::string md5 = Trim(fields[1]);
@@ -361,7 +354,7 @@ void UpdateAssetsOnlineCtrl::onThreadWorkComplete() {
   } catch (const std::exception& e) {
     engine::Log::Exception("Cannot write files.txt: {}", e.what());
   }
-  Quillmore::Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
   onUpdateFinish.Invoke();
 }
 
@@ -435,7 +428,8 @@ engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
   std::string text;
   if (!request->Error().empty()) {
     engine::Log::Error("{}", request->Error());
-    ShowBox(Tip("NO_CONFIG_VIA_MOBLIEPLATFORM"), [](DialogResult) { engine::Engine::Get().RequestQuit(); });
+    ShowBox(NoticeCode::NoConfig, Tip("NO_CONFIG_VIA_MOBLIEPLATFORM"),
+            [](DialogResult) { engine::Engine::Get().RequestQuit(); });
   } else {
     text = AsText(request->TakeBytes());
     // Replaced through "<file>.new", so a failed write keeps the old file.
@@ -494,7 +488,8 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
                 if (curSingleStreamingIndex % 3 == 0) CustomPrefs::Save();
               } catch (const std::exception& e) {
                 engine::Log::Exception("Cannot extract {}: {}", name, e.what());
-                OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, e.what()));
+                OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, e.what(),
+                                                        engine::ErrorCodeOf(e)));
               }
             } else {
               if (extractFiles.size() >= kMaxArchiveJobs)
@@ -528,7 +523,7 @@ void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedO
     CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
   CustomPrefs::Save();
   Contains(extractFiles, finishedObject.FileName, false);
-  Quillmore::Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
 }
 
 engine::Routine UpdateAssetsOnlineCtrl::WaitForThreadExtractDone() {
@@ -552,7 +547,7 @@ void UpdateAssetsOnlineCtrl::onExtractComplete() {
   } catch (const std::exception& e) {
     engine::Log::Exception("Cannot write extract.txt: {}", e.what());
   }
-  Quillmore::Resources::ClearMemory();
+  Brimwick::Util::ClearMemory();
   std::int64_t localVersion = packVersion;
   if (FileManager::FileExist(dataPath + "version.txt")) {
     try {

@@ -2,10 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 #include "core/constants.h"
@@ -15,10 +11,9 @@
 #include "engine/platform/atomic_file.h"
 #include "foundation/detail/text.h"
 #include "foundation/md5.h"
+#include "foundation/notices.h"
 #include "foundation/safe_path.h"
-#include "resources/download/contract/events.h"
 #include "resources/update/zstd_frame.h"
-#include "ui/text/language_tips.h"
 
 namespace {
 
@@ -30,16 +25,12 @@ void Store(const std::string& path, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 bool UpdateExecutorBase::IsDiskFull(const std::exception_ptr& error) {
-  if (!error) return false;
-  const std::string message = engine::AsciiLower(Vellor::Downloader::Business::Contract::Events::ErrorMessage(error));
-  return message.find("disk full") != std::string::npos ||
-         message.find(engine::AsciiLower(std::strerror(ENOSPC))) != std::string::npos ||
-         message.find(engine::AsciiLower(std::strerror(EDQUOT))) != std::string::npos;
+  return Brimwick::IsDiskFull(engine::ErrorCodeOf(error));
 }
 
 std::string UpdateExecutorBase::WithDiskFull(std::string text, const std::exception_ptr& error) {
   if (!IsDiskFull(error)) return text;
-  return fmt::format("{0}：{1}", text, LanguageTips::GetValue("DISK_FULL"));
+  return fmt::format("{0}：{1}", text, Brimwick::Notices::Tip("DISK_FULL"));
 }
 
 bool UpdateExecutorBase::HasSafeName() const {
@@ -48,10 +39,10 @@ bool UpdateExecutorBase::HasSafeName() const {
   return false;
 }
 
-void UpdateExecutorBase::Raise(std::string_view evName, std::string extParam) const {
+void UpdateExecutorBase::Raise(std::string_view evName, std::string extParam, std::error_code cause) const {
   if (!OnComplete) return;
   try {
-    OnComplete(Brimwick::NotiData(std::string(evName), FileName, std::move(extParam)));
+    OnComplete(Brimwick::NotiData(std::string(evName), FileName, std::move(extParam), cause));
   } catch (const std::exception& e) {
     engine::Log::Exception("Receiver of the notice {} of {}: {}", evName, FileName, e.what());
   }
@@ -72,12 +63,12 @@ void UpdateExecutorBase::BeginDecompressExtract(const std::string& localFilePath
     DownloadFileMD5 = std::move(digest);
   } catch (const std::exception& e) {
     DownloadFileMD5.reset();
-    Raise(Brimwick::NotiConst::DOWNLOAD_EXTRACT_FAILED, e.what());
+    Raise(Brimwick::NotiConst::DOWNLOAD_EXTRACT_FAILED, e.what(), engine::ErrorCodeOf(e));
   }
 }
 
 void UpdateExecutorBase::StorePlainFile(std::span<const std::uint8_t> bytes) {
   DownloadFileMD5 = Quillmore::MD5::ComputeHashString(bytes);
-  if (*DownloadFileMD5 != SrcMD5) throw engine::Error(LanguageTips::GetValue("UPDATE_MD5_ERROR"));
+  if (*DownloadFileMD5 != SrcMD5) throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
   Store(LocalPath, bytes);
 }

@@ -33,7 +33,7 @@ class UpdateExecutorBase : public Brimwick::IThreadWorkObject {
 
   void AbortThreadedWork() override { isAborted = true; }
 
-  // Whether a failure's message tells of a full device.
+  // Whether a failure's error code tells of a full device.
   static bool IsDiskFull(const std::exception_ptr& error);
 
  protected:
@@ -42,14 +42,14 @@ class UpdateExecutorBase : public Brimwick::IThreadWorkObject {
   // Unwraps `buffer` as one zstd frame and sets DownloadFileMD5 to the digest of the unwrapped bytes;
   // they replace the file at `localFilePath` only when that digest is SrcMD5, otherwise the file there
   // stays as it was (the caller sees the differing digest). A failure raises "DownloadExtractFailed"
-  // (FileName, the failure's message) and leaves DownloadFileMD5 unset.
+  // (FileName, the failure's message and code) and leaves DownloadFileMD5 unset.
   void BeginDecompressExtract(const std::string& localFilePath, std::span<const std::uint8_t> buffer);
   // Sets DownloadFileMD5 to the digest of `bytes`; a digest other than SrcMD5 throws engine::Error with the
-  // tip text "UPDATE_MD5_ERROR" and writes nothing, a matching one replaces the file at LocalPath. Write
-  // failures throw.
+  // tip text "UPDATE_MD5_ERROR" (Brimwick::Notices::Tip) and writes nothing, a matching one replaces the file
+  // at LocalPath. Write failures throw.
   void StorePlainFile(std::span<const std::uint8_t> bytes);
   // Passes a notice to OnComplete; an exception of the receiver is logged.
-  void Raise(std::string_view evName, std::string extParam) const;
+  void Raise(std::string_view evName, std::string extParam, std::error_code cause = {}) const;
   // `text`, followed by "：" and the tip text "DISK_FULL" when `error` tells of a full device.
   static std::string WithDiskFull(std::string text, const std::exception_ptr& error);
 };

@@ -2,124 +2,51 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <string>
-
 #include "core/facade.h"
-#include "core/game_manager.h"
 #include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "foundation/app_const.h"
 #include "support/lua_eval.h"
-#include "support/update_package.h"
-#include "tools/pack/pack.h"
+#include "support/temp_package.h"
 
 namespace Brimwick {
 namespace {
 
-using zr5::test::ErrorOf;
 using zr5::test::Eval;
 
-// The scripts of a started game: the host binds every library, and the entry scripts record what ran. The
-// data folder is an earlier extraction's and the update is off, so start-up goes straight to the scripts.
+// The core's own classes in a state of the facade's Lua manager, before any library above has bound
+// anything: the managers' base and the script calls by name.
 class CoreLuaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    AppConst::LuaBundleMode = true;
-    AppConst::AssetBundleMode = false;
-    AppConst::UpdateMode = false;
-    Script("Main.lua", "order = {} function Main() end");
-    Script("Logic/Network.lua", "Network = {} function Network.Start() end");
-    Script("Common/define.lua", "");
-    Script("Logic/Game.lua",
-           "Game = {} function Game.OnInitOK() end"
-           " function Game.Ping(a, b, c) pinged = { a, b, c } end");
-    Script("protocol/handler/a.lua", "table.insert(order, 'a')");
-    Script("protocol/handlers.txt", "a");
-    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.Data() / "lua");
-    package.PutData("extract.txt", "0");
-    AppFacade::Instance().StartUp();
-    game = AppFacade::Instance().GetManager<GameManager>();
-    ASSERT_TRUE(zr5::test::StepUntil([] {
-      LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
-      return host && host->mainLua() && Eval<bool>(*host->mainLua(), "Game ~= nil and order ~= nil");
-    }));
-    lua = AppFacade::Instance().GetManager<LuaManager>()->mainLua();
-    lua->DoString("function take(x) taken = x end");
+    AppConst::LuaBundleMode = false;
+    package.Folder().Write("package/Brimwick/Lua/Main.lua",
+                           "function Main() end Game = {} function Game.Ping(a, b) pinged = { a, b } end");
+    manager = AppFacade::Instance().AddManager<LuaManager>();
+    manager->InitStart(nullptr);
+    lua = manager->mainLua();
   }
-  void TearDown() override {
-    GameManager::localVersion = 0;
-    GameManager::packVersion = 0;
-    engine::Engine::Reset();
-  }
-  void Script(const std::string& relative, const std::string& code) {
-    package.Folder().Write("scripts/" + relative, code);
-  }
+  void TearDown() override { engine::Engine::Reset(); }
 
-  zr5::test::UpdatePackage package;
-  GameManager* game = nullptr;
+  zr5::test::TempPackage package;
+  LuaManager* manager = nullptr;
   engine::LuaState* lua = nullptr;
 };
 
-TEST_F(CoreLuaTest, ScriptsReadTheVersionsAndRunTheHandlersAgain) {
-  GameManager::localVersion = 120;
-  GameManager::packVersion = 100;
-  EXPECT_EQ(Eval<int>(*lua, "GameManager.localVersion - Brimwick.GameManager.packVersion"), 20);
-  lua->DoString("GameManager.localVersion = 121");
-  EXPECT_EQ(GameManager::localVersion, 121);
-
-  lua->GetFunction("take").Call(game);
-  EXPECT_NE(Eval<std::string>(*lua, "tostring(taken)").find("(Brimwick.GameManager)"), std::string::npos);
-  EXPECT_EQ(Eval<std::string>(*lua, "table.concat(order, ' ')"), "a");
-  lua->DoString("taken:RegisterHandlers()");
-  EXPECT_EQ(Eval<std::string>(*lua, "table.concat(order, ' ')"), "a a");
-  // A handler list that cannot be read is the script's error.
-  std::filesystem::remove(package.PersistentPath() / "zr5" / "lua" / "protocol" / "handlers.txt");
-  EXPECT_NE(ErrorOf(*lua, "taken:RegisterHandlers()"), "no error");
-  // The managers' base is a class of its own, with nothing beyond the component's members.
-  EXPECT_EQ(Eval<std::string>(*lua, "type(Brimwick.Base)"), "table");
-  EXPECT_TRUE(Eval<bool>(*lua, "taken.enabled"));
-}
-
-TEST_F(CoreLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {
-  lua->DoString("Util.CallMethod('Game', 'Ping', 1, 'two', { 3 })");
-  EXPECT_EQ(Eval<std::string>(*lua, "pinged[1] .. pinged[2] .. pinged[3][1]"), "1two3");
-  // A missing function or table does nothing and logs nothing.
+TEST_F(CoreLuaTest, ScriptsCallFunctionsByNameThroughTheFacadesHostAndCleanMemory) {
+  ASSERT_NE(lua, nullptr);
+  lua->DoString("Brimwick.Util.CallMethod('Game', 'Ping', 1, 'two')");
+  EXPECT_EQ(Eval<std::string>(*lua, "pinged[1] .. pinged[2]"), "1two");
   engine::LogCapture log;
-  lua->DoString("pinged = nil Util.CallMethod('Game', 'Missing') Util.CallMethod('Nobody', 'Ping', 1)");
+  lua->DoString(
+      "pinged = nil Brimwick.Util.CallMethod('Game', 'Missing') Brimwick.Util.CallMethod('No', 'Ping')");
   EXPECT_TRUE(log.Entries().empty());
   EXPECT_TRUE(Eval<bool>(*lua, "pinged == nil"));
-  // Cleaning memory from a script leaves the state usable.
-  lua->DoString("Util.ClearMemory()");
+  lua->DoString("Brimwick.Util.ClearMemory()");
   EXPECT_EQ(Eval<int>(*lua, "1 + 1"), 2);
-}
-
-TEST_F(CoreLuaTest, EveryLibraryIsBoundAndFrameworkClassesHaveTheirSimpleNames) {
-  const char* simple[][2] = {
-      {"Util", "Brimwick.Util"},
-      {"User_Config", "Config.User_Config"},
-      {"ResourceManager", "Quillmore.Resources.ResourceManager"},
-      {"ALoadOperation", "Quillmore.Resources.ALoadOperation"},
-      {"LoadDelayAsync", "Quillmore.Resources.LoadDelayAsync"},
-      {"LoadStageAsync", "Quillmore.Resources.LoadStageAsync"},
-      {"CachePoolAsync", "Quillmore.PoolCache.CachePoolAsync"},
-      {"CacheControl", "Quillmore.PoolCache.CacheControl"},
-      {"CacheManager", "Quillmore.PoolCache.CacheManager"},
-      {"MessageBox", "Quillmore.MessageBox.MessageBox"},
-      {"DialogResult", "Quillmore.MessageBox.DialogResult"},
-      {"MessageBoxButtons", "Quillmore.MessageBox.MessageBoxButtons"},
-      {"GameManager", "Brimwick.GameManager"},
-      {"NetworkManager", "Brimwick.NetworkManager"},
-  };
-  for (const auto& [name, path] : simple)
-    EXPECT_TRUE(Eval<bool>(
-        *lua, std::string("type(") + name + ") == 'table' and rawequal(" + name + ", " + path + ")"))
-        << name;
-  // Classes of every library reach the scripts from the host's state.
-  EXPECT_EQ(Eval<int>(*lua, "DialogResult.Close"), 7);
-  EXPECT_EQ(Eval<std::string>(*lua, "ServerInfo.New().serverName or 'unset'"), "unset");
-  EXPECT_TRUE(Eval<bool>(*lua, "ResourceManager.LoadBytesBundle('absent/file') == nil"));
+  // The managers' base is a class of its own.
+  EXPECT_EQ(Eval<std::string>(*lua, "type(Brimwick.Base)"), "table");
 }
 
 }  // namespace

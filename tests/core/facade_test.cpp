@@ -6,16 +6,9 @@
 #include <thread>
 
 #include "core/constants.h"
-#include "core/escape_quit.h"
-#include "core/game_manager.h"
-#include "core/scene_stage_manager.h"
-#include "core/script/lua_manager.h"
 #include "core/sound_manager.h"
-#include "core/start_up_command.h"
 #include "core/timer_manager.h"
 #include "engine/core/engine.h"
-#include "network/network_manager.h"
-#include "resources/update/thread_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -50,21 +43,21 @@ class FacadeTest : public ::testing::Test {
   void TearDown() override { engine::Engine::Reset(); }
 };
 
-TEST_F(FacadeTest, StartUpAddsTheEightManagersInOrderOnce) {
+// "StartUp" runs the command that the start-up composition supplies, once per process, whether the
+// command comes before the facade is made or after.
+TEST_F(FacadeTest, StartUpRunsTheSuppliedCommandOnce) {
   AppFacade& facade = AppFacade::Instance();
+  facade.StartUp();  // nothing supplied yet: nothing runs
+  EXPECT_EQ(executed, 0);
+  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  EXPECT_TRUE(facade.HasCommand(NotiConst::START_UP)) << "a facade made before its command registers it";
   facade.StartUp();
-  engine::SceneObject* host = engine::SceneObject::Find("_GameManager");
-  ASSERT_NE(host, nullptr);
-  std::vector<std::string> order;
-  for (const auto& c : host->Components())
-    if (c.get() != host->GetTransform()) order.push_back(c->GetType().Name());
-  EXPECT_EQ(order,
-            (std::vector<std::string>{"LuaManager", "SoundManager", "TimerManager", "NetworkManager",
-                                      "ThreadManager", "GameManager", "SceneStageManager", "EscapeQuit"}));
-  EXPECT_TRUE(facade.HasCommand(NotiConst::DISPATCH_MESSAGE));
+  EXPECT_EQ(executed, 1);
   EXPECT_FALSE(facade.HasCommand(NotiConst::START_UP));
-  facade.StartUp();  // no command, no views: nothing happens
-  EXPECT_EQ(host->Components().size(), 9u);
+  facade.StartUp();
+  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  facade.StartUp();
+  EXPECT_EQ(executed, 1) << "a started facade does not start again";
 }
 
 TEST_F(FacadeTest, ManagersAreKeyedByClassName) {

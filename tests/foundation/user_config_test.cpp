@@ -14,11 +14,10 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/secret_store.h"
 #include "foundation/app_const.h"
+#include "foundation/recording_notices.h"
 #include "foundation/util.h"
 #include "support/files.h"
 #include "support/temp_package.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/text/language_tips.h"
 
 namespace Config {
 namespace {
@@ -505,40 +504,31 @@ TEST_F(UserConfigTest, AFailedSaveIsLoggedAndKeepsFileAndModelForTheNextSave) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Save config exception: Could not write file"));
 }
 
-TEST_F(UserConfigTest, AFullDiskShowsTheDiskFullBoxOtherFailuresDoNot) {
-  using Quillmore::MessageBox::MessageBox;
-  package.WriteResource("Message Box.json",
-                        ReadFile(fs::path(ZR5_TEST_DATA_DIR) / "ui" / "Message Box.json"));
-  LanguageTips::Initialize(
-      R"([{"name": "DISK_FULL", "value": "tip-disk-full"}, {"name": "OK", "value": "tip-ok"}])");
+// A full device (or quota) is told to the player through the notice sink, by the error's code; any other
+// failure only logs.
+TEST_F(UserConfigTest, AFullDiskRaisesTheDiskFullNoticeOtherFailuresDoNot) {
+  zr5::test::RecordedNotices notices{{"DISK_FULL", "tip-disk-full"}};
   User_Config::LoadConfig("[appsetting]\n");
 
   fs::remove_all(DataFolder());
   User_Config::Save();
-  EXPECT_EQ(engine::SceneObject::Find("Message Box(Clone)"), nullptr);
-
   fs::create_directories(DataFolder());
-  engine::InjectWriteFailure(ENOSPC);
+  engine::InjectWriteFailure(EIO);
   User_Config::Save();
-  engine::SceneObject* object = engine::SceneObject::Find("Message Box(Clone)");
-  ASSERT_NE(object, nullptr);
-  engine::Handle<MessageBox> box(object->GetComponent<MessageBox>());
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->Message->text, "tip-disk-full");
-  EXPECT_TRUE(box->RightButton->GetSceneObject()->ActiveSelf());
-  EXPECT_FALSE(box->LeftButton->GetSceneObject()->ActiveSelf());
-  EXPECT_TRUE(box->RightButton->Press());  // OK closes it; no callback to call
-  engine::Engine::Get().Step(0.02f);
-  EXPECT_FALSE(box);
-}
+  EXPECT_TRUE(notices.Shown().empty());
 
-TEST_F(UserConfigTest, ABoxThatCannotBeShownLeavesTheSaveFailureLogged) {
-  User_Config::LoadConfig("[appsetting]\n");  // no message-box template in this package
-  LogCapture log;
-  engine::InjectWriteFailure(ENOSPC);
-  EXPECT_NO_THROW(User_Config::Save());
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Save config exception: Disk full"));
-  EXPECT_TRUE(log.Contains(LogLevel::Exception, "disk-full box could not be shown"));
+  for (int error : {ENOSPC, EDQUOT}) {
+    notices.Clear();
+    engine::InjectWriteFailure(error);
+    EXPECT_NO_THROW(User_Config::Save());
+    ASSERT_EQ(notices.Shown().size(), 1u) << error;
+    const Brimwick::Notice& notice = notices.Shown()[0];
+    EXPECT_EQ(notice.code, Brimwick::NoticeCode::DiskFull);
+    EXPECT_EQ(notice.text, "tip-disk-full");
+    EXPECT_EQ(notice.cause, std::error_code(error, std::generic_category()));
+    EXPECT_EQ(notice.buttons, Quillmore::MessageBox::MessageBoxButtons::OK);
+    EXPECT_FALSE(notice.onAnswer);
+  }
 }
 
 struct BadText {

@@ -402,7 +402,7 @@ TEST_F(FetchTest, TheClearUnloadsByCountsButNeverResidentBundlesAndAlwaysLimited
 TEST_F(FetchTest, SceneDependenciesRaiseTheCountOfAnyRecord) {
   AssetBundleManager& m = Manager();
   m.TryGetBundle("common.ab");
-  m.StartRoutine(m.LoadSceneDependency("ui.ab"));
+  m.StartRoutine(m.LoadDependenciesAsync("ui.ab", AssetBundleManager::DependencyOwner::Scene));
   Steps(4);
   EXPECT_EQ(Dep("common.ab"), 1);
   EXPECT_EQ(Ref("common.ab"), 1);

@@ -83,6 +83,7 @@ TEST_F(SceneLoaderTest, ASceneBundleLoadsAfterItsDependenciesAndRegistersItsScen
 }
 
 TEST_F(SceneLoaderTest, AMissingSceneBundleLoadsTheSceneByName) {
+  Manager();
   auto loader = std::make_shared<SceneLoader>("Town");
   for (int i = 0; i < 20 && loader->MoveNext(); ++i) Step();
   EXPECT_EQ(engine::Scenes::ActiveName(), "Town");

@@ -1,10 +1,12 @@
 #pragma once
 // Test helpers of the extraction, the update and start-up: a package whose platform folder holds real
 // packaged content (loose files, first-run archives, packlist.txt, files.txt), the built-in resources
-// their boxes and loading bar need, the message boxes on screen, and frame stepping.
+// their boxes and loading bar need, the tip texts their notices use, and frame stepping.
 
 #include <gtest/gtest.h>
 #include <zstd.h>
+
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <filesystem>
@@ -22,11 +24,7 @@
 #include "engine/core/scene_object.h"
 #include "foundation/md5.h"
 #include "resources/update/archive_records.h"
-#include "support/message_boxes.h"
 #include "support/temp_package.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/dialogs/progress_bar.h"
-#include "ui/text/language_tips.h"
 
 namespace zr5::test {
 
@@ -60,18 +58,8 @@ inline std::string Archive(const std::vector<std::pair<std::string, std::string>
   return frame;
 }
 
-// A temporary package whose platform folder "assets/Android" the test fills, with the built-in resources
-// of boxes, tips and the loading bar of the channel "Tavrin".
-class UpdatePackage : public TempPackage {
- public:
-  UpdatePackage() {
-    WriteResource("Message Box.json",
-                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/Message Box.json"));
-    WriteResource("Other/loading/Tavrin/ProgressBar.json",
-                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/loading/ProgressBar.json"));
-    WriteResource("Other/loading/Ui_loading.json",
-                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/loading/Ui_loading.json"));
-    LanguageTips::Initialize(R"([
+// The tip texts of the extraction, the update and start-up (a tip array, as LanguageTips reads it).
+inline constexpr const char* kUpdateTips = R"([
       {"name": "OK", "value": "OK"}, {"name": "YES", "value": "Yes"}, {"name": "NO", "value": "No"},
       {"name": "EXTRACT_ERROR", "value": "tip: extract error"}, {"name": "DISK_FULL", "value": "tip: disk full"},
       {"name": "NO_CONFIG_VIA_MOBLIEPLATFORM", "value": "tip: no config"},
@@ -83,7 +71,26 @@ class UpdatePackage : public TempPackage {
       {"name": "NETWORK_NOT_REACHABLE", "value": "tip: no network"},
       {"name": "CLICK_SCREEN_UPDATE", "value": "tip: tap to update"},
       {"name": "LOADING_GAME_ING", "value": "tip: loading game"},
-      {"name": "LOADING_GAME_FINISHED", "value": "tip: game loaded"}])");
+      {"name": "LOADING_GAME_FINISHED", "value": "tip: game loaded"}])";
+
+// The same texts by key, for a notice sink of a test.
+inline std::map<std::string, std::string, std::less<>> UpdateTipTable() {
+  std::map<std::string, std::string, std::less<>> table;
+  for (const auto& entry : nlohmann::json::parse(kUpdateTips)) table[entry["name"]] = entry["value"];
+  return table;
+}
+
+// A temporary package whose platform folder "assets/Android" the test fills, with the built-in resources
+// of boxes and the loading bar of the channel "Tavrin".
+class UpdatePackage : public TempPackage {
+ public:
+  UpdatePackage() {
+    WriteResource("Message Box.json",
+                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/Message Box.json"));
+    WriteResource("Other/loading/Tavrin/ProgressBar.json",
+                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/loading/ProgressBar.json"));
+    WriteResource("Other/loading/Ui_loading.json",
+                  ReadText(std::string(ZR5_SOURCE_DIR) + "/tests/data/ui/loading/Ui_loading.json"));
   }
 
   std::filesystem::path Platform() const { return PackagePath() / "assets" / "Android"; }
@@ -106,13 +113,6 @@ class UpdatePackage : public TempPackage {
   }
   std::string DataText(const std::string& name) const { return ReadText(Data() / name); }
   bool HasData(const std::string& name) const { return Exists(Data() / name); }
-
-  // Makes a loading bar the current bar (as the update scene does).
-  static Quillmore::ProgressBar* MakeBar() {
-    auto* bar = static_cast<Quillmore::ProgressBar*>(Quillmore::ProgressBar::CreateProgressObject());
-    Quillmore::ProgressBarManager::AddProgressBar(bar);
-    return bar;
-  }
 };
 
 // Steps frames of `dt` seconds until `done` holds; false after 20 s of real time. The loop waits for

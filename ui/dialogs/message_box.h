@@ -18,31 +18,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "foundation/notices.h"
 
 namespace Quillmore::MessageBox {
 
-// The answer a box closes with.
-enum class DialogResult : std::int32_t {
-  Yes = 0,
-  No = 1,
-  OK = 2,
-  Cancel = 3,
-  Abort = 4,
-  Retry = 5,
-  Ignore = 6,
-  Close = 7,  // the close button
-};
-
-// The answer buttons a box shows.
-enum class MessageBoxButtons : std::int32_t {
-  OK = 0,
-  OKCancel = 1,
-  YesNo = 2,
-  YesNoCancel = 3,
-  RetryCancel = 4,
-  AbortRetryIgnore = 5,
-  YesNoCustomText = 6,
-};
+// DialogResult and MessageBoxButtons are declared with the notices (foundation/notices.h), whose answers
+// they are too.
 
 // Base of the modal dialogs: the title and message elements, the option button a menu clones, and the panel
 // whose height a layout pass fits once.

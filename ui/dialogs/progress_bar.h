@@ -16,21 +16,12 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "foundation/notices.h"
 
 namespace Quillmore {
 
-class IProgressBar {
- public:
-  virtual ~IProgressBar() = default;
-  // Builds and shows a new bar object; `proshow` shows or hides its percentage part.
-  virtual void Show(bool proshow) = 0;
-  // Records a progress value (0 to 1) and writes the percentage.
-  virtual void UpdateProgress(float value) = 0;
-  // Sets the message line; with `ignore` only while the percentage part is shown.
-  virtual void SetMessage(std::string_view msg, bool ignore) = 0;
-  // Destroys the bar object; the component stays the current bar.
-  virtual void Hide() = 0;
-};
+// IProgressBar is declared with the notices (foundation/notices.h): the code below ui/ reaches the
+// current bar through them.
 
 class ProgressBar : public engine::Component, public IProgressBar {
   ZR5_TYPE(ProgressBar, engine::Component, "Quillmore.ProgressBar")

@@ -24,7 +24,8 @@ std::filesystem::path CheckedFile(const std::filesystem::path& file) {
 }
 
 [[noreturn]] void ThrowIo(const char* what, const std::filesystem::path& file, int error) {
-  throw engine::IoError(fmt::format("Cannot {} {}: {}", what, file.string(), std::strerror(error)));
+  throw engine::IoError(fmt::format("Cannot {} {}: {}", what, file.string(), std::strerror(error)),
+                        std::error_code(error, std::generic_category()));
 }
 
 }  // namespace

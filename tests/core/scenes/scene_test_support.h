@@ -1,7 +1,7 @@
 #pragma once
 // Shared set-up of the start-up scene tests: a temporary package with the built-in resources start-up
-// reads (cipher text, tip texts, message box, loading bar and update canvas templates), frame stepping
-// until a condition holds.
+// reads (cipher text, tip texts, message box, loading bar and update canvas templates) and start-up's
+// services, frame stepping until a condition holds.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/startup/start_up_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "support/message_boxes.h"
@@ -30,8 +31,10 @@ inline std::string ReadTestData(const std::string& relative) {
   return text.str();
 }
 
-// The built-in resources of start-up, for the channel "Tavrin".
+// The built-in resources of start-up, for the channel "Tavrin", and start-up's services (the boxes on
+// screen).
 inline void WriteStartUpResources(const TempPackage& package) {
+  Brimwick::InstallStartUpServices();
   package.WriteResource("crypto.txt", "test-key-material|0123456789abcdef");
   package.WriteResource("Message Box.json", ReadTestData("ui/Message Box.json"));
   package.WriteResource("Language/Default/language.json", R"([

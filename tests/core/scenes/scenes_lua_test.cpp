@@ -5,7 +5,7 @@
 #include "core/scenes/external_texture_reader.h"
 #include "core/scenes/scene_test_support.h"
 #include "core/scenes/update_scene.h"
-#include "core/script/lua_bindings.h"
+#include "core/startup/lua_bindings.h"
 #include "engine/core/engine.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/user_config.h"

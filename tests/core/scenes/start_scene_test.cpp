@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "core/game_manager.h"
 #include "core/scenes/scene_test_support.h"
 #include "core/scenes/start_up_scenes.h"
+#include "core/startup/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"

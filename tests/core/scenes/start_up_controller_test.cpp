@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/facade.h"
-#include "core/game_manager.h"
 #include "core/scenes/scene_test_support.h"
 #include "core/script/lua_manager.h"
+#include "core/startup/game_manager.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/android_double.h"

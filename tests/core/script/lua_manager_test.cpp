@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/facade.h"
-#include "core/game_manager.h"
+#include "engine/asset/bundle.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "foundation/app_const.h"
@@ -218,6 +218,58 @@ TEST_F(LuaHostTest, CallsWithoutStateOrFunctionDoNothing) {
   manager->CallFunction("Game.Missing", 1, "x");
   manager->CallFunction("Nothing.At.All");
   EXPECT_TRUE(log.Entries().empty());
+}
+
+// The memory clean: the engine's unload of what nothing uses, then a full collection of the facade's Lua
+// state.
+TEST_F(LuaHostTest, ClearMemoryUnloadsUnusedAssetsThenCollectsTheFacadesState) {
+  engine::BundleWriter writer("clean.ab");
+  writer.Add("a.txt", engine::AssetType::Text, std::string_view("a"));
+  engine::Handle<engine::Bundle> bundle = engine::Bundle::LoadFromMemory(writer.Finish());
+  std::weak_ptr<engine::Asset> decoded = bundle->LoadAsset("a.txt");
+
+  LuaManager* registered = AppFacade::Instance().AddManager<LuaManager>();
+  Script("Main.lua", "function Main() end");
+  Pack();
+  registered->InitStart(nullptr);
+  Steps(3);
+  engine::LuaState& lua = *registered->mainLua();
+  lua.DoString("collectgarbage('stop') garbage = {} for i = 1, 100000 do garbage[i] = {} end garbage = nil");
+  const double before = zr5::test::Eval<double>(lua, "collectgarbage('count')");
+  Util::ClearMemory();
+  EXPECT_TRUE(decoded.expired());
+  EXPECT_LT(zr5::test::Eval<double>(lua, "collectgarbage('count')"), before / 2);
+  engine::Bundle::UnloadAll(true);
+}
+
+// Without start-up's hooks a state has the classes of the libraries below the host and its own; with
+// them, the hook binds instead and sees the state open and close.
+TEST_F(LuaHostTest, StateHooksBindAndSeeEachStateOpenAndClose) {
+  Script("Main.lua", "function Main() end");
+  Pack();
+  manager->InitStart(nullptr);
+  Steps(3);
+  EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Brimwick.Util) .. type(Brimwick.Base)"),
+            "tabletable");
+  EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Util)"), "nil") << "no simple names";
+  manager->Close();
+
+  std::vector<std::string> seen;
+  LuaManager::SetStateHooks({
+      .bind = [&](engine::LuaState& lua) { lua.DoString("bound = true"); },
+      .opened = [&](LuaManager& host) { seen.push_back(host.mainLua() ? "opened" : "opened without state"); },
+      .closing =
+          [&](LuaManager& host) { seen.push_back(host.mainLua() ? "closing" : "closing without state"); },
+  });
+  manager->InitStart(nullptr);
+  Steps(3);
+  EXPECT_TRUE(zr5::test::Eval<bool>(*manager->mainLua(), "bound"));
+  EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Brimwick)"), "nil")
+      << "the hook binds instead";
+  manager->Close();
+  manager->Close();
+  LuaManager::SetStateHooks({});
+  EXPECT_EQ(seen, (std::vector<std::string>{"opened", "closing"}));
 }
 
 TEST(UtilCallMethodTest, DoesNothingBeforeTheLuaManagerExists) {

@@ -61,6 +61,9 @@ TEST(AtomicFileTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
       const std::string message = e.what();
       EXPECT_EQ(message.rfind("Disk full", 0) == 0, c.diskFull) << message;
       EXPECT_NE(message.find(target.string()), std::string::npos) << message;
+      // Callers tell a full device by the code, never by the wording.
+      EXPECT_EQ(e.Code(), std::error_code(c.error, std::generic_category()));
+      EXPECT_EQ(ErrorCodeOf(std::make_exception_ptr(e)), e.Code());
     }
     EXPECT_EQ(ReadFile(target), "old");
     EXPECT_FALSE(fs::exists(target.string() + ".new"));

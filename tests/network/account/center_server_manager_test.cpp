@@ -4,9 +4,7 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,12 +14,11 @@
 #include "engine/log/log.h"
 #include "engine/platform/android_double.h"
 #include "foundation/md5.h"
+#include "foundation/recording_notices.h"
 #include "foundation/user_config.h"
 #include "network/platform/sdk_interface.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/text/language_tips.h"
 
 namespace {
 
@@ -33,13 +30,6 @@ using zr5::test::HttpTestServer;
 
 constexpr const char* kTestKey = "test-signing-key-24chars";
 constexpr const char* kActivity = "com.zr5.client.MainActivity";
-
-std::string ReadData(const std::string& relative) {
-  std::ifstream in(std::string(ZR5_TEST_DATA_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Steps frames of `dt` until `done` holds (bounded by frames and by real time spent on the server).
 bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int frames = 200000) {
@@ -56,9 +46,6 @@ class CenterServerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     CenterServerManager::AccountSignKey = kTestKey;
-    package.WriteResource("Message Box.json", ReadData("ui/Message Box.json"));
-    LanguageTips::Initialize(
-        R"([{"name": "OK", "value": "OK"}, {"name": "VERSION_ERROR", "value": "update!"}])");
     auto& android = engine::AndroidDouble::Get();
     android.DefineClass(kActivity);
     android.DefineStaticObject(kActivity, "currentActivity", "activity");
@@ -80,16 +67,8 @@ class CenterServerManagerTest : public ::testing::Test {
         url, "a=1", [this](const std::string& text) { received.push_back(text); }, 0);
     return manager;
   }
-  static std::vector<Quillmore::MessageBox::MessageBox*> Boxes() {
-    std::vector<Quillmore::MessageBox::MessageBox*> boxes;
-    for (const auto& scene : Engine::Get().Scenes())
-      for (engine::SceneObject* root : scene->roots)
-        if (root->IsAlive() && scene->kind != engine::SceneKind::Prototypes)
-          if (auto* box = root->GetComponent<Quillmore::MessageBox::MessageBox>()) boxes.push_back(box);
-    return boxes;
-  }
-
   zr5::test::TempPackage package;
+  zr5::test::RecordedNotices notices{{"VERSION_ERROR", "update!"}};
   std::vector<std::string> received;
 };
 
@@ -248,8 +227,8 @@ TEST_F(CenterServerManagerTest, ContentVersionReplies) {
       EXPECT_EQ(packageUrl, c.packageUrl);
     }
     EXPECT_EQ(manager->Version, c.version);
-    EXPECT_EQ(Boxes().size(), c.calledBack ? 0u : 1u);
-    for (auto* box : Boxes()) engine::DestroyImmediate(box->GetSceneObject());
+    EXPECT_EQ(notices.Shown().size(), c.calledBack ? 0u : 1u);
+    notices.Clear();
   }
 }
 
@@ -290,10 +269,11 @@ TEST_F(CenterServerManagerTest, NewerPackageBoxUpdatesThroughTheSdkAndQuits) {
   manager->PackVersion = 11;
   manager->GetCdnData("103",
                       [](const std::string&, const std::string&) { FAIL() << "no callback expected"; });
-  ASSERT_TRUE(StepUntil([&] { return !Boxes().empty(); }));
-  EXPECT_EQ(Boxes().front()->Message->text, "update!");
+  ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
+  EXPECT_EQ(notices.Shown().front().code, Brimwick::NoticeCode::VersionError);
+  EXPECT_EQ(notices.Shown().front().text, "update!");
   EXPECT_FALSE(Engine::Get().QuitRequested());
-  Boxes().front()->RightButton->Press();
+  EXPECT_TRUE(notices.Answer(0, Quillmore::MessageBox::DialogResult::OK));
   EXPECT_EQ(engine::AndroidDouble::Get().CallsTo("updateGame").size(), 1u);
   EXPECT_TRUE(Engine::Get().QuitRequested());
 }

@@ -342,9 +342,10 @@ TEST_F(ResumingUpdateExecutorTest, AFullDiskAtTheFinalWriteKeepsTheOldFileAndIsR
     if (kind.name == kPlain.name) {
       EXPECT_EQ(notice.evName, "UpdateFailed");
       EXPECT_EQ(notice.extParam, std::string("failed:") + kind.name + "：storage is full");
+      EXPECT_EQ(notice.cause, std::make_error_code(std::errc::no_space_on_device));
     } else {
       EXPECT_EQ(notice.evName, "DownloadExtractFailed");
-      EXPECT_NE(notice.extParam.find("Disk full"), std::string::npos) << notice.extParam;
+      EXPECT_TRUE(Brimwick::IsDiskFull(notice.cause)) << notice.extParam;
       EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
     }
     EXPECT_EQ(ReadFile(Data(kind.name)), "old");
@@ -619,11 +620,12 @@ TEST_F(ResumingUpdateExecutorTest, AFullDiskIsReportedAndTheNextRunWithSpaceComp
     if (plain) {
       EXPECT_EQ(notice.evName, "UpdateCancelled");
       EXPECT_EQ(notice.extParam, "cancelled：storage is full");
+      EXPECT_TRUE(Brimwick::IsDiskFull(notice.cause));
       EXPECT_GT(FileLength(tmp), 0);
       EXPECT_TRUE(served.starts_with(ReadFile(tmp)));
     } else {
       EXPECT_EQ(notice.evName, "DownloadExtractFailed");
-      EXPECT_NE(notice.extParam.find("Disk full"), std::string::npos) << notice.extParam;
+      EXPECT_TRUE(Brimwick::IsDiskFull(notice.cause)) << notice.extParam;
     }
     EXPECT_EQ(ReadFile(Data(kind.name)), "old");
     EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));

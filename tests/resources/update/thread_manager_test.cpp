@@ -13,6 +13,7 @@
 #include "core/constants.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/platform/atomic_file.h"
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/util.h"
@@ -157,6 +158,22 @@ TEST_F(ThreadManagerTest, ABadRequestFailsWithItsReasonAndKeepsThePreviousFile) 
   EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/a.ab.new"));
   EXPECT_FALSE(std::filesystem::exists(package_.PersistentPath() / "outside.ab"));
   EXPECT_FALSE(std::filesystem::exists("/tmp/outside.ab"));
+}
+
+// A full device reaches the receiver as the error code, which is what tells it to the player.
+TEST_F(ThreadManagerTest, AFullDeviceFailsTheJobWithTheDiskFullCode) {
+  std::ofstream(DataFolder() / "bundles/a.ab") << "previous";
+  for (int error : {ENOSPC, EDQUOT, EIO}) {
+    std::vector<NotiData> received;
+    engine::InjectWriteFailure(error);
+    ThreadManager::OnExtractDownloadFile(Job("bundles/a.ab", ZstdCompress("fresh"), nullptr).evParams,
+                                         [&](const NotiData& n) { received.push_back(n); });
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].evName, "DownloadExtractFailed");
+    EXPECT_EQ(received[0].cause, std::error_code(error, std::generic_category()));
+    EXPECT_EQ(received[0].cause == std::errc::no_space_on_device, error == ENOSPC);
+  }
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/a.ab"), "previous");
 }
 
 TEST_F(ThreadManagerTest, OtherKeysAreIgnored) {

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
 #include "engine/thread/work_item_pool.h"
+#include "foundation/recording_notices.h"
 #include "foundation/user_config.h"
 #include "resources/update/custom_prefs.h"
 #include "support/update_package.h"
@@ -18,8 +20,6 @@
 namespace {
 
 using zr5::test::Archive;
-using zr5::test::Boxes;
-using zr5::test::BoxTexts;
 using zr5::test::Md5;
 using zr5::test::StepUntil;
 
@@ -54,6 +54,7 @@ class RoutineHost : public engine::Component {
 class ExtractionTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    notices.Sink().tips = zr5::test::UpdateTipTable();
     UpdateAssetsOnlineCtrl::SetHost(&host);
     package.Put("config.txt", "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n");
   }
@@ -72,6 +73,7 @@ class ExtractionTest : public ::testing::Test {
   }
 
   zr5::test::UpdatePackage package;
+  zr5::test::RecordedNotices notices;
   FakeHost host;
   int finished = 0;
 };
@@ -117,7 +119,7 @@ TEST_F(ExtractionTest, RebuildsTheDataFolderFromLooseFilesAndArchives) {
   // The marker holds the pack version; the local version comes from the extracted version.txt.
   EXPECT_EQ(package.DataText("extract.txt"), "100");
   EXPECT_EQ(host.localVersion, 120);
-  EXPECT_TRUE(Boxes().empty());
+  EXPECT_TRUE(notices.Shown().empty());
   EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().totalExtractCount, 1);
 }
 
@@ -153,9 +155,11 @@ TEST_F(ExtractionTest, BrokenArchivesAndRefusedNamesAreBoxedAndTheRestGoesOn) {
   EXPECT_EQ(CustomPrefs::GetString("a.txt_md5"), Md5("a"));
   EXPECT_EQ(CustomPrefs::GetString("first.txt_md5"), Md5("1"));
   EXPECT_EQ(CustomPrefs::GetString("missing.txt_md5"), "");
-  // One box per failed archive; the unreadable and the refused list entries are logged.
-  ASSERT_TRUE(StepUntil([] { return Boxes().size() >= 3; }));
-  EXPECT_EQ(BoxTexts(), std::vector<std::string>(3, "tip: extract error"));
+  // One notice per failed archive; the unreadable and the refused list entries are logged.
+  ASSERT_TRUE(StepUntil([&] { return notices.Shown().size() >= 3; }));
+  EXPECT_EQ(notices.Texts(), std::vector<std::string>(3, "tip: extract error"));
+  for (const Brimwick::Notice& notice : notices.Shown())
+    EXPECT_EQ(notice.code, Brimwick::NoticeCode::ExtractError);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "../../outside.txt"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "../../../etc/passwd"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "missing.txt"));
@@ -223,9 +227,11 @@ TEST_F(ExtractionTest, AMissingPackagedConfigurationShowsTheQuitBoxAndTheExtract
   EXPECT_FALSE(package.HasData("config.txt"));
   // Reloading from no text changes no setting.
   EXPECT_EQ(Config::User_Config::update, 7);
-  ASSERT_EQ(BoxTexts(), std::vector<std::string>{"tip: no config"});
+  ASSERT_EQ(notices.Texts(), std::vector<std::string>{"tip: no config"});
+  EXPECT_EQ(notices.Shown()[0].code, Brimwick::NoticeCode::NoConfig);
   EXPECT_EQ(package.DataText("version.txt"), "120");
-  Boxes().front()->Close();
+  EXPECT_FALSE(engine::Engine::Get().QuitRequested());
+  EXPECT_TRUE(notices.Answer(0, Quillmore::MessageBox::DialogResult::OK));
   EXPECT_TRUE(engine::Engine::Get().QuitRequested());
 }
 
@@ -242,6 +248,49 @@ TEST_F(ExtractionTest, WhereTheFolderIsKeptRecordedFilesAreNotReadAgain) {
   EXPECT_EQ(package.DataText("kept.txt"), "local copy");
   EXPECT_FALSE(package.HasData("e.txt"));
   EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().totalExtractCount, 1);
+}
+
+// What each failure notice of the executors and archive jobs shows; a full device is told by the code.
+TEST_F(ExtractionTest, FailureNoticesBecomeBoxesByTheirKindAndCause) {
+  using Brimwick::NoticeCode;
+  const std::error_code full = std::make_error_code(std::errc::no_space_on_device);
+  const std::error_code io = std::make_error_code(std::errc::io_error);
+  struct Case {
+    const char* evName;
+    std::string extParam;
+    std::error_code cause;
+    std::optional<NoticeCode> code;  // none: nothing is shown
+    std::string text;
+  };
+  const Case cases[] = {
+      {"UpdateExtractFailed", "Not a zstd frame", io, NoticeCode::ExtractError, "tip: extract error"},
+      {"UpdateExtractFailed", "Disk full: could not write", full, NoticeCode::ExtractError,
+       "tip: extract error：tip: disk full"},
+      // The wording alone never tells of a full device.
+      {"UpdateExtractFailed", "disk full", {}, NoticeCode::ExtractError, "tip: extract error"},
+      {"DownloadExtractFailed", "Broken zstd frame", io, std::nullopt, ""},
+      {"DownloadExtractFailed", "Disk full: could not write", full, NoticeCode::ExtractError,
+       "tip: extract error：tip: disk full"},
+      {"UpdateFailed", "tip: failed a.ab", {}, NoticeCode::UpdateFailed, "tip: failed a.ab"},
+      {"UpdateCancelled", "tip: cancelled：tip: disk full", full, NoticeCode::UpdateCancelled,
+       "tip: cancelled：tip: disk full"},
+      {"DownloadExtract", "/data/a.ab", {}, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.evName) + " " + c.extParam);
+    notices.Clear();
+    UpdateAssetsOnlineCtrl::Instance().OnUpdateChangeStatus(
+        Brimwick::NotiData(c.evName, "a.ab", c.extParam, c.cause));
+    engine::Engine::Get().Step(1.0f / 30);
+    if (!c.code) {
+      EXPECT_TRUE(notices.Shown().empty());
+      continue;
+    }
+    ASSERT_EQ(notices.Shown().size(), 1u);
+    EXPECT_EQ(notices.Shown()[0].code, *c.code);
+    EXPECT_EQ(notices.Shown()[0].text, c.text);
+    EXPECT_EQ(notices.Shown()[0].cause, c.cause);
+  }
 }
 
 TEST(UpdateAssetsOnlineCtrlTest, SizeTexts) {

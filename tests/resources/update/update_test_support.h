@@ -18,10 +18,10 @@
 
 #include "engine/core/engine.h"
 #include "engine/net/http.h"
+#include "foundation/recording_notices.h"
 #include "resources/update/resuming_download_file.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
-#include "ui/text/language_tips.h"
 
 namespace zr5::test {
 
@@ -60,14 +60,19 @@ inline std::string Prose(std::size_t size) {
   return text;
 }
 
-// The tip texts the update's notices are built from.
-inline void LoadUpdateTips() {
-  static bool loaded = false;
-  if (std::exchange(loaded, true)) return;
-  LanguageTips::Initialize(R"([{"name": "UPDATE_FAILED", "value": "failed:"},
-                               {"name": "UPDATE_CANCELLED", "value": "cancelled"},
-                               {"name": "UPDATE_MD5_ERROR", "value": "md5 error"},
-                               {"name": "DISK_FULL", "value": "storage is full"}])");
+// Installs a recording notice sink with the tip texts the update's notices are built from; returns it.
+inline RecordingNotices& LoadUpdateTips() {
+  static const auto sink = [] {
+    auto recorder = std::make_shared<RecordingNotices>();
+    recorder->tips = {{"UPDATE_FAILED", "failed:"},
+                      {"UPDATE_CANCELLED", "cancelled"},
+                      {"UPDATE_MD5_ERROR", "md5 error"},
+                      {"DISK_FULL", "storage is full"}};
+    return recorder;
+  }();
+  sink->shown.clear();
+  Brimwick::Notices::Install(sink);
+  return *sink;
 }
 
 // Short stall and retry times, so a given-up transfer ends within a test.

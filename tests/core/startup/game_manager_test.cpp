@@ -1,4 +1,4 @@
-#include "core/game_manager.h"
+#include "core/startup/game_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include "core/facade.h"
 #include "core/scenes/start_up_controller.h"
 #include "core/script/lua_manager.h"
+#include "core/startup/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -24,7 +25,6 @@
 #include "resources/update/update_test_support.h"
 #include "resources/update/zstd_test_support.h"
 #include "support/lua_eval.h"
-#include "support/update_package.h"
 #include "tools/pack/pack.h"
 #include "ui/text/localization_manager.h"
 
@@ -132,7 +132,7 @@ class GameManagerTest : public ::testing::Test {
     extraBundles = "language.ab\n";
   }
 
-  zr5::test::UpdatePackage package;
+  zr5::test::StartUpPackage package;
   zr5::test::ContentServer content;
   std::string bundleMap;     // the packaged bundle map
   std::string extraBundles;  // manifest lines beside "ui/none.ab"
@@ -349,7 +349,7 @@ TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileThe
     --active;
     return true;
   });
-  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Quillmore::ProgressBar* bar = zr5::test::StartUpPackage::MakeBar();
   Boot();
 
   ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 3; }, 0.05f))
@@ -378,7 +378,7 @@ TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileThe
   EXPECT_EQ(bar->message->text, "tip: downloading（25.00B/25.00B）");
   EXPECT_EQ(most.load(), 1);
   // The type-1 file waits for the background, listed in the pack list.
-  EXPECT_TRUE(Game()->needDownloadPackFiles.Contains("pack.txt"));
+  EXPECT_TRUE(Game()->PackDownload().needDownloadPackFiles.Contains("pack.txt"));
 
   // Every request carries the stamp; only what differs was fetched.
   const std::regex stamped(R"(.*\?v=\d{14}$)");
@@ -410,7 +410,7 @@ TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
     x.SendBody(std::string_view(bytes).substr(2048));
     return true;
   });
-  Quillmore::ProgressBar* bar = zr5::test::UpdatePackage::MakeBar();
+  Quillmore::ProgressBar* bar = zr5::test::StartUpPackage::MakeBar();
   Boot();
   UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
   ASSERT_TRUE(StepUntil([&] {
@@ -427,7 +427,7 @@ TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
 TEST_F(UpdateTest, WithoutNetworkATapRetriesTheUpdate) {
   List({Serve("fresh.txt", "fresh")});
   engine::Device::Facts().networkReachability = engine::Reachability::None;
-  zr5::test::UpdatePackage::MakeBar();
+  zr5::test::StartUpPackage::MakeBar();
   Boot();
   ASSERT_TRUE(StepUntil([] { return !BoxTexts().empty(); }));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"tip: no network"});
@@ -452,160 +452,6 @@ TEST_F(UpdateTest, AFileListThatDoesNotComeStartsTheGameWithTheLocalFiles) {
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
   EXPECT_FALSE(package.HasData("files.txt"));
   EXPECT_TRUE(BoxTexts().empty());
-}
-
-// ---- File status, download list and pack list ----
-
-TEST_F(GameManagerTest, FileStatusesFollowTheTypeTheFileAndItsRecord) {
-  AppFacade::Instance().StartUp();
-  GameManager* game = Game();
-  ASSERT_NE(game, nullptr);
-  package.PutData("present.txt", "present");
-  const std::string present = (package.Data() / "present.txt").string();
-  const std::string missing = (package.Data() / "missing.txt").string();
-  struct Case {
-    std::string file;
-    std::string line;
-    bool downloadAll;
-    int status;
-  };
-  const std::vector<Case> cases = {
-      {missing, "missing.txt|m|1", false, 1},
-      {missing, "missing.txt|m|1|AssetType:1|o:1", false, 3},
-      {missing, "missing.txt|m|1|AssetType:1|o:1", true, 1},
-      {missing, "missing.txt|m|1|AssetType:3", false, 0},
-      {present, "present.txt|" + Md5("present") + "|7|AssetType:3", false, 0},
-      {present, "present.txt|" + Md5("present") + "|7\r", false, 0},
-      {present, "present.txt|" + Md5("other") + "|7|AssetType:1|o:1", false, 1},
-      // Six fields: type 0.
-      {missing, "missing.txt|m|1|AssetType:1|o:1|x", false, 1},
-  };
-  for (const Case& c : cases) {
-    game->downloadAll = c.downloadAll;
-    EXPECT_EQ(game->GetFileStatus(c.file, c.line), c.status) << c.line;
-  }
-  // The present file's digest was computed once and recorded.
-  EXPECT_EQ(CustomPrefs::GetString("present.txt_md5"), Md5("present"));
-}
-
-TEST_F(GameManagerTest, TheDownloadListIsBuiltAnewAndKeepsThePackListInStep) {
-  AppFacade::Instance().StartUp();
-  GameManager* game = Game();
-  game->needDownloadPackFiles.Add(PackData::ParseData("gone.ab|g|5|AssetType:1|o:1"));
-  game->needDownloadPackFiles.Add(PackData::ParseData("kept.ab|k|5|AssetType:1|o:1"));
-  const std::vector<std::string> files = {"a.txt|x|10",
-                                          "kept.ab|k2|6|AssetType:1|o:4",
-                                          "p.ab|p|7|AssetType:1|o:2",
-                                          "q.ab|q|8|AssetType:1",
-                                          "n.txt|n|9|AssetType:3",
-                                          "",
-                                          "b.txt|y|xx"};
-  for (int run = 0; run < 2; ++run) {
-    EXPECT_EQ(game->GetTotalDownloadSize(files), 10);
-    EXPECT_EQ(game->needDownloadFiles, (std::vector<std::string>{"a.txt|x|10", "b.txt|y|xx"}));
-  }
-  const PackFileList& packs = game->needDownloadPackFiles;
-  EXPECT_FALSE(packs.Contains("gone.ab"));
-  ASSERT_TRUE(packs.Contains("kept.ab"));
-  EXPECT_EQ(packs.Find("kept.ab")->md5, "k2");
-  EXPECT_EQ(packs.Find("kept.ab")->downloadOrder, 4);
-  EXPECT_TRUE(packs.Contains("p.ab"));
-  // A pack line without its order field cannot be listed.
-  EXPECT_FALSE(packs.Contains("q.ab"));
-}
-
-TEST(PackDataTest, ParsesTheFiveFieldsAndRefusesTheRest) {
-  zr5::test::TempPackage package;
-  const PackData data =
-      PackData::ParseData("pack/a.ab|" + std::string(32, 'a') + "|2048|AssetType:1|label:3\r");
-  EXPECT_EQ(data.fileName, "pack/a.ab");
-  EXPECT_EQ(data.fileSize, 2048);
-  EXPECT_EQ(data.downloadOrder, 3);
-  EXPECT_EQ(data.localFile, Util::DataPath() + "pack/a.ab");
-  EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1"), engine::FormatError);
-  EXPECT_THROW(PackData::ParseData("a.ab|m|x|AssetType:1|o:1"), engine::FormatError);
-  EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1|o"), engine::FormatError);
-  EXPECT_THROW(PackData::ParseData("../a.ab|m|1|AssetType:1|o:1"), engine::ArgumentError);
-  EXPECT_EQ(GameManager::GetSizeString(1536), "1.50KB");
-}
-
-// ---- Background pack download ----
-
-class PackDownloadTest : public GameManagerTest {
- protected:
-  void SetUp() override {
-    GameManagerTest::SetUp();
-    AppConst::AssetBundleMode = false;
-    Package();
-    Extracted("100");
-    AppFacade::Instance().StartUp();
-    ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
-    game = Game();
-    Config::User_Config::web_url = content.Server().Url("/content/Android");
-    game->AddDownloadPackProgressListener([this](double p) { progress.push_back(p); });
-    game->AddOnePackDownloadListener([this](const std::string& name) { downloaded.push_back(name); });
-  }
-  // A pack file the server serves as `served` and the list describes by `stored` (the file as kept).
-  void Pack(const std::string& name, const std::string& served, const std::string& stored, int order) {
-    content.Put("/content/Android/" + name, served);
-    game->needDownloadPackFiles.Add(PackData::ParseData(name + "|" + Md5(stored) + "|" +
-                                                        std::to_string(stored.size()) +
-                                                        "|AssetType:1|order:" + std::to_string(order)));
-    game->totalNeedDownloadSize += static_cast<std::int64_t>(stored.size());
-  }
-  int Gets(const std::string& name) {
-    int n = 0;
-    for (const auto& r : content.Server().Requests())
-      if (r.method == "GET" && r.target.starts_with("/content/Android/" + name + "?v=")) ++n;
-    return n;
-  }
-
-  GameManager* game = nullptr;
-  std::vector<double> progress;
-  std::vector<std::string> downloaded;
-};
-
-TEST_F(PackDownloadTest, APassFetchesPlainAndCompressedPackFilesAndVerifiesThem) {
-  package.PutData("present.txt", "here");
-  CustomPrefs::SetString("present.txt_md5", Md5("here"));
-  Pack("present.txt", "here", "here", 0);
-  Pack("pack/plain.txt", "plain bytes", "plain bytes", 1);
-  const std::string unwrapped = zr5::test::Prose(5000);
-  Pack("pack/model.ab", zr5::test::ZstdCompress(unwrapped), unwrapped, 2);
-  EXPECT_DOUBLE_EQ(game->GetDownloadPackProgress(), 0);
-  game->StartPackPass();
-  ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
-  ASSERT_TRUE(StepUntil([&] { return !progress.empty() && progress.back() == 1; }, 0.25f));
-
-  EXPECT_EQ(package.DataText("pack/plain.txt"), "plain bytes");
-  EXPECT_EQ(package.DataText("pack/model.ab"), unwrapped);
-  EXPECT_EQ(CustomPrefs::GetString("pack/model.ab_md5"), Md5(unwrapped));
-  EXPECT_EQ(downloaded, (std::vector<std::string>{"plain", "model"}));
-  EXPECT_EQ(Gets("present.txt"), 0);
-  EXPECT_FALSE(game->IsDownloadError());
-  EXPECT_DOUBLE_EQ(game->GetDownloadPackProgress(), 1);
-  EXPECT_EQ(game->curDownloadedSize, game->totalNeedDownloadSize);
-  EXPECT_FLOAT_EQ(game->GetExtractingPercent(), 1);
-  // A second pass does not start while the first one's mark stands.
-  game->StartPackPass();
-  for (int i = 0; i < 10; ++i) engine::Engine::Get().Step(0.25f);
-  EXPECT_EQ(Gets("pack/plain.txt"), 1);
-}
-
-TEST_F(PackDownloadTest, AFileThatNeverVerifiesEndsAfterFourPassesWithTheErrorFlag) {
-  Pack("pack/good.txt", "good", "good", 0);
-  content.Put("/content/Android/pack/bad.txt", "not what the list says");
-  game->needDownloadPackFiles.Add(
-      PackData::ParseData("pack/bad.txt|" + Md5("expected") + "|8|AssetType:1|order:0"));
-  game->StartPackPass();
-  ASSERT_TRUE(StepUntil([&] { return game->finishedBackgroundDownloading; }, 0.25f));
-  EXPECT_EQ(Gets("pack/bad.txt"), 4);
-  EXPECT_EQ(Gets("pack/good.txt"), 1);
-  EXPECT_TRUE(game->IsDownloadError());
-  EXPECT_FALSE(package.HasData("pack/bad.txt"));
-  EXPECT_EQ(package.DataText("pack/good.txt"), "good");
-  // Each failed check reported the progress anew from 0.
-  EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0), 3);
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
-#include "core/script/lua_bindings.h"
+#include "core/startup/lua_bindings.h"
 
 #include <string>
 #include <string_view>
 
 #include "core/core_lua.h"
 #include "core/scenes/scenes_lua.h"
+#include "core/startup/startup_lua.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/foundation_lua.h"
@@ -61,6 +62,7 @@ void BindAll(engine::LuaState& lua) {
   BindUi(lua);
   BindCore(lua);
   BindScenes(lua);
+  BindStartUp(lua);
   SetSimpleNames(lua);
 }
 

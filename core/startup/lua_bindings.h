@@ -1,5 +1,6 @@
 #pragma once
-// Every script-visible class, bound into a script state at its start.
+// Every script-visible class, bound into a script state at its start: the Lua host's binding hook, which
+// the start-up services install.
 
 namespace engine {
 class LuaState;

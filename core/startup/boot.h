@@ -6,8 +6,8 @@
 
 namespace Brimwick {
 
-// Registers the types and the start-up scenes and queues the load of the start scene for the next frame.
-// False (logged) when the start scene cannot be loaded.
+// Installs the start-up services, registers the types and the start-up scenes and queues the load of the
+// start scene for the next frame. False (logged) when the start scene cannot be loaded.
 bool BootApplication();
 
 }  // namespace Brimwick

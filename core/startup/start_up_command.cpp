@@ -1,33 +1,27 @@
-#include "core/start_up_command.h"
+#include "core/startup/start_up_command.h"
 
-#include "core/app_system.h"
-#include "core/escape_quit.h"
-#include "core/game_manager.h"
-#include "core/scene_stage_manager.h"
 #include "core/script/lua_manager.h"
 #include "core/sound_manager.h"
+#include "core/startup/escape_quit.h"
+#include "core/startup/game_manager.h"
+#include "core/startup/scene_stage_manager.h"
 #include "core/timer_manager.h"
 #include "network/network_manager.h"
 #include "network/socket_command.h"
-#include "resources/memory_clean.h"
-#include "resources/scene_loader.h"
 #include "resources/update/thread_manager.h"
 
 namespace Brimwick {
 namespace {
 const std::vector<std::string> kStatusNotices = {NotiConst::UPDATE_MESSAGE, NotiConst::UPDATE_EXTRACT,
-                                                  NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS};
+                                                 NotiConst::UPDATE_DOWNLOAD, NotiConst::UPDATE_PROGRESS};
 }
 
 void StartUpCommand::Execute(const IMessage&) {
-  // Services that lower libraries reach through hooks: the Lua part of the memory clean, and the host of
-  // the scene loads' routines.
-  Quillmore::Resources::SetLuaCollection(&LuaManager::CollectRegistered);
-  Quillmore::Resources::SceneLoader::SetRoutineHost([] { return Quillmore::AppSystem::Instance(); });
   if (engine::SceneObject* generator = engine::SceneObject::Find("GlobalGenerator"))
     generator->AddComponent<AppView>();
   AppFacade& facade = AppFacade::Instance();
-  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
+  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
+                         CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
   // The order matters: the game manager's start hook relies on the ones before it.
   facade.AddManager<LuaManager>();
   facade.AddManager<SoundManager>();
@@ -41,7 +35,8 @@ void StartUpCommand::Execute(const IMessage&) {
 
 void PlotStartUpCommand::Execute(const IMessage&) {
   PlotFacade& facade = PlotFacade::Instance();
-  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE, CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
+  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
+                         CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
   luaMgr = facade.AddManager<LuaManager>();
   facade.AddManager<SoundManager>();
   facade.AddManager<TimerManager>();
@@ -55,7 +50,9 @@ void AppView::OnCreate() {
   RegisterMessage(this, kStatusNotices);
 }
 
-void AppView::OnDestroy() { RemoveMessage(this, kStatusNotices); }
+void AppView::OnDestroy() {
+  RemoveMessage(this, kStatusNotices);
+}
 
 void AppView::OnMessage(const IMessage& message) {
   if (auto text = std::any_cast<std::string>(&message.Body())) status_ = *text;

@@ -1,4 +1,4 @@
-#include "network/server_info.h"
+#include "foundation/server_info.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
-#include "core/boot.h"
+#include "core/startup/boot.h"
 
 #include <string>
 
 #include "core/scenes/start_up_scenes.h"
+#include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
 #include "ui/text/localization_components.h"
@@ -10,6 +11,7 @@
 namespace Brimwick {
 
 bool BootApplication() {
+  InstallStartUpServices();
   Quillmore::Resources::RegisterTypes();
   // Templates of the start-up scenes may carry localization components before any script runs.
   RegisterLocalizationTypes();

@@ -1,4 +1,4 @@
-#include "core/boot.h"
+#include "core/startup/boot.h"
 
 #include <gtest/gtest.h>
 

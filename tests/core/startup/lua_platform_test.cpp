@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/script/lua_bindings.h"
+#include "core/startup/lua_bindings.h"
 #include "engine/core/engine.h"
 #include "engine/lua/lua_state.h"
 #include "engine/platform/android_double.h"

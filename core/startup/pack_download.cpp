@@ -1,53 +1,40 @@
-#include "core/game_manager.h"
+#include "core/startup/pack_download.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <filesystem>
 
-#include "core/app_system.h"
 #include "core/constants.h"
-#include "core/scenes/start_up_controller.h"
-#include "core/script/lua_manager.h"
-#include "engine/core/scene_object.h"
-#include "engine/core/text.h"
-#include "engine/core/time.h"
 #include "engine/log/error.h"
+#include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/atomic_file.h"
-#include "engine/platform/device.h"
 #include "engine/thread/main_thread_queue.h"
-#include "foundation/app_const.h"
 #include "foundation/detail/text.h"
 #include "foundation/lua_const.h"
 #include "foundation/md5.h"
+#include "foundation/notices.h"
 #include "foundation/safe_path.h"
 #include "foundation/user_config.h"
-#include "network/account/center_server_manager.h"
-#include "network/network_manager.h"
-#include "network/platform/sdk_interface.h"
-#include "resources/asset_bundle_manager.h"
+#include "foundation/util.h"
 #include "resources/detail/package_request.h"
 #include "resources/file_manager.h"
 #include "resources/update/custom_prefs.h"
+#include "resources/update/noti_data.h"
 #include "resources/update/thread_manager.h"
 #include "resources/update/update_assets_online_ctrl.h"
 #include "resources/update/update_file_formats.h"
-#include "ui/dialogs/message_box.h"
-#include "ui/dialogs/progress_bar.h"
-#include "ui/text/language_tips.h"
-#include "ui/text/localization_manager.h"
 
 namespace Brimwick {
 namespace {
 
-using Box = Quillmore::MessageBox::MessageBox;
-using Quillmore::MessageBox::DialogResult;
-using Quillmore::MessageBox::MessageBoxButtons;
 using foundation::detail::DropCarriageReturn;
 using foundation::detail::ParseDecimal;
 using foundation::detail::Split;
+using Quillmore::MessageBox::DialogResult;
+using Quillmore::MessageBox::MessageBoxButtons;
 
 // Seconds a pack request may go without any progress, and at most, of counted frame time.
 constexpr float kPackStallTimeout = 20.0f;
@@ -64,19 +51,6 @@ std::string BareName(const std::string& name) {
   std::string file = std::filesystem::path(name).filename().string();
   const std::size_t dot = file.rfind('.');
   return dot == std::string::npos ? file : file.substr(0, dot);
-}
-
-void ShowBox(const std::string& text, Box::OnDialogClicked onFinished, MessageBoxButtons buttons) {
-  try {
-    Box::Show(text, std::move(onFinished), buttons);
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Cannot show the box \"{}\": {}", text, e.what());
-  }
-}
-
-// The current loading bar without showing it anew; none when there is none.
-Quillmore::IProgressBar* CurrentBar() {
-  return Quillmore::ProgressBarManager::Show(true, true);
 }
 
 double Now() {
@@ -157,271 +131,15 @@ void PackFileList::Reindex() {
   for (std::size_t i = 0; i < items_.size(); ++i) index_.emplace(items_[i].fileName, i);
 }
 
-// ---- Description ----
+// ---- The download ----
 
-void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
-  t.Method("Init", &GameManager::Init)
-      .Method("CheckExtractResource", &GameManager::CheckExtractResource)
-      .Method("BeginUpdate", &GameManager::BeginUpdate)
-      .Method("CheckUpdateClick", &GameManager::CheckUpdateClick)
-      .Method("OnResourceInited", &GameManager::OnResourceInited)
-      .Method("Restart", &GameManager::Restart)
-      .Method("RegisterHandlers", &GameManager::RegisterHandlers)
-      .Method("InitMultiLanguage", &GameManager::InitMultiLanguage)
-      .Method("SetMd5", &GameManager::SetMd5)
-      .Method("RestartUpatePack", &GameManager::RestartUpatePack)
-      .Method("GetExtractingPercent", &GameManager::GetExtractingPercent)
-      .Method("IsDownloadError", &GameManager::IsDownloadError)
-      .Method("IsAllPackResourcesDownloaded", &GameManager::IsAllPackResourcesDownloaded)
-      .Method("StartDownloadPackFiles", &GameManager::StartDownloadPackFiles)
-      .Method("GetDownloadPackProgress", &GameManager::GetDownloadPackProgress)
-      .Method("GetDownloadedPackSizeString", &GameManager::GetDownloadedPackSizeString)
-      .Method("IsStopped", &GameManager::IsStopped)
-      .Method("UpdatePackResources", &GameManager::StartPackPass)
-      .Property("pauseDownloading", &GameManager::pauseDownloading, &GameManager::setPauseDownloading)
-      .Field("finishedBackgroundDownloading", &GameManager::finishedBackgroundDownloading)
-      .Field("backgroundExtracting", &GameManager::backgroundExtracting)
-      .Field("unlimited", &GameManager::unlimited)
-      .Field("downloadAll", &GameManager::downloadAll);
-}
-
-// ---- Hooks ----
-
-void GameManager::OnCreate() {
-  UpdateAssetsOnlineCtrl::SetHost(this);
-}
-
-void GameManager::OnStart() {
-  unlimited = false;
-  appSys = Quillmore::AppSystem::Instance();
-  Init();
-}
-
-void GameManager::OnUpdate() {
-  if (Quillmore::AppSystem* sys = appSys.Get()) sys->OnFrameUpdate();
-  UpdateAssetsOnlineCtrl::Instance().UpdateResumingDownloadProgress();
-}
-
-void GameManager::OnDestroy() {
-  if (UpdateAssetsOnlineCtrl::Host() == this) UpdateAssetsOnlineCtrl::SetHost(nullptr);
-  Unload();
-  engine::Log::Info("~GameManager was destroyed");
-}
-
-void GameManager::OnQuit() {
-  if (Config::User_Config::internal_sdk != 1) return;
-  if (CenterServerManager* account = CenterServerManager::Instance()) account->SetLastServer();
-}
-
-// ---- Start-up ----
-
-void GameManager::Init() {
-  engine::KeepAcrossLoads(GetSceneObject());
-  // The screen's sleep time-out has no counterpart on this platform; the frame rate has.
-  engine::Time::SetTargetFrameRate(AppConst::GameFrameRate);
-  CustomPrefs::Init();
-  StartUpController* controller = StartUpController::Instance();
-  if (!controller) {
-    engine::Log::Warning(
-        "GameManager.Init: there is no start-up controller; going on without server information");
-    CheckExtractResource();
-    return;
-  }
-  if (controller->startUpEvent) controller->startUpEvent();
-  engine::Handle<GameManager> self(this);
-  controller->onGetServerInfo.Add([self] {
-    if (GameManager* game = self.Get()) game->CheckExtractResource();
-  });
-  controller->CheckServerInfo();
-}
-
-void GameManager::CheckExtractResource() {
-  if (AppConst::AssetBundleMode) {
-    StartRoutine(GetPackageResourcesOnServer());
-  } else {
-    StartExtractAndUpdate();
-  }
-}
-
-void GameManager::StartExtractAndUpdate() {
-  bool skip = false;
-  if (!AppConst::DebugMode) {
-    engine::Log::Warning("Local Version:{0}, Pack Version:{1}", localVersion, packVersion);
-    skip = FileManager::FileExist(Util::DataPath() + "extract.txt") && !AppConst::alwaysExtractData &&
-           localVersion >= packVersion;
-  }
-  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
-  engine::Handle<GameManager> self(this);
-  ctrl.onExtractFinish.Add([self] {
-    if (GameManager* game = self.Get()) game->BeginUpdate();
-  });
-  ctrl.onUpdateFinish.Add([self] {
-    if (GameManager* game = self.Get()) game->OnResourceInited();
-  });
-  if (skip || AppConst::DebugMode) {
-    CheckUpdateClick();
-  } else {
-    StartRoutine(ctrl.OnExtractResources());
-  }
-}
-
-void GameManager::BeginUpdate() {
-  CheckUpdateClick();
-}
-
-void GameManager::CheckUpdateClick() {
-  if (!AppConst::UpdateMode) {
-    OnResourceInited();
-    return;
-  }
-  if (updateRoutine_) StopRoutine(updateRoutine_);
-  updateRoutine_ = StartRoutine(UpdateAssetsOnlineCtrl::Instance().OnUpdateResource());
-}
-
-void GameManager::RetryUpdateOnTap() {
-  StartUpController* controller = StartUpController::Instance();
-  if (!controller) return;
-  engine::Handle<GameManager> self(this);
-  controller->clickEvent.Add([self] {
-    if (GameManager* game = self.Get()) game->CheckUpdateClick();
-  });
-}
-
-void GameManager::OnUpdateFailed(const std::string& errorMsg) {
-  engine::Handle<GameManager> self(this);
-  ShowBox(
-      errorMsg,
-      [self](DialogResult) {
-        if (GameManager* game = self.Get()) game->OnResourceInited();
-      },
-      MessageBoxButtons::OK);
-}
-
-void GameManager::OnResourceInited() {
-  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
-  ctrl.onExtractFinish.Clear();
-  ctrl.onUpdateFinish.Clear();
-  if (!AppConst::AssetBundleMode) {
-    LuaStart();
-    InitMultiLanguage();
-    return;
-  }
-  if (Quillmore::IProgressBar* bar = Quillmore::ProgressBarManager::Show(false, true))
-    bar->SetMessage(LanguageTips::GetValue("LOADING_GAME_ING"), true);
-  Quillmore::AssetBundleManager* bundles = Quillmore::AssetBundleManager::Instance();
-  if (!bundles) {
-    engine::Log::Error("GameManager.OnResourceInited: there is no bundle manager");
-    LuaStart();
-    InitMultiLanguage();
-    return;
-  }
-  const std::uint64_t token = bundles->onProgressChange.Add([](float progress) {
-    if (Quillmore::IProgressBar* bar = CurrentBar()) bar->UpdateProgress(progress);
-  });
-  engine::Handle<GameManager> self(this);
-  bundles->AssetBundleInit([self, token] {
-    if (Quillmore::AssetBundleManager* b = Quillmore::AssetBundleManager::Instance())
-      b->onProgressChange.Remove(token);
-    if (Quillmore::IProgressBar* bar = CurrentBar())
-      bar->SetMessage(LanguageTips::GetValue("LOADING_GAME_FINISHED"), true);
-    if (GameManager* game = self.Get()) {
-      game->LuaStart();
-      game->InitMultiLanguage();
-    }
-  });
-}
-
-// ---- Script start ----
-
-void GameManager::LuaStart() {
-  LuaManager* lua = GetLuaManager();
-  if (!lua) {
-    engine::Log::Error("GameManager.LuaStart: there is no Lua manager");
-    return;
-  }
-  lua->bundleProgress = [this](float percent) { LuaBundleProgress(percent); };
-  lua->InitStart([this, lua] {
-    if (Quillmore::IProgressBar* bar = CurrentBar()) {
-      bar->UpdateProgress(1);
-      bar->Hide();
-    }
-    if (Config::User_Config::internal_sdk == 1) SDKInterface::Instance().Init();
-    // The JIT compiler is off on 64-bit devices.
-    if (engine::Device::Facts().pointerSize == 8)
-      lua->mainLua()->DoString("if jit then jit.off(); jit.flush() end", "=jit");
-    lua->DoFile("Logic/Network");
-    lua->DoFile("Common/define");
-    lua->DoFile("Logic/Game");
-    if (NetworkManager* net = GetNetManager()) net->OnInit();
-    Util::CallMethod("Game", "OnInitOK");
-    RegisterHandlers();
-  });
-}
-
-void GameManager::InitMultiLanguage() {
-  try {
-    LocalizationManager::SetLanguage(Config::User_Config::localization);
-  } catch (const std::exception& e) {
-    engine::Log::Error("GameManager.InitMultiLanguage: the configured localization {}; the language stays {}",
-                       e.what(), LocalizationManager::GetCurLanguage());
-  }
-  try {
-    LocalizationManager::InitLanguage();
-  } catch (const std::exception& e) {
-    engine::Log::Exception("GameManager.InitMultiLanguage: the localized texts were not built: {}", e.what());
-  }
-}
-
-void GameManager::RegisterHandlers() {
-  const std::string path = AppConst::LuaBundleMode ? Util::DataPath() + "lua/protocol/handlers.txt"
-                                                   : AppConst::FrameworkRoot() + "/Lua/protocol/handlers.txt";
-  const std::string text = Util::GetFileText(path);
-  LuaManager* lua = GetLuaManager();
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find(';', start);
-    if (end == std::string::npos) end = text.size();
-    if (end > start) lua->DoFile(fmt::format("protocol/handler/{0}", text.substr(start, end - start)));
-    start = end + 1;
-  }
-}
-
-void GameManager::LuaBundleProgress(float percent) {
-  Quillmore::IProgressBar* bar = Quillmore::ProgressBarManager::Show(false, true);
-  if (!bar) return;
-  bar->SetMessage(LanguageTips::GetValue("LOADING_GAME_ING"), true);
-  bar->UpdateProgress(AppConst::AssetBundleMode ? percent * 0.5f + 0.5f : percent);
-}
-
-void GameManager::Restart() {
-  StopAllRoutines();
-  progressChanged = nullptr;
-  beginPackDownload = false;
-  NetworkManager::inGame = false;
-  StartRoutine(RestartRoutine());
-}
-
-engine::Routine GameManager::RestartRoutine() {
-  engine::Log::Info("LUA RESTART");
-  Util::ClearMemory();
-  co_await engine::WaitSeconds{0.2f};
-  Unload();
-  GetFacade().RemoveManager<NetworkManager>();
-  co_await engine::WaitSeconds{0.2f};
-  GetFacade().AddManager<NetworkManager>();
-  LuaStart();
-  InitMultiLanguage();
-  Util::ClearMemory();
-}
-
-void GameManager::Unload() {
-  if (NetworkManager* net = GetNetManager()) net->Unload();
-  if (LuaManager* lua = GetLuaManager()) lua->Close();
-}
+BackgroundPackDownload::BackgroundPackDownload(engine::Component& host) : host_(&host) {}
 
 // ---- Pack list, file status and download list ----
 
-engine::Routine GameManager::GetPackageResourcesOnServer() {
+engine::Routine BackgroundPackDownload::ReadPackageList() {
+  // The routine keeps its owner alive.
+  auto self = shared_from_this();
   needDownloadPackFiles.Clear();
   const std::string url = Util::StreamingAssetsPath() + std::string(LuaConst::osDir()) + "/files.txt";
   auto request = Quillmore::detail::PackageRequest::Get(url);
@@ -453,19 +171,18 @@ engine::Routine GameManager::GetPackageResourcesOnServer() {
     }
     needDownloadPackFiles.SortByOrder();
   }
-  StartExtractAndUpdate();
 }
 
-std::string GameManager::GetSizeString(std::int64_t size) {
+std::string BackgroundPackDownload::GetSizeString(std::int64_t size) {
   return UpdateAssetsOnlineCtrl::SizeText(size);
 }
 
-void GameManager::SetMd5(const std::string& name, const std::string& realMd5, bool isSave) {
+void BackgroundPackDownload::SetMd5(const std::string& name, const std::string& realMd5, bool isSave) {
   CustomPrefs::SetString(CustomPrefs::Md5Key(name), realMd5);
   if (isSave) CustomPrefs::Save();
 }
 
-int GameManager::GetFileStatus(const std::string& file, std::string_view line) {
+int BackgroundPackDownload::GetFileStatus(const std::string& file, std::string_view line) {
   line = DropCarriageReturn(line);
   const std::vector<std::string> fields = Split(line, '|');
   const int type = UpdateFileFormats::AssetType(line);
@@ -481,7 +198,7 @@ int GameManager::GetFileStatus(const std::string& file, std::string_view line) {
   return record != listed ? 1 : 0;
 }
 
-std::int64_t GameManager::GetTotalDownloadSize(const std::vector<std::string>& files) {
+std::int64_t BackgroundPackDownload::GetTotalDownloadSize(const std::vector<std::string>& files) {
   needDownloadFiles.clear();
   std::int64_t total = 0;
   std::set<std::string> listed;
@@ -521,18 +238,18 @@ std::int64_t GameManager::GetTotalDownloadSize(const std::vector<std::string>& f
 
 // ---- Background pack download ----
 
-double GameManager::GetDownloadPackProgress() const {
+double BackgroundPackDownload::GetDownloadPackProgress() const {
   if (finishedBackgroundDownloading) return 1;
   if (totalNeedDownloadSize <= 0) return 0;
   return static_cast<double>(curDownloadedSize) / static_cast<double>(totalNeedDownloadSize);
 }
 
-float GameManager::GetExtractingPercent() const {
+float BackgroundPackDownload::GetExtractingPercent() const {
   if (totalExtractCount == 0) return 0;
   return 1.0f - static_cast<float>(extractFiles.size()) / static_cast<float>(totalExtractCount);
 }
 
-std::string GameManager::GetDownloadedPackSizeString() const {
+std::string BackgroundPackDownload::GetDownloadedPackSizeString() const {
   const auto seconds = static_cast<std::int64_t>(Now() - downloadStartTime);
   if (seconds <= 0)
     return fmt::format("{0}/{1} ({2}k/s)", GetSizeString(curDownloadedSize),
@@ -541,47 +258,54 @@ std::string GameManager::GetDownloadedPackSizeString() const {
                      GetSizeString(totalNeedDownloadSize), GetSizeString(realDownloadedSize / seconds));
 }
 
-bool GameManager::IsStopped() const {
+bool BackgroundPackDownload::IsStopped() const {
   if (!Util::IsWifi() && !allowCarrierDataDownload) return true;
   return pauseDownloading_;
 }
 
-void GameManager::setPauseDownloading(bool value) {
+void BackgroundPackDownload::setPauseDownloading(bool value) {
   if (value) {
     allowCarrierDataDownload = false;
     downloadStartTime = Now();
   } else if (!Util::IsWifi()) {
-    engine::Handle<GameManager> self(this);
-    ShowBox(
-        LanguageTips::GetValue("NO_WIFI_DOWNLOADING"),
-        [self](DialogResult answer) {
-          GameManager* game = self.Get();
-          if (!game) return;
-          game->allowCarrierDataDownload = answer == DialogResult::Yes;
-          const std::function<void()>& callback =
-              answer == DialogResult::Yes ? game->MessageBoxYes : game->MessageBoxNo;
-          if (callback) callback();
-        },
-        MessageBoxButtons::YesNo);
+    std::weak_ptr<BackgroundPackDownload> self = weak_from_this();
+    Notices::Show({.code = NoticeCode::NoWifiDownloading,
+                   .text = Notices::Tip("NO_WIFI_DOWNLOADING"),
+                   .buttons = MessageBoxButtons::YesNo,
+                   .onAnswer = [self](DialogResult answer) {
+                     auto download = self.lock();
+                     if (!download) return;
+                     download->allowCarrierDataDownload = answer == DialogResult::Yes;
+                     const std::function<void()>& callback =
+                         answer == DialogResult::Yes ? download->MessageBoxYes : download->MessageBoxNo;
+                     if (callback) callback();
+                   }});
   }
   pauseDownloading_ = value;
 }
 
-void GameManager::RestartUpatePack() {
-  if (packRoutine_) StopRoutine(packRoutine_);
+void BackgroundPackDownload::RestartUpatePack() {
+  if (engine::Component* host = host_.Get(); host && packRoutine_) host->StopRoutine(packRoutine_);
   beginPackDownload = false;
 }
 
-void GameManager::StartPackPass() {
-  packRoutine_ = StartRoutine(UpdatePackResources());
+void BackgroundPackDownload::OnHostRoutinesStopped() {
+  progressChanged = nullptr;
+  beginPackDownload = false;
 }
 
-void GameManager::ReportPackProgress(double progress) const {
+void BackgroundPackDownload::StartPackPass() {
+  if (engine::Component* host = host_.Get()) packRoutine_ = host->StartRoutine(UpdatePackResources());
+}
+
+void BackgroundPackDownload::ReportPackProgress(double progress) const {
   if (progressChanged && !pauseDownloading_) progressChanged(progress);
 }
 
-engine::Routine GameManager::UpdatePackResources() {
+engine::Routine BackgroundPackDownload::UpdatePackResources() {
   if (beginPackDownload) co_return;
+  // The routine keeps its owner alive.
+  auto self = shared_from_this();
   engine::Log::Info("<color=red>begin UpdatePackResources</color>");
   extractFiles.clear();
   totalExtractCount = 0;
@@ -670,8 +394,8 @@ engine::Routine GameManager::UpdatePackResources() {
   ReportPackProgress(1);
 }
 
-bool GameManager::DownloadSave(const PackData& pack, const std::vector<std::uint8_t>& bytes,
-                               const std::string& url) {
+bool BackgroundPackDownload::DownloadSave(const PackData& pack, const std::vector<std::uint8_t>& bytes,
+                                          const std::string& url) {
   const std::string md5 = Quillmore::MD5::ComputeHashString(bytes);
   if (md5 != pack.md5) {
     engine::Log::Error("[0]Background downloading md5 error!\nfile url: {0}", url);
@@ -691,10 +415,10 @@ bool GameManager::DownloadSave(const PackData& pack, const std::vector<std::uint
   return true;
 }
 
-void GameManager::BeginDownloadExtract(const PackData& pack, std::vector<std::uint8_t> bytes) {
+void BackgroundPackDownload::BeginDownloadExtract(const PackData& pack, std::vector<std::uint8_t> bytes) {
   ++totalExtractCount;
   extractFiles.insert(pack.fileName);
-  engine::Handle<GameManager> self(this);
+  std::weak_ptr<BackgroundPackDownload> self = weak_from_this();
   ThreadEvent ev;
   ev.Key = NotiConst::DOWNLOAD_EXTRACT;
   ev.evParams.emplace_back(Util::DataPath());
@@ -717,33 +441,34 @@ void GameManager::BeginDownloadExtract(const PackData& pack, std::vector<std::ui
         }
       }
       engine::MainThreadQueue::Run([self, name, md5, size, matched, hasPath = !written.empty()] {
-        GameManager* game = self.Get();
-        if (!game) return;
+        auto download = self.lock();
+        if (!download) return;
         if (!hasPath) {
-          game->extractFiles.erase(name);
+          download->extractFiles.erase(name);
           return;
         }
-        game->OnPackExtracted(name, md5, size, matched);
+        download->OnPackExtracted(name, md5, size, matched);
       });
       return;
     }
     engine::MainThreadQueue::Run([self, data] {
-      GameManager* game = self.Get();
-      if (!game) return;
-      game->extractFiles.erase(data.evParam);
+      auto download = self.lock();
+      if (!download) return;
+      download->extractFiles.erase(data.evParam);
       engine::Log::Error("Download extract error!\n FileName:{0}\n ErrorMsg:{1}", data.evParam,
                          data.extParam);
-      if (engine::AsciiLower(data.extParam).find("disk full") != std::string::npos)
-        ShowBox(fmt::format("{0}，{1}", LanguageTips::GetValue("BACKGROUND_DOWNLOADING_ERROR"),
-                            LanguageTips::GetValue("DISK_FULL")),
-                nullptr, MessageBoxButtons::OK);
+      if (IsDiskFull(data.cause))
+        Notices::Show({.code = NoticeCode::BackgroundDownloadError,
+                       .text = fmt::format("{0}，{1}", Notices::Tip("BACKGROUND_DOWNLOADING_ERROR"),
+                                           Notices::Tip("DISK_FULL")),
+                       .cause = data.cause});
     });
   };
   ThreadManager::AddEvent(std::move(ev));
 }
 
-void GameManager::OnPackExtracted(const std::string& name, const std::string& md5, std::int64_t size,
-                                  bool matched) {
+void BackgroundPackDownload::OnPackExtracted(const std::string& name, const std::string& md5,
+                                             std::int64_t size, bool matched) {
   const PackData* pack = needDownloadPackFiles.Find(name);
   if (!pack) {
     extractFiles.erase(name);
@@ -761,7 +486,7 @@ void GameManager::OnPackExtracted(const std::string& name, const std::string& md
   extractFiles.erase(name);
 }
 
-bool GameManager::AdjustPackDownloadCompletion() {
+bool BackgroundPackDownload::AdjustPackDownloadCompletion() {
   bool passed = true;
   for (const PackData& pack : needDownloadPackFiles.Items()) {
     if (!FileManager::FileExist(pack.localFile)) {

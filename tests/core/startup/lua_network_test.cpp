@@ -6,8 +6,9 @@
 #include <chrono>
 
 #include "core/facade.h"
-#include "core/game_manager.h"
 #include "core/script/lua_manager.h"
+#include "core/startup/game_manager.h"
+#include "core/startup/start_up_services.h"
 #include "engine/core/engine.h"
 #include "foundation/app_const.h"
 #include "network/network_manager.h"
@@ -62,6 +63,7 @@ class LuaNetworkTest : public ::testing::Test {
     AppConst::UpdateMode = false;
     AppConst::AssetBundleMode = false;
     package.Folder().Write("persistent/zr5/extract.txt", "0");
+    InstallStartUpServices();
     AppFacade::Instance().StartUp();
     Steps(6);
     net = AppFacade::Instance().GetManager<NetworkManager>();
@@ -104,13 +106,15 @@ TEST_F(LuaNetworkTest, ServerFramesReachOnSocketAndAScriptRequestReachesTheServe
   lua->GetFunction("Network.SendLogin").Call(net);
   ASSERT_TRUE(server.WaitForMessages(0, 1));
   // Length 10 (little-endian), id 3001, "hero" with its 16-bit count, -7.
-  const std::vector<std::uint8_t> expected = {10, 0, 0, 0, 0xB9, 0x0B, 4, 0, 'h', 'e', 'r', 'o', 0xF9, 0xFF, 0xFF, 0xFF};
+  const std::vector<std::uint8_t> expected = {10,  0,   0,   0,   0xB9, 0x0B, 4,    0,
+                                              'h', 'e', 'r', 'o', 0xF9, 0xFF, 0xFF, 0xFF};
   EXPECT_EQ(server.Received(0).at(0), expected);
 }
 
 TEST_F(LuaNetworkTest, AScriptErrorInOnSocketIsLoggedAndTheRestWaits) {
-  lua->DoString("function Network.OnSocket(code) if code == 104 then error('bad handler') end "
-                "table.insert(Network.codes, code) end");
+  lua->DoString(
+      "function Network.OnSocket(code) if code == 104 then error('bad handler') end "
+      "table.insert(Network.codes, code) end");
   engine::LogCapture log;
   NetworkManager::AddEvent(104, std::make_shared<ByteBuffer>());
   NetworkManager::AddEvent(111, std::make_shared<ByteBuffer>());

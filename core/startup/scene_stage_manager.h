@@ -1,5 +1,6 @@
 #pragma once
-// SceneStageManager: scene stages and loading transitions. A manager on the facade's host object, added by the start-up command.
+// SceneStageManager: scene stages and loading transitions. A manager on the facade's host object, added by
+// the start-up command.
 
 #include "core/base.h"
 

@@ -10,6 +10,7 @@
 
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
+#include "core/startup/start_up_services.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "foundation/app_const.h"
@@ -71,6 +72,7 @@ class LuaProtobufTest : public ::testing::Test {
     AppConst::UpdateMode = false;
     AppConst::AssetBundleMode = false;
     package.Folder().Write("persistent/zr5/extract.txt", "0");
+    InstallStartUpServices();
     AppFacade::Instance().StartUp();
     Steps(6);
     net = AppFacade::Instance().GetManager<NetworkManager>();

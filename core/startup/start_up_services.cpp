@@ -1,0 +1,43 @@
+#include "core/startup/start_up_services.h"
+
+#include <memory>
+
+#include "core/constants.h"
+#include "core/facade.h"
+#include "core/script/lua_manager.h"
+#include "core/startup/lua_bindings.h"
+#include "core/startup/start_up_command.h"
+#include "engine/lua/lua_state.h"
+#include "foundation/notices.h"
+#include "foundation/util.h"
+#include "network/network_scripts.h"
+#include "ui/dialogs/notice_boxes.h"
+
+namespace Brimwick {
+
+void InstallStartUpServices() {
+  Notices::Install(std::make_shared<Quillmore::MessageBox::NoticeBoxes>());
+  AppFacade::SetStartUpCommand(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
+  PlotFacade::SetPlotStartUpCommand(CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
+  LuaManager::SetStateHooks({
+      .bind = &BindAll,
+      // The network layer reaches the scripts through this one door while the state lives.
+      .opened =
+          [](LuaManager& host) {
+            engine::Handle<LuaManager> owner(&host);
+            NetworkScripts::Install({
+                [owner](int code, const std::shared_ptr<ByteBuffer>& buffer) {
+                  LuaManager* manager = owner.Get();
+                  engine::LuaState* lua = manager ? manager->mainLua() : nullptr;
+                  if (!lua) return;
+                  engine::LuaFunction onSocket = lua->GetFunction("Network.OnSocket", false);
+                  if (onSocket) onSocket.Call(code, buffer);
+                },
+                [](const std::string& module, const std::string& func) { Util::CallMethod(module, func); },
+            });
+          },
+      .closing = [](LuaManager&) { NetworkScripts::Uninstall(); },
+  });
+}
+
+}  // namespace Brimwick

@@ -1,0 +1,13 @@
+#pragma once
+// The start-up composition's script-visible classes: the game manager Brimwick.GameManager.
+
+namespace engine {
+class LuaState;
+}
+
+namespace Brimwick {
+
+// Binds the classes into `lua`, once per state.
+void BindStartUp(engine::LuaState& lua);
+
+}  // namespace Brimwick
