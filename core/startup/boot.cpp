@@ -6,15 +6,16 @@
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
-#include "ui/text/localization_components.h"
+#include "ui/ui_types.h"
 
 namespace Brimwick {
 
 bool BootApplication() {
   InstallStartUpServices();
   Quillmore::Resources::RegisterTypes();
-  // Templates of the start-up scenes may carry localization components before any script runs.
-  RegisterLocalizationTypes();
+  // Templates of the start-up scenes may carry UI components (localization, tweens, listeners) before any
+  // script runs.
+  RegisterUiComponentTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }

@@ -11,7 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/ui/ui_types.h"
-#include "ui_scene.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {

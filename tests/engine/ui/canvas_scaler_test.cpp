@@ -5,7 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
-#include "ui_scene.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {

@@ -9,7 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/selectable.h"
-#include "ui_scene.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {

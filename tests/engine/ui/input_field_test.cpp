@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ui_scene.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/ui/scrollbar.h"
-#include "ui_scene.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {

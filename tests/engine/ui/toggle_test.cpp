@@ -6,7 +6,7 @@
 
 #include "engine/asset/object_template.h"
 #include "engine/ui/canvas_group.h"
-#include "ui_scene.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {
