@@ -54,6 +54,8 @@ class IProgressBar {
   virtual void SetMessage(std::string_view msg, bool ignore) = 0;
   // Destroys the bar object; the component stays the current bar.
   virtual void Hide() = 0;
+  // Sets the progress to `value` and writes it as a percentage with its decimals.
+  virtual void Reset(float value) = 0;
 };
 
 }  // namespace Quillmore

@@ -19,7 +19,7 @@ template <typename T>
 class Singleton : public engine::Component {
  public:
   // The instance, created on first use. None, with a warning, once any T component has been destroyed in
-  // this run (an engine reset starts a new one); none, with an error, when asked for from T's own creation
+  // this run (an engine reset starts a new run); none, with an error, when asked for from T's own creation
   // (that would create a second one).
   static T* Instance();
   // Destroys the instance's object at the end of the frame; from then on Instance() yields none.
@@ -45,25 +45,25 @@ class Singleton : public engine::Component {
 template <typename T>
 T* Singleton<T>::Instance() {
   const std::string& typeName = T::StaticType().FullName();
+  // The run ends with an engine reset too: the next run may make the instance again.
+  static const bool resetHooked = [] {
+    engine::Engine::AddResetListener([] {
+      applicationIsQuitting = false;
+      _instance = nullptr;
+    });
+    return true;
+  }();
+  (void)resetHooked;
   if (applicationIsQuitting) {
-    engine::Log::Warning(
-        "[Singleton] Instance '{}' already destroyed on application quit. Won't create again - returning "
-        "null.",
-        typeName);
+    engine::Log::Warning("[Singleton] Instance '{}' already destroyed on application quit. Won't create again - returning null.",
+                         typeName);
     return nullptr;
   }
   std::lock_guard lock(_lock);
   if (!_instance) {
-    // An engine reset begins a new run, in which the type may be made again.
-    static const bool resetListened = [] {
-      engine::Engine::AddResetListener([] { applicationIsQuitting = false; });
-      return true;
-    }();
-    (void)resetListened;
     if (creating) {
-      engine::Log::Error(
-          "[Singleton] {}: Instance asked for while the instance is being created; returning null.",
-          typeName);
+      engine::Log::Error("[Singleton] {}: Instance asked for while the instance is being created; returning null.",
+                         typeName);
       return nullptr;
     }
     creating = true;
@@ -78,10 +78,8 @@ T* Singleton<T>::Instance() {
       engine::KeepAcrossLoads(global);
     }
     singleton->GetTransform()->SetParent(global->GetTransform());
-    engine::Log::Info(
-        "[Singleton] An instance of {} is needed in the scene, so '{}' was created and kept across scene "
-        "loads.",
-        typeName, singleton->Name());
+    engine::Log::Info("[Singleton] An instance of {} is needed in the scene, so '{}' was created and kept across scene loads.",
+                      typeName, singleton->Name());
   }
   return _instance.Get();
 }

@@ -8,10 +8,22 @@
 
 #include "engine/log/error.h"
 #include "engine/lua/lua_state.h"
+#include "engine/tween/tween.h"
+#include "engine/ui/event_data.h"
+#include "ui/delay_components.h"
+#include "ui/dialogs/bubble.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/dialogs/notify_text.h"
+#include "ui/dialogs/repeat_list_view.h"
+#include "ui/i_component_on_select.h"
+#include "ui/long_button.h"
+#include "ui/scroll_view_convert.h"
 #include "ui/text/localization_components.h"
 #include "ui/text/localization_manager.h"
 #include "ui/text/msg_info.h"
+#include "ui/ui_mask_effect.h"
+#include "ui/ui_tween.h"
+#include "ui/ui_types.h"
 
 namespace Brimwick {
 namespace {
@@ -154,11 +166,170 @@ void BindLocalization(engine::LuaState& lua) {
       .Field("sprite", &MsgInfo::sprite);
 }
 
+void BindEvents(engine::LuaState& lua) {
+  using engine::BaseEventData;
+  using engine::PointerEventData;
+  engine::LuaClass<BaseEventData>(lua, "Engine.UI.BaseEventData")
+      .Field("used", &BaseEventData::used)
+      .Field("selectedObject", &BaseEventData::selectedObject)
+      .Method("Use", &BaseEventData::Use);
+  // Handlers receive the event system's own record, borrowed for the call; New makes one for scripts.
+  engine::LuaClass<PointerEventData>(lua, "Engine.UI.PointerEventData")
+      .Base<BaseEventData>()
+      .Constructor<>()
+      .Field("pointerId", &PointerEventData::pointerId)
+      .Field("position", &PointerEventData::position)
+      .Field("delta", &PointerEventData::delta)
+      .Field("pressPosition", &PointerEventData::pressPosition)
+      .Field("clickCount", &PointerEventData::clickCount)
+      .Field("clickTime", &PointerEventData::clickTime)
+      .Field("dragging", &PointerEventData::dragging)
+      .Field("eligibleForClick", &PointerEventData::eligibleForClick)
+      .Field("pointerEnter", &PointerEventData::pointerEnter)
+      .Field("pointerPress", &PointerEventData::pointerPress)
+      .Field("pointerDrag", &PointerEventData::pointerDrag);
+}
+
+void BindTweens(engine::LuaState& lua) {
+  // Every ease, by the numbers templates store.
+  engine::LuaEnum<engine::Ease> ease(lua, "Engine.Ease");
+  using E = engine::Ease;
+  for (auto [name, value] : std::initializer_list<std::pair<const char*, E>>{
+           {"Unset", E::Unset},           {"Linear", E::Linear},
+           {"InSine", E::InSine},         {"OutSine", E::OutSine},
+           {"InOutSine", E::InOutSine},   {"InQuad", E::InQuad},
+           {"OutQuad", E::OutQuad},       {"InOutQuad", E::InOutQuad},
+           {"InCubic", E::InCubic},       {"OutCubic", E::OutCubic},
+           {"InOutCubic", E::InOutCubic}, {"InQuart", E::InQuart},
+           {"OutQuart", E::OutQuart},     {"InOutQuart", E::InOutQuart},
+           {"InQuint", E::InQuint},       {"OutQuint", E::OutQuint},
+           {"InOutQuint", E::InOutQuint}, {"InExpo", E::InExpo},
+           {"OutExpo", E::OutExpo},       {"InOutExpo", E::InOutExpo},
+           {"InCirc", E::InCirc},         {"OutCirc", E::OutCirc},
+           {"InOutCirc", E::InOutCirc},   {"InElastic", E::InElastic},
+           {"OutElastic", E::OutElastic}, {"InOutElastic", E::InOutElastic},
+           {"InBack", E::InBack},         {"OutBack", E::OutBack},
+           {"InOutBack", E::InOutBack},   {"InBounce", E::InBounce},
+           {"OutBounce", E::OutBounce},   {"InOutBounce", E::InOutBounce},
+       })
+    ease.Value(name, value);
+  engine::LuaEnum<engine::LoopType>(lua, "Engine.LoopType")
+      .Value("Restart", engine::LoopType::Restart)
+      .Value("Yoyo", engine::LoopType::Yoyo)
+      .Value("Incremental", engine::LoopType::Incremental);
+  engine::LuaClass<engine::Tween>(lua, "Engine.Tween")
+      .Method("IsActive", &engine::Tween::IsActive)
+      .Method("IsPlaying", &engine::Tween::IsPlaying)
+      .Method("Elapsed", &engine::Tween::Elapsed)
+      .Method("Pause", &engine::Tween::Pause)
+      .Method("Play", &engine::Tween::Play)
+      .Method("Kill", [](engine::Tween& t) { t.Kill(); })
+      .Method("Kill", [](engine::Tween& t, bool complete) { t.Kill(complete); });
+
+  // The described fields and operations come with the types; the callbacks are script functions (or nil)
+  // and the running tween reads as a copy of its handle.
+  using Action = std::function<void()>;
+  engine::LuaClass<UITween>(lua)
+      .Property(
+          "onFinished", [](const UITween& t) { return t.onFinished; },
+          [](UITween& t, Action a) { t.onFinished = std::move(a); })
+      .Property(
+          "onReverseFinished", [](const UITween& t) { return t.onReverseFinished; },
+          [](UITween& t, Action a) { t.onReverseFinished = std::move(a); })
+      .Property("tweener", [](const UITween& t) { return t.tweener; });
+  engine::LuaClass<UITweenFade>{lua};
+  engine::LuaClass<UITweenPosition>{lua};
+  engine::LuaEnum<UITweenPosition::Edge>(lua, "UITweenPosition.Edge")
+      .Value("Left", UITweenPosition::Edge::Left)
+      .Value("Right", UITweenPosition::Edge::Right)
+      .Value("Top", UITweenPosition::Edge::Top)
+      .Value("Bottom", UITweenPosition::Edge::Bottom);
+  engine::LuaClass<UITweenRotation>{lua};
+  engine::LuaClass<UITweenScale>{lua};
+}
+
+void BindListeners(engine::LuaState& lua) {
+  using Handler = LongButton::Handler;
+  engine::LuaClass<LongButton>(lua)
+      .Property(
+          "OnPointerDownEvent", [](const LongButton& b) { return b.OnPointerDownEvent; },
+          [](LongButton& b, Handler h) { b.OnPointerDownEvent = std::move(h); })
+      .Property(
+          "OnPointerUpEvent", [](const LongButton& b) { return b.OnPointerUpEvent; },
+          [](LongButton& b, Handler h) { b.OnPointerUpEvent = std::move(h); })
+      .Property(
+          "OnClickEvent", [](const LongButton& b) { return b.OnClickEvent; },
+          [](LongButton& b, Handler h) { b.OnClickEvent = std::move(h); });
+  engine::LuaClass<ScrollViewConvert>(lua)
+      .Field("onBeginDrag", &ScrollViewConvert::onBeginDrag)
+      .Field("onEndDrag", &ScrollViewConvert::onEndDrag)
+      .Method("OnBeginDrag",
+              [](ScrollViewConvert& c, engine::PointerEventData* e) {
+                if (e) c.OnBeginDrag(*e);
+              })
+      .Method("OnEndDrag", [](ScrollViewConvert& c, engine::PointerEventData* e) {
+        if (e) c.OnEndDrag(*e);
+      });
+  using Sarnet::UI::IComponentOnSelect;
+  engine::LuaClass<IComponentOnSelect>(lua, "Sarnet.UI.IComponentOnSelect")
+      .Constructor<>()
+      .Method("AddListener",
+              [](IComponentOnSelect& s, IComponentOnSelect::OnSelectDelegete action) {
+                if (!action) throw engine::ArgumentError("AddListener needs a function");
+                s.AddListener(std::move(action));
+              })
+      .Method("RemoveAllListeners", &IComponentOnSelect::RemoveAllListeners)
+      .Method("Invoke", &IComponentOnSelect::Invoke)
+      .Static("OnSelectDelegete", [](IComponentOnSelect::OnSelectDelegete action) {
+        if (!action) throw engine::ArgumentError("OnSelectDelegete needs a function");
+        return action;
+      });
+}
+
+void BindFeedback(engine::LuaState& lua) {
+  using Quillmore::MessageBox::MenuBox;
+  engine::LuaClass<MenuBox>(lua)
+      .Static("Show", [](std::vector<std::string> options, std::vector<MenuBox::Action> actions,
+                         Text title) { return MenuBox::Show(options, actions, title.value_or("")); })
+      .StaticField("PrefabResourceName", &MenuBox::PrefabResourceName);
+
+  engine::LuaClass<NotifyText>(lua)
+      .Static("PopupNotifyText",
+              [](Text msg, std::int32_t type, engine::Handle<engine::Sprite> sprite) {
+                NotifyText::PopupNotifyText(msg.value_or(""), type, std::move(sprite));
+              })
+      .Static("ShowPopupNotifyTextPanel", &NotifyText::ShowPopupNotifyTextPanel);
+  // A cache that a script makes belongs to the script, as other caches do.
+  engine::LuaClass<NotifyTextCache>(lua)
+      .Static("New", [] { return std::make_shared<NotifyTextCache>(); })
+      .StaticProperty("cache", [] { return NotifyTextCache::cache(); })
+      .Property("pool", [](const NotifyTextCache& c) { return c.pool(); })
+      .Method("OnInit", &NotifyTextCache::OnInit)
+      .Method("Destroy", &NotifyTextCache::Destroy);
+
+  engine::LuaClass<RepeatListView>(lua)
+      .Method("OnPointerDown",
+              [](RepeatListView& v, engine::PointerEventData* e) {
+                if (e) v.OnPointerDown(*e);
+              })
+      .Method("OnDrag", [](RepeatListView& v, engine::PointerEventData* e) {
+        if (e) v.OnDrag(*e);
+      });
+  // Described: UIMaskEffect's area operations and fields, DelayEnable's delay.
+  engine::LuaClass<UIMaskEffect>{lua};
+  engine::LuaClass<DelayEnable>{lua};
+}
+
 }  // namespace
 
 void BindUi(engine::LuaState& lua) {
+  RegisterUiComponentTypes();
   BindMessageBox(lua);
   BindLocalization(lua);
+  BindEvents(lua);
+  BindTweens(lua);
+  BindListeners(lua);
+  BindFeedback(lua);
 }
 
 }  // namespace Brimwick

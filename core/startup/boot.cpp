@@ -7,7 +7,7 @@
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
-#include "ui/text/localization_components.h"
+#include "ui/ui_types.h"
 
 namespace Brimwick {
 
@@ -17,8 +17,9 @@ bool BootApplication() {
   // Hero model templates carry pose players and timelines; the fight manager offers every registered type
   // to the skill-event registry when it is made.
   Zal::Skill::RegisterSkillEventTypes();
-  // Templates of the start-up scenes may carry localization components before any script runs.
-  RegisterLocalizationTypes();
+  // Templates of the start-up scenes may carry UI components (localization, tweens, listeners) before any
+  // script runs.
+  RegisterUiComponentTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }

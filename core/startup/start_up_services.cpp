@@ -1,6 +1,7 @@
 #include "core/startup/start_up_services.h"
 
 #include <memory>
+#include <optional>
 
 #include "core/constants.h"
 #include "core/facade.h"
@@ -12,11 +13,20 @@
 #include "foundation/util.h"
 #include "network/network_scripts.h"
 #include "ui/dialogs/notice_boxes.h"
+#include "ui/screen_resolution_reads.h"
+#include "view/screen_resolution.h"
 
 namespace Brimwick {
 
 void InstallStartUpServices() {
   Notices::Install(std::make_shared<Quillmore::MessageBox::NoticeBoxes>());
+  // Edge-anchored slides read the design and scaled sizes of the screen-resolution service.
+  Quillmore::ScreenResolutionReads::Install([]() -> std::optional<Quillmore::ScreenResolutionValues> {
+    const ScreenResolution* sr = ScreenResolution::Instance();
+    if (!sr) return std::nullopt;
+    return Quillmore::ScreenResolutionValues{sr->scaleWidth, sr->scaleHeight, sr->designWidth,
+                                             sr->designHeight, sr->bangOffset};
+  });
   AppFacade::SetStartUpCommand(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
   PlotFacade::SetPlotStartUpCommand(CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
   LuaManager::SetStateHooks({

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_types.h"
 #include "engine/pool/pool_types.h"
 #include "engine/render/render_types.h"
+#include "engine/tween/tween_types.h"
 #include "engine/ui/ui_types.h"
 
 namespace engine {
@@ -20,6 +21,7 @@ void RegisterEngineTypes() {
     RegisterAnimTypes();
     RegisterPoolTypes();
     RegisterUiTypes();
+    RegisterTweenTypes();
   });
 }
 

@@ -6,9 +6,9 @@
 
 namespace engine {
 
-// Registers the types and decoders of the asset, render, audio, animation, pool and UI libraries
+// Registers the types and decoders of the asset, render, audio, animation, pool, UI and tween libraries
 // (RegisterAssetTypes, RegisterRenderTypes, RegisterAudioTypes, RegisterAnimTypes, RegisterPoolTypes,
-// RegisterUiTypes); calling it again changes nothing. Libraries above the engine call it from their own
+// RegisterUiTypes, RegisterTweenTypes); calling it again changes nothing. Libraries above the engine call it from their own
 // registration.
 void RegisterEngineTypes();
 

@@ -38,9 +38,13 @@ void ClickEvent::Invoke() const {
 }
 
 bool Button::Press() {
-  if (!IsActiveAndEnabled()) return false;
+  if (!IsInteractable()) return false;
   Engine::Get().Guard(this, "onClick", [this] { onClick.Invoke(); });
   return true;
+}
+
+void Button::OnPointerClick(PointerEventData& eventData) {
+  if (eventData.button == PointerEventData::InputButton::Left) Press();
 }
 
 }  // namespace engine

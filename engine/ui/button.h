@@ -1,6 +1,6 @@
 #pragma once
-// Buttons and their click event. A click runs the calls a template wired to the button, then the handlers
-// that code added, in the order added.
+// Buttons and their click event. A click (a tap released over the button, or Press) runs the calls a
+// template wired to the button, then the handlers that code added, in the order added.
 
 #include <cstddef>
 #include <functional>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/ui/selectable.h"
 
 namespace engine {
 
@@ -74,8 +75,8 @@ struct CloneTraits<ClickEvent> {
   }
 };
 
-class Button : public Component {
-  ZR5_TYPE(Button, Component, "Engine.UI.Button")
+class Button : public Selectable, public IPointerClickHandler {
+  ZR5_TYPE(Button, Selectable, "Engine.UI.Button")
 
  public:
   static void Describe(TypeBuilder<Button>& t) {
@@ -84,10 +85,11 @@ class Button : public Component {
 
   ClickEvent onClick;
 
-  // A click as the pointer-event dispatch delivers it: it reaches only a button that is enabled on an object
-  // active in the hierarchy (false otherwise, nothing runs). The dispatch catches an exception of a handler
-  // and logs it; the handlers after it do not run. True when the click reached the button.
+  // A click: it reaches only an interactable button (false otherwise, nothing runs). An exception of a
+  // handler is caught and logged; the handlers after it do not run. True when the click reached the button.
   bool Press();
+  // A left click from the event system presses the button.
+  void OnPointerClick(PointerEventData& eventData) override;
 };
 
 }  // namespace engine

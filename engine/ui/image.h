@@ -1,12 +1,13 @@
 #pragma once
-// Image elements: a sprite, tinted by the graphic's colour.
+// Image elements: a sprite, tinted by the graphic's colour. Layout sees the sprite's own size.
 
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
 
 namespace engine {
 
-class Image : public Graphic {
+class Image : public Graphic, public ILayoutElement {
   ZR5_TYPE(Image, Graphic, "Engine.UI.Image")
 
  public:
@@ -14,6 +15,10 @@ class Image : public Graphic {
 
   // None draws the plain colour.
   Handle<Sprite> sprite;
+
+  // The sprite's size in pixels; 0 without a sprite.
+  float preferredWidth() const override { return sprite ? sprite->GetRect().width : 0.0f; }
+  float preferredHeight() const override { return sprite ? sprite->GetRect().height : 0.0f; }
 };
 
 }  // namespace engine

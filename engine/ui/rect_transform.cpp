@@ -1,5 +1,10 @@
 #include "engine/ui/rect_transform.h"
 
+#include <cmath>
+
+#include "engine/math/ray.h"
+#include "engine/render/camera.h"
+
 namespace engine {
 namespace {
 
@@ -33,6 +38,70 @@ Rect RectTransform::GetRect() const {
   const Rect parent = ParentRect(Parent());
   const Vector2 size = Vector2::Scale(parent.size(), anchorMax - anchorMin) + sizeDelta;
   return Rect(-Vector2::Scale(pivot, size), size);
+}
+
+}  // namespace engine
+
+namespace engine {
+
+void RectTransform::SetAnchors(Vector2 min, Vector2 max) {
+  const Vector2 anchored = AnchoredPosition();
+  anchorMin = min;
+  anchorMax = max;
+  SetAnchoredPosition(anchored);
+}
+
+void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
+  const Rect parent = ParentRect(Parent());
+  const float span =
+      axis == 0 ? parent.width * (anchorMax.x - anchorMin.x) : parent.height * (anchorMax.y - anchorMin.y);
+  const Vector2 anchored = AnchoredPosition();
+  (axis == 0 ? sizeDelta.x : sizeDelta.y) = size - span;
+  SetAnchoredPosition(anchored);
+}
+
+std::array<Vector3, 4> RectTransform::GetWorldCorners() const {
+  const Rect r = GetRect();
+  return {
+      TransformPoint(Vector3(r.xMin(), r.yMin(), 0.0f)), TransformPoint(Vector3(r.xMin(), r.yMax(), 0.0f)),
+      TransformPoint(Vector3(r.xMax(), r.yMax(), 0.0f)), TransformPoint(Vector3(r.xMax(), r.yMin(), 0.0f))};
+}
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                              const Camera* camera, Vector3& worldPoint,
+                                                              float& distance) {
+  // An overlay canvas's world units are screen pixels: the ray runs straight into the screen.
+  const Ray ray = camera ? camera->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0.0f))
+                         : Ray(Vector3(screenPoint.x, screenPoint.y, -100000.0f), Vector3::Forward);
+  const Vector3 normal = rect.Forward();
+  const float facing = Vector3::Dot(ray.direction, normal);
+  if (std::fabs(facing) < 1e-6f) return false;
+  distance = Vector3::Dot(rect.Position() - ray.origin, normal) / facing;
+  worldPoint = ray.GetPoint(distance);
+  if (!camera) distance = 0.0f;
+  return true;
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                              const Camera* camera, Vector2& localPoint) {
+  Vector3 world;
+  float distance = 0.0f;
+  if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, camera, world, distance)) return false;
+  const Vector3 local = rect.InverseTransformPoint(world);
+  localPoint = Vector2(local.x, local.y);
+  return true;
+}
+
+bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                                        const Camera* camera) {
+  Vector2 local;
+  return ScreenPointToLocalPointInRectangle(rect, screenPoint, camera, local) &&
+         rect.GetRect().Contains(local);
+}
+
+Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* camera, const Vector3& worldPoint) {
+  if (!camera) return Vector2(worldPoint.x, worldPoint.y);
+  return Vector2(camera->WorldToScreenPoint(worldPoint));
 }
 
 }  // namespace engine

@@ -4,13 +4,17 @@
 //
 // The local position stays the transform's own state: the anchored position is read from it and written to
 // it, so moving the element either way keeps both consistent. A later change of the parent's rectangle or of
-// the anchors keeps the local position (nothing lays the element out again).
+// the anchors keeps the local position; only layout groups and size fitters lay elements out again.
+
+#include <array>
 
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
 
 namespace engine {
+
+class Camera;
 
 class RectTransform : public Transform {
   ZR5_TYPE(RectTransform, Transform, "Engine.UI.RectTransform")
@@ -43,8 +47,35 @@ class RectTransform : public Transform {
   // parent's rectangle plus sizeDelta (a parent without a rectangle spans nothing).
   Rect GetRect() const;
 
+  // Sets both anchors and moves the element so that its anchored position stays what it was (writing the
+  // anchor fields directly keeps the local position instead).
+  void SetAnchors(Vector2 min, Vector2 max);
+  // Makes the rectangle `size` long along `axis` (0 horizontal, 1 vertical) with the anchors as they are:
+  // the size delta takes what the anchors' span does not give. The pivot stays where it is.
+  void SetSizeWithCurrentAnchors(int axis, float size);
+  // The rectangle's corners in world space: bottom left, top left, top right, bottom right.
+  std::array<Vector3, 4> GetWorldCorners() const;
+
  private:
   Vector2 AnchorReference() const;
+};
+
+// Screen points and rectangles. `camera` is the camera the rectangle's canvas is drawn with, none for an
+// overlay canvas (whose world units are screen pixels).
+class RectTransformUtility {
+ public:
+  RectTransformUtility() = delete;
+  // The point of the rectangle's plane under the screen point, in the rectangle's local coordinates;
+  // false when the plane is seen edge-on (or from behind, for a camera).
+  static bool ScreenPointToLocalPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                 const Camera* camera, Vector2& localPoint);
+  // The same point in world coordinates, with its distance along the ray.
+  static bool ScreenPointToWorldPointInRectangle(const RectTransform& rect, Vector2 screenPoint,
+                                                 const Camera* camera, Vector3& worldPoint, float& distance);
+  static bool RectangleContainsScreenPoint(const RectTransform& rect, Vector2 screenPoint,
+                                           const Camera* camera);
+  // The screen point of a world position.
+  static Vector2 WorldToScreenPoint(const Camera* camera, const Vector3& worldPoint);
 };
 
 }  // namespace engine

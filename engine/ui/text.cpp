@@ -1,5 +1,7 @@
 #include "engine/ui/text.h"
 
+#include "engine/ui/rect_transform.h"
+
 namespace engine {
 namespace {
 // Main thread only, like every UI object.
@@ -15,6 +17,25 @@ Handle<Font> SharedUiFont::Get() {
 
 void SharedUiFont::Set(const Handle<Font>& font) {
   Slot() = font;
+}
+
+TextGenerationSettings Text::GenerationSettings() const {
+  TextGenerationSettings s;
+  s.font = font.Get();
+  s.fontSize = fontSize;
+  s.lineSpacing = lineSpacing;
+  s.richText = richText;
+  if (horizontalOverflow == HorizontalWrapMode::Wrap)
+    if (auto* rect = dynamic_cast<const RectTransform*>(GetTransform())) s.wrapWidth = rect->GetRect().width;
+  return s;
+}
+
+float Text::preferredWidth() const {
+  return TextGenerator::PreferredWidth(text, GenerationSettings());
+}
+
+float Text::preferredHeight() const {
+  return TextGenerator::PreferredHeight(text, GenerationSettings());
 }
 
 }  // namespace engine

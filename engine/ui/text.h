@@ -1,11 +1,14 @@
 #pragma once
-// Text elements: a text with its font, size, alignment and rich-text switch. Layout and glyphs are not
-// modelled.
+// Text elements: a text with its font, size, alignment, line spacing, wrapping and rich-text switch. Glyphs
+// are not drawn; the text's preferred size is measured from the font's metrics (text_generator.h), and
+// layout groups and fitters read it.
 
 #include <string>
 
 #include "engine/asset/font.h"
 #include "engine/ui/graphic.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/text_generator.h"
 
 namespace engine {
 
@@ -22,7 +25,10 @@ enum class TextAlignment {
   LowerRight = 8,
 };
 
-class Text : public Graphic {
+enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
+enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
+
+class Text : public Graphic, public ILayoutElement {
   ZR5_TYPE(Text, Graphic, "Engine.UI.Text")
 
  public:
@@ -31,16 +37,33 @@ class Text : public Graphic {
         .Field("font", &Text::font)
         .Field("fontSize", &Text::fontSize)
         .Field("alignment", &Text::alignment)
-        .Field("richText", &Text::richText);
+        .Field("richText", &Text::richText)
+        .Field("lineSpacing", &Text::lineSpacing)
+        .Field("horizontalOverflow", &Text::horizontalOverflow)
+        .Field("verticalOverflow", &Text::verticalOverflow)
+        .Property("preferredWidth", &Text::preferredWidth)
+        .Property("preferredHeight", &Text::preferredHeight);
   }
 
   std::string text;
-  // None until a font is given.
+  // None until a font is given; a text without one is measured with the fallback table.
   Handle<Font> font;
   int fontSize = 14;
   TextAlignment alignment = TextAlignment::UpperLeft;
   // Whether markup tags in the text are read as rich text (default true).
   bool richText = true;
+  // Multiplies the distance between lines (default 1).
+  float lineSpacing = 1.0f;
+  // Wrap (the default) breaks lines at the rectangle's width.
+  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+
+  // The width of the widest line, unwrapped.
+  float preferredWidth() const override;
+  // The height of every line, wrapped at the rectangle's width unless the text overflows horizontally.
+  float preferredHeight() const override;
+  // The settings the text is measured with; `wrapWidth` is that of the rectangle (0 without one).
+  TextGenerationSettings GenerationSettings() const;
 };
 
 // The font for text elements made from built-in templates before any bundle is loaded. The bundle manager

@@ -3,8 +3,11 @@
 
 namespace engine {
 
-// Registers RectTransform, Graphic, Text, Image, RawImage, Button and Canvas with the type registry; calling
-// it again changes nothing. The template loader calls it before its first build.
+// Registers the rectangle transform, the graphics (Graphic, Text, Image, RawImage), canvases with their
+// scalers, groups and ray casters, the event system, the controls (Selectable, Button, Toggle, Slider,
+// Scrollbar, ScrollRect, InputField, Dropdown) and the layout components (LayoutElement, ContentSizeFitter,
+// the horizontal, vertical and grid layout groups) with the type registry; calling it again changes nothing.
+// RegisterEngineTypes calls it at start.
 void RegisterUiTypes();
 
 }  // namespace engine

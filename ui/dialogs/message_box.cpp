@@ -5,6 +5,8 @@
 #include "engine/asset/builtin_resources.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/layout_group.h"
 #include "ui/text/language_tips.h"
 
 namespace Quillmore::MessageBox {
@@ -52,7 +54,27 @@ void Place(const Handle<engine::Button>& button, bool shown, const Vector3* at =
 void ModalBox::Setup() {
   if (isSetup) return;
   isSetup = true;
-  // Fitting the panel to its content needs layout elements and the text generator; the menu box brings them.
+  auto element = [](engine::Component* c) {
+    return c ? c->GetSceneObject()->GetComponent<engine::LayoutElement>() : nullptr;
+  };
+  if (Text* title = Title.Get())
+    if (engine::LayoutElement* e = element(title)) e->SetMinHeight(title->preferredHeight());
+  if (Text* message = Message.Get()) {
+    const float height = message->preferredHeight();
+    if (engine::LayoutElement* e = element(message)) e->SetMinHeight(height);
+    if (height < 20.0f) message->alignment = engine::TextAlignment::UpperCenter;
+  }
+  if (engine::Transform* parent = buttonParent.Get()) {
+    for (engine::Transform* child : parent->Children()) {
+      SceneObject* o = child->GetSceneObject();
+      Text* label = o->GetComponentInChildren<Text>(true);
+      auto* e = o->GetComponent<engine::LayoutElement>();
+      if (label && e) e->SetMinHeight(label->preferredHeight() + 10.0f);
+    }
+  }
+  if (engine::RectTransform* panel = Panel.Get())
+    if (auto* group = panel->GetSceneObject()->GetComponent<engine::VerticalLayoutGroup>())
+      panel->SetSizeWithCurrentAnchors(1, group->preferredHeight());
 }
 
 void ModalBox::Close() {
@@ -64,6 +86,8 @@ void ModalBox::SetText(std::string_view message, std::string_view title) {
   auto apply = [](Handle<Text>& element, std::string_view text) {
     if (!element) return;
     if (text.empty()) {
+      // Out of the layout at once; the object goes at the end of the frame.
+      element->GetSceneObject()->SetActive(false);
       engine::Destroy(element->GetSceneObject());
       element = nullptr;
     } else {
@@ -255,6 +279,42 @@ void MessageBox::ForceClose() {
   if (closed_) return;
   closed_ = true;
   ModalBox::Close();
+}
+
+// ---- MenuBox ----
+
+Handle<MenuBox> MenuBox::Show(const std::vector<std::string>& options, const std::vector<Action>& actions,
+                              std::string_view title) {
+  if (options.size() != actions.size())
+    throw engine::ArgumentError("MenuBox.Show must be called with an equal number of options and actions.");
+  SceneObject* prototype = engine::BuiltinResources::LoadTemplate(PrefabResourceName);
+  if (!prototype)
+    throw engine::Error(fmt::format("The menu box template \"{}\" cannot be loaded", PrefabResourceName));
+  if (!prototype->GetComponent<MenuBox>())
+    throw engine::Error(fmt::format("The menu box template \"{}\" has no MenuBox", PrefabResourceName));
+  SceneObject* instance = engine::Instantiate(*prototype);
+  MenuBox* box = instance->GetComponent<MenuBox>();
+  box->SetText({}, title);
+  if (!box->Button) {
+    engine::DestroyImmediate(instance);
+    throw engine::Error(fmt::format("The menu box template \"{}\" has no option button", PrefabResourceName));
+  }
+  for (std::size_t i = 0; i < options.size(); ++i) box->CreateButton(options[i], actions[i]);
+  SceneObject* templateButton = box->Button->GetSceneObject();
+  templateButton->SetActive(false);
+  engine::Destroy(templateButton);
+  return box;
+}
+
+void MenuBox::CreateButton(const std::string& label, Action action) {
+  SceneObject* original = Button->GetSceneObject();
+  SceneObject* clone = engine::Instantiate(*original, original->GetTransform()->Parent());
+  if (Text* text = clone->GetComponentInChildren<Text>(true)) text->text = label;
+  auto* button = clone->GetComponent<engine::Button>();
+  if (action) button->onClick.AddListener(std::move(action));
+  button->onClick.AddListener([box = Handle<MenuBox>(this)] {
+    if (MenuBox* b = box.Get()) b->Close();
+  });
 }
 
 }  // namespace Quillmore::MessageBox

@@ -7,11 +7,17 @@
 // The template holds, under its root: "Panel/PanelBg"; the text elements "Panel/Title" and "Panel/Message";
 // the buttons "Panel/LeftButton", "Panel/RightButton", "Panel/MiddleButton" and "Panel/CloseButton", each
 // with a text element in its own hierarchy. It need not carry the MessageBox component.
+//
+// The menu box shows one button per option. Its template "Menu Box" carries the MenuBox component with
+// Title, Message, Button and Panel assigned; Panel carries a vertical layout group, and Title, Message and
+// the option button carry layout elements. At its first fixed step the box fits the panel's height to its
+// content, once.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/scene_object.h"
@@ -54,7 +60,11 @@ class ModalBox : public engine::Component {
   // Set when the layout pass has run.
   bool isSetup = false;
 
-  // The layout pass, run at the first fixed step after creation and never again: it sets isSetup.
+  // The layout pass, run at the first fixed step after creation and never again (it sets isSetup first):
+  // the title's and the message's layout elements get their texts' preferred heights as minimum heights (a
+  // message under 20 high is aligned to the upper centre), each option button with a text and a layout
+  // element of its own gets its text's preferred height + 10, and the panel's height becomes the preferred
+  // height of its vertical layout group, its width staying.
   virtual void Setup();
   // Destroys the dialog object; the engine removes it at the end of the frame.
   virtual void Close();
@@ -144,6 +154,26 @@ class MessageBox : public ModalBox {
 
   bool closing_ = false;
   bool closed_ = false;
+};
+
+class MenuBox : public ModalBox {
+  ZR5_TYPE(MenuBox, ModalBox, "Quillmore.MessageBox.MenuBox")
+
+ public:
+  using Action = std::function<void()>;
+
+  // The built-in template the menus are made from.
+  static inline std::string PrefabResourceName = "Menu Box";
+
+  // Makes a menu at the scene root with one copy of the template's button per option, in order: labelled
+  // with the option, running its action and then closing the box. The message element is removed, and the
+  // title element too when `title` is empty. Throws engine::ArgumentError, creating nothing, when the counts
+  // differ, and engine::Error when the template cannot be loaded or lacks the component or its button.
+  static engine::Handle<MenuBox> Show(const std::vector<std::string>& options,
+                                      const std::vector<Action>& actions, std::string_view title);
+
+ private:
+  void CreateButton(const std::string& label, Action action);
 };
 
 }  // namespace Quillmore::MessageBox

@@ -130,6 +130,11 @@ void ProgressBar::Hide() {
   DestroyBarObjects();
 }
 
+void ProgressBar::Reset(float value) {
+  progress = value;
+  if (progressText) progressText->text = fmt::format("{}%", value * 100.0f);
+}
+
 // ---- ProgressBarManager ----
 
 ProgressBarManager& ProgressBarManager::Instance() {
@@ -149,6 +154,10 @@ IProgressBar* ProgressBarManager::curProgressBar() const {
   // A component bar that was destroyed reads as none, never as a dangling pointer.
   if (isObject_ && !barObject_) return nullptr;
   return bar_;
+}
+
+void ProgressBarManager::Hide() {
+  if (IProgressBar* bar = Instance().curProgressBar()) bar->Hide();
 }
 
 IProgressBar* ProgressBarManager::Show(bool showOld, bool proshow) {

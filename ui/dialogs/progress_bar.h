@@ -47,6 +47,11 @@ class ProgressBar : public engine::Component, public IProgressBar {
   void UpdateProgress(float value) override;
   void SetMessage(std::string_view msg, bool ignore) override;
   void Hide() override;
+  // progress = value; the text is "{value x 100}%" written as a float is ("12.5%"), not cut to a whole
+  // number as UpdateProgress writes it.
+  void Reset(float value) override;
+  // The bar CreateProgressObject made (barScript), or none.
+  IProgressBar* ShowCurBar() const { return barScript(); }
 
   // Shows or hides the percentage text, the particle and the fill image; nothing without a bar object.
   void OnlyHideProgress(bool proshow);
@@ -81,6 +86,8 @@ class ProgressBarManager {
   // Unless `showOld`, shows the current bar anew (Show(proshow)); returns the current bar in either case,
   // none when there is none.
   static IProgressBar* Show(bool showOld, bool proshow);
+  // Hides the current bar; nothing when there is none.
+  static void Hide();
 
   // The current bar, or none.
   IProgressBar* curProgressBar() const;

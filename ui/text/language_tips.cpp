@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/asset/builtin_resources.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -15,6 +16,12 @@ using Json = nlohmann::json;
 
 std::unordered_map<std::string, std::string>& languageTable() {
   static std::unordered_map<std::string, std::string> table;
+  // The table is run-wide state: an engine reset empties it with everything else.
+  static const bool hooked = [] {
+    engine::Engine::AddResetListener([] { languageTable().clear(); });
+    return true;
+  }();
+  (void)hooked;
   return table;
 }
 

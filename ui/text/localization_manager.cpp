@@ -5,6 +5,7 @@
 #include <array>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "resources/resource_manager.h"
@@ -36,6 +37,18 @@ std::string WithLineBreaks(std::string_view text) {
   return out;
 }
 
+}  // namespace
+
+namespace {
+// The language, the sheet and its table are run-wide: an engine reset starts them afresh.
+const bool kResetHooked = [] {
+  engine::Engine::AddResetListener([] {
+    LocalizationManager::m_MultiLanguage.reset();
+    LocalizationManager::m_LanguageTextDic.clear();
+    LocalizationManager::curLanguage = LocalizationManager::LanguageType::ZH_CN;
+  });
+  return true;
+}();
 }  // namespace
 
 std::optional<std::string_view> LocalizationManager::NameOf(LanguageType language) {

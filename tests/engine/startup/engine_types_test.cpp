@@ -24,7 +24,8 @@ TEST(EngineTypesTest, OneCallMakesEveryLibrarysTypesDecodersAndBuiltInKindsKnown
        {"Engine.Transform", "Engine.DataAsset", "Engine.Camera", "Engine.MeshRenderer",
         "Engine.SkinnedMeshRenderer", "Engine.AudioListener", "Engine.SpawnPool", "Engine.UI.RectTransform",
         "Engine.UI.Graphic", "Engine.UI.Text", "Engine.UI.Image", "Engine.UI.RawImage", "Engine.UI.Button",
-        "Engine.UI.Canvas"})
+        "Engine.UI.Canvas", "Engine.UI.EventSystem", "Engine.UI.ScrollRect", "Engine.UI.VerticalLayoutGroup",
+        "Engine.TweenRunner"})
     EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
 
   for (int tag = 1; tag <= static_cast<int>(AssetType::Skeleton); ++tag)

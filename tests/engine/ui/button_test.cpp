@@ -11,6 +11,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/ui/ui_types.h"
+#include "support/ui_scene.h"
 
 namespace engine {
 namespace {
@@ -94,6 +95,26 @@ TEST_F(ButtonTest, TemplateCallsAreCopiedIntoEachInstanceHandlersAreNot) {
   EXPECT_TRUE(button->Press());
   EXPECT_EQ(trace, (std::vector<std::string>{"call Root(Clone)"}));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "Click call Missing skipped"));
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+TEST_F(ButtonTest, ATapPressesAnInteractableButton) {
+  test::UiScene ui;
+  RectTransform* rect = ui.Add("ok", {0, 0}, {100, 50});
+  auto* button = rect->GetSceneObject()->AddComponent<Button>();
+  int presses = 0;
+  button->onClick.AddListener([&] { ++presses; });
+  test::UiScene::Tap(ui.ScreenAt());
+  EXPECT_EQ(presses, 1);
+  button->interactable = false;
+  test::UiScene::Tap(ui.ScreenAt());
+  EXPECT_FALSE(button->Press());
+  EXPECT_EQ(presses, 1);
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ class MessageBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
     answers.clear();
+    Recorder::hits = 0;
     package.WriteResource("Message Box.json", FixtureTemplate());
     LanguageTips::Initialize(R"([
       {"name": "OK", "value": "tip-ok"}, {"name": "CANCEL", "value": "tip-cancel"},

@@ -173,5 +173,32 @@ TEST_F(ProgressBarTest, DestroyedBarReadsAsNone) {
   EXPECT_EQ(ProgressBar::barScript(), nullptr);
 }
 
+TEST_F(ProgressBarTest, ResetWritesThePercentageWithItsDecimals) {
+  ProgressBarManager::Show(false, true);
+  struct Case {
+    float value;
+    const char* shown;
+  };
+  for (const Case& c : {Case{0.125f, "12.5%"}, Case{0.5f, "50%"}, Case{0.0f, "0%"}, Case{0.999f, "99.9%"}}) {
+    bar->Reset(c.value);
+    EXPECT_EQ(Percent(), c.shown);
+    EXPECT_FLOAT_EQ(bar->progress, c.value);
+  }
+  bar->Reset(0.6f);
+  bar->UpdateProgress(0.4f);
+  EXPECT_EQ(Percent(), "60%") << "a reset value is the recorded progress";
+}
+
+TEST_F(ProgressBarTest, TheManagersHideAndTheCurrentBarOfTheComponent) {
+  ProgressBarManager::Show(false, true);
+  ASSERT_NE(bar->progressGo(), nullptr);
+  ProgressBarManager::Hide();
+  EXPECT_EQ(bar->progressGo(), nullptr);
+  EXPECT_EQ(CountNamed("ProgressBar(Clone)"), 0);
+  EXPECT_EQ(bar->ShowCurBar(), bar);
+  ProgressBarManager::AddProgressBar(nullptr);
+  ProgressBarManager::Hide();  // no bar: nothing
+}
+
 }  // namespace
 }  // namespace Quillmore

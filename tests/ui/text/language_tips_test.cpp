@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "support/temp_package.h"
 
@@ -15,7 +16,14 @@ namespace {
 using engine::LogCapture;
 using engine::LogLevel;
 
-TEST(LanguageTipsTest, AKeyInTheTableGivesItsTextAMissingOneGivesEmptyAndOneException) {
+// The tip table is run-wide: each case starts and leaves it empty.
+class LanguageTipsTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::Engine::Reset(); }
+  void TearDown() override { engine::Engine::Reset(); }
+};
+
+TEST_F(LanguageTipsTest, AKeyInTheTableGivesItsTextAMissingOneGivesEmptyAndOneException) {
   LanguageTips::Initialize(R"([{"name": "OK", "value": "Fine"}])");
   LogCapture log;
   EXPECT_EQ(LanguageTips::GetValue("OK"), "Fine");
@@ -27,7 +35,7 @@ TEST(LanguageTipsTest, AKeyInTheTableGivesItsTextAMissingOneGivesEmptyAndOneExce
   EXPECT_EQ(log.Count(LogLevel::Exception), 2u);
 }
 
-TEST(LanguageTipsTest, TextsThatAreNotATipArrayAddNothing) {
+TEST_F(LanguageTipsTest, TextsThatAreNotATipArrayAddNothing) {
   for (const char* text : {"", "not json", "{\"name\": \"OK\", \"value\": \"Fine\"}", "[{\"name\": \"OK\""}) {
     LogCapture log;
     LanguageTips::Initialize(text);
@@ -38,7 +46,7 @@ TEST(LanguageTipsTest, TextsThatAreNotATipArrayAddNothing) {
   EXPECT_EQ(log.Count(LogLevel::Exception), 1u);
 }
 
-TEST(LanguageTipsTest, EntriesAreReadInOrderBadOnesAndRepeatsAreRefusedWithAnError) {
+TEST_F(LanguageTipsTest, EntriesAreReadInOrderBadOnesAndRepeatsAreRefusedWithAnError) {
   LogCapture log;
   LanguageTips::Initialize(R"([
     {"name": "A", "value": "first"},
@@ -64,7 +72,7 @@ TEST(LanguageTipsTest, EntriesAreReadInOrderBadOnesAndRepeatsAreRefusedWithAnErr
   EXPECT_EQ(log.Count(LogLevel::Exception), 0u);
 }
 
-TEST(LanguageTipsTest, LoadsTheBuiltInResourceOfTheLocalization) {
+TEST_F(LanguageTipsTest, LoadsTheBuiltInResourceOfTheLocalization) {
   zr5::test::TempPackage package;
   package.WriteResource("Language/EN/language.json", R"([{"name": "YES", "value": "Yes"}])");
   package.WriteResource("Language/Default/language.json", R"([{"name": "YES", "value": "Default yes"}])");
@@ -75,7 +83,7 @@ TEST(LanguageTipsTest, LoadsTheBuiltInResourceOfTheLocalization) {
   EXPECT_EQ(LanguageTips::GetValue("YES"), "Yes");
 }
 
-TEST(LanguageTipsTest, TheSamplePackageHasATextForEveryKeyTheSystemLooksUp) {
+TEST_F(LanguageTipsTest, TheSamplePackageHasATextForEveryKeyTheSystemLooksUp) {
   std::ifstream in(std::string(ZR5_SOURCE_DIR) + "/sample/resources/Language/Default/language.json");
   ASSERT_TRUE(in) << "sample tip texts missing";
   std::stringstream text;

@@ -18,14 +18,21 @@ using Json = nlohmann::json;
 
 class LocalizationManagerTest : public zr5::test::LocalizationFixture {};
 
-TEST(LocalizationManagerStartTest, BeforeAnyLanguageIsSetTheLanguageIsZhCnAndTheTableEmpty) {
+// The language and the table are run-wide; an engine reset starts them afresh.
+class LocalizationManagerStartTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::Engine::Reset(); }
+  void TearDown() override { engine::Engine::Reset(); }
+};
+
+TEST_F(LocalizationManagerStartTest, BeforeAnyLanguageIsSetTheLanguageIsZhCnAndTheTableEmpty) {
   EXPECT_EQ(LocalizationManager::GetCurLanguage(), "ZH_CN");
   EXPECT_FALSE(LocalizationManager::IsAvalibleLanguage());
   EXPECT_EQ(LocalizationManager::GetLocalText("A"), std::nullopt);
   EXPECT_EQ(LocalizationManager::m_MultiLanguage, nullptr);
 }
 
-TEST(LocalizationManagerStartTest, SetLanguageTakesOnlyTheExactNames) {
+TEST_F(LocalizationManagerStartTest, SetLanguageTakesOnlyTheExactNames) {
   for (const auto& [name, language] : {std::pair{"EN", Language::EN}, std::pair{"Default", Language::Default},
                                        std::pair{"TC", Language::TC}, std::pair{"ZH_CN", Language::ZH_CN}}) {
     LocalizationManager::SetLanguage(name);

@@ -1,0 +1,142 @@
+#include "engine/ui/detail/font_metrics.h"
+
+#include <stb/stb_truetype.h>
+
+#include <unordered_map>
+#include <vector>
+
+#include "engine/asset/font.h"
+#include "engine/log/log.h"
+
+namespace engine::detail {
+namespace {
+
+// Em fractions for text shown before any font is packaged.
+class FallbackMetrics final : public FontMetrics {
+ public:
+  float Advance(char32_t c, float size) const override {
+    float em = 0.6f;
+    if (c == U' ' || c == U'\t') {
+      em = 0.28f;
+    } else if (c >= 0x2E80 || (c >= 0x1100 && c <= 0x11FF)) {
+      em = 1.0f;  // CJK and other full-width scripts
+    } else if (c == U'i' || c == U'l' || c == U'j' || c == U'.' || c == U',' || c == U':' || c == U';' ||
+               c == U'\'' || c == U'!' || c == U'|') {
+      em = 0.28f;
+    } else if (c == U'm' || c == U'w' || c == U'M' || c == U'W') {
+      em = 0.82f;
+    } else if (c >= U'A' && c <= U'Z') {
+      em = 0.66f;
+    } else if ((c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9')) {
+      em = 0.54f;
+    } else if (c < 0x20) {
+      em = 0.0f;
+    }
+    return em * size;
+  }
+  float LineHeight(float size) const override { return 1.16f * size; }
+};
+
+class TrueTypeMetrics final : public FontMetrics {
+ public:
+  // Keeps its own copy of the bytes: stb_truetype reads them for every glyph.
+  static std::unique_ptr<TrueTypeMetrics> Parse(const std::vector<std::uint8_t>& bytes) {
+    auto m = std::unique_ptr<TrueTypeMetrics>(new TrueTypeMetrics(bytes));
+    if (m->bytes_.empty()) return nullptr;
+    const int offset = stbtt_GetFontOffsetForIndex(m->bytes_.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&m->info_, m->bytes_.data(), offset)) return nullptr;
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&m->info_, &ascent, &descent, &gap);
+    m->lineUnits_ = static_cast<float>(ascent - descent + gap);
+    // Em-square scale: one pixel per em at size 1.
+    m->unitScale_ = stbtt_ScaleForMappingEmToPixels(&m->info_, 1.0f);
+    return m;
+  }
+
+  float Advance(char32_t c, float size) const override {
+    if (c == U'\n' || c == U'\r') return 0.0f;
+    auto it = advances_.find(c);
+    if (it == advances_.end()) {
+      int advance = 0, bearing = 0;
+      stbtt_GetCodepointHMetrics(&info_, static_cast<int>(c), &advance, &bearing);
+      it = advances_.emplace(c, static_cast<float>(advance)).first;
+    }
+    return it->second * unitScale_ * size;
+  }
+  float LineHeight(float size) const override { return lineUnits_ * unitScale_ * size; }
+
+ private:
+  explicit TrueTypeMetrics(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+
+  std::vector<std::uint8_t> bytes_;
+  stbtt_fontinfo info_{};
+  float lineUnits_ = 0.0f;
+  float unitScale_ = 0.0f;
+  mutable std::unordered_map<char32_t, float> advances_;
+};
+
+}  // namespace
+
+const FontMetrics& FontMetrics::Fallback() {
+  static const FallbackMetrics fallback;
+  return fallback;
+}
+
+const FontMetrics& FontMetrics::For(const Font* font) {
+  if (!font || font->Data().empty()) return Fallback();
+  // By instance id, never reused: a font unloaded with its bundle leaves an entry nothing asks for again.
+  static std::unordered_map<int, std::unique_ptr<FontMetrics>> parsed;
+  auto it = parsed.find(font->GetInstanceID());
+  if (it == parsed.end()) {
+    std::unique_ptr<FontMetrics> metrics = TrueTypeMetrics::Parse(font->Data());
+    if (!metrics)
+      Log::Warning("Font '{}' cannot be read; its texts are measured with fixed widths", font->Name());
+    it = parsed.emplace(font->GetInstanceID(), std::move(metrics)).first;
+  }
+  return it->second ? *it->second : Fallback();
+}
+
+char32_t NextCodePoint(const char* text, std::size_t length, std::size_t& i) {
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+  const unsigned char b0 = byte(i);
+  int extra = 0;
+  char32_t cp = 0;
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  } else if ((b0 & 0xE0) == 0xC0) {
+    extra = 1;
+    cp = b0 & 0x1F;
+  } else if ((b0 & 0xF0) == 0xE0) {
+    extra = 2;
+    cp = b0 & 0x0F;
+  } else if ((b0 & 0xF8) == 0xF0) {
+    extra = 3;
+    cp = b0 & 0x07;
+  } else {
+    ++i;
+    return 0xFFFD;
+  }
+  if (i + static_cast<std::size_t>(extra) >= length) {
+    ++i;
+    return 0xFFFD;
+  }
+  for (int k = 1; k <= extra; ++k) {
+    const unsigned char b = byte(i + static_cast<std::size_t>(k));
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return 0xFFFD;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  i += static_cast<std::size_t>(extra) + 1;
+  return cp;
+}
+
+std::size_t CodePointCount(const char* text, std::size_t length) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < length; ++count) NextCodePoint(text, length, i);
+  return count;
+}
+
+}  // namespace engine::detail

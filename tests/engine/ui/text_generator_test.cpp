@@ -1,0 +1,138 @@
+#include "engine/ui/text_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "support/fonts.h"
+
+namespace engine {
+namespace {
+
+std::vector<std::string> LineTexts(const std::vector<TextLine>& lines) {
+  std::vector<std::string> texts;
+  for (const TextLine& l : lines) texts.push_back(l.text);
+  return texts;
+}
+
+class TextGeneratorTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Engine::Reset(); }
+  static TextGenerationSettings Settings(const Font* font, int size = 20, float wrap = 0) {
+    TextGenerationSettings s;
+    s.font = font;
+    s.fontSize = size;
+    s.wrapWidth = wrap;
+    return s;
+  }
+  std::shared_ptr<Font> font = zr5::test::TestFont();
+};
+
+TEST_F(TextGeneratorTest, WithoutAFontTheFixedTableMeasures) {
+  const TextGenerationSettings s = Settings(nullptr);
+  struct Case {
+    const char* text;
+    float width;
+  };
+  const Case cases[] = {
+      {"ab", 2 * 0.54f * 20},
+      {"<b>a</b><color=#ff0000>b</color><material=1></material><i></i>", 2 * 0.54f * 20},
+      {"<size=40>a</size>b", 0.54f * 40 + 0.54f * 20},
+      {"a<x>", (0.54f + 0.6f + 0.54f + 0.6f) * 20},  // an unknown tag is text
+      {"\xe4\xbd\xa0 i", (1.0f + 0.28f + 0.28f) * 20},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(TextGenerator::PreferredWidth(c.text, s), c.width, 1e-3f) << c.text;
+  EXPECT_NEAR(TextGenerator::PreferredHeight("ab", s), 1.16f * 20, 1e-4f);
+  EXPECT_NEAR(TextGenerator::PreferredHeight("<size=40>a</size>b", s), 1.16f * 40, 1e-4f)
+      << "a line is as tall as its largest glyphs";
+  TextGenerationSettings plain = s;
+  plain.richText = false;
+  EXPECT_GT(TextGenerator::PreferredWidth("<b>a</b>", plain), TextGenerator::PreferredWidth("a", plain) * 3);
+  EXPECT_EQ(TextGenerator::StripTags("<size=30>x</size><b>y</b>"), "xy");
+}
+
+TEST_F(TextGeneratorTest, TheFontsOwnAdvancesAndLineHeightAreUsed) {
+  const TextGenerationSettings s = Settings(font.get());
+  const float a = TextGenerator::PreferredWidth("a", s);
+  EXPECT_GT(a, 0.5f * 20);
+  EXPECT_LT(a, 0.7f * 20);
+  EXPECT_NE(a, 0.54f * 20) << "not the fallback table";
+  EXPECT_NEAR(TextGenerator::PreferredWidth("aaaa", s), 4 * a, 1e-3f);
+  EXPECT_LT(TextGenerator::PreferredWidth("iiii", s), TextGenerator::PreferredWidth("WWWW", s) / 2);
+  EXPECT_NEAR(TextGenerator::PreferredWidth("<b>a</b>a", s), 2 * a, 1e-3f) << "tags cost no width";
+
+  const float line = TextGenerator::PreferredHeight("a", s);
+  EXPECT_GT(line, 20.0f);
+  EXPECT_LT(line, 26.0f);
+  EXPECT_NEAR(TextGenerator::PreferredHeight("a\nb\nc", s), 3 * line, 1e-3f);
+  TextGenerationSettings spaced = s;
+  spaced.lineSpacing = 2.0f;
+  EXPECT_NEAR(TextGenerator::PreferredHeight("a\nb\nc", spaced), 5 * line, 1e-3f);
+  EXPECT_NEAR(TextGenerator::PreferredHeight("", s), line, 1e-3f) << "an empty text is one empty line";
+}
+
+TEST_F(TextGeneratorTest, LinesWrapAfterSpacesAroundWideCharactersAndInsideLongWords) {
+  const TextGenerationSettings s = Settings(font.get());
+  const float oneTwo = TextGenerator::PreferredWidth("one two", s);
+  struct Case {
+    const char* text;
+    float wrap;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"one two three", oneTwo + 1, {"one two", "three"}},
+      {"one two   three", oneTwo + 1, {"one two", "three"}},
+      {"one two\nthree", oneTwo + 1, {"one two", "three"}},
+      {"abcdefgh", TextGenerator::PreferredWidth("abc", s) + 1, {"abc", "def", "gh"}},
+      {"\xe4\xbd\xa0\xe5\xa5\xbd\xe4\xb8\x96\xe7\x95\x8c",
+       TextGenerator::PreferredWidth("\xe4\xbd\xa0\xe5\xa5\xbd", s) + 1,
+       {"\xe4\xbd\xa0\xe5\xa5\xbd", "\xe4\xb8\x96\xe7\x95\x8c"}},
+      {"<b>one two</b> three", oneTwo + 1, {"one two", "three"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const std::vector<TextLine> lines = TextGenerator::Lines(c.text, Settings(font.get(), 20, c.wrap));
+    EXPECT_EQ(LineTexts(lines), c.lines);
+    for (const TextLine& l : lines) EXPECT_LE(l.width, c.wrap);
+  }
+  EXPECT_NEAR(TextGenerator::Lines("one two three", Settings(font.get(), 20, oneTwo + 1))[0].width, oneTwo,
+              1e-3f)
+      << "the space it broke at is not part of the line";
+}
+
+TEST_F(TextGeneratorTest, BrokenUtf8AndAnUnreadableFontDoNotStopMeasuring) {
+  const TextGenerationSettings s = Settings(font.get());
+  EXPECT_GT(TextGenerator::PreferredWidth("a\xff\xe4\xbd", s), 0.0f);
+  const std::vector<std::uint8_t> junk{1, 2, 3, 4, 5, 6, 7, 8};
+  Font broken(junk);
+  LogCapture log;
+  EXPECT_NEAR(TextGenerator::PreferredWidth("ab", Settings(&broken)), 2 * 0.54f * 20, 1e-3f);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be read"));
+}
+
+TEST_F(TextGeneratorTest, ATextElementWrapsAtItsRectangleUnlessItOverflows) {
+  SceneObject* o = SceneObject::Create("label");
+  auto* rect = o->AddComponent<RectTransform>();
+  auto* text = o->AddComponent<Text>();
+  text->font = font.get();
+  text->fontSize = 20;
+  text->text = "one two three";
+  const TextGenerationSettings s = Settings(font.get());
+  rect->sizeDelta = Vector2(TextGenerator::PreferredWidth("one two", s) + 1, 30);
+  const float line = TextGenerator::PreferredHeight("x", s);
+  EXPECT_NEAR(text->preferredHeight(), 2 * line, 1e-3f);
+  EXPECT_NEAR(text->preferredWidth(), TextGenerator::PreferredWidth("one two three", s), 1e-3f)
+      << "the preferred width is unwrapped";
+  text->horizontalOverflow = HorizontalWrapMode::Overflow;
+  EXPECT_NEAR(text->preferredHeight(), line, 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine

@@ -1,0 +1,30 @@
+#pragma once
+// What the user interface reads of the screen-resolution service. The service chooses the design size with
+// the camera and quality rules, above the user interface; the start-up composition installs a reader of it
+// here, tests install their own. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace Quillmore {
+
+struct ScreenResolutionValues {
+  std::int32_t scaleWidth = 0;
+  std::int32_t scaleHeight = 0;
+  std::int32_t designWidth = 0;
+  std::int32_t designHeight = 0;
+  // The notch offset.
+  std::int32_t bangOffset = 0;
+};
+
+class ScreenResolutionReads {
+ public:
+  ScreenResolutionReads() = delete;
+  // The reader gives none while there is no service; installing none removes the reader.
+  static void Install(std::function<std::optional<ScreenResolutionValues>()> reader);
+  // The service's values, or none (no reader, or no service).
+  static std::optional<ScreenResolutionValues> Read();
+};
+
+}  // namespace Quillmore

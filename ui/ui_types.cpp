@@ -1,0 +1,66 @@
+#include "ui/ui_types.h"
+
+#include <mutex>
+
+#include "engine/core/type_info.h"
+#include "ui/click_event_listener.h"
+#include "ui/delay_components.h"
+#include "ui/dialogs/bubble.h"
+#include "ui/dialogs/message_box.h"
+#include "ui/dialogs/message_box_example.h"
+#include "ui/dialogs/notify_text.h"
+#include "ui/dialogs/progress_bar.h"
+#include "ui/dialogs/random_string_helper.h"
+#include "ui/dialogs/repeat_list_view.h"
+#include "ui/event_trigger_listener.h"
+#include "ui/long_button.h"
+#include "ui/power_save_mode.h"
+#include "ui/scroll_view_convert.h"
+#include "ui/text/localization_components.h"
+#include "ui/ubutton.h"
+#include "ui/ui_mask_effect.h"
+#include "ui/ui_screen_match.h"
+#include "ui/ui_shake.h"
+#include "ui/ui_sound.h"
+#include "ui/ui_toggled_objects.h"
+#include "ui/ui_tween.h"
+
+void RegisterUiComponentTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    using engine::TypeRegistry;
+    RegisterLocalizationTypes();
+    TypeRegistry::Register<UITween>();
+    TypeRegistry::Register<UITweenFade>();
+    TypeRegistry::Register<UITweenPosition>();
+    TypeRegistry::Register<UITweenRotation>();
+    TypeRegistry::Register<UITweenScale>();
+    TypeRegistry::Register<ClickEventListener>();
+    TypeRegistry::Register<EventTriggerListener>();
+    TypeRegistry::Register<UButtonBase>();
+    TypeRegistry::Register<UButtonScale>();
+    TypeRegistry::Register<LongButton>();
+    TypeRegistry::Register<ScrollViewConvert>();
+    TypeRegistry::Register<Quillmore::MessageBox::ModalBox>();
+    TypeRegistry::Register<Quillmore::MessageBox::MessageBox>();
+    TypeRegistry::Register<Quillmore::MessageBox::MenuBox>();
+    TypeRegistry::Register<MessageBoxExample>();
+    TypeRegistry::Register<Quillmore::ProgressBar>();
+    TypeRegistry::Register<NotifyText>();
+    TypeRegistry::Register<Bubble>();
+    TypeRegistry::Register<RandomStringHelper>();
+    TypeRegistry::Register<RepeatListView>();
+    TypeRegistry::Register<UIMaskEffect>();
+    TypeRegistry::Register<UIModelHide>();
+    TypeRegistry::Register<UIPlaySound>();
+    TypeRegistry::Register<UISound>();
+    TypeRegistry::Register<UIScreenMatch>();
+    TypeRegistry::Register<UIShake>();
+    TypeRegistry::Register<UIToggledObjects>();
+    TypeRegistry::Register<DelayActiveChild>();
+    TypeRegistry::Register<DelayEnable>();
+    TypeRegistry::Register<DelayPlay>();
+    TypeRegistry::Register<AutoHideObjects>();
+    TypeRegistry::Register<PowerSaveMode>();
+  });
+}
