@@ -4,6 +4,7 @@
 
 #include "core/base.h"
 #include "core/script/lua_manager.h"
+#include "core/timer_manager.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/util.h"
 
@@ -24,12 +25,27 @@ void BindScriptCalls(engine::LuaState& lua) {
       .Static("ClearMemory", &Util::ClearMemory);
 }
 
+// Named timers on scene objects; the callback is a script function (nil: an empty one).
+void BindTimers(engine::LuaState& lua) {
+  engine::LuaClass<TimerManager>(lua)
+      .Method("AddTimer", &TimerManager::AddTimer)
+      .Method("RemoveTimer", &TimerManager::RemoveTimer)
+      .Method("AddRepeatingTimer", &TimerManager::AddRepeatingTimer)
+      .Method("RemoveRepeatingTimer", &TimerManager::RemoveRepeatingTimer)
+      // The callback type made from a script function, for scripts that build one before passing it.
+      .Static("UpdateFunc", [](UpdateFunc func) {
+        if (!func) throw engine::ArgumentError("UpdateFunc needs a function");
+        return func;
+      });
+}
+
 }  // namespace
 
 void BindCore(engine::LuaState& lua) {
   // The managers' base: scripts see it with no members of its own.
   engine::LuaClass<Base>{lua};
   BindScriptCalls(lua);
+  BindTimers(lua);
 }
 
 }  // namespace Brimwick

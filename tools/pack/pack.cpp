@@ -60,13 +60,14 @@ AssetType TypeOf(std::string_view fileName, const FolderOptions& options) {
 
 AssetType DefaultType(std::string_view ext) {
   static const std::map<std::string, AssetType, std::less<>> types = {
-      {".txt", AssetType::Text},       {".json", AssetType::Text},     {".xml", AssetType::Text},
-      {".csv", AssetType::Text},       {".lua", AssetType::Text},      {".ini", AssetType::Text},
-      {".conf", AssetType::Text},      {".md", AssetType::Text},       {".prefab", AssetType::Template},
-      {".png", AssetType::Texture},    {".jpg", AssetType::Texture},   {".jpeg", AssetType::Texture},
-      {".sprites", AssetType::Sprite}, {".scene", AssetType::Scene},   {".ttf", AssetType::Font},
-      {".otf", AssetType::Font},       {".shader", AssetType::Shader}, {".mat", AssetType::Material},
-      {".wav", AssetType::Audio},      {".asset", AssetType::Data},    {".skeleton", AssetType::Skeleton},
+      {".txt", AssetType::Text},          {".json", AssetType::Text},     {".xml", AssetType::Text},
+      {".csv", AssetType::Text},          {".lua", AssetType::Text},      {".ini", AssetType::Text},
+      {".conf", AssetType::Text},         {".md", AssetType::Text},       {".prefab", AssetType::Template},
+      {".png", AssetType::Texture},       {".jpg", AssetType::Texture},   {".jpeg", AssetType::Texture},
+      {".sprites", AssetType::Sprite},    {".scene", AssetType::Scene},   {".ttf", AssetType::Font},
+      {".otf", AssetType::Font},          {".shader", AssetType::Shader}, {".mat", AssetType::Material},
+      {".wav", AssetType::Audio},         {".ogg", AssetType::Audio},     {".asset", AssetType::Data},
+      {".skeleton", AssetType::Skeleton},
   };
   auto it = types.find(ext);
   return it == types.end() ? AssetType::Bytes : it->second;
