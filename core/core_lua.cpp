@@ -4,6 +4,7 @@
 
 #include "core/base.h"
 #include "core/script/lua_manager.h"
+#include "core/sound_manager.h"
 #include "core/timer_manager.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/util.h"
@@ -39,6 +40,54 @@ void BindTimers(engine::LuaState& lua) {
       });
 }
 
+// Music and sounds. Overloads differ by argument count or Lua type; SetActiveLayer takes the layer as a
+// number, so its two forms are one here.
+void BindSound(engine::LuaState& lua) {
+  engine::LuaEnum<SoundType>(lua, "Brimwick.SoundType")
+      .Value("None", SoundType::None)
+      .Value("BGM", SoundType::BGM)
+      .Value("SKILL", SoundType::SKILL)
+      .Value("TALK", SoundType::TALK)
+      .Value("UI", SoundType::UI)
+      .Value("EFFECT", SoundType::EFFECT)
+      .Value("Story", SoundType::Story)
+      .Value("Evenything", SoundType::Evenything);
+  using S = SoundManager;
+  using engine::LuaOverload;
+  using engine::Vector3;
+  using std::string;
+  engine::LuaClass<S>(lua)
+      .Method("AddAudioCompatible", &S::AddAudioCompatible)
+      .Method("CanPlayBackSound", &S::CanPlayBackSound)
+      .Method("PlayBGM", &S::PlayBGM)
+      .Method("CanPlaySoundEffect", &S::CanPlaySoundEffect)
+      .Method("PlaySkillSound", &S::PlaySkillSound)
+      .Method("PlaySound", LuaOverload<const string&, float, bool>(&S::PlaySound))
+      .Method("PlaySound", LuaOverload<const string&, float, float, bool>(&S::PlaySound))
+      .Method("PlaySound", LuaOverload<const string&, SoundType, float, float, bool>(&S::PlaySound))
+      .Method("PlayEffectSound", &S::PlayEffectSound)
+      .Method("PlayTalkSound", &S::PlayTalkSound)
+      .Method("PlayButtonDownSound", &S::PlayButtonDownSound)
+      .Method("PlayUISound", &S::PlayUISound)
+      .Method("ChangeMusicVolume", &S::ChangeMusicVolume)
+      .Method("ChangeSoundVolume", &S::ChangeSoundVolume)
+      .Method("CloseSound", &S::CloseSound)
+      .Method("StopBGM", &S::StopBGM)
+      .Method("PauseMusic", &S::PauseMusic)
+      .Method("ReplayMusic", &S::ReplayMusic)
+      .Method("StopEffectSound", LuaOverload<const string&, SoundType>(&S::StopEffectSound))
+      .Method("StopEffectSound", LuaOverload<>(&S::StopEffectSound))
+      .Method("StopSound", LuaOverload<SoundType>(&S::StopSound))
+      .Method("StopSound", LuaOverload<const string&>(&S::StopSound))
+      .Method("StopSound", LuaOverload<const string&, SoundType>(&S::StopSound))
+      .Method("IsPlaying", &S::IsPlaying)
+      .Method("IsActiveLayer", &S::IsActiveLayer)
+      .Method("SetActiveLayer", &S::SetActiveLayer)
+      .Method("LastBgmDown", &S::LastBgmDown)
+      .Method("Clear", &S::Clear)
+      .Property("SoundLayer", &S::SoundLayer);
+}
+
 }  // namespace
 
 void BindCore(engine::LuaState& lua) {
@@ -46,6 +95,7 @@ void BindCore(engine::LuaState& lua) {
   engine::LuaClass<Base>{lua};
   BindScriptCalls(lua);
   BindTimers(lua);
+  BindSound(lua);
 }
 
 }  // namespace Brimwick
