@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/core_types.h"
 #include "core/scenes/start_up_scenes.h"
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
@@ -13,6 +14,7 @@ namespace Brimwick {
 bool BootApplication() {
   InstallStartUpServices();
   Quillmore::Resources::RegisterTypes();
+  RegisterCoreTypes();
   // Templates of the start-up scenes may carry localization components before any script runs.
   RegisterLocalizationTypes();
   RegisterStartUpScenes();
