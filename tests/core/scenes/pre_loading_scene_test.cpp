@@ -142,6 +142,17 @@ TEST_F(PreLoadingSceneTest, TheLogoFollowsTheConfiguration) {
   lua->GetFunction("take").Call(scene);
   scene->ProcessAction(0.25f);
   EXPECT_DOUBLE_EQ(Eval<double>(*lua, "taken"), 0.25);
+  // The scene's fields and the statics as scripts see them.
+  PreLoadingScene::loadingPanel = engine::SceneObject::Create("Panel");
+  lua->DoString(R"(
+    function fields(s)
+      return s.loadingCanvas.name .. " " .. s.canvas.sortingOrder .. " " .. s.backImage.name .. " " ..
+             s.logo18Image.name .. " " .. PreLoadingScene.loadingPanel.name .. " " ..
+             tostring(PreLoadingScene.inPreloading)
+    end
+  )");
+  EXPECT_EQ(lua->GetFunction("fields").Call<std::string>(scene),
+            "LoadingCanvas 1030 BackImage Logo18 Panel false");
 }
 
 }  // namespace

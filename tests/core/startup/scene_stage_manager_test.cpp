@@ -153,7 +153,11 @@ TEST_F(SceneStageManagerTest, ScriptsDriveTheStagesAndTheChunkPath) {
   // LoadLocalScene and LoadSceneViaPreloading from scripts.
   lua->DoString(R"(
     ssm:LoadLocalScene(Stage("L", ""), function(p) last = p end)
+    -- An empty stage is stepped through at once: its loader is already dropped.
+    dropped = ssm.stageLoader == nil
+    ssm:OnCompleted()
   )");
+  EXPECT_TRUE(Eval<bool>(*lua, "dropped"));
   ASSERT_TRUE(StepUntilLogged("L:show"));
   EXPECT_DOUBLE_EQ(Eval<double>(*lua, "last"), 1.0);
   engine::DestroyImmediate(engine::SceneObject::Find("Transit"));
