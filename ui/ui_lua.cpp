@@ -8,6 +8,8 @@
 
 #include "engine/log/error.h"
 #include "engine/lua/lua_state.h"
+#include "engine/ui/event_data.h"
+#include "ui/behaviours/lua_behaviour.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/text/localization_components.h"
 #include "ui/text/localization_manager.h"
@@ -154,11 +156,66 @@ void BindLocalization(engine::LuaState& lua) {
       .Field("sprite", &MsgInfo::sprite);
 }
 
+// The script-bound behaviours. Handlers receive pointer events as borrowed PointerEventData.
+void BindBehaviours(engine::LuaState& lua) {
+  RegisterBehaviourTypes();
+  using engine::PointerEventData;
+  engine::LuaClass<PointerEventData>(lua, "Engine.EventSystems.PointerEventData")
+      .Field("pointerId", &PointerEventData::pointerId)
+      .Field("position", &PointerEventData::position)
+      .Field("delta", &PointerEventData::delta)
+      .Field("pressPosition", &PointerEventData::pressPosition)
+      .Field("clickCount", &PointerEventData::clickCount)
+      .Field("dragging", &PointerEventData::dragging)
+      .Property("pointerEnter", [](const PointerEventData& e) { return e.pointerEnter.Get(); })
+      .Property("pointerPress", [](const PointerEventData& e) { return e.pointerPress.Get(); })
+      .Property("pointerDrag", [](const PointerEventData& e) { return e.pointerDrag.Get(); });
+  // View's message hook is empty; panels take their notices through the script calls instead.
+  engine::LuaClass<View>(lua).Method("OnMessage", [](View&, engine::LuaRef) {});
+  using B = LuaBehaviour;
+  // An extend-event handler is a script function; the same function is listed once.
+  auto deal = [](const engine::LuaFunction& f) {
+    if (!f) throw engine::ArgumentError("UiExtendEventDeal needs a function");
+    return UiExtendEventDeal(f);
+  };
+  engine::LuaClass<B>(lua)
+      .Method("OnInit", &B::OnInit)
+      .Method("OnClose", &B::OnClose)
+      .Method("OnChangeSceneHide", &B::OnChangeSceneHide)
+      .Method("AddClick", &B::AddClick)
+      .Method("AddToggleChange", &B::AddToggleChange)
+      .Method("AddInputFieldChanged", &B::AddInputFieldChanged)
+      .Method("AddInputFieldSubmit", &B::AddInputFieldSubmit)
+      .Method("AddSliderValueChange", &B::AddSliderValueChange)
+      .Method("AddScrollderbarValueChange", &B::AddScrollderbarValueChange)
+      .Method("AddOnDown", &B::AddOnDown)
+      .Method("AddOnUp", &B::AddOnUp)
+      .Method("AddOnDrag", &B::AddOnDrag)
+      .Method("AddOnEndDrag", &B::AddOnEndDrag)
+      .Method("AddOnEnter", &B::AddOnEnter)
+      .Method("AddOnExit", &B::AddOnExit)
+      .Method("AddOnDrop", &B::AddOnDrop)
+      .Method("ClearEvent", &B::ClearEvent)
+      .Static("ExtendEventDeal", &B::ExtendEventDeal)
+      .Static("AddExtendEvent", [deal](const engine::LuaFunction& f) { B::AddExtendEvent(deal(f)); })
+      .Static("RemoveExtendEvent", [deal](const engine::LuaFunction& f) { B::RemoveExtendEvent(deal(f)); })
+      .Static("ClearExtendEvent", &B::ClearExtendEvent)
+      .Static("UiExtendEventDeal", [](const engine::LuaFunction& f) { return f; })
+      .StaticField("isQuit", &B::isQuit);
+  engine::LuaClass<LuaComponent>(lua)
+      .Static("Add", &LuaComponent::Add)
+      .Static("Get", &LuaComponent::Get)
+      .Method("AddClick", &LuaComponent::AddClick)
+      .Method("AddSelect", &LuaComponent::AddSelect)
+      .Property("table", [](const LuaComponent& c) { return c.table; });
+}
+
 }  // namespace
 
 void BindUi(engine::LuaState& lua) {
   BindMessageBox(lua);
   BindLocalization(lua);
+  BindBehaviours(lua);
 }
 
 }  // namespace Brimwick

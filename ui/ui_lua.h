@@ -3,7 +3,8 @@
 // Quillmore.MessageBox.MessageBox (with its base ModalBox) and the enumerations DialogResult and
 // MessageBoxButtons beside it; the localization table LocalizationManager with its enumeration
 // LocalizationManager.LanguageType, its sheet MultiLanguage and rows MultiLanguageData; the localization
-// components; and the toast record MsgInfo.
+// components; the toast record MsgInfo; and the script-bound behaviours Brimwick.LuaBehaviour and
+// LuaComponent with the pointer event they hand to scripts.
 
 namespace engine {
 class LuaState;

@@ -40,6 +40,7 @@ constexpr std::pair<std::string_view, std::string_view> kSimpleNames[] = {
     {"MessageBoxButtons", "Quillmore.MessageBox.MessageBoxButtons"},
     {"GameManager", "Brimwick.GameManager"},
     {"LuaHelper", "Brimwick.LuaHelper"},
+    {"LuaBehaviour", "Brimwick.LuaBehaviour"},
     {"SceneStageManager", "Brimwick.SceneStageManager"},
     {"LoadingType", "Brimwick.LoadingType"},
     {"PreLoadingScene", "Brimwick.PreLoadingScene"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
 
@@ -39,6 +40,7 @@ void Engine::Reset() {
     MainThreadQueue::Clear();
     instance_.reset();
   }
+  Input::Reset();
   for (auto& listener : ResetListeners()) listener();
 }
 
@@ -362,6 +364,8 @@ void Engine::Step(float dt) {
   clock_.realtime += dt;
   clock_.time += clock_.delta;
 
+  // Everything this frame reads (the Back key handling among them) sees one state of the input.
+  Input::Snapshot();
   MainThreadQueue::Drain();
 
   auto startPass = [this] {

@@ -2,9 +2,10 @@
 // The engine instance: owner of every scene object, the scene records, frame time, routines and delayed
 // calls, and the frame loop. One per process, reached through Engine::Get() on the main thread.
 //
-// One Step(dt): main-thread queue drained -> start pass -> fixed steps for the accumulated scaled time ->
-// scene loads advanced -> start pass for new components -> update -> delayed calls and routines ->
-// late update -> end-of-frame routines -> destruction of what was destroyed this frame -> frame count + 1.
+// One Step(dt): input snapshot -> main-thread queue drained -> start pass -> fixed steps for the accumulated
+// scaled time -> scene loads advanced -> start pass for new components -> update -> delayed calls and
+// routines -> late update -> end-of-frame routines -> destruction of what was destroyed this frame -> frame
+// count + 1.
 
 #include <functional>
 #include <memory>
@@ -32,8 +33,8 @@ struct SceneRecord {
 class Engine {
  public:
   static Engine& Get();
-  // Destroys every object (hooks run), drops scene records, routines, calls and queued work, and restarts
-  // time; the next Get() starts clean. For tests and the app's shutdown.
+  // Destroys every object (hooks run), drops scene records, routines, calls, queued work and the input
+  // state, and restarts time; the next Get() starts clean. For tests and the app's shutdown.
   static void Reset();
   // Run-wide state outside the engine (loaded bundles, say) registers its own reset once; Reset runs every
   // listener after the objects are gone, in registration order.
