@@ -83,6 +83,7 @@ TEST_F(LuaBehaviourTest, APanelTableHearsItsLifeInOrder) {
     function BagPanel.OnInit(isNew) note("OnInit:" .. tostring(isNew)) end
     function BagPanel.OnClose(...) note("OnClose:" .. select("#", ...)) end
     function BagPanel.OnChangeSceneHide() note("OnChangeSceneHide") end
+    function BagPanel.OnClick(go) note("OnClick:" .. name(go)) end
     function BagPanel.PreDestroy(go) note("PreDestroy:" .. name(go)) end
     function BagPanel.OnDestroy(go) note("OnDestroy:" .. name(go)) end
     ModelRTMgr = {}
@@ -102,6 +103,10 @@ TEST_F(LuaBehaviourTest, APanelTableHearsItsLifeInOrder) {
   )");
   lua->GetFunction("show").Call(panel);
   EXPECT_EQ(Log(), "OnInit:true OnClose:0 Clean:BagPanel OnChangeSceneHide");
+  // The click entries that scene data may bind.
+  panel->GetComponent<LuaBehaviour>()->OnClick();
+  panel->GetComponent<LuaBehaviour>()->OnClickEvent(panel);
+  EXPECT_EQ(Log(), "OnClick:nil OnClick:BagPanel");
   engine::Destroy(panel);
   Step();
   EXPECT_EQ(Log(), "PreDestroy:BagPanel unbind:true OnDestroy:BagPanel");
