@@ -23,6 +23,7 @@
 #include "foundation/role_info.h"
 #include "foundation/scene_helper.h"
 #include "foundation/server_info.h"
+#include "foundation/time_manager.h"
 #include "foundation/user_config.h"
 #include "foundation/util.h"
 
@@ -252,10 +253,48 @@ void BindSceneHelper(engine::LuaState& lua) {
       .Static("GetSceneFileList", &SceneHelper::GetSceneFileList);
 }
 
+// The server clock, local dates and their texts.
+void BindTime(engine::LuaState& lua) {
+  engine::LuaClass<DateTime>(lua, "DateTime")
+      .Property("Year", &DateTime::Year)
+      .Property("Month", &DateTime::Month)
+      .Property("Day", &DateTime::Day)
+      .Property("Hour", &DateTime::Hour)
+      .Property("Minute", &DateTime::Minute)
+      .Property("Second", &DateTime::Second)
+      .Property("Millisecond", &DateTime::Millisecond)
+      .Property("Ticks", &DateTime::Ticks100)
+      .Method("ToString", &DateTime::Format);
+  engine::LuaClass<TimeManager>(lua)
+      .StaticProperty("instance", &TimeManager::instance)
+      .Method("SetServerTime", &TimeManager::SetServerTime)
+      .Property("CurServerTotalSeconds", &TimeManager::CurServerTotalSeconds)
+      .Property("CurServerTime", &TimeManager::CurServerTime)
+      .Field("serverSecSinceStarted", &TimeManager::serverSecSinceStarted)
+      .Field("beginAppStartup", &TimeManager::beginAppStartup)
+      .Static("TotalSecondsToCurrentTime", &TimeManager::TotalSecondsToCurrentTime)
+      .Static("TotalMilliSecondsToCurrentTime", &TimeManager::TotalMilliSecondsToCurrentTime)
+      .Static("TotalMilliSeconds", &TimeManager::TotalMilliSeconds)
+      .Static("FormatDateTime", &TimeManager::FormatDateTime)
+      .Static("GetRealTimeSinceStartUp", &TimeManager::GetRealTimeSinceStartUp);
+  using TC = TimeConverter;
+  engine::LuaClass<TC>(lua, "TimeConverter")
+      .Static("ConvertIntDateTime", &TC::ConvertIntDateTime)
+      .Static("ConvertDateTimeInt", &TC::ConvertDateTimeInt)
+      .Static("ConvertDateTimeLong", &TC::ConvertDateTimeLong)
+      .Static("CovertToString", &TC::CovertToString)
+      .Static("ConvertToHoursString", &TC::ConvertToHoursString)
+      .Static("ConvertToDateString", &TC::ConvertToDateString)
+      .Static("ConvertToLogDateString", &TC::ConvertToLogDateString)
+      .Static("ConvertToDateString1", &TC::ConvertToDateString1)
+      .Static("Parse", &TC::Parse);
+}
+
 }  // namespace
 
 void BindFoundation(engine::LuaState& lua) {
   BindRecords(lua);
+  BindTime(lua);
   BindUserConfig(lua);
   BindEngineTools(lua);
   BindSceneHelper(lua);

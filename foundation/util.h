@@ -13,6 +13,7 @@
 
 namespace engine {
 class Camera;
+class Component;
 class HttpRequest;
 class SceneObject;
 class Transform;
@@ -120,6 +121,25 @@ class Util {
   // The render queue of every material of every renderer of the object and its descendants that are
   // active; those renderers' materials become their own (see engine::Renderer::GetMaterials).
   static void SetModelRenderQ(engine::SceneObject* model, int renderQ);
+
+  // --- Components below an object (defined in foundation/util_components.h; include it to call them).
+  // Nothing in the system calls them; they are not script-visible. ---
+
+  // Destroys every T of the object (at the end of the frame), adds a new T and returns it; none for no
+  // object. The transform form works on the transform's object.
+  template <typename T>
+  static T* Add(engine::SceneObject* go);
+  template <typename T>
+  static T* Add(engine::Transform* go);
+  // The T of the child at the path `subnode` below the component's transform, or none when the child has
+  // none. A missing component or child is the caller's error: engine::ArgumentError naming the path.
+  template <typename T>
+  static T* Get(engine::Component* component, std::string_view subnode);
+  // The T of the child at `subnode` below the object; none when the object or the child is missing.
+  template <typename T>
+  static T* Get(engine::SceneObject* go, std::string_view subnode);
+  template <typename T>
+  static T* Get(engine::Transform* go, std::string_view subnode);
 
   // --- Model gray and colour. ---
 

@@ -28,6 +28,7 @@
 #include "resources/pool_cache/cache_control.h"
 #include "resources/pool_cache/cache_manager.h"
 #include "resources/pool_cache/cache_pool_async.h"
+#include "resources/pool_cache/lua_cache_pool.h"
 #include "resources/resource_manager.h"
 
 namespace {
@@ -306,6 +307,12 @@ void BindCachePools(engine::LuaState& lua) {
       .Method("AddCache", &CacheManager::AddCache)
       .Method("RemoveCache", &CacheManager::RemoveCache)
       .Method("RecycleAll", &CacheManager::RecycleAll);
+
+  // The scripts' object pool; the instance belongs to the run, scripts borrow it.
+  engine::LuaClass<LuaCachePool>(lua)
+      .StaticProperty("cache", [] { return LuaCachePool::cache(); })
+      .Method("DestroyFromLua", &LuaCachePool::DestroyFromLua)
+      .Static("LoadPrefabDynamical", &LuaCachePool::LoadPrefabDynamical);
 }
 
 }  // namespace

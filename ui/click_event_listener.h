@@ -41,6 +41,11 @@ class ClickEventListener : public engine::Component,
   void SetPointerExitHandler(Handler handler) { Add(mOnPointerExitHandler, std::move(handler)); }
   // Empties all six lists.
   void ClearEvent();
+  // How many handlers the six lists hold together.
+  std::size_t HandlerCount() const {
+    return mClickedHandler.size() + mDoubleClickedHandler.size() + mOnPointerDownHandler.size() +
+           mOnPointerUpHandler.size() + mOnPointerEnterHandler.size() + mOnPointerExitHandler.size();
+  }
   // Between a press and its release.
   bool IsPressd() const { return mIsPressed; }
 

@@ -12,6 +12,7 @@
 #include "engine/ui/event_data.h"
 #include "ui/delay_components.h"
 #include "ui/dialogs/bubble.h"
+#include "ui/behaviours/lua_behaviour.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/notify_text.h"
 #include "ui/dialogs/repeat_list_view.h"
@@ -320,6 +321,49 @@ void BindFeedback(engine::LuaState& lua) {
   engine::LuaClass<DelayEnable>{lua};
 }
 
+// The script-bound behaviours; their handlers receive pointer events as borrowed PointerEventData.
+void BindBehaviours(engine::LuaState& lua) {
+  RegisterBehaviourTypes();
+  // View's message hook is empty; panels take their notices through the script calls instead.
+  engine::LuaClass<View>(lua).Method("OnMessage", [](View&, engine::LuaRef) {});
+  using B = LuaBehaviour;
+  // An extend-event handler is a script function; the same function is listed once.
+  auto deal = [](const engine::LuaFunction& f) {
+    if (!f) throw engine::ArgumentError("UiExtendEventDeal needs a function");
+    return UiExtendEventDeal(f);
+  };
+  engine::LuaClass<B>(lua)
+      .Method("OnInit", &B::OnInit)
+      .Method("OnClose", &B::OnClose)
+      .Method("OnChangeSceneHide", &B::OnChangeSceneHide)
+      .Method("AddClick", &B::AddClick)
+      .Method("AddToggleChange", &B::AddToggleChange)
+      .Method("AddInputFieldChanged", &B::AddInputFieldChanged)
+      .Method("AddInputFieldSubmit", &B::AddInputFieldSubmit)
+      .Method("AddSliderValueChange", &B::AddSliderValueChange)
+      .Method("AddScrollderbarValueChange", &B::AddScrollderbarValueChange)
+      .Method("AddOnDown", &B::AddOnDown)
+      .Method("AddOnUp", &B::AddOnUp)
+      .Method("AddOnDrag", &B::AddOnDrag)
+      .Method("AddOnEndDrag", &B::AddOnEndDrag)
+      .Method("AddOnEnter", &B::AddOnEnter)
+      .Method("AddOnExit", &B::AddOnExit)
+      .Method("AddOnDrop", &B::AddOnDrop)
+      .Method("ClearEvent", &B::ClearEvent)
+      .Static("ExtendEventDeal", &B::ExtendEventDeal)
+      .Static("AddExtendEvent", [deal](const engine::LuaFunction& f) { B::AddExtendEvent(deal(f)); })
+      .Static("RemoveExtendEvent", [deal](const engine::LuaFunction& f) { B::RemoveExtendEvent(deal(f)); })
+      .Static("ClearExtendEvent", &B::ClearExtendEvent)
+      .Static("UiExtendEventDeal", [](const engine::LuaFunction& f) { return f; })
+      .StaticField("isQuit", &B::isQuit);
+  engine::LuaClass<LuaComponent>(lua)
+      .Static("Add", &LuaComponent::Add)
+      .Static("Get", &LuaComponent::Get)
+      .Method("AddClick", &LuaComponent::AddClick)
+      .Method("AddSelect", &LuaComponent::AddSelect)
+      .Property("table", [](const LuaComponent& c) { return c.table; });
+}
+
 }  // namespace
 
 void BindUi(engine::LuaState& lua) {
@@ -330,6 +374,7 @@ void BindUi(engine::LuaState& lua) {
   BindTweens(lua);
   BindListeners(lua);
   BindFeedback(lua);
+  BindBehaviours(lua);
 }
 
 }  // namespace Brimwick

@@ -1,6 +1,7 @@
 #include "core/scenes/scenes_lua.h"
 
 #include "core/scenes/external_texture_reader.h"
+#include "core/scenes/pre_loading_scene.h"
 #include "core/scenes/update_scene.h"
 #include "engine/lua/lua_state.h"
 
@@ -21,6 +22,14 @@ void BindScenes(engine::LuaState& lua) {
   engine::LuaClass<PreLoginScene>(lua)
       .StaticProperty("Instance", [] { return PreLoginScene::Instance(); })
       .Field("logImg", &PreLoginScene::logImg);
+
+  // The scene fields (loadingCanvas, backImage, canvas, logo18Image) come with the type's description.
+  engine::LuaClass<PreLoadingScene>(lua)
+      .StaticField("inPreloading", &PreLoadingScene::inPreloading)
+      .StaticField("prealoadingTips", &PreLoadingScene::prealoadingTips)
+      .StaticField("loadingPanel", &PreLoadingScene::loadingPanel)
+      .Static("DestroySelf", &PreLoadingScene::DestroySelf)
+      .Field("processAction", &PreLoadingScene::processAction);
 
   engine::LuaClass<ExternalTextureReader>(lua)
       .Static("GetInstance", [] { return ExternalTextureReader::GetInstance(); })

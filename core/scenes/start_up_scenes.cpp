@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "core/scenes/pre_loading_scene.h"
 #include "core/scenes/start_scene.h"
 #include "core/scenes/update_scene.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "engine/scene/scenes.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/raw_image.h"
 #include "view/screen_resolution.h"
 
 namespace Brimwick {
@@ -46,9 +48,29 @@ void BuildCanvasScene(const char* name) {
   root->SetActive(true);
 }
 
+// The transit scene: the root "PreLoading" with its behaviour, and under it the loading canvas (kept across
+// loads once the scene starts) with the loading picture and the 18+ logo.
+void BuildPreLoadingScene() {
+  engine::SceneObject* root = engine::SceneObject::Create("PreLoading");
+  root->SetActive(false);
+  engine::SceneObject* canvasObject = engine::SceneObject::Create("LoadingCanvas", root->GetTransform());
+  auto* canvas = canvasObject->AddComponent<engine::Canvas>();
+  canvas->renderMode = engine::RenderMode::ScreenSpaceCamera;
+  engine::SceneObject* back = engine::SceneObject::Create("BackImage", canvasObject->GetTransform());
+  auto* backImage = back->AddComponent<engine::RawImage>();
+  engine::SceneObject* logo = engine::SceneObject::Create("Logo18", canvasObject->GetTransform());
+  auto* scene = root->AddComponent<PreLoadingScene>();
+  scene->loadingCanvas = canvasObject;
+  scene->canvas = canvas;
+  scene->backImage = backImage;
+  scene->logo18Image = logo;
+  root->SetActive(true);
+}
+
 }  // namespace
 
 void RegisterStartUpScenes() {
+  engine::Scenes::Register(std::string(StartUpScenes::PreLoading), BuildPreLoadingScene);
   engine::Scenes::Register(std::string(StartUpScenes::Start), BuildStartScene);
   engine::Scenes::Register(std::string(StartUpScenes::Update),
                            [] { BuildCanvasScene<UpdateScene>("UpdateScene"); });

@@ -2,7 +2,12 @@
 
 #include <string>
 
+#include "core/core_types.h"
+#include "core/scenes/pre_loading_scene.h"
 #include "core/scenes/start_up_scenes.h"
+#include "core/startup/escape_quit.h"
+#include "core/startup/game_manager.h"
+#include "core/startup/scene_stage_manager.h"
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
@@ -10,10 +15,24 @@
 #include "ui/ui_types.h"
 
 namespace Brimwick {
+namespace {
+
+// The start-up composition's managers and behaviours, for templates, scene data and scripts to name.
+void RegisterStartUpTypes() {
+  engine::TypeRegistry::Register<GameManager>();
+  engine::TypeRegistry::Register<SceneStageManager>();
+  engine::TypeRegistry::Register<EscapeQuit>();
+  engine::TypeRegistry::Register<ASceneLoadingTransition>();
+  engine::TypeRegistry::Register<PreLoadingScene>();
+}
+
+}  // namespace
 
 bool BootApplication() {
   InstallStartUpServices();
   Quillmore::Resources::RegisterTypes();
+  RegisterCoreTypes();
+  RegisterStartUpTypes();
   // Hero model templates carry pose players and timelines; the fight manager offers every registered type
   // to the skill-event registry when it is made.
   Zal::Skill::RegisterSkillEventTypes();

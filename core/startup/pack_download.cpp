@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "core/constants.h"
-#include "engine/log/error.h"
 #include "engine/core/time.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/web_request.h"
 #include "engine/platform/atomic_file.h"

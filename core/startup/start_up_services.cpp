@@ -6,12 +6,14 @@
 #include "core/constants.h"
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
+#include "core/sound_manager.h"
 #include "core/startup/lua_bindings.h"
 #include "core/startup/start_up_command.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/notices.h"
 #include "foundation/util.h"
 #include "network/network_scripts.h"
+#include "resources/resource_manager.h"
 #include "ui/dialogs/notice_boxes.h"
 #include "ui/screen_resolution_reads.h"
 #include "view/screen_resolution.h"
@@ -28,6 +30,9 @@ void InstallStartUpServices() {
                                              sr->designHeight, sr->bangOffset};
   });
   AppFacade::SetStartUpCommand(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
+  SoundManager::SetClipLoader([](engine::SceneObject* owner, std::string name, std::string extension) {
+    return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
+  });
   PlotFacade::SetPlotStartUpCommand(CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
   LuaManager::SetStateHooks({
       .bind = &BindAll,

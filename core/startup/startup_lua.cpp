@@ -1,11 +1,86 @@
 #include "core/startup/startup_lua.h"
 
+#include "core/sound_manager.h"
 #include "core/startup/game_manager.h"
+#include "core/startup/lua_helper.h"
+#include "core/startup/scene_loading_transition.h"
+#include "core/startup/scene_stage_manager.h"
+#include "core/timer_manager.h"
 #include "engine/lua/lua_state.h"
+#include "engine/render/camera.h"
+#include "network/network_manager.h"
 
 namespace Brimwick {
 
+namespace {
+
+void BindLuaHelper(engine::LuaState& lua) {
+  // A type as scripts see it: its names.
+  engine::LuaClass<engine::TypeInfo>(lua, "Engine.TypeInfo")
+      .Property("FullName", [](const engine::TypeInfo& t) { return t.FullName(); })
+      .Property("Name", [](const engine::TypeInfo& t) { return t.Name(); });
+  using engine::LuaOverload;
+  using engine::SceneObject;
+  using engine::Vector3;
+  engine::LuaClass<LuaHelper>(lua, "Brimwick.LuaHelper")
+      .Static("GetNetManager", &LuaHelper::GetNetManager)
+      .Static("GetSoundManager", &LuaHelper::GetSoundManager)
+      .Static("GetTimerManager", &LuaHelper::GetTimerManager)
+      .Static("GetGameManager", &LuaHelper::GetGameManager)
+      .Static("GetSceneManager", &LuaHelper::GetSceneManager)
+      .Static("GetType", &LuaHelper::GetType)
+      .Static("Action", &LuaHelper::Action)
+      .Static("OnCallLuaFunc", &LuaHelper::OnCallLuaFunc)
+      .Static("OnJsonCallFunc", &LuaHelper::OnJsonCallFunc)
+      .Static("UIToWorldPoint", &LuaHelper::UIToWorldPoint)
+      .Static("WorldToUIPoint", LuaOverload<SceneObject*, Vector3>(&LuaHelper::WorldToUIPoint))
+      .Static("WorldToUIPoint",
+              LuaOverload<engine::Camera*, SceneObject*, Vector3>(&LuaHelper::WorldToUIPoint))
+      .Static("UIToLocalPoint", &LuaHelper::UIToLocalPoint);
+}
+
+// Scene stages: a stage is a script table; CallFunction passes up to three values after it.
+void BindStages(engine::LuaState& lua) {
+  engine::LuaEnum<LoadingType>(lua, "Brimwick.LoadingType")
+      .Value("normal", LoadingType::normal)
+      .Value("wulindahui", LoadingType::wulindahui)
+      .Value("k3v3", LoadingType::k3v3);
+  using S = SceneStageManager;
+  using engine::LuaRef;
+  using engine::LuaTable;
+  using std::string;
+  engine::LuaClass<S>(lua)
+      .Method("LoadScene", &S::LoadScene)
+      .Method("LoadLocalScene", &S::LoadLocalScene)
+      .Method("LoadSceneViaPreloading", &S::LoadSceneViaPreloading)
+      .Method("LoadChunkScene", &S::LoadChunkScene)
+      .Method("OnCompleted", &S::OnCompleted)
+      .Static("CallFunction", [](const LuaTable& t, const string& f) { S::CallFunction(t, f); })
+      .Static("CallFunction", [](const LuaTable& t, const string& f, LuaRef a) { S::CallFunction(t, f, a); })
+      .Static("CallFunction",
+              [](const LuaTable& t, const string& f, LuaRef a, LuaRef b) { S::CallFunction(t, f, a, b); })
+      .Static("CallFunction", [](const LuaTable& t, const string& f, LuaRef a, LuaRef b,
+                                 LuaRef c) { S::CallFunction(t, f, a, b, c); })
+      .StaticField("loadingType", &S::loadingType)
+      .Property("curStage", [](const S& s) { return s.curStage(); })
+      .Property("stageLoader", [](const S& s) { return s.stageLoader(); })
+      .Property("NextSceneName", [](const S& s) { return s.NextSceneName(); });
+
+  // The loading routines start on the transition component itself.
+  using T = ASceneLoadingTransition;
+  engine::LuaClass<T>(lua)
+      .Method("OnLoading", [](T& t) { t.StartRoutine(t.OnLoading()); })
+      .Method("OnChunkBaseLoading", [](T& t) { t.StartRoutine(t.OnChunkBaseLoading()); })
+      .Property(
+          "ProcessAction", [](const T& t) { return t.ProcessAction; },
+          [](T& t, std::function<void(float)> action) { t.ProcessAction = std::move(action); });
+}
+
+}  // namespace
+
 void BindStartUp(engine::LuaState& lua) {
+  BindLuaHelper(lua);
+  BindStages(lua);
   engine::LuaClass<GameManager>(lua)
       .Method("RegisterHandlers", &GameManager::RegisterHandlers)
       .StaticField("localVersion", &GameManager::localVersion)

@@ -1,5 +1,5 @@
 #pragma once
-// The start-up composition's script-visible classes: the game manager Brimwick.GameManager.
+// The start-up composition's script-visible classes: the game manager and the script helpers.
 
 namespace engine {
 class LuaState;

@@ -1,6 +1,6 @@
 #pragma once
 // Audio clips. No sound is played here: a clip is its length, channel count and sample rate, read from a
-// RIFF WAVE file's header; the samples themselves are not kept.
+// RIFF WAVE file's header or decoded from an Ogg Vorbis stream; the samples themselves are not kept.
 
 #include <cstdint>
 #include <span>
@@ -22,6 +22,11 @@ class AudioClip : public Asset {
   // Reads a RIFF WAVE file (PCM or IEEE float, any sample size): the format chunk's channels and rate and
   // the data chunk's length. FormatError naming `what` when the bytes are no such file.
   static std::shared_ptr<AudioClip> FromWave(std::span<const std::uint8_t> bytes, const std::string& what);
+  // Reads an Ogg Vorbis stream: its channels and rate from the headers and its length from the last
+  // page's sample position. FormatError naming `what` when the bytes are no such stream.
+  static std::shared_ptr<AudioClip> FromOgg(std::span<const std::uint8_t> bytes, const std::string& what);
+  // FromOgg for bytes that begin with an Ogg page ("OggS"), else FromWave.
+  static std::shared_ptr<AudioClip> Decode(std::span<const std::uint8_t> bytes, const std::string& what);
 
   // Seconds: samples / frequency; 0 for an empty clip.
   float Length() const {

@@ -213,8 +213,8 @@ options for FOLDER bundles:
                        (default: by extension)
   --ext .EXT=TYPE      files ending in .EXT are TYPE (repeatable; defaults: .txt .json .xml .csv .lua
                        .ini .conf .md text, .prefab template, .png .jpg .jpeg texture, .sprites sprite,
-                       .scene scene, .ttf .otf font, .shader shader, .mat material, .wav audio, .asset
-                       data, .skeleton skeleton, .qvani poseclip, everything else bytes); without --type a
+                       .scene scene, .ttf .otf font, .shader shader, .mat material, .wav .ogg audio,
+                       .asset data, .skeleton skeleton, .qvani poseclip, everything else bytes); without --type a
                        file NAME.QVAni.json is a pose clip's text form, packed as NAME.QVAni
   --scramble-entries   combine every entry's bytes with the script mask
   --scramble           combine the whole bundle file with the script mask

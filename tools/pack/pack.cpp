@@ -72,7 +72,7 @@ AssetType DefaultType(std::string_view ext) {
       {".sprites", AssetType::Sprite}, {".scene", AssetType::Scene},   {".ttf", AssetType::Font},
       {".otf", AssetType::Font},       {".shader", AssetType::Shader}, {".mat", AssetType::Material},
       {".wav", AssetType::Audio},      {".asset", AssetType::Data},    {".skeleton", AssetType::Skeleton},
-      {".qvani", AssetType::PoseClip},
+      {".qvani", AssetType::PoseClip}, {".ogg", AssetType::Audio},
   };
   auto it = types.find(ext);
   return it == types.end() ? AssetType::Bytes : it->second;

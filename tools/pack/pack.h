@@ -39,7 +39,7 @@ struct FolderOptions {
 engine::AssetType TypeOf(std::string_view fileName, const FolderOptions& options);
 // The default type of an extension (lower case, with its dot): text for .txt .json .xml .csv .lua .ini
 // .conf .md; template .prefab; texture .png .jpg .jpeg; sprite .sprites; scene .scene; font .ttf .otf;
-// shader .shader; material .mat; audio .wav; data .asset; skeleton .skeleton; poseclip .qvani; bytes for
+// shader .shader; material .mat; audio .wav .ogg; data .asset; skeleton .skeleton; poseclip .qvani; bytes for
 // everything else.
 engine::AssetType DefaultType(std::string_view extension);
 

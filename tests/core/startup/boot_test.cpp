@@ -11,6 +11,7 @@
 
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
+#include "core/sound_manager.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "support/http_test_server.h"
@@ -79,6 +80,18 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
   // The language step followed the scripts: the sample's sheet came out of its bundle in the data folder.
   EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "LocalizationManager.GetLocalText('GAME_TITLE')"),
             "zr5 样例");
+  // After Main the scripts played a sound from the sample's sound bundle and started a one-second timer.
+  const auto timerFired = [&] { return log.Contains(engine::LogLevel::Log, "zr5 sample: a second later"); };
+  bool played = false;
+  for (int i = 0; i < 60 && !timerFired(); ++i) {
+    engine::Engine::Get().Step(1.0f / 30);
+    AudioDataPtr click;
+    if (auto* sound = AppFacade::Instance().GetManager<SoundManager>())
+      played =
+          played || (sound->Sounds().TryGetValue("Sound/ui/button-down.ogg", click) && click->IsPlaying());
+  }
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(timerFired());
   engine::Engine::Reset();
 }
 

@@ -73,7 +73,7 @@ TEST_F(PackTest, TypesComeFromTheExtensionOrTheOptions) {
       {".prefab", AssetType::Template},   {".jpeg", AssetType::Texture}, {".sprites", AssetType::Sprite},
       {".scene", AssetType::Scene},       {".otf", AssetType::Font},     {".shader", AssetType::Shader},
       {".mat", AssetType::Material},      {".wav", AssetType::Audio},    {".asset", AssetType::Data},
-      {".skeleton", AssetType::Skeleton}, {".bytes", AssetType::Bytes},  {".ogg", AssetType::Bytes},
+      {".skeleton", AssetType::Skeleton}, {".bytes", AssetType::Bytes},  {".ogg", AssetType::Audio},
       {".qvani", AssetType::PoseClip},
   };
   for (const auto& [ext, type] : defaults) EXPECT_EQ(DefaultType(ext), type) << ext;

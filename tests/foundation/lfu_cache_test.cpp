@@ -1,4 +1,4 @@
-#include "resources/lfu_cache.h"
+#include "foundation/lfu_cache.h"
 
 #include <gtest/gtest.h>
 
