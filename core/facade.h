@@ -201,6 +201,8 @@ class PlotFacade : public AppFacade {
   void InitFramework() override;
 
  private:
+  static void ResetWithTheEngine();
+
   static inline std::unique_ptr<PlotFacade> _instance;
   static inline std::optional<CommandType> plotStartUpCommand_;
 };

@@ -5,6 +5,7 @@
 
 #include "core/core_lua.h"
 #include "engine/asset/resources.h"
+#include "engine/core/engine.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_modules.h"
 #include "engine/protobuf/pb_lua.h"
@@ -17,6 +18,9 @@ namespace {
 
 LuaManager::StateHooks& Hooks() {
   static LuaManager::StateHooks hooks;
+  // The hooks belong to the run whose start-up installed them.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { hooks = {}; }), true);
+  (void)resetRegistered;
   return hooks;
 }
 

@@ -1,5 +1,7 @@
 #include "engine/ui/text.h"
 
+#include "engine/core/engine.h"
+
 namespace engine {
 namespace {
 // Main thread only, like every UI object.
@@ -16,5 +18,12 @@ Handle<Font> SharedUiFont::Get() {
 void SharedUiFont::Set(const Handle<Font>& font) {
   Slot() = font;
 }
+
+namespace {
+
+// The shared font is set anew by the run that needs it.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Slot() = nullptr; }), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -31,6 +31,15 @@
 
 std::string CenterServerManager::AccountSignKey = ZR5_ACCOUNT_SIGN_KEY;
 
+namespace {
+
+// Settings a run replaced go with the run: an engine reset gives them their initial values.
+[[maybe_unused]] const bool kSettingsRestoredAtReset =
+    engine::RestoreAtReset(CenterServerManager::AccountSignKey, CenterServerManager::DefaultAccountUrl,
+                           CenterServerManager::DefaultCdnUrl);
+
+}  // namespace
+
 namespace network_detail {
 
 // One sending of an account request: a GET on a thread of its own, polled by the main thread, which also

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -145,5 +146,9 @@ class MessageBox : public ModalBox {
   bool closing_ = false;
   bool closed_ = false;
 };
+
+// Settings a run changed go with the run: an engine reset gives them their initial values.
+inline const bool kMessageBoxRestoredAtReset = engine::RestoreAtReset(
+    MessageBox::PrefabResourceName, MessageBox::Localize, MessageBox::LocalizeTitleAndMessage);
 
 }  // namespace Quillmore::MessageBox

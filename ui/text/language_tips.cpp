@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "engine/asset/builtin_resources.h"
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -15,6 +16,9 @@ using Json = nlohmann::json;
 
 std::unordered_map<std::string, std::string>& languageTable() {
   static std::unordered_map<std::string, std::string> table;
+  // The tips belong to the run that loaded them.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { table.clear(); }), true);
+  (void)resetRegistered;
   return table;
 }
 

@@ -60,6 +60,7 @@ class ObjectTemplateTest : public ::testing::Test {
   void SetUp() override {
     RegisterEngineTypes();
     TypeRegistry::Register<Probe>();
+    Probe::created = 0;
   }
   void TearDown() override { Engine::Reset(); }
 };
