@@ -175,7 +175,8 @@ class AppFacade : public Facade {
   // The command that "StartUp" runs. It adds the managers of every library, so the start-up composition
   // above this library supplies it, before the facade starts; until then "StartUp" reaches nothing.
   static void SetStartUpCommand(CommandType command);
-  // Sends "StartUp" and removes its command, so start-up runs once per process.
+  // Sends "StartUp" and removes its command, so start-up runs once per run (an engine reset starts a new
+  // run, which supplies its command again).
   void StartUp();
 
  protected:
