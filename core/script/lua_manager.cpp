@@ -41,9 +41,13 @@ void LuaManager::InitStart(std::function<void()> onInitComplete) {
   Init();
   InitLuaPath();
   auto completion = std::make_shared<std::function<void()>>(std::move(onInitComplete));
-  InitLuaBundle([this, completion] {
-    StartMain();
-    StartLooper();
+  engine::Handle<LuaManager> self(this);
+  InitLuaBundle([self, completion] {
+    // The bundle routine dies with this component; a completion that outlives it does nothing.
+    LuaManager* manager = self.Get();
+    if (!manager) return;
+    manager->StartMain();
+    manager->StartLooper();
     // A second completion does nothing.
     if (auto done = std::exchange(*completion, nullptr)) done();
   });

@@ -296,7 +296,11 @@ void CenterServerManager::GetCdnData(std::string_view curVersion,
   DebugLog(fmt::format("获取cdn数据: {}, 请求cdnUrl: {}", query.Text(), cdnUrl));
   HttpRequest(
       cdnUrl, query.Text(),
-      [this, callback = std::move(callback)](const std::string& result) { OnCdnReply(result, callback); }, 0);
+      [self = engine::Handle<CenterServerManager>(this),
+       callback = std::move(callback)](const std::string& result) {
+        if (CenterServerManager* manager = self.Get()) manager->OnCdnReply(result, callback);
+      },
+      0);
 }
 
 void CenterServerManager::OnCdnReply(

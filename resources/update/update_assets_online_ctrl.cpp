@@ -523,10 +523,15 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
               job->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
               ++totalExtractCount;
               extractFiles.push_back(name);
+              // The controller lives as long as the process; the run number is the owner's token, so a
+              // job that finishes after an engine reset leaves the next run's lists alone.
+              const std::uint64_t run = updateRun_;
               engine::WorkItemPool::QueueShared(
-                  [this, job] {
+                  [this, run, job] {
                     job->ExecuteThreadedWork();
-                    engine::MainThreadQueue::Enqueue([this, job] { onExtractDone(*job); });
+                    engine::MainThreadQueue::Enqueue([this, run, job] {
+                      if (updateRun_ == run) onExtractDone(*job);
+                    });
                   },
                   engine::WorkItemPriority::Normal);
             }
