@@ -10,6 +10,7 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 
 namespace engine {
@@ -108,5 +109,18 @@ void InjectWriteFailure(int errorNumber, int writesBefore) {
   injected.error = errorNumber;
   injected.writesBefore = writesBefore;
 }
+
+namespace {
+
+// A failure injected and never struck goes with the run that injected it.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] {
+                                                  InjectedFailure& injected = Injected();
+                                                  std::lock_guard lock(injected.mutex);
+                                                  injected.error = 0;
+                                                  injected.writesBefore = 0;
+                                                }),
+                                                true);
+
+}  // namespace
 
 }  // namespace engine

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
@@ -37,6 +38,10 @@ std::mutex& SettingsMutex() {
 
 ResumingDownloadSettings& CurrentSettings() {
   static ResumingDownloadSettings settings;
+  // Settings a run changed go with the run.
+  static const bool resetRegistered =
+      (engine::Engine::AddResetListener(&ResumingDownloadSettings::Reset), true);
+  (void)resetRegistered;
   return settings;
 }
 

@@ -90,23 +90,44 @@ float Fraction(std::int64_t done, std::int64_t total, bool finished = false) {
 
 UpdateAssetsOnlineCtrl& UpdateAssetsOnlineCtrl::Instance() {
   static UpdateAssetsOnlineCtrl instance;
+  // First use in this run (the process's, or since an engine reset) shows the run's bar.
+  if (!instance.barShown_) {
+    instance.barShown_ = true;
+    // The percentage part hides only on iOS SDK builds, which this platform never is.
+    const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
+    instance.bar = Notices::ShowProgressBar(false, proshow);
+  }
   return instance;
 }
 
 UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
-  // The percentage part hides only on iOS SDK builds, which this platform never is.
-  const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
-  bar = Notices::ShowProgressBar(false, proshow);
-  // An engine reset ends every routine and object a run relies on: the run ends with them.
+  // An engine reset ends every routine and object a run relies on: the run ends with them, and the next
+  // run starts as the first did. The controller itself lives as long as the process.
   engine::Engine::AddResetListener([this] {
     ++updateRun_;
     resumingUpdates.clear();
     updateRunning_ = false;
     bar = nullptr;
+    barShown_ = false;
+    downloadFiles.clear();
+    extractFiles.clear();
+    downloadErrorFiles.clear();
+    extractLeftFiles.clear();
+    curSingleStreamingIndex = 0;
+    totalSingleStreamingCount = 0;
+    totalExtractCount = 0;
+    totalSize = 0;
+    downloadedSize = 0;
+    onExtractFinish.Clear();
+    onUpdateFinish.Clear();
+    filesText.clear();
   });
 }
 
 void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
+  // The host belongs to the run that set it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { host_ = nullptr; }), true);
+  (void)resetRegistered;
   host_ = host;
 }
 
@@ -502,10 +523,15 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
               job->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
               ++totalExtractCount;
               extractFiles.push_back(name);
+              // The controller lives as long as the process; the run number is the owner's token, so a
+              // job that finishes after an engine reset leaves the next run's lists alone.
+              const std::uint64_t run = updateRun_;
               engine::WorkItemPool::QueueShared(
-                  [this, job] {
+                  [this, run, job] {
                     job->ExecuteThreadedWork();
-                    engine::MainThreadQueue::Enqueue([this, job] { onExtractDone(*job); });
+                    engine::MainThreadQueue::Enqueue([this, run, job] {
+                      if (updateRun_ == run) onExtractDone(*job);
+                    });
                   },
                   engine::WorkItemPriority::Normal);
             }

@@ -220,6 +220,25 @@ TEST_F(GameManagerTest, WithTheUpdateSwitchOffNoFileListIsRequested) {
   EXPECT_FALSE(Requested("/content/"));
 }
 
+// The script start leaves its progress report with the Lua manager, which outlives the game manager: a
+// later start of the Lua manager reports to nobody once the game manager is gone, and runs its scripts.
+TEST_F(GameManagerTest, TheLuaManagerStartsAgainAfterTheGameManagerThatStartedItIsGone) {
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  ASSERT_TRUE(lua->bundleProgress);
+  engine::Destroy(Game());
+  engine::Engine::Get().Step(0.0f);
+  ASSERT_EQ(Game(), nullptr);
+  ASSERT_EQ(lua->mainLua(), nullptr) << "the game manager's end closes the scripts";
+
+  bool started = false;
+  lua->InitStart([&] { started = true; });
+  ASSERT_TRUE(StepUntil([&] { return started; }));
+  EXPECT_EQ(Order(), "Main");
+}
+
 TEST_F(GameManagerTest, ASecondRestartDuringTheFirstsWaitsStartsOver) {
   Package();
   Boot();
