@@ -190,7 +190,8 @@ TEST_F(GameManagerTest, ANewerDataFolderIsNotExtractedAndIsUpdated) {
   Package();
   Extracted("100");
   GameManager::localVersion = 120;
-  content.Put("/content/Android/files.txt", "");
+  // One line that is never downloaded: nothing to fetch.
+  content.Put("/content/Android/files.txt", "never.txt|" + std::string(32, 'a') + "|1|AssetType:3\n");
   Boot();
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
   EXPECT_EQ(package.DataText("local.txt"), "kept by the data folder");
@@ -451,6 +452,19 @@ TEST_F(UpdateTest, AFileListThatDoesNotComeStartsTheGameWithTheLocalFiles) {
   Boot();
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
   EXPECT_FALSE(package.HasData("files.txt"));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// An empty list (a server that answered with no body, or only blank lines) is a list that did not come:
+// the game starts with the local files and the stored list stays as it was.
+TEST_F(UpdateTest, AnEmptyFileListIsAFailedFetchAndKeepsTheStoredList) {
+  package.PutData("files.txt", "kept.txt|" + Md5("kept") + "|4\n");
+  content.Put("/content/Android/files.txt", "\n \r\n\n");
+  engine::LogCapture log;
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("files.txt"), "kept.txt|" + Md5("kept") + "|4\n");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is empty"));
   EXPECT_TRUE(BoxTexts().empty());
 }
 

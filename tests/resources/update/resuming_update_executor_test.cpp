@@ -218,22 +218,20 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     std::int64_t listedSize;
     std::function<bool(HttpExchange&)> script;  // none: serve the file
     std::string tmp;                            // what an earlier run left
-    bool atOnce;                                // ends before ExecuteThreadedWork returns
     std::size_t requests;
   };
   const std::string content = Prose(3000);
   const std::vector<Case> cases = {
-      {"HEAD refused", "a/missing.bin", 0, [](HttpExchange& x) { return x.Respond(404), true; }, "", false,
-       1},
-      {"HEAD dropped", "a/dropped.bin", 0, [](HttpExchange& x) { return x.Drop(), true; }, "", false, 1},
+      {"HEAD refused", "a/missing.bin", 0, [](HttpExchange& x) { return x.Respond(404), true; }, "", 1},
+      {"HEAD dropped", "a/dropped.bin", 0, [](HttpExchange& x) { return x.Drop(), true; }, "", 1},
       {"a zero-byte file", "a/empty.bin", 0, [](HttpExchange& x) { return ServeContent(x, ""), true; }, "",
-       true, 1},
-      {"longer than listed", "a/long.bin", 2999, nullptr, "", false, 1},
-      {"temporary file longer than the file", "a/stale.bin", 0, nullptr, std::string(3001, 's'), false, 1},
-      {"a name leaving the folder", "../escape.bin", 0, nullptr, "", false, 0},
-      {"an absolute name", "/etc/escape.bin", 0, nullptr, "", false, 0},
-      {"a backslash", "a\\escape.bin", 0, nullptr, "", false, 0},
-      {"a dot segment", "a/./b.bin", 0, nullptr, "", false, 0},
+       1},
+      {"longer than listed", "a/long.bin", 2999, nullptr, "", 1},
+      {"temporary file longer than the file", "a/stale.bin", 0, nullptr, std::string(3001, 's'), 1},
+      {"a name leaving the folder", "../escape.bin", 0, nullptr, "", 0},
+      {"an absolute name", "/etc/escape.bin", 0, nullptr, "", 0},
+      {"a backslash", "a\\escape.bin", 0, nullptr, "", 0},
+      {"a dot segment", "a/./b.bin", 0, nullptr, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,7 +241,7 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     const std::size_t before = server_.Server().RequestCount();
     auto run = Make(c.name, Md5(content), c.listedSize);
     run->executor->ExecuteThreadedWork();
-    EXPECT_EQ(run->workDone, c.atOnce ? 1 : 0);
+    EXPECT_EQ(run->workDone, 0) << "the length query runs on the pool";
     ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
     for (int i = 0; i < 3; ++i) engine::Engine::Get().Step(0.01f);
     EXPECT_EQ(run->workDone, 1);
@@ -254,6 +252,9 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
     EXPECT_EQ(server_.Server().RequestCount() - before, c.requests) << "only the length query, if any";
     EXPECT_FALSE(std::filesystem::exists(Data(c.name)));
+    if (c.tmp.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(Data(c.name + ".tmp"))) << "no empty temporary file is left";
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(Data("a/stale.bin.tmp"))) << "deleted, never read";
   EXPECT_FALSE(std::filesystem::exists(package_.PersistentPath() / "escape.bin.tmp"));
