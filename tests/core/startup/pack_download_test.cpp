@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/log/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/device.h"
 #include "engine/thread/work_item_pool.h"
@@ -198,6 +198,28 @@ TEST_F(PackDownloadTest, AFileThatNeverVerifiesEndsAfterFourPassesWithTheErrorFl
   EXPECT_EQ(package.DataText("pack/good.txt"), "good");
   // Each failed check reported the progress anew from 0.
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0), 3);
+}
+
+// A compressed pack file that unwraps to other bytes than listed never takes the place of the bundle
+// there, which the bundle manager may have open: it stays byte-exact until the completion check.
+TEST_F(PackDownloadTest, ABadCompressedPackFileLeavesTheOldBundleByteExact) {
+  const std::string listed = zr5::test::Prose(4000);
+  package.PutData("pack/model.ab", "the old bundle");
+  Pack("pack/model.ab", zr5::test::ZstdCompress(zr5::test::Prose(4001)), listed, 0);
+  pack->StartPackPass();
+  bool alwaysOld = true;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        if (package.HasData("pack/model.ab"))
+          alwaysOld = alwaysOld && package.DataText("pack/model.ab") == "the old bundle";
+        return pack->totalExtractCount == 1 && pack->extractFiles.empty();
+      },
+      0.01f));
+  EXPECT_TRUE(alwaysOld);
+  EXPECT_EQ(package.DataText("pack/model.ab"), "the old bundle");
+  EXPECT_FALSE(package.HasData("pack/model.ab.new"));
+  EXPECT_NE(CustomPrefs::GetString("pack/model.ab_md5"), Md5(zr5::test::Prose(4001)));
+  EXPECT_TRUE(downloaded.empty());
 }
 
 // Only a full device is told to the player, by the error code the unwrap job reports.

@@ -141,9 +141,10 @@ TEST_F(ResumingUpdateExecutorTest, AnInterruptedDownloadContinuesFromItsTemporar
     });
     auto first = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
     first->executor->ExecuteThreadedWork();
-    ASSERT_TRUE(StepUntil([&] { return FileLength(tmp) == cut; }));
+    ASSERT_TRUE(StepUntil([&] { return first->executor->GetCurrentDownloadSize() == cut; }));
+    EXPECT_LE(FileLength(tmp), cut) << "only received bytes are written";
+    first.reset();  // the application ends; what was received is in the file
     EXPECT_EQ(ReadFile(tmp), served.substr(0, cut));
-    first.reset();  // the application ends
     EXPECT_FALSE(std::filesystem::exists(Data(kind.name)));
 
     Gate gate;
@@ -208,6 +209,26 @@ TEST_F(ResumingUpdateExecutorTest, AnAbThatCannotBeUnwrappedFailsAndKeepsThePrev
   EXPECT_EQ(run->notices[0].extParam, "Not a zstd frame");
   EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
   EXPECT_EQ(ReadFile(Data("bundles/broken.ab")), "previous");
+}
+
+// A served frame of 32 KiB that states (and would yield) 1 GiB is refused by its stated size before any
+// work: one short notice and log line, the stored file and no temporary left.
+TEST_F(ResumingUpdateExecutorTest, AServedFrameStatingMoreThanTheLimitIsRefusedBeforeAnyWork) {
+  const std::string frame = RleFrame(1ull << 30, 8192, 131072);
+  ASSERT_LT(frame.size(), 34000u);
+  server_.Put("/bundles/huge.ab", frame);
+  WriteFile(Data("bundles/huge.ab"), "previous");
+  engine::LogCapture log;
+  auto run = Make("bundles/huge.ab", Md5("whatever"), static_cast<std::int64_t>(frame.size()));
+  Finish(*run);
+  ASSERT_EQ(run->notices.size(), 1u);
+  EXPECT_EQ(run->notices[0].evName, "DownloadExtractFailed");
+  EXPECT_NE(run->notices[0].extParam.find("more than the limit"), std::string::npos)
+      << run->notices[0].extParam;
+  EXPECT_LT(log.Entries().size(), 10u);
+  EXPECT_EQ(ReadFile(Data("bundles/huge.ab")), "previous");
+  EXPECT_FALSE(std::filesystem::exists(Data("bundles/huge.ab.new")));
+  EXPECT_FALSE(std::filesystem::exists(Data("bundles/huge.ab.tmp"))) << "a refused frame is not kept";
 }
 
 // Every way a file fails before or at its length query: "UpdateFailed" with the name, no file written.
