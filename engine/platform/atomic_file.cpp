@@ -112,8 +112,10 @@ void AtomicFileWriter::Commit() {
   if (fd_ < 0) throw IoError(fmt::format("Could not write file {}: it is committed already", target_));
   if (::fsync(fd_) != 0) Fail(target_, errno);
   if (::close(std::exchange(fd_, -1)) != 0) Fail(target_, errno);
+  Step("durable");
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(target_, errno);
   committed_ = true;
+  Step("renamed");
   SyncFolder(std::filesystem::path(target_).parent_path());
 }
 

@@ -111,7 +111,8 @@ void ReplaceFileAtomically(const std::string& source, const std::string& target)
 void InjectWriteFailure(int errorNumber, int writesBefore = 0);
 
 // Test seam: called with the step name ("durable", "renamed") at each boundary of every batch Commit and
-// ReplaceFileAtomically, so a test can stop the process exactly there. None by default.
+// ReplaceFileAtomically and AtomicFileWriter::Commit, so a test can stop the process exactly there. None by
+// default.
 void SetCommitStepHook(void (*hook)(const char* step));
 
 }  // namespace engine

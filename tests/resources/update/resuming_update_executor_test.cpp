@@ -569,6 +569,88 @@ TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
 
 namespace {
 
+// The step at which the child of a step test kills itself.
+const char* killAtStep = nullptr;
+
+void KillAtStep(const char* step) {
+  if (killAtStep && std::strcmp(step, killAtStep) == 0) ::raise(SIGKILL);
+}
+
+// A kill at each boundary after a download completed: once the checked file is durable and before it is
+// renamed into place, and once it is renamed and before the temporary file goes. Whatever the boundary,
+// the target is the old file or the new one, nothing that arrived is lost (the temporary file is whole or
+// the target is new), and the next run completes without fetching the file again.
+TEST_F(ResumingUpdateCrashTest, AKillAtEachStepAfterADownloadCompletedLosesNothing) {
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    for (const char* step : {"durable", "renamed"}) {
+      SCOPED_TRACE(std::string(kind.name) + " killed when " + step);
+      const std::string content = Noise(90000, 31);
+      const std::string served = kind.served(content);
+      const std::string target = Data(kind.name).string();
+      std::filesystem::remove(target + ".tmp");
+      WriteFile(Data(kind.name), "old");
+      // The parent stays single-threaded at every fork: the workers of the last run end first.
+      {
+        auto earlier = engine::WorkItemPool::Shared();
+        engine::WorkItemPool::DisposeShared();
+        ASSERT_TRUE(earlier->WaitForIdle(20s));
+      }
+      int pipeFds[2];
+      ASSERT_EQ(::pipe(pipeFds), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(pipeFds[1]);
+        killAtStep = step;
+        engine::SetCommitStepHook(KillAtStep);
+        RunUpdateChild(pipeFds[0], {kind.name}, {Md5(content)}, {static_cast<std::int64_t>(served.size())});
+      }
+      ::close(pipeFds[0]);
+      int status = 0;
+      {
+        ContentServer server;
+        server.Put(std::string("/") + kind.name, served);
+        const std::string base = server.Server().Url("");
+        ASSERT_EQ(::write(pipeFds[1], base.data(), base.size()), static_cast<ssize_t>(base.size()));
+        ::close(pipeFds[1]);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+          << "the child was not killed: " << status;
+      const std::string now = ReadFile(Data(kind.name));
+      EXPECT_TRUE(now == "old" || now == content) << "torn: " << now.size() << " bytes";
+      const bool whole = std::filesystem::exists(target + ".tmp") && ReadFile(target + ".tmp") == served;
+      EXPECT_TRUE(whole || now == content) << "what arrived is lost";
+
+      if (whole) {
+        // The next run finds the whole file in its temporary copy: only its length is asked for.
+        ContentServer server;
+        server.Put(std::string("/") + kind.name, served);
+        auto next = std::make_shared<ResumingUpdateExecutor>();
+        next->DownloadUrl = server.Url(std::string("/") + kind.name);
+        next->LocalPath = target;
+        next->FileName = kind.name;
+        next->SrcMD5 = Md5(content);
+        next->FileSize = static_cast<std::int64_t>(served.size());
+        std::vector<NotiData> notices;
+        next->OnComplete = [&](const NotiData& n) { notices.push_back(n); };
+        bool done = false;
+        next->OnWorkDone = [&](ResumingUpdateExecutor&) { done = true; };
+        next->ExecuteThreadedWork();
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+        EXPECT_TRUE(notices.empty());
+        EXPECT_TRUE(server.Ranges(std::string("/") + kind.name).empty()) << "fetched again";
+      }
+      EXPECT_EQ(ReadFile(Data(kind.name)), content);
+      EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
 // Gives this process a mount namespace of its own, so the mounts of a test end with its process. Every
 // thread made afterwards shares it; call it while no worker thread runs. Needs the right to mount (root).
 std::string EnterPrivateMounts() {
