@@ -155,6 +155,9 @@ void AtomicFileBatch::Add(AtomicFileWriter& writer) {
   std::string target = writer.Target();
   struct stat info {};
   const bool sized = writer.fd_ >= 0 && ::fstat(writer.fd_, &info) == 0;
+  // The device starts on a large file's bytes now, while the next files are written, so Commit waits for
+  // less; for small files the call costs more than it saves.
+  if (sized && info.st_size >= (64 << 10)) ::sync_file_range(writer.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   std::string temporary = writer.Release();
   std::lock_guard lock(mutex_);
   pending_.push_back({std::move(temporary), std::move(target)});

@@ -23,8 +23,8 @@ namespace {
 // Refused records logged by name; the rest of a run of them is one count.
 constexpr std::size_t kRefusedNamesLogged = 5;
 // A batch is made durable once it holds this many files or bytes, so its list stays small.
-constexpr std::size_t kBatchFiles = 4096;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{64} << 20;
+constexpr std::size_t kBatchFiles = 65536;
+constexpr std::uint64_t kBatchBytes = std::uint64_t{256} << 20;
 
 // Writes the records of one archive as they unwrap.
 class RecordWriter : public Brimwick::ArchiveRecordSink {
