@@ -87,7 +87,24 @@ TEST(PackDataTest, ParsesTheFiveFieldsAndRefusesTheRest) {
   EXPECT_THROW(PackData::ParseData("a.ab|m|x|AssetType:1|o:1"), engine::FormatError);
   EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1|o"), engine::FormatError);
   EXPECT_THROW(PackData::ParseData("../a.ab|m|1|AssetType:1|o:1"), engine::ArgumentError);
+  for (const char* size : {"-5", "2147483648", "9223372036854775807"}) {
+    EXPECT_THROW(PackData::ParseData(std::string("a.ab|m|") + size + "|AssetType:1|o:1"), engine::FormatError)
+        << size;
+  }
   EXPECT_EQ(BackgroundPackDownload::GetSizeString(1536), "1.50KB");
+}
+
+// Sizes the server lists are refused when negative or above the bound: they count nothing in the total
+// (the update fails those lines), a pack line with one stays out of the pack list, and the total of the
+// largest sizes allowed does not wrap.
+TEST_F(PackDownloadTest, RefusedSizesCountNothingAndTheTotalDoesNotWrap) {
+  std::vector<std::string> files = {"neg.txt|n|-5", "huge.txt|h|9223372036854775807", "over.txt|o|2147483648",
+                                    "neg.ab|p|-5|AssetType:1|o:1", "ok.txt|k|7"};
+  for (int i = 0; i < 3; ++i) files.push_back("big" + std::to_string(i) + ".txt|b|2147483647");
+  EXPECT_EQ(pack->GetTotalDownloadSize(files), 7 + 3 * std::int64_t{2147483647});
+  EXPECT_EQ(pack->needDownloadFiles.size(), files.size() - 1)
+      << "all but the pack line are fetched or failed";
+  EXPECT_FALSE(pack->needDownloadPackFiles.Contains("neg.ab"));
 }
 
 TEST_F(PackDownloadTest, ThePackagedListGivesTheTypeOneLinesInDownloadOrder) {

@@ -63,20 +63,29 @@ TEST_F(ResumingDownloadFileTest, AnUnknownLengthCompletesWithTheTemporaryFile) {
 // The digest follows the bytes: the part an earlier run left is hashed once at the start, the rest as it
 // arrives, and the finished file is never read back.
 TEST_F(ResumingDownloadFileTest, TheDigestOfAResumedFileCoversThePrefixAndTheRest) {
-  const std::string content = Noise(300000, 3);
-  server_.Put("/data/big.bin", content);
-  WriteFile(Target("data/big.bin.tmp"), content.substr(0, 123457));
-  auto file = std::make_shared<ResumingDownloadFile>(server_.Url("/data/big.bin"), Target("data/big.bin"));
-  std::optional<CompletedFile> received;
-  file->onCompleted = [&](const CompletedFile* completed) {
-    received = completed ? *completed : CompletedFile{};
+  struct Case {
+    std::size_t size;
+    std::size_t kept;
   };
-  file->StartDownload();
-  ASSERT_TRUE(StepUntil([&] { return received.has_value(); }));
-  EXPECT_EQ(received->length, 300000);
-  EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString(content));
-  EXPECT_EQ(ReadFile(file->localPath), content);
-  EXPECT_EQ(server_.Ranges("/data/big.bin"), std::vector<std::string>{"bytes=123457-"});
+  // Less than one hashed piece; and many pieces, more than may wait to be hashed at once.
+  for (const Case& c : {Case{300000, 123457}, Case{(5 << 20) + 7, (1 << 20) + 3}}) {
+    SCOPED_TRACE(c.size);
+    const std::string content = Noise(c.size, 3);
+    const std::string name = "data/big" + std::to_string(c.size) + ".bin";
+    server_.Put("/" + name, content);
+    WriteFile(Target(name + ".tmp"), content.substr(0, c.kept));
+    auto file = std::make_shared<ResumingDownloadFile>(server_.Url("/" + name), Target(name));
+    std::optional<CompletedFile> received;
+    file->onCompleted = [&](const CompletedFile* completed) {
+      received = completed ? *completed : CompletedFile{};
+    };
+    file->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return received.has_value(); }));
+    EXPECT_EQ(received->length, static_cast<std::int64_t>(c.size));
+    EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString(content));
+    EXPECT_EQ(ReadFile(file->localPath), content);
+    EXPECT_EQ(server_.Ranges("/" + name), std::vector<std::string>{"bytes=" + std::to_string(c.kept) + "-"});
+  }
 }
 
 // A length query that never answers holds no frame: the main thread steps on, and dropping the download
