@@ -172,4 +172,22 @@ void BM_CurlCommand(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same file with the command-line client, then its digest with `md5sum`: the anchor of the update's
+// file download, which hands over the file with its digest.
+void BM_CurlThenMd5sumCommands(benchmark::State& state) {
+  const std::filesystem::path file = Target("zr5-download-bench-curl-md5.tmp");
+  const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") +
+                              "' && md5sum '" + file.string() + "' >/dev/null";
+  for (auto _ : state) {
+    std::filesystem::remove(file);
+    if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
+      state.SkipWithError("curl or md5sum failed");
+      break;
+    }
+  }
+  std::filesystem::remove(file);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_CurlThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
