@@ -98,6 +98,7 @@ TEST_F(ResumingDownloadFileTest, TheLengthQueryRunsOffTheMainThreadAndARefusalLe
       x.Drop();
       return true;
     }
+    if (path == "/data/large.bin") return ServeContent(x, Noise(5000, 2)), true;
     x.Respond(404);
     return true;
   });
@@ -117,15 +118,21 @@ TEST_F(ResumingDownloadFileTest, TheLengthQueryRunsOffTheMainThreadAndARefusalLe
   }
   gate.Open();
 
-  auto refused =
-      std::make_shared<ResumingDownloadFile>(server_.Url("/data/missing.bin"), Target("data/missing.bin"));
-  bool failed = false;
-  refused->onCompleted = [&](const CompletedFile* completed) { failed = completed == nullptr; };
-  refused->StartDownload();
-  ASSERT_TRUE(StepUntil([&] { return failed; }));
-  EXPECT_FALSE(std::filesystem::exists(refused->localPath));
-  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(refused->localPath).parent_path()))
-      << "not even its folder";
+  // Refused at the length query: missing on the server, and longer than the list allows.
+  for (const char* name : {"missing", "large"}) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string("data/") + name + "/" + name + ".bin";
+    auto refused = std::make_shared<ResumingDownloadFile>(server_.Url(std::string("/data/") + name + ".bin"),
+                                                          Target(file));
+    refused->maxLength = 100;
+    bool failed = false;
+    refused->onCompleted = [&](const CompletedFile* completed) { failed = completed == nullptr; };
+    refused->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return failed; }));
+    EXPECT_FALSE(std::filesystem::exists(refused->localPath));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(refused->localPath).parent_path()))
+        << "not even its folder";
+  }
 }
 
 // Cancellation reaches the main thread in a frame, once, and the progress reads 0 again afterwards.
