@@ -1,5 +1,6 @@
 #include "engine/lua/lua_class.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/core/error.h"
@@ -16,8 +17,16 @@ constexpr const char* kSharedEqKey = "zr5.BoxEq";
 // of a getter or setter table, where the index functions call it without a closure.
 struct OverloadSet {
   std::string name;  // "Quillmore.IniFile.goTo", for messages
+  // By rank, then in binding order: the first that matches is the call's.
   std::vector<std::unique_ptr<Callable>> overloads;
   bool described = false;
+
+  void Add(std::unique_ptr<Callable> callable) {
+    const int rank = callable->Rank();
+    auto at = std::find_if(overloads.begin(), overloads.end(),
+                           [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
+    overloads.insert(at, std::move(callable));
+  }
 
   int Invoke(lua_State* L) const {
     const int count = lua_gettop(L);
@@ -293,7 +302,7 @@ bool DescribedSelf(lua_State* L, const TypeInfo& owner, Object*& self) {
 class DescribedMethod final : public Callable {
  public:
   DescribedMethod(const TypeInfo& owner, const MethodInfo& method)
-      : Callable(method.arity + 1), owner_(owner), method_(method) {}
+      : Callable(method.arity + 1, RankOf(method.arity, 0)), owner_(owner), method_(method) {}
   bool Matches(lua_State* L) const override {
     Object* self = nullptr;
     return DescribedSelf(L, owner_, self);
@@ -432,14 +441,14 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
       set->overloads.clear();
       set->described = false;
     }
-    set->overloads.push_back(std::move(callable));
+    set->Add(std::move(callable));
     return;
   }
   lua_pop(L, 1);
   lua_pushlstring(L, name.data(), name.size());
   OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
   set->described = described;
-  set->overloads.push_back(std::move(callable));
+  set->Add(std::move(callable));
   lua_pushcclosure(L, Dispatch, 1);
   lua_rawset(L, table);
 }

@@ -46,6 +46,21 @@ namespace engine {
 template <typename T, typename = void>
 struct LuaType;
 
+// What a parameter type takes besides values of its own kind; the binder tries the overloads whose
+// parameters reach less first (lua_class.h). A LuaType states kReach when it takes more than its own kind.
+enum class LuaArgReach {
+  Own,       // its own Lua type only (a number, a string, an object of the class...)
+  OwnOrNil,  // that or nil (optional values, pointers, handles, shared objects, functions)
+  Any,       // any value (LuaRef, engine::Value, JSON)
+};
+template <typename T>
+constexpr LuaArgReach ReachOf() {
+  if constexpr (requires { LuaType<T>::kReach; })
+    return LuaType<T>::kReach;
+  else
+    return LuaArgReach::Own;
+}
+
 namespace lua_detail {
 
 // Identity of a bound C++ class: engine objects by their type description, other classes by an address
@@ -260,9 +275,12 @@ struct LuaType<std::string> {
 template <typename T>
 struct LuaType<std::optional<T>> {
   static constexpr bool kValue = true;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const std::optional<T>& o) {
-    if (o) LuaType<T>::Push(L, *o);
-    else lua_pushnil(L);
+    if (o)
+      LuaType<T>::Push(L, *o);
+    else
+      lua_pushnil(L);
   }
   struct Arg {
     std::optional<T> v;
@@ -430,6 +448,7 @@ struct LuaType<T, std::void_t<decltype(lua_detail::ValueLayout<T>::kName)>> {
 template <>
 struct LuaType<Value> {
   static constexpr bool kValue = true;
+  static constexpr LuaArgReach kReach = LuaArgReach::Any;
   static void Push(lua_State* L, const Value& v) { lua_detail::PushValue(L, v); }
   struct Arg {
     Value v;
@@ -443,6 +462,7 @@ struct LuaType<Value> {
 template <typename T>
 struct LuaType<Handle<T>> {
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const Handle<T>& h) { lua_detail::PushObject(L, h.Get()); }
   struct Arg {
     T* p = nullptr;
@@ -458,6 +478,7 @@ template <typename T>
 struct LuaType<T*, std::enable_if_t<std::is_class_v<T>>> {
   using U = std::remove_const_t<T>;
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, T* p) {
     if constexpr (std::is_base_of_v<Object, U>) {
       lua_detail::PushObject(L, const_cast<U*>(p));
@@ -481,6 +502,7 @@ template <typename T>
 struct LuaType<std::shared_ptr<T>> {
   using U = std::remove_const_t<T>;
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const std::shared_ptr<T>& p) {
     if (!p)
       lua_pushnil(L);
@@ -536,6 +558,7 @@ struct ArgOf {
   using Type = std::remove_cv_t<std::remove_reference_t<P>>;
   using Holder = typename LuaType<Type>::Arg;
   static constexpr bool kOut = false;
+  static constexpr LuaArgReach kReach = ReachOf<Type>();
   static std::string Expected(lua_State* L) { return LuaType<Type>::Expected(L); }
 };
 // Non-const references: out results for value types, the object itself for bound classes.
@@ -543,6 +566,7 @@ template <typename T>
 struct ArgOf<T&> {
   using Type = T;
   static constexpr bool kOut = IsValueType<T>;
+  static constexpr LuaArgReach kReach = LuaArgReach::Own;
   using Holder = std::conditional_t<kOut, OutArg<T>, InstanceRefArg<T>>;
   static std::string Expected(lua_State* L) { return Holder::Expected(L); }
 };
@@ -556,6 +580,12 @@ template <typename T>
 struct ArgOf<const T&> {
   using Type = T;
   static constexpr bool kOut = false;
+  static constexpr LuaArgReach kReach = [] {
+    if constexpr (TakenByValue<T>)
+      return ReachOf<T>();
+    else
+      return LuaArgReach::Own;
+  }();
   using Holder = typename std::conditional_t<TakenByValue<T>, ArgOf<T>, InstanceRefOf<const T>>::Holder;
   static std::string Expected(lua_State* L) {
     if constexpr (TakenByValue<T>)

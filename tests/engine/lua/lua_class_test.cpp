@@ -4,7 +4,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/error.h"
@@ -192,6 +195,69 @@ TEST_F(LuaClassTest, ConstructorsAndOverloadsAreChosenByCountAndLuaType) {
             "test:1: bad argument #1 to 'Demo.Counter.Triple' (Demo.Counter expected, got number)");
 }
 
+// Each set is bound twice, in binding order and reversed; both must choose the same overload for every call:
+// exact types before the ones that also take nil, and those before catch-alls.
+TEST_F(LuaClassTest, OverloadsAreRankedExactTypesFirstWhateverTheBindingOrder) {
+  using engine::LuaRef;
+  using Bind = std::function<void(engine::LuaClass<Counter>&, std::string_view name)>;
+  auto overload = [](auto f) -> Bind {
+    return [f](engine::LuaClass<Counter>& c, std::string_view n) { c.Static(n, f); };
+  };
+  struct Call {
+    const char* args;
+    const char* chosen;
+  };
+  struct Set {
+    const char* name;
+    std::vector<Bind> overloads;
+    std::vector<Call> calls;
+  };
+  const std::vector<Set> sets = {
+      {"stringOrAny",
+       {overload([](LuaRef) { return std::string("any"); }),
+        overload([](std::string_view) { return std::string("string"); })},
+       {{"'abc'", "string"}, {"5", "any"}, {"nil", "any"}}},
+      {"optionalOrNumber",
+       {overload([](std::optional<int>) { return std::string("optional"); }),
+        overload([](int) { return std::string("int"); })},
+       {{"3", "int"}, {"nil", "optional"}}},
+      {"sharedOrAny",
+       {overload([](LuaRef) { return std::string("any"); }),
+        overload([](std::shared_ptr<Tracked>) { return std::string("shared"); })},
+       {{"Demo.Tracked.New()", "shared"}, {"nil", "shared"}, {"'x'", "any"}}},
+      {"valueOrBoolean",
+       {overload([](engine::Value) { return std::string("value"); }),
+        overload([](bool) { return std::string("bool"); })},
+       {{"true", "bool"}, {"'x'", "value"}}},
+      {"functionOrAny",
+       {overload([](LuaRef) { return std::string("any"); }),
+        overload([](engine::LuaFunction) { return std::string("function"); })},
+       {{"print", "function"}, {"{}", "any"}}},
+      {"twoParameters",
+       {overload([](LuaRef, LuaRef) { return std::string("any,any"); }),
+        overload([](LuaRef, int) { return std::string("any,int"); }),
+        overload([](std::optional<int>, int) { return std::string("optional,int"); }),
+        overload([](std::string_view, int) { return std::string("string,int"); })},
+       {{"'a', 1", "string,int"},
+        {"2, 1", "optional,int"},
+        {"true, 1", "any,int"},
+        {"true, 'b'", "any,any"}}},
+  };
+  engine::LuaClass<Counter> binder(lua, "Demo.Counter");
+  for (const Set& set : sets) {
+    const std::string forward = std::string(set.name) + "Forward";
+    const std::string reversed = std::string(set.name) + "Reversed";
+    for (const Bind& bind : set.overloads) bind(binder, forward);
+    for (auto it = set.overloads.rbegin(); it != set.overloads.rend(); ++it) (*it)(binder, reversed);
+    for (const Call& call : set.calls) {
+      for (const std::string& name : {forward, reversed}) {
+        const std::string expr = "Demo.Counter." + name + "(" + call.args + ")";
+        EXPECT_EQ(Eval<std::string>(lua, expr), call.chosen) << expr;
+      }
+    }
+  }
+}
+
 TEST_F(LuaClassTest, DelegatesAndSharedObjectsPassBehindConstReferences) {
   std::shared_ptr<Tracked> seen;
   int called = 0;
@@ -201,8 +267,9 @@ TEST_F(LuaClassTest, DelegatesAndSharedObjectsPassBehindConstReferences) {
         if (f) f(7);
         ++called;
       });
-  lua.DoString("local t = Demo.Tracked.New() t.id = 9 Demo.Counter.Hold(t) "
-               "Demo.Counter.Run(function(n) got = n end) Demo.Counter.Run(nil)");
+  lua.DoString(
+      "local t = Demo.Tracked.New() t.id = 9 Demo.Counter.Hold(t) "
+      "Demo.Counter.Run(function(n) got = n end) Demo.Counter.Run(nil)");
   ASSERT_NE(seen, nullptr);
   EXPECT_EQ(seen->id, 9);
   EXPECT_EQ(called, 2);
