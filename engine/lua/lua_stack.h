@@ -23,11 +23,12 @@
 #include <lua.hpp>
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -233,13 +234,16 @@ struct LuaType<T,
     T Get() const { return v; }
 
    private:
-    // Truncated towards zero; a value outside the integer's range does not fit.
+    // Truncated towards zero; a value outside the integer's range does not fit. The bounds are powers of
+    // two (or 0), exact as doubles, and the test is on the truncated value, so the range's ends fit (the
+    // smallest 64-bit integer too, where lo - 1 would round back to lo).
     template <typename I>
     bool LoadInteger(lua_Number d) {
       constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
-      constexpr double hi = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
-      if (!(d > lo - 1.0 && d < hi)) return false;
-      v = static_cast<T>(static_cast<I>(d));
+      constexpr double hi = static_cast<double>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
+      const double t = std::trunc(d);
+      if (!(t >= lo && t < hi)) return false;
+      v = static_cast<T>(static_cast<I>(t));
       return true;
     }
   };
