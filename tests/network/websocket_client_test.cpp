@@ -225,6 +225,8 @@ TEST_F(WebSocketClientTest, ABadHostOrPortIsAnExceptionAndOpensNothing) {
       {"127.0.0.1\r\nX: y", server.Port()},
       {"", server.Port()},
       {"127.0.0.1:" + port, server.Port()},
+      {std::string("127.0.0.1\0/evil", 15), server.Port()},  // the address reader stops at the NUL
+      {std::string("127.0.0.1\0", 10), server.Port()},
       {"127.0.0.1", 0},
       {"127.0.0.1", 65536},
       {"127.0.0.1", -1},
