@@ -1,6 +1,6 @@
+#include "network/account/center_server_manager.h"
 #include "engine/core/json.h"
 #include "foundation/detail/text.h"
-#include "network/account/center_server_manager.h"
 
 #include <fmt/format.h>
 
@@ -45,6 +45,8 @@ class AccountExchange {
   explicit AccountExchange(std::string uri)
       : request_(std::make_shared<engine::HttpRequest>(std::move(uri))) {
     request_->SetMaxBodyBytes(engine::Http::Settings().maxInMemoryBytes);
+    // A finished exchange hands on the page's body whatever its status (a 500 page reaches the handler).
+    request_->SetErrorStatusIsResponse(true);
     startedAt_ = engine::Time::RealtimeSinceStartup();
     thread_ = std::thread([this] { Run(); });
   }
@@ -106,13 +108,6 @@ class AccountExchange {
                {},
                e.what()});
           break;
-        case engine::HttpErrorKind::ProtocolError:
-          // An error status is a finished exchange; the HTTP layer does not keep the error page's body.
-          if (e.StatusCode()) {
-            Set({AccountRequestState::Finished, {}, {}});
-            break;
-          }
-          [[fallthrough]];
         default:
           Set({AccountRequestState::Error, {}, e.what()});
       }
@@ -294,7 +289,8 @@ void CenterServerManager::OnCdnReply(
   nlohmann::json reply = nlohmann::json::parse(result, nullptr, false);
   if (reply.is_object()) {
     if (auto it = reply.find("version"); it != reply.end()) Version = engine::JsonTextForm(*it).value_or("");
-    if (auto it = reply.find("packageUrl"); it != reply.end()) PackageUrl = engine::JsonTextForm(*it).value_or("");
+    if (auto it = reply.find("packageUrl"); it != reply.end())
+      PackageUrl = engine::JsonTextForm(*it).value_or("");
     std::int32_t reported = PackVersion;
     if (auto it = reply.find("packversion"); it != reply.end()) {
       const std::optional<std::string> text = engine::JsonTextForm(*it);
