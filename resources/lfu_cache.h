@@ -173,7 +173,8 @@ class LFUCache {
     Clear();
   }
 
- private:
+  // The look-up behind reading by key, which the adaptive cache calls on its frequent lists: counts a use
+  // and gives the stored value; a missing key gives the empty value and changes nothing.
   V GetNode(const K& key) {
     auto it = pool.find(key);
     if (it == pool.end()) return V{};
@@ -182,6 +183,7 @@ class LFUCache {
     return stored;
   }
 
+ private:
   // Eviction: from the back towards the front, skipping `lastNode`, until the count fits the capacity;
   // entries the strategy refuses stay, so the cache may stay over its capacity.
   void release(const K& lastNode) {
