@@ -37,6 +37,12 @@ std::size_t NetworkManager::QueuedWeakEvents() {
 }
 
 void NetworkManager::OnCreate() {
+  {
+    // The queues are static: what an earlier manager's connection raised last is not this one's.
+    std::lock_guard lock(m_lockObject());
+    mEvents().clear();
+    mWeakEvents().clear();
+  }
   Quillmore::Network::ConnectObserver::SetEventListener(&NetworkManager::AddEvent);
   observer = std::make_unique<Quillmore::Network::ConnectObserver>();
 }
@@ -180,16 +186,15 @@ void NetworkManager::OnPause(bool paused) {
 }
 
 void NetworkManager::Close() {
+  // The check is stopped before the queues are emptied, so that it does not refill them.
+  if (socket) socket->StopHeartBeat();
   {
     std::lock_guard lock(m_lockObject());
     mEvents().clear();
     mWeakEvents().clear();
   }
   if (observer) observer->ResetConnect();
-  if (socket) {
-    socket->StopHeartBeat();
-    socket->OnRemove();
-  }
+  if (socket) socket->OnRemove();
   gamePuaseFunc = nullptr;
 }
 
@@ -199,9 +204,10 @@ void NetworkManager::Unload() {
 }
 
 void NetworkManager::OnDestroy() {
+  // Unbound first: what the connection or a check raises from here on does not reach the queues.
+  Quillmore::Network::ConnectObserver::SetEventListener(nullptr);
   Close();
   observer.reset();
-  Quillmore::Network::ConnectObserver::SetEventListener(nullptr);
   engine::Log::Info("~NetworkManager was destroy");
 }
 

@@ -42,6 +42,8 @@ struct Delivered {
 class NetworkManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ConnectObserver::inReconnect = false;
+    ConnectObserver::reconnectCount = 0;
     AppFacade& facade = AppFacade::Instance();
     facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
                            CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
