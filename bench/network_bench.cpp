@@ -10,14 +10,14 @@
 #include <memory>
 
 #include "core/constants.h"
-#include "foundation/app_const.h"
 #include "core/facade.h"
 #include "core/script/lua_bindings.h"
-#include "engine/lua/lua_state.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/lua/lua_state.h"
 #include "engine/net/websocket.h"
+#include "foundation/app_const.h"
 #include "network/network_manager.h"
 #include "network/network_scripts.h"
 #include "network/protocal.h"
@@ -50,7 +50,7 @@ void BM_RawWebSocketReceive(benchmark::State& state) {
     engine::net::WebSocket socket(server.Url());
     bool open = false;
     socket.onOpen = [&] { open = true; };
-    socket.onMessage = [&](std::span<const std::uint8_t>) { ++received; };
+    socket.onMessage = [&](engine::net::WebSocketMessage&) { ++received; };
     socket.Connect();
     while (!open) {
       engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
@@ -133,9 +133,12 @@ void BM_FramingQueueDispatchIntoLua(benchmark::State& state) {
   Brimwick::BindAll(lua);
   lua.SetJit(false);
   lua.DoString(
-      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() end end");
+      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() "
+      "end end");
   engine::LuaFunction onSocket = lua.GetFunction("Network.OnSocket");
-  RunDispatch(state, [&](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) { onSocket.Call(code, buffer); });
+  RunDispatch(state, [&](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) {
+    onSocket.Call(code, buffer);
+  });
 }
 BENCHMARK(BM_FramingQueueDispatchIntoLua)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 

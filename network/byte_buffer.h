@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/error.h"
+#include "engine/net/websocket.h"
 
 namespace Brimwick {
 
@@ -81,6 +82,11 @@ class ByteBuffer {
   // The length in bytes; 0 once closed.
   std::int32_t Length() const;
 
+  // A buffer made from received bytes stays counted against its connection's limit of held bytes while it
+  // waits in a queue: the network manager releases it when it hands the buffer on (or the buffer goes).
+  void HoldReceived(engine::net::WebSocketHold hold) { received_ = std::move(hold); }
+  void ReleaseReceived() { received_.Release(); }
+
  private:
   enum class Mode { Write, Read, Closed };
   void RequireWriter(const char* op) const;
@@ -93,6 +99,7 @@ class ByteBuffer {
   Mode mode_;
   std::vector<std::uint8_t> bytes_;
   std::size_t position_ = 0;
+  engine::net::WebSocketHold received_;
 };
 
 }  // namespace Brimwick

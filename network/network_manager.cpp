@@ -148,6 +148,8 @@ void NetworkManager::UpdateMessage(Queue& events) {
     if (events.empty()) return;
     SocketEvent event = std::move(events.front());
     events.pop_front();
+    // Off the queue: its bytes no longer hold back the connection's reading.
+    if (event.second) event.second->ReleaseReceived();
     const int code = event.first;
     if (inGame) {
       if (code == Protocal::Exception || code == Protocal::Disconnect || code == Protocal::HeartBeatTimeout) {

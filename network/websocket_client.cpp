@@ -1,6 +1,9 @@
 #include "network/websocket_client.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/log/log.h"
@@ -32,6 +35,51 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+// Counts, on the network thread, the frames each message completes, with the framing the main thread cuts
+// by: so a message counts against the connection's limit of held bytes what its frames will cost once they
+// are queued (their bytes and one queued event each), before any of them is cut.
+class FrameCounter {
+ public:
+  explicit FrameCounter(std::int32_t maxBody) : maxBody_(maxBody) {}
+
+  std::size_t Complete(std::span<const std::uint8_t> bytes) {
+    std::size_t frames = 0;
+    std::size_t i = 0;
+    while (i < bytes.size() && !broken_) {
+      if (body_ > 0) {
+        const std::size_t n = std::min(body_, bytes.size() - i);
+        body_ -= n;
+        i += n;
+        if (body_ == 0) ++frames;
+        continue;
+      }
+      const std::size_t n = std::min(header_.size() - headerFill_, bytes.size() - i);
+      std::memcpy(header_.data() + headerFill_, bytes.data() + i, n);
+      headerFill_ += n;
+      i += n;
+      if (headerFill_ < header_.size()) break;
+      headerFill_ = 0;
+      std::int32_t length;
+      std::memcpy(&length, header_.data(), sizeof length);
+      // The main thread ends the connection at this frame; nothing after it is cut.
+      if (length < 0 || length > maxBody_)
+        broken_ = true;
+      else if (length == 0)
+        ++frames;
+      else
+        body_ = static_cast<std::size_t>(length);
+    }
+    return frames;
+  }
+
+ private:
+  const std::int32_t maxBody_;
+  std::array<std::uint8_t, 6> header_{};
+  std::size_t headerFill_ = 0;
+  std::size_t body_ = 0;
+  bool broken_ = false;
+};
+
 }  // namespace
 
 const char* DisTypeName(DisType type) {
@@ -59,13 +107,19 @@ void WebSocketClient::ConnectServer(const std::string& host, int port) {
     options.maxMessageSize = static_cast<std::size_t>(SocketSettings::maxBodyLength) + 6;
     options.connectTimeout = SocketSettings::connectTimeout;
     options.extraTrustPem = SocketSettings::extraTrustPem;
+    options.maxHeldBytes = SocketSettings::maxHeldBytes;
+    options.costOf = [counter = std::make_shared<FrameCounter>(SocketSettings::maxBodyLength)](
+                         std::span<const std::uint8_t> message) {
+      const std::size_t frames = counter->Complete(message);
+      return message.size() + engine::net::WebSocketHold::kEventCost * std::max<std::size_t>(frames, 1);
+    };
     client_ = std::make_unique<engine::net::WebSocket>(url, options);
     const std::uint64_t generation = ++generation_;
     client_->onOpen = [this, generation] {
       if (generation == generation_) OnConnect();
     };
-    client_->onMessage = [this, generation](std::span<const std::uint8_t> bytes) {
-      if (generation == generation_) OnReceive(bytes);
+    client_->onMessage = [this, generation](engine::net::WebSocketMessage& message) {
+      if (generation == generation_) OnReceive(message);
     };
     client_->onClose = [this, generation](engine::net::WebSocketCloseStatus status,
                                           const std::string& reason) {
@@ -94,10 +148,12 @@ void WebSocketClient::OnConnect() {
   }
 }
 
-void WebSocketClient::OnReceive(std::span<const std::uint8_t> bytes) {
+void WebSocketClient::OnReceive(engine::net::WebSocketMessage& message) {
   const std::uint64_t generation = generation_;
   try {
+    const std::vector<std::uint8_t>& bytes = message.bytes;
     memStream_.insert(memStream_.end(), bytes.begin(), bytes.end());
+    memStreamHold_.Merge(std::move(message.hold));
     std::size_t position = 0;
     while (memStream_.size() - position >= 6) {
       std::int32_t length;
@@ -114,17 +170,20 @@ void WebSocketClient::OnReceive(std::span<const std::uint8_t> bytes) {
       std::vector<std::uint8_t> frame(memStream_.begin() + static_cast<std::ptrdiff_t>(position + 4),
                                       memStream_.begin() + static_cast<std::ptrdiff_t>(position + frameSize));
       position += frameSize;
-      OnReceivedMessage(std::move(frame));
+      OnReceivedMessage(std::move(frame),
+                        memStreamHold_.Split(frameSize + engine::net::WebSocketHold::kEventCost));
       // A listener that dropped the connection has emptied the stream with it.
       if (generation != generation_) return;
     }
     memStream_.erase(memStream_.begin(), memStream_.begin() + static_cast<std::ptrdiff_t>(position));
+    // The unfinished frame stays counted; the message's own cost goes.
+    memStreamHold_ = memStreamHold_.Split(memStream_.size());
   } catch (const std::exception& e) {
     if (generation == generation_) OnDisconnected(DisType::Exception, e.what());
   }
 }
 
-void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame) {
+void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame, engine::net::WebSocketHold hold) {
   auto buffer = std::make_shared<ByteBuffer>(std::move(frame));
   const std::uint16_t id = buffer->ReadShort();
   if (id == HEARTBEAT_REPLY_ID) {
@@ -134,6 +193,8 @@ void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame) {
     return;
   }
   buffer->SeekToBegin();
+  // Held until the network manager hands it on: a queue the scripts do not drain stops the reading.
+  buffer->HoldReceived(std::move(hold));
   Raise(Protocal::Message, std::move(buffer));
   heartBeatService_->resetTimeout();
 }
@@ -194,6 +255,7 @@ void WebSocketClient::Close() {
   }
   // Bytes of a connection that is gone must not be taken for the start of the next one's first frame.
   memStream_.clear();
+  memStreamHold_.Release();
 }
 
 void WebSocketClient::OnRemove() {
@@ -222,9 +284,10 @@ void WebSocketClient::UpdateHeartBeat2Server(float deltaTime) {
 }
 
 void WebSocketClient::PrintBytes() const {
+  const std::size_t n = std::min<std::size_t>(memStream_.size(), MAX_READ);
   std::string hex;
-  hex.reserve(byteBuffer_.size() * 2);
-  for (std::uint8_t b : byteBuffer_) hex += fmt::format("{:02X}", b);
+  hex.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) hex += fmt::format("{:02X}", memStream_[i]);
   engine::Log::Error("{}", hex);
 }
 

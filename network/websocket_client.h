@@ -5,7 +5,6 @@
 // opening, failures and closing, and sends the bytes of script requests. Every event goes out through
 // ConnectObserver::DispatchEvent; nothing here calls the scripts. Main thread.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,18 +65,23 @@ class WebSocketClient {
   void ReapHeartBeatTimers() { heartBeatService_->ReapStopped(); }
   HeartBeatService& heartBeatService() { return *heartBeatService_; }
 
-  // Debug dump of the scratch array as upper-case hexadecimal, logged as an error.
+  // Debug dump, logged as an error: the bytes received and not yet cut into frames (at most MAX_READ of
+  // them), each as two upper-case hexadecimal digits.
   void PrintBytes() const;
 
   // Bytes received and not yet cut into frames.
   std::size_t BufferedBytes() const { return memStream_.size(); }
   // The state of the current connection; Closed without one.
   engine::net::WebSocketState ReadyState() const;
+  // Bytes the current connection holds (messages, the unfinished frame, frames not yet handed on; see
+  // SocketSettings::maxHeldBytes), and whether it waits for room before it reads again.
+  std::size_t HeldBytes() const { return client_ ? client_->HeldBytes() : 0; }
+  bool ReadingHeld() const { return client_ && client_->ReadingHeld(); }
 
  private:
   void OnConnect();
-  void OnReceive(std::span<const std::uint8_t> bytes);
-  void OnReceivedMessage(std::vector<std::uint8_t> frame);
+  void OnReceive(engine::net::WebSocketMessage& message);
+  void OnReceivedMessage(std::vector<std::uint8_t> frame, engine::net::WebSocketHold hold);
   void Socket_OnClose(engine::net::WebSocketCloseStatus status, const std::string& reason);
   void Socket_OnError(const std::string& message);
   void OnDisconnected(DisType dis, const std::string& msg);
@@ -87,7 +91,7 @@ class WebSocketClient {
   std::unique_ptr<engine::net::WebSocket> client_;
   // Received bytes not yet cut into frames: at most an unfinished frame plus one message.
   std::vector<std::uint8_t> memStream_;
-  std::array<std::uint8_t, MAX_READ> byteBuffer_{};
+  engine::net::WebSocketHold memStreamHold_;  // what memStream_ counts against the connection's limit
   std::unique_ptr<HeartBeatService> heartBeatService_;
   // One per connection; events of an earlier connection are ignored.
   std::uint64_t generation_ = 0;

@@ -31,9 +31,11 @@ class WebSocketClientTest : public ::testing::Test {
  protected:
   void SetUp() override { ConnectObserver::inReconnect = false; }
   void TearDown() override {
+    ConnectObserver::inReconnect = false;
     client.reset();
     engine::Engine::Reset();
     SocketSettings::maxBodyLength = 16 * 1024 * 1024;
+    SocketSettings::connectTimeout = std::chrono::milliseconds(10000);
   }
 
   // Connects to `server` and waits for 101; the recorder is cleared afterwards.
@@ -199,6 +201,72 @@ TEST_F(WebSocketClientTest, EachConnectionReportsAtMostOneLoss) {
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Distype:>Disconnect"));
     recorder.Clear();
   }
+}
+
+// The server's close frame (or a frame that breaks the protocol) and then silence with TCP open: one loss
+// within the close limit, the socket dropped, and sends in between refused as losses of the closing state.
+TEST_F(WebSocketClientTest, AServerThatClosesButKeepsTcpOpenIsOneLossWithinTheCloseLimit) {
+  struct Case {
+    const char* name;
+    Bytes raw;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"close frame", {0x88, 0x02, 0x03, 0xE8}, "Closed: StatusCode: Normal, Reason: "},
+      {"protocol break", {0x83, 0x00}, "Error: "},
+  };
+  SocketSettings::connectTimeout = std::chrono::milliseconds(200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketTestServer::Options silent;
+    silent.speaksAfterHandshake = false;
+    WebSocketTestServer server(silent);
+    Open(server);
+    engine::LogCapture log;
+    server.SendRaw(0, c.raw);
+    ASSERT_TRUE(PumpSockets([&] { return !recorder.Codes().empty(); }));
+    EXPECT_TRUE(server.WaitForEnd(0));
+    PumpBriefly();
+    EXPECT_EQ(recorder.Codes(), std::vector<int>{Protocal::Disconnect});
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+    EXPECT_EQ(client->ReadyState(), engine::net::WebSocketState::Closed);
+    recorder.Clear();
+  }
+}
+
+// The fixed step's heartbeat countdown runs on the main thread's view of the connection: open once the
+// open event has been raised, however early the network thread finished the handshake.
+TEST_F(WebSocketClientTest, TheHeartbeatIsNeverDueBeforeTheOpenEvent) {
+  WebSocketTestServer server;
+  client->ConnectServer("127.0.0.1", server.Port());
+  ASSERT_TRUE(engine::net::WebSocket::WaitForEvents(std::chrono::seconds(5)));  // open, not yet dispatched
+  client->UpdateHeartBeat2Server(0.02f);
+  EXPECT_TRUE(recorder.Codes().empty());
+  engine::net::WebSocket::DispatchEvents();
+  client->UpdateHeartBeat2Server(0.02f);
+  EXPECT_EQ(recorder.Codes(), (std::vector<int>{Protocal::Connect, Protocal::HeartBeat2Server}));
+}
+
+TEST_F(WebSocketClientTest, TheByteDumpShowsTheBytesNotYetCutIntoFrames) {
+  WebSocketTestServer server;
+  Open(server);
+  {
+    engine::LogCapture log;
+    client->PrintBytes();
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "");
+  }
+  const Bytes frame = Frame(0x2A, "zz");
+  server.Send(0, Bytes(frame.begin(), frame.begin() + 7));
+  ASSERT_TRUE(PumpSockets([&] { return client->BufferedBytes() == 7; }));
+  engine::LogCapture log;
+  client->PrintBytes();
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.Entries()[0].level, engine::LogLevel::Error);
+  EXPECT_EQ(log.Entries()[0].message,
+            "02000000"
+            "2A00"
+            "7A");
 }
 
 TEST_F(WebSocketClientTest, ARefusedConnectIsADisconnect) {

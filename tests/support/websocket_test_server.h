@@ -7,6 +7,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
@@ -38,6 +39,9 @@ class WebSocketTestServer {
     std::string subjectAltNames = "DNS:localhost,IP:127.0.0.1";
     // False: accept TCP connections and never answer, so clients stay connecting.
     bool handshake = true;
+    // False: after the handshake the server only notices the client going away and never answers a
+    // closing handshake or ends TCP itself; with SendRaw it misbehaves on purpose.
+    bool speaksAfterHandshake = true;
   };
 
   WebSocketTestServer() : WebSocketTestServer(Options{}) {}
@@ -112,6 +116,13 @@ class WebSocketTestServer {
       if (session < sessions_.size()) sessions_[session]->Close(code);
     });
   }
+  // Writes bytes onto the connection as they are, below the WebSocket layer (a close frame, a frame
+  // that breaks the protocol).
+  void SendRaw(std::size_t session, std::vector<std::uint8_t> bytes) {
+    boost::asio::post(io_, [this, session, bytes = std::move(bytes)] {
+      if (session < sessions_.size()) sessions_[session]->WriteRaw(bytes);
+    });
+  }
   // Closes the TCP connection without a closing handshake.
   void Drop(std::size_t session) {
     boost::asio::post(io_, [this, session] {
@@ -160,6 +171,7 @@ class WebSocketTestServer {
     virtual void Write(const std::vector<std::uint8_t>& message) = 0;
     virtual void Close(std::uint16_t code) = 0;
     virtual void Drop() = 0;
+    virtual void WriteRaw(const std::vector<std::uint8_t>& bytes) = 0;
   };
 
   template <bool Tls>
@@ -204,6 +216,18 @@ class WebSocketTestServer {
                       [self = this->shared_from_this()](const boost::system::error_code&) {});
     }
 
+    // Like Write, it waits for this side's handshake: the client may see the connection open first.
+    void WriteRaw(const std::vector<std::uint8_t>& bytes) override {
+      if (!accepted_) {
+        rawOutbox_.push_back(bytes);
+        return;
+      }
+      auto kept = std::make_shared<std::vector<std::uint8_t>>(bytes);
+      boost::asio::async_write(
+          ws_.next_layer(), boost::asio::buffer(*kept),
+          [self = this->shared_from_this(), kept](const boost::system::error_code&, std::size_t) {});
+    }
+
     void Drop() override {
       boost::system::error_code ignored;
       boost::beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -241,6 +265,8 @@ class WebSocketTestServer {
           onAccept = self->server_.onAccept_;
         }
         if (onAccept) onAccept(self->index_);
+        for (const auto& raw : self->rawOutbox_) self->WriteRaw(raw);
+        if (!self->server_.options_.speaksAfterHandshake) return self->Swallow();
         self->Read();
         if (!self->outbox_.empty() && !self->writing_) self->DoWrite();
         if (self->pendingClose_) self->Close(*self->pendingClose_);
@@ -297,6 +323,7 @@ class WebSocketTestServer {
     boost::beast::flat_buffer buffer_;
     std::array<char, 512> scratch_{};
     std::deque<std::vector<std::uint8_t>> outbox_;
+    std::vector<std::vector<std::uint8_t>> rawOutbox_;
     bool writing_ = false;
     bool accepted_ = false;
     std::optional<std::uint16_t> pendingClose_;
