@@ -81,21 +81,45 @@ int Dispatch(lua_State* L) {
 
 // ---- instances ----
 
-// __index when the class has properties: methods (through the base chain), then getters. A destroyed
-// engine object's properties read nil.
-int InstanceIndex(lua_State* L) {
+// The property read of a class with properties, (object, key), when the key names no method: the getter
+// through the base chain; nil for other names and for every property of a destroyed engine object.
+int PropertyIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_gettable(L, lua_upvalueindex(1));
-  if (!lua_isnil(L, -1)) return 1;
-  lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  lua_gettable(L, lua_upvalueindex(2));
   const OverloadSet* getter = ToOverloadSet(L, -1);
   if (!getter) return 0;
   if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
   lua_settop(L, 1);
   const int results = getter->Invoke(L);
   return results == kFailed ? RaiseError(L) : results;
+}
+
+// __index of a class with properties is a Lua function: a method look-up is a plain table hit inside the
+// VM, and only a property read calls into C. (Lua hands a table's own __index fallback the table, not the
+// object, so the object-aware step has to come first.) Made from one compiled chunk per state.
+constexpr const char* kIndexFactoryKey = "zr5.IndexFactory";
+constexpr const char kIndexFactory[] =
+    "local methods, property = ...\n"
+    "return function(self, key)\n"
+    "  local method = methods[key]\n"
+    "  if method ~= nil then return method end\n"
+    "  return property(self, key)\n"
+    "end\n";
+
+// Pushes the __index function over the tables at the registry references `methods` and `getters`.
+void PushPropertyClassIndex(lua_State* L, int methods, int getters) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kIndexFactoryKey);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=zr5.index") != 0)
+      throw Error(std::string("the class index function does not compile: ") + lua_tostring(L, -1));
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kIndexFactoryKey);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, methods);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, getters);
+  lua_pushcclosure(L, PropertyIndex, 1);
+  lua_call(L, 2, 1);
 }
 
 // __newindex: setters (through the base chain); read-only properties and unknown names are errors.
@@ -202,9 +226,7 @@ bool HasGetters(const ClassRecord* record) {
 void RefreshIndex(lua_State* L, ClassRecord* record) {
   PushRef(L, record->metatable);
   if (HasGetters(record)) {
-    PushRef(L, record->methods);
-    PushRef(L, record->getters);
-    lua_pushcclosure(L, InstanceIndex, 2);
+    PushPropertyClassIndex(L, record->methods, record->getters);
   } else {
     PushRef(L, record->methods);
   }

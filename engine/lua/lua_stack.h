@@ -23,7 +23,6 @@
 #include <lua.hpp>
 
 #include <array>
-#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -235,15 +234,14 @@ struct LuaType<T,
 
    private:
     // Truncated towards zero; a value outside the integer's range does not fit. The bounds are powers of
-    // two (or 0), exact as doubles, and the test is on the truncated value, so the range's ends fit (the
-    // smallest 64-bit integer too, where lo - 1 would round back to lo).
+    // two (or 0), exact as doubles. Above lo - 1 truncates into the range; for 64-bit integers lo - 1
+    // rounds back to lo, which must still fit.
     template <typename I>
     bool LoadInteger(lua_Number d) {
       constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
       constexpr double hi = static_cast<double>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
-      const double t = std::trunc(d);
-      if (!(t >= lo && t < hi)) return false;
-      v = static_cast<T>(static_cast<I>(t));
+      if (!((d > lo - 1.0 || d == lo) && d < hi)) return false;
+      v = static_cast<T>(static_cast<I>(d));
       return true;
     }
   };
