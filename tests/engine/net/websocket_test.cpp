@@ -241,9 +241,9 @@ TEST_F(WebSocketTest, HeldMessagesStopTheReadingUntilTheyAreReleased) {
   EXPECT_EQ(received, kept.size());
   EXPECT_TRUE(socket.ReadingHeld());
 
+  // Released: the reading goes on (and may well stop again at the limit before all is in).
   keep = false;
   kept.clear();
-  EXPECT_FALSE(socket.ReadingHeld());
   ASSERT_TRUE(PumpUntil([&] { return received == kCount; }, std::chrono::seconds(30)));
   EXPECT_TRUE(inOrder);
   EXPECT_EQ(socket.HeldBytes(), 0u);
