@@ -23,6 +23,8 @@
 #include <lua.hpp>
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -105,8 +107,12 @@ void PushObject(lua_State* L, Object* object);
 // lives at least as long as the userdata).
 void PushSharedObject(lua_State* L, Object* object, std::shared_ptr<void> owner);
 // Other classes: a box of class `key` for `ptr`, owning it through `owner` when that is set. Pushes nil
-// and logs an error when the class is not bound.
-void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner);
+// and logs an error when the class is not bound. `externalBytes` (what the object keeps alive outside the
+// box) advance the collector as if scripts had allocated them.
+void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner,
+                  std::size_t externalBytes = 0);
+// External bytes gathered before they advance the collector.
+inline constexpr std::size_t kExternalStep = 64 * 1024;
 
 // For messages: what the value at `index` is ("number", "Quillmore.IniFile", "destroyed Demo.Spinner").
 std::string Describe(lua_State* L, int index);
@@ -498,6 +504,14 @@ struct LuaType<T*, std::enable_if_t<std::is_class_v<T>>> {
   static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<U>()); }
 };
 
+// A class whose objects keep memory outside themselves (buffers of bytes) says how much through an
+// overload `std::size_t LuaExternalBytes(const T&)` found by argument-dependent look-up; handing such an
+// object to scripts counts that much towards the collector's pace (see PushInstance).
+template <typename T>
+concept HasLuaExternalBytes = requires(const T& t) {
+  { LuaExternalBytes(t) } -> std::convertible_to<std::size_t>;
+};
+
 // Shared objects: scripts share ownership; only objects scripts own or share can be taken as one. An
 // engine object keeps its one userdata (nil once destroyed), which from then on shares its ownership.
 template <typename T>
@@ -510,6 +524,9 @@ struct LuaType<std::shared_ptr<T>> {
       lua_pushnil(L);
     else if constexpr (std::is_base_of_v<Object, U>)
       lua_detail::PushSharedObject(L, const_cast<U*>(p.get()), std::const_pointer_cast<U>(p));
+    else if constexpr (HasLuaExternalBytes<U>)
+      lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p.get()),
+                               std::const_pointer_cast<U>(p), LuaExternalBytes(*p));
     else
       lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p.get()),
                                std::const_pointer_cast<U>(p));

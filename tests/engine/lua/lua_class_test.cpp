@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,16 @@ struct Tracked {
   ~Tracked() { ++destroyedTracked; }
   int id = 3;
 };
+
+// An object that keeps a megabyte outside its userdata, and says so to the collector.
+int liveBulky = 0;
+struct Bulky {
+  Bulky() { ++liveBulky; }
+  ~Bulky() { --liveBulky; }
+};
+std::size_t LuaExternalBytes(const Bulky&) {
+  return 1u << 20;
+}
 
 std::shared_ptr<Tracked> keptByCpp;
 void Keep(std::shared_ptr<Tracked> t) {
@@ -361,6 +372,22 @@ TEST_F(LuaClassTest, ObjectsMadeByScriptsBelongToThemUnlessCppSharesThem) {
   EXPECT_EQ(keptByCpp->id, 3);
   keptByCpp.reset();
   EXPECT_EQ(destroyedTracked, 2);
+}
+
+// Objects handed to scripts that keep much outside their small userdata pace the collector by what they
+// keep: scripts that drop them do not pile them up until a collection the boxes alone would not cause.
+TEST_F(LuaClassTest, ObjectsKeepingBytesOutsideTheirBoxesAreCollectedAtTheirPace) {
+  engine::LuaClass<Bulky>(lua, "Demo.Bulky");
+  lua.DoString("function Drop(b) local kept = b end");
+  engine::LuaFunction drop = lua.GetFunction("Drop");
+  int most = 0;
+  for (int i = 0; i < 2000; ++i) {
+    drop.Call(std::make_shared<Bulky>());
+    most = std::max(most, liveBulky);
+  }
+  EXPECT_LT(most, 64) << "megabytes kept alive at once by dropped objects";
+  lua.Collect();
+  EXPECT_EQ(liveBulky, 0);
 }
 
 TEST_F(LuaClassTest, EngineObjectsBringTheirDescriptionAndBases) {
