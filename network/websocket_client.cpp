@@ -148,34 +148,48 @@ void WebSocketClient::OnConnect() {
   }
 }
 
+// The length field of a frame whose 6-byte header starts at `header`.
+std::int32_t WebSocketClient::FrameLength(const std::uint8_t* header) {
+  std::int32_t length;
+  std::memcpy(&length, header, sizeof length);
+  return length;
+}
+
+bool WebSocketClient::CheckFrameLength(std::int32_t length) {
+  // L comes from the peer: bound it before anything waits for or allocates that many bytes.
+  if (length >= 0 && length <= SocketSettings::maxBodyLength) return true;
+  engine::Log::Error("Frame body length {} is outside 0 to {}; dropping the connection", length,
+                     SocketSettings::maxBodyLength);
+  OnDisconnected(DisType::Exception, fmt::format("frame body length {} out of range", length));
+  return false;
+}
+
+// Each received byte is copied at most once here: frames that lie whole in a message become buffers over
+// the message's own bytes, and only a frame split across messages is gathered in the stream, whose bytes
+// then become that frame's.
 void WebSocketClient::OnReceive(engine::net::WebSocketMessage& message) {
   const std::uint64_t generation = generation_;
   try {
-    const std::vector<std::uint8_t>& bytes = message.bytes;
-    memStream_.insert(memStream_.end(), bytes.begin(), bytes.end());
     memStreamHold_.Merge(std::move(message.hold));
-    std::size_t position = 0;
-    while (memStream_.size() - position >= 6) {
-      std::int32_t length;
-      std::memcpy(&length, memStream_.data() + position, sizeof length);
-      // L comes from the peer: bound it before anything waits for or allocates that many bytes.
-      if (length < 0 || length > SocketSettings::maxBodyLength) {
-        engine::Log::Error("Frame body length {} is outside 0 to {}; dropping the connection", length,
-                           SocketSettings::maxBodyLength);
-        OnDisconnected(DisType::Exception, fmt::format("frame body length {} out of range", length));
-        return;
-      }
+    auto storage = std::make_shared<const std::vector<std::uint8_t>>(std::move(message.bytes));
+    std::span<const std::uint8_t> rest(*storage);
+    if (!memStream_.empty() && !CompleteStreamFrame(rest)) return;
+    while (rest.size() >= 6) {
+      const std::int32_t length = FrameLength(rest.data());
+      if (!CheckFrameLength(length)) return;
       const std::size_t frameSize = 6 + static_cast<std::size_t>(length);
-      if (memStream_.size() - position < frameSize) break;
-      std::vector<std::uint8_t> frame(memStream_.begin() + static_cast<std::ptrdiff_t>(position + 4),
-                                      memStream_.begin() + static_cast<std::ptrdiff_t>(position + frameSize));
-      position += frameSize;
-      OnReceivedMessage(std::move(frame),
+      if (rest.size() < frameSize) break;
+      const auto offset = static_cast<std::size_t>(rest.data() - storage->data());
+      OnReceivedMessage(std::make_shared<ByteBuffer>(storage, offset + 4, frameSize - 4),
                         memStreamHold_.Split(frameSize + engine::net::WebSocketHold::kEventCost));
       // A listener that dropped the connection has emptied the stream with it.
       if (generation != generation_) return;
+      rest = rest.subspan(frameSize);
     }
-    memStream_.erase(memStream_.begin(), memStream_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (!rest.empty()) {
+      if (rest.size() >= 6) memStream_.reserve(6 + static_cast<std::size_t>(FrameLength(rest.data())));
+      memStream_.assign(rest.begin(), rest.end());
+    }
     // The unfinished frame stays counted; the message's own cost goes.
     memStreamHold_ = memStreamHold_.Split(memStream_.size());
   } catch (const std::exception& e) {
@@ -183,8 +197,29 @@ void WebSocketClient::OnReceive(engine::net::WebSocketMessage& message) {
   }
 }
 
-void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame, engine::net::WebSocketHold hold) {
-  auto buffer = std::make_shared<ByteBuffer>(std::move(frame));
+bool WebSocketClient::CompleteStreamFrame(std::span<const std::uint8_t>& rest) {
+  const std::uint64_t generation = generation_;
+  const auto take = [&](std::size_t upTo) {
+    const std::size_t n = std::min(upTo - memStream_.size(), rest.size());
+    memStream_.insert(memStream_.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n));
+    rest = rest.subspan(n);
+  };
+  if (memStream_.size() < 6) take(6);
+  if (memStream_.size() < 6) return false;
+  const std::int32_t length = FrameLength(memStream_.data());
+  if (!CheckFrameLength(length)) return false;
+  const std::size_t frameSize = 6 + static_cast<std::size_t>(length);
+  memStream_.reserve(frameSize);
+  take(frameSize);
+  if (memStream_.size() < frameSize) return false;
+  auto frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(memStream_));
+  memStream_ = {};
+  OnReceivedMessage(std::make_shared<ByteBuffer>(frame, 4, frameSize - 4),
+                    memStreamHold_.Split(frameSize + engine::net::WebSocketHold::kEventCost));
+  return generation == generation_;
+}
+
+void WebSocketClient::OnReceivedMessage(std::shared_ptr<ByteBuffer> buffer, engine::net::WebSocketHold hold) {
   const std::uint16_t id = buffer->ReadShort();
   if (id == HEARTBEAT_REPLY_ID) {
     if (ConnectObserver::inReconnect) Raise(Protocal::Reconnected, std::make_shared<ByteBuffer>());

@@ -81,7 +81,13 @@ class WebSocketClient {
  private:
   void OnConnect();
   void OnReceive(engine::net::WebSocketMessage& message);
-  void OnReceivedMessage(std::vector<std::uint8_t> frame, engine::net::WebSocketHold hold);
+  // Completes the frame waiting in the stream from the front of `rest`; true when it was handed on and
+  // the connection goes on, false while it waits for more bytes or once the connection ended.
+  bool CompleteStreamFrame(std::span<const std::uint8_t>& rest);
+  static std::int32_t FrameLength(const std::uint8_t* header);
+  // False, and the connection ends as a fault, for a length outside 0 to SocketSettings::maxBodyLength.
+  bool CheckFrameLength(std::int32_t length);
+  void OnReceivedMessage(std::shared_ptr<Brimwick::ByteBuffer> buffer, engine::net::WebSocketHold hold);
   void Socket_OnClose(engine::net::WebSocketCloseStatus status, const std::string& reason);
   void Socket_OnError(const std::string& message);
   void OnDisconnected(DisType dis, const std::string& msg);
@@ -89,7 +95,7 @@ class WebSocketClient {
   void ReportLoss(DisType dis, const std::string& msg);
 
   std::unique_ptr<engine::net::WebSocket> client_;
-  // Received bytes not yet cut into frames: at most an unfinished frame plus one message.
+  // Received bytes not yet cut into frames: the start of one unfinished frame.
   std::vector<std::uint8_t> memStream_;
   engine::net::WebSocketHold memStreamHold_;  // what memStream_ counts against the connection's limit
   std::unique_ptr<HeartBeatService> heartBeatService_;

@@ -86,6 +86,33 @@ TEST_F(WebSocketClientTest, AFrameSplitAcrossThreeMessagesArrivesOnce) {
   EXPECT_EQ(client->BufferedBytes(), 0u);
 }
 
+// Frames lying whole in a message are read where they lie, a frame split across messages is gathered:
+// every way of cutting three frames into two messages gives the same frames, byte-exact.
+TEST_F(WebSocketClientTest, EveryCutOfAFrameSequenceIntoTwoMessagesGivesTheSameFrames) {
+  WebSocketTestServer server;
+  Open(server);
+  const Bytes stream = Join({Frame(11, "alpha"), Frame(12, ""), Frame(13, std::string(300, 'z'))});
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    recorder.Clear();
+    server.Send(0, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)));
+    server.Send(0, Bytes(stream.begin() + static_cast<std::ptrdiff_t>(cut), stream.end()));
+    ASSERT_TRUE(PumpSockets([&] { return Messages().size() == 3; }));
+    auto messages = Messages();
+    EXPECT_EQ(messages[0]->ReadShort(), 11);
+    EXPECT_EQ(messages[0]->ReadPbBuffer(), "alpha");
+    EXPECT_EQ(messages[1]->Length(), 2);
+    EXPECT_EQ(messages[1]->ReadShort(), 12);
+    EXPECT_EQ(messages[2]->ReadShort(), 13);
+    EXPECT_EQ(messages[2]->ReadPbBuffer(), std::string(300, 'z'));
+    EXPECT_EQ(client->BufferedBytes(), 0u);
+  }
+  // What the frames hold back is what they are: their bytes and one queued event each.
+  EXPECT_EQ(client->HeldBytes(), stream.size() + 3 * engine::net::WebSocketHold::kEventCost);
+  recorder.Clear();
+  EXPECT_EQ(client->HeldBytes(), 0u);
+}
+
 TEST_F(WebSocketClientTest, FiveBytesWaitAndSixBytesWithLengthZeroAreAFrame) {
   WebSocketTestServer server;
   Open(server);
