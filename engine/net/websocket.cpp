@@ -536,8 +536,9 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
     // The read that got the peer's close frame goes on with the closing handshake; meanwhile the socket
     // reads as Closing, so nothing more is sent into it.
     ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
-      if (kind == websocket::frame_type::close)
-        endpoint_->PushIf(ClosingEvent{}, state, WebSocketState::Open, WebSocketState::Closing);
+      if (kind != websocket::frame_type::close) return;
+      peerClosing_ = true;
+      endpoint_->PushIf(ClosingEvent{}, state, WebSocketState::Open, WebSocketState::Closing);
     });
     const std::string host = UrlHost(url_.host) + ":" + std::to_string(url_.port);
     ws_.async_handshake(host, url_.target,
@@ -586,8 +587,9 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
   }
 
   void DoSend(std::vector<std::uint8_t> message) {
-    // Closing: the peer's close frame came (its close event follows), or ours went.
-    if (finished_ || closeRequested_ || state != WebSocketState::Open) return;
+    // Sent before Close was called, it goes before our close frame; after the peer's close frame (its
+    // close event follows) nothing is sent.
+    if (finished_ || closeRequested_ || peerClosing_) return;
     outbox_.push_back(std::move(message));
     if (!writing_) DoWrite();
   }
@@ -600,19 +602,28 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
 
   void OnWrite(const boost::system::error_code& ec, std::size_t) {
     writing_ = false;
+    outbox_.pop_front();  // the message just written: kept until here, whatever happened meanwhile
     if (finished_) return;
-    if (ec) {
-      if (closeRequested_ && ec == asio::error::operation_aborted) return;
-      return Fail(ec.message());
-    }
-    outbox_.pop_front();
-    if (!outbox_.empty() && !closeRequested_) DoWrite();
+    if (ec) return Fail(ec.message());
+    if (closeRequested_) return StartClose();
+    if (!outbox_.empty()) DoWrite();
   }
 
   void DoClose() {
     if (finished_ || closeRequested_) return;
     closeRequested_ = true;
-    outbox_.clear();
+    // The whole closing gets the limit, also the wait for a message still being written.
+    deadline_.expires_after(options_.connectTimeout);
+    deadline_.async_wait([self = this->shared_from_this()](const boost::system::error_code& ec) {
+      if (ec != asio::error::operation_aborted && !self->finished_) self->Fail("close timed out");
+    });
+    // What waits is dropped. A message being written goes out whole first: the stream would put the close
+    // frame between its fragments.
+    outbox_.erase(outbox_.begin() + (writing_ ? 1 : 0), outbox_.end());
+    if (!writing_) StartClose();
+  }
+
+  void StartClose() {
     ws_.async_close(websocket::close_code::normal,
                     beast::bind_front_handler(&SessionOf::OnClosed, this->shared_from_this()));
   }
@@ -673,7 +684,8 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
   std::shared_ptr<WebSocketHold::Budget> budget_;
   std::deque<std::vector<std::uint8_t>> outbox_;
   bool writing_ = false;
-  bool readParked_ = false;  // no read outstanding until held bytes are released
+  bool readParked_ = false;   // no read outstanding until held bytes are released
+  bool peerClosing_ = false;  // the peer's close frame has arrived
   bool closeRequested_ = false;
   bool finished_ = false;  // a terminal event was queued, or the socket was aborted
   bool aborted_ = false;

@@ -84,6 +84,26 @@ TEST_F(WebSocketTest, ExchangesBinaryMessagesAndClosesWithTheHandshake) {
   EXPECT_FALSE(socket.Send({1}));
 }
 
+// A message still being written when the socket closes is written whole, then the closing handshake runs.
+TEST_F(WebSocketTest, AMessageBeingWrittenWhenTheSocketClosesIsWrittenWhole) {
+  WebSocketTestServer server;
+  WebSocket socket(server.Url());
+  Seen seen;
+  Watch(socket, seen);
+  socket.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  Bytes large(8u * 1024 * 1024);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+  ASSERT_TRUE(socket.Send(large));
+  ASSERT_TRUE(socket.Send({1, 2, 3}));  // waits behind it, and is dropped by the close
+  socket.Close();
+  ASSERT_TRUE(server.WaitForClientClose(0, std::chrono::seconds(10)));
+  ASSERT_EQ(server.Received(0).size(), 1u);
+  EXPECT_TRUE(server.Received(0)[0] == large);
+  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  EXPECT_EQ(seen.closes.size(), 1u);
+}
+
 TEST_F(WebSocketTest, EveryWayAConnectionEndsGivesExactlyOneTerminalEvent) {
   struct Case {
     const char* name;
