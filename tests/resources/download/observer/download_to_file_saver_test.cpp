@@ -69,7 +69,7 @@ TEST(DownloadToFileSaver, EveryFailingWriteCallsTheHandlerAndReadingGoesOn) {
 
 TEST(DownloadToFileSaver, ConstructorsCheckTheName) {
   EXPECT_THROW(DownloadToFileSaver("", nullptr), engine::ArgumentError);
-  EXPECT_THROW(DownloadToFileSaver(std::filesystem::path()), engine::ArgumentError);
+  EXPECT_THROW(DownloadToFileSaver{std::filesystem::path()}, engine::ArgumentError);
 }
 
 }  // namespace
