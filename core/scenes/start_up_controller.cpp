@@ -349,10 +349,10 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
   return rebuilt;
 }
 
-bool StartUpController::SetServerInfo() {
-  const nlohmann::json reply = nlohmann::json::parse(_serverInfo, nullptr, false);
+bool StartUpController::ApplyServerList(const std::string& text) {
+  const nlohmann::json reply = engine::ParseOutsideJson(text);
   if (!reply.is_object()) {
-    engine::Log::Error("Get server list error: {}", _serverInfo);
+    engine::Log::Error("Get server list error: {}", text);
     return false;
   }
   if (auto it = reply.find("update_url"); it != reply.end() && it->is_string()) {

@@ -286,7 +286,7 @@ void CenterServerManager::GetCdnData(std::string_view curVersion,
 
 void CenterServerManager::OnCdnReply(
     const std::string& result, const std::function<void(const std::string&, const std::string&)>& callback) {
-  nlohmann::json reply = nlohmann::json::parse(result, nullptr, false);
+  nlohmann::json reply = engine::ParseOutsideJson(result);
   if (reply.is_object()) {
     if (auto it = reply.find("version"); it != reply.end()) Version = engine::JsonTextForm(*it).value_or("");
     if (auto it = reply.find("packageUrl"); it != reply.end())

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/core/json.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/util.h"
@@ -43,7 +44,7 @@ void CustomPrefs::Init() {
     const std::string path = PREFS_PATH();
     if (FileManager::FileExist(path)) {
       const std::string text = FileManager::ReadFileString(path);
-      nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+      nlohmann::json parsed = engine::ParseOutsideJson(text);
       if (parsed.is_object()) {
         for (auto& [key, value] : parsed.items()) Values().emplace(key, value);
       } else {

@@ -210,6 +210,9 @@ struct CdnCase {
   const char* packageUrl;
 };
 
+const std::string kDeepVersion =
+    R"({"version": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "packversion": 12})";
+
 TEST_F(CenterServerManagerTest, ContentVersionReplies) {
   const CdnCase cases[] = {
       {R"({"version": "105", "packageUrl": "http://pkg/app.apk", "packversion": 12})", 12, true, "105",
@@ -220,6 +223,9 @@ TEST_F(CenterServerManagerTest, ContentVersionReplies) {
       {"not json", 12, true, "", ""},
       {R"(["version", "108"])", 12, true, "", ""},
       {R"({"version": "109", "packversion": 12})", 11, false, "109", ""},
+      // Nested past the bound of outside JSON: unusable, as text that is no JSON (rendering the version's
+      // text form recursed once per level and overflowed the stack).
+      {kDeepVersion.c_str(), 12, true, "", ""},
   };
   for (const CdnCase& c : cases) {
     SCOPED_TRACE(c.reply);

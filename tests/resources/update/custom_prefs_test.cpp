@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -69,16 +70,23 @@ TEST_F(CustomPrefsTest, RecordsAreKeyedByTheListedNameAndSurviveASave) {
 // Whatever the file holds, the store starts; a file that is not an object is replaced by the (empty) table.
 TEST_F(CustomPrefsTest, StoredFilesOfEveryShapeLoad) {
   struct Case {
-    const char* text;
+    std::string text;
     nlohmann::json loaded;
     bool warned;
   };
+  // At the bound of outside JSON's nesting, and past it (copying the records recursed once per level and
+  // overflowed the stack).
+  nlohmann::json deepest = nlohmann::json::array();
+  for (int level = 2; level < 64; ++level) deepest = nlohmann::json::array({deepest});
+  const std::string tooDeep = R"({"d_md5": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
   for (const Case& c : {Case{R"({"a_md5":"0123","n":5})", {{"a_md5", "0123"}, {"n", 5}}, false},
                         Case{"[]", nlohmann::json::object(), true},
                         Case{R"({"a_md5":"0123456789ab)", nlohmann::json::object(), true},
                         Case{"", nlohmann::json::object(), true}, Case{"42", nlohmann::json::object(), true},
-                        Case{"\xEF\xBB\xBF{\"b_md5\":\"x\"}", {{"b_md5", "x"}}, false}}) {
-    SCOPED_TRACE(c.text);
+                        Case{"\xEF\xBB\xBF{\"b_md5\":\"x\"}", {{"b_md5", "x"}}, false},
+                        Case{nlohmann::json{{"d_md5", deepest}}.dump(), {{"d_md5", deepest}}, false},
+                        Case{tooDeep, nlohmann::json::object(), true}}) {
+    SCOPED_TRACE(c.text.substr(0, 80));
     CustomPrefs::Unload();
     WriteRecords(c.text);
     engine::LogCapture log;
