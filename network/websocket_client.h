@@ -79,6 +79,9 @@ class WebSocketClient {
   bool ReadingHeld() const { return client_ && client_->ReadingHeld(); }
 
  private:
+  // The frame reader's fuzz target (fuzz/frames_fuzz.cpp) hands it messages without a socket.
+  friend struct FrameReaderFuzz;
+
   void OnConnect();
   void OnReceive(engine::net::WebSocketMessage& message);
   // Completes the frame waiting in the stream from the front of `rest`; true when it was handed on and

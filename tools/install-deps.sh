@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that zr5 builds with, only the ones that are missing.
+# Installs the Debian packages that zr5 builds with (clang for the fuzz targets), only the missing ones.
 set -euo pipefail
 
 packages=(
@@ -8,6 +8,7 @@ packages=(
   libzstd-dev zstd libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
   nlohmann-json3-dev libfmt-dev libstb-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()

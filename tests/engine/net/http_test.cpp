@@ -223,7 +223,6 @@ TEST_F(HttpTest, HeadersCannotCarryLineBreaksAndOnlyGetAndHeadAreMethods) {
 }
 
 TEST_F(HttpTest, TheConnectionLimitPerServerHoldsFurtherRequestsBack) {
-  std::atomic<bool> release{false};
   HttpTestServer server([&](HttpExchange& x) { x.Respond(200, "ok"); });
   HttpSettings settings = Http::Settings();
   settings.maxConnectionsPerServer = 1;
