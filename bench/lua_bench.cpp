@@ -5,14 +5,18 @@
 //   a LuaFunction (a registry reference) and calls protected with a traceback handler; the bare form looks
 //   the global up and calls lua_pcall without a handler.
 // - Lua -> C++: a script loop calling counter:Add(1) on a C++ object. The layer's class has methods only
-//   (its objects index the method table directly), or a property as well (a C index function first);
+//   (its objects index the method table directly), or a property as well (a small Lua index function
+//   that finds methods in the method table and calls C only for properties);
 //   the bare form is a userdata whose method checks its type with luaL_checkudata.
 // Lua -> C++ runs kCalls calls per iteration; ns_per_call subtracts nothing (the loop itself is ~5 ns).
+// BM_LuaToCpp_PropertyClassBesideBare runs the class with a property and the bare form interleaved and
+// prints their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
+#include <chrono>
 #include <new>
 
 #include "engine/lua/lua_state.h"
@@ -140,5 +144,57 @@ void BM_LuaToCpp_Bare(benchmark::State& state) {
   PerCall(state, kCalls);
 }
 BENCHMARK(BM_LuaToCpp_Bare);
+
+// The method calls of a class with a property beside their anchor, the bare C API, in one run: each
+// iteration runs a loop of each, interleaved, so that both see the same machine. Counters: nanoseconds per
+// call of both and their ratio.
+void BM_LuaToCpp_PropertyClassBesideBare(benchmark::State& state) {
+  engine::LuaState lua;
+  lua.SetJit(false);
+  engine::LuaClass<CountedCounter>(lua, "Bench.CountedCounter")
+      .Constructor<>()
+      .Method("Add", &Counter::Add)
+      .Field("value", &Counter::value);
+  lua.DoString("counter = Bench.CountedCounter.New()");
+  lua.DoString(kLoop);
+  engine::LuaFunction layerLoop = lua.GetFunction("loop");
+
+  lua_State* L = luaL_newstate();
+  luaL_openlibs(L);
+  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
+  luaL_newmetatable(L, "Bench.BareCounter");
+  lua_newtable(L);
+  lua_pushcfunction(L, BareAdd);
+  lua_setfield(L, -2, "Add");
+  lua_setfield(L, -2, "__index");
+  lua_pop(L, 1);
+  new (lua_newuserdata(L, sizeof(Counter))) Counter();
+  luaL_getmetatable(L, "Bench.BareCounter");
+  lua_setmetatable(L, -2);
+  lua_setglobal(L, "counter");
+  luaL_dostring(L, kLoop);
+
+  using Clock = std::chrono::steady_clock;
+  Clock::duration layer{}, bare{};
+  for (auto _ : state) {
+    const auto a = Clock::now();
+    layerLoop.Call(kCalls);
+    const auto b = Clock::now();
+    lua_getglobal(L, "loop");
+    lua_pushinteger(L, kCalls);
+    if (lua_pcall(L, 1, 0, 0) != 0) state.SkipWithError(lua_tostring(L, -1));
+    const auto c = Clock::now();
+    layer += b - a;
+    bare += c - b;
+  }
+  lua_close(L);
+  const double calls = static_cast<double>(state.iterations()) * kCalls;
+  const double layerNs = std::chrono::duration<double, std::nano>(layer).count() / calls;
+  const double bareNs = std::chrono::duration<double, std::nano>(bare).count() / calls;
+  state.counters["layer_ns"] = layerNs;
+  state.counters["bare_ns"] = bareNs;
+  state.counters["ratio"] = layerNs / bareNs;
+}
+BENCHMARK(BM_LuaToCpp_PropertyClassBesideBare);
 
 }  // namespace

@@ -4,10 +4,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "core/constants.h"
 #include "core/facade.h"
@@ -51,7 +55,7 @@ void BM_RawWebSocketReceive(benchmark::State& state) {
     engine::net::WebSocket socket(server.Url());
     bool open = false;
     socket.onOpen = [&] { open = true; };
-    socket.onMessage = [&](std::span<const std::uint8_t>) { ++received; };
+    socket.onMessage = [&](engine::net::WebSocketMessage&) { ++received; };
     socket.Connect();
     while (!open) {
       engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
@@ -144,5 +148,82 @@ void BM_FramingQueueDispatchIntoLua(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_FramingQueueDispatchIntoLua)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// ---- 64 KiB messages: memory beside its C++ anchor ----
+
+// The process's peak resident set so far, in MiB.
+double PeakResidentMiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+// 64 KiB messages of one frame each through the whole path, in batches of 100 sent at once: /0 stops at
+// the C++ side (reading the id where Network.OnSocket would be called), /1 goes into a Lua
+// Network.OnSocket that reads the id and drops the buffer. Counters: messages per second and the
+// process's peak resident MiB, so run each in a process of its own (tools/bench-messages.sh does, and
+// prints the Lua figures beside their C++ anchor).
+void BM_LargeMessages(benchmark::State& state) {
+  using namespace Brimwick;
+  constexpr std::size_t kBatch = 100;
+  constexpr int kBatches = 10;
+  const bool toLua = state.range(0) == 1;
+  engine::Log::SetConsole(false);
+  engine::LuaState lua;
+  engine::BindEngine(lua);
+  Brimwick::BindNetwork(lua);
+  lua.SetJit(false);
+  lua.DoString(
+      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = "
+      "buffer:ReadShort() end end");
+  engine::LuaFunction intoLua = lua.GetFunction("Network.OnSocket");
+  zr5::test::WebSocketTestServer server;
+  AppFacade& facade = AppFacade::Instance();
+  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
+                         CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
+  NetworkManager* manager = facade.AddManager<NetworkManager>();
+  std::size_t delivered = 0;
+  bool open = false;
+  NetworkScripts scripts;
+  scripts.onSocket = [&](int code, const std::shared_ptr<ByteBuffer>& buffer) {
+    if (code == Protocal::Connect) open = true;
+    if (code != Protocal::Message) return;
+    ++delivered;
+    if (toLua)
+      intoLua.Call(code, buffer);
+    else
+      benchmark::DoNotOptimize(buffer->ReadShort());
+  };
+  NetworkScripts::Install(std::move(scripts));
+  AppConst::SocketAddress = "127.0.0.1";
+  AppConst::SocketPort = server.Port();
+  manager->SendConnect();
+  engine::Engine& frame = engine::Engine::Get();
+  const float step = engine::Time::FixedDeltaTime();
+  while (!open) {
+    engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
+    frame.Step(step);
+  }
+  const Bytes message = Frame(2001, std::string(64 * 1024 - 6, 'x'));
+  for (auto _ : state) {
+    for (int b = 0; b < kBatches; ++b) {
+      const std::size_t target = delivered + kBatch;
+      server.SendMany(0, message, kBatch);
+      while (delivered < target) {
+        if (engine::net::WebSocket::PendingEvents() == 0 && NetworkManager::QueuedEvents() == 0)
+          engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
+        frame.Step(step);
+      }
+    }
+  }
+  state.counters["msgs_per_s"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * kBatch * kBatches), benchmark::Counter::kIsRate);
+  state.counters["peak_MiB"] = PeakResidentMiB();
+  NetworkScripts::Uninstall();
+  engine::Engine::Reset();
+}
+BENCHMARK(BM_LargeMessages)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -279,15 +279,17 @@ class Extensions {
   template <typename T>
   struct IsSequence<foundation::Sequence<T>> : std::true_type {};
 
-  // What a lazy sequence keeps of its source: a Sequence (a recipe) by value, other ranges as a view (by
-  // reference for lvalues, owned for rvalues), shared by the walks.
+  // What a lazy sequence keeps of its source: a Sequence (a recipe) by value, other ranges by
+  // reference for lvalues and owned for rvalues, shared by the walks.
   template <typename R>
   static auto Hold(R&& source) {
     if constexpr (IsSequence<std::remove_cvref_t<R>>::value) {
       return std::make_shared<const std::remove_cvref_t<R>>(std::forward<R>(source));
+    } else if constexpr (std::is_lvalue_reference_v<R>) {
+      // Not owned (the caller's range outlives the walks): an aliasing pointer with no owner.
+      return std::shared_ptr<std::remove_reference_t<R>>(std::shared_ptr<void>(), std::addressof(source));
     } else {
-      using View = std::views::all_t<R>;
-      return std::make_shared<View>(std::views::all(std::forward<R>(source)));
+      return std::make_shared<std::remove_cvref_t<R>>(std::forward<R>(source));
     }
   }
 

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <memory>
-#include <ranges>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -63,7 +63,39 @@ class LFUCache {
   virtual void SetItem(const K& /*key*/, const V& /*value*/) { NotImplemented(); }
 
   // A live view of the keys, in the key map's own order.
-  auto Keys() const { return std::views::keys(pool); }
+  class KeyView {
+   public:
+    class iterator {
+     public:
+      using iterator_category = std::forward_iterator_tag;
+      using value_type = K;
+      using difference_type = std::ptrdiff_t;
+      using pointer = const K*;
+      using reference = const K&;
+      iterator() = default;
+      explicit iterator(typename std::unordered_map<K, NodePtr>::const_iterator at) : at_(at) {}
+      const K& operator*() const { return at_->first; }
+      const K* operator->() const { return &at_->first; }
+      iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      iterator operator++(int) { return iterator(at_++); }
+      bool operator==(const iterator&) const = default;
+
+     private:
+      typename std::unordered_map<K, NodePtr>::const_iterator at_;
+    };
+    explicit KeyView(const std::unordered_map<K, NodePtr>& pool) : pool_(&pool) {}
+    iterator begin() const { return iterator(pool_->begin()); }
+    iterator end() const { return iterator(pool_->end()); }
+    std::size_t size() const { return pool_->size(); }
+    bool empty() const { return pool_->empty(); }
+
+   private:
+    const std::unordered_map<K, NodePtr>* pool_;
+  };
+  KeyView Keys() const { return KeyView(pool); }
   // Not supported: throws engine::NotSupportedError.
   virtual std::vector<V> Values() const {
     NotImplemented();
@@ -173,7 +205,8 @@ class LFUCache {
     Clear();
   }
 
- private:
+  // The look-up behind reading by key, which the adaptive cache calls on its frequent lists: counts a use
+  // and gives the stored value; a missing key gives the empty value and changes nothing.
   V GetNode(const K& key) {
     auto it = pool.find(key);
     if (it == pool.end()) return V{};
@@ -182,6 +215,7 @@ class LFUCache {
     return stored;
   }
 
+ private:
   // Eviction: from the back towards the front, skipping `lastNode`, until the count fits the capacity;
   // entries the strategy refuses stay, so the cache may stay over its capacity.
   void release(const K& lastNode) {

@@ -25,16 +25,33 @@ T Reversed(T v) {
 
 ByteBuffer::ByteBuffer() : mode_(Mode::Write) {}
 
-ByteBuffer::ByteBuffer(std::vector<std::uint8_t> data) : mode_(Mode::Read), bytes_(std::move(data)) {}
+ByteBuffer::ByteBuffer(std::vector<std::uint8_t> data) : mode_(Mode::Read) {
+  const std::size_t size = data.size();
+  readStorage_ = std::make_shared<const std::vector<std::uint8_t>>(std::move(data));
+  readData_ = readStorage_->data();
+  readSize_ = size;
+}
 
 ByteBuffer::ByteBuffer(std::string_view bytes)
-    : mode_(Mode::Read),
-      bytes_(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-             reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size()) {}
+    : ByteBuffer(
+          std::vector<std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                    reinterpret_cast<const std::uint8_t*>(bytes.data()) + bytes.size())) {}
+
+ByteBuffer::ByteBuffer(std::shared_ptr<const std::vector<std::uint8_t>> storage, std::size_t offset,
+                       std::size_t size)
+    : mode_(Mode::Read), readStorage_(std::move(storage)) {
+  if (!readStorage_ || offset > readStorage_->size() || size > readStorage_->size() - offset)
+    throw engine::ArgumentError("ByteBuffer: the range leaves its storage");
+  readData_ = readStorage_->data() + offset;
+  readSize_ = size;
+}
 
 void ByteBuffer::Close() {
   mode_ = Mode::Closed;
   bytes_ = {};
+  readStorage_.reset();
+  readData_ = nullptr;
+  readSize_ = 0;
   position_ = 0;
 }
 
@@ -60,7 +77,7 @@ const std::uint8_t* ByteBuffer::Take(std::size_t size) {
   if (Remaining() < size)
     throw EndOfStreamError("ByteBuffer: unable to read beyond the end of the stream (" +
                            std::to_string(size) + " bytes wanted, " + std::to_string(Remaining()) + " left)");
-  const std::uint8_t* p = bytes_.data() + position_;
+  const std::uint8_t* p = readData_ + position_;
   position_ += size;
   return p;
 }
@@ -210,10 +227,17 @@ void ByteBuffer::SeekToBegin() {
   position_ = 0;
 }
 
+std::size_t ByteBuffer::HeldMemory() const {
+  return mode_ == Mode::Read ? readSize_ : bytes_.capacity();
+}
+
+std::size_t LuaExternalBytes(const ByteBuffer& buffer) {
+  return buffer.HeldMemory();
+}
+
 std::int32_t ByteBuffer::Length() const {
   if (mode_ == Mode::Closed) return 0;
-  return static_cast<std::int32_t>(
-      std::min<std::size_t>(bytes_.size(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::min<std::size_t>(Size(), std::numeric_limits<std::int32_t>::max()));
 }
 
 }  // namespace Brimwick

@@ -4,13 +4,16 @@
 // little-endian byte count and their UTF-8 bytes. A buffer is a write buffer (made empty, grows with each
 // write) or a read buffer (over fixed bytes, read from position 0), fixed at construction.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/log/error.h"
+#include "engine/net/websocket.h"
 
 namespace Brimwick {
 
@@ -34,6 +37,9 @@ class ByteBuffer {
   explicit ByteBuffer(std::vector<std::uint8_t> data);
   // A read buffer over the bytes of a script byte string.
   explicit ByteBuffer(std::string_view bytes);
+  // A read buffer over `size` bytes from `offset` of shared storage, which it keeps (the frames of one
+  // received message share its bytes, uncopied). ArgumentError when the range leaves the storage.
+  ByteBuffer(std::shared_ptr<const std::vector<std::uint8_t>> storage, std::size_t offset, std::size_t size);
 
   // Closes the buffer: every later operation fails with NullMemberError, except Close (nothing) and Length
   // (0).
@@ -81,6 +87,15 @@ class ByteBuffer {
   // The length in bytes; 0 once closed.
   std::int32_t Length() const;
 
+  // A buffer made from received bytes stays counted against its connection's limit of held bytes while it
+  // waits in a queue: the network manager releases it when it hands the buffer on (or the buffer goes).
+  void HoldReceived(engine::net::WebSocketHold hold) { received_ = std::move(hold); }
+  void ReleaseReceived() { received_.Release(); }
+
+  // The bytes this buffer keeps alive: a write buffer's, or a read buffer's share of its block (the frames
+  // of one message together keep the message).
+  std::size_t HeldMemory() const;
+
  private:
   enum class Mode { Write, Read, Closed };
   void RequireWriter(const char* op) const;
@@ -88,11 +103,21 @@ class ByteBuffer {
   void Put(const void* data, std::size_t size);
   // `size` bytes at the position, or EndOfStreamError.
   const std::uint8_t* Take(std::size_t size);
-  std::size_t Remaining() const { return bytes_.size() - position_; }
+  std::size_t Size() const { return mode_ == Mode::Read ? readSize_ : bytes_.size(); }
+  std::size_t Remaining() const { return Size() - position_; }
 
   Mode mode_;
-  std::vector<std::uint8_t> bytes_;
+  std::vector<std::uint8_t> bytes_;  // a write buffer's bytes
+  // A read buffer's bytes: readSize_ of them at readData_, inside readStorage_.
+  std::shared_ptr<const std::vector<std::uint8_t>> readStorage_;
+  const std::uint8_t* readData_ = nullptr;
+  std::size_t readSize_ = 0;
   std::size_t position_ = 0;
+  engine::net::WebSocketHold received_;
 };
+
+// What a buffer keeps alive besides itself (HeldMemory), for the script collector's pace
+// (engine/lua/lua_stack.h).
+std::size_t LuaExternalBytes(const ByteBuffer& buffer);
 
 }  // namespace Brimwick

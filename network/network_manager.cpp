@@ -51,6 +51,12 @@ std::size_t NetworkManager::QueuedWeakEvents() {
 }
 
 void NetworkManager::OnCreate() {
+  {
+    // The queues are static: what an earlier manager's connection raised last is not this one's.
+    std::lock_guard lock(m_lockObject());
+    mEvents().clear();
+    mWeakEvents().clear();
+  }
   Quillmore::Network::ConnectObserver::SetEventListener(&NetworkManager::AddEvent);
   observer = std::make_unique<Quillmore::Network::ConnectObserver>();
 }
@@ -156,6 +162,8 @@ void NetworkManager::UpdateMessage(Queue& events) {
     if (events.empty()) return;
     SocketEvent event = std::move(events.front());
     events.pop_front();
+    // Off the queue: its bytes no longer hold back the connection's reading.
+    if (event.second) event.second->ReleaseReceived();
     const int code = event.first;
     if (inGame) {
       if (code == Protocal::Exception || code == Protocal::Disconnect || code == Protocal::HeartBeatTimeout) {
@@ -194,16 +202,15 @@ void NetworkManager::OnPause(bool paused) {
 }
 
 void NetworkManager::Close() {
+  // The check is stopped before the queues are emptied, so that it does not refill them.
+  if (socket) socket->StopHeartBeat();
   {
     std::lock_guard lock(m_lockObject());
     mEvents().clear();
     mWeakEvents().clear();
   }
   if (observer) observer->ResetConnect();
-  if (socket) {
-    socket->StopHeartBeat();
-    socket->OnRemove();
-  }
+  if (socket) socket->OnRemove();
   gamePuaseFunc = nullptr;
 }
 
@@ -213,9 +220,10 @@ void NetworkManager::Unload() {
 }
 
 void NetworkManager::OnDestroy() {
+  // Unbound first: what the connection or a check raises from here on does not reach the queues.
+  Quillmore::Network::ConnectObserver::SetEventListener(nullptr);
   Close();
   observer.reset();
-  Quillmore::Network::ConnectObserver::SetEventListener(nullptr);
   engine::Log::Info("~NetworkManager was destroy");
 }
 

@@ -2,6 +2,7 @@
 // Settings of the game-server connection. Main thread; read when a connection is opened.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,11 @@ struct SocketSettings {
   static inline std::chrono::milliseconds connectTimeout{10000};
   // PEM certificates trusted besides the system's authorities with wss://. Default none.
   static inline std::string extraTrustPem;
+  // Bytes of received messages and frames waiting at most, from their arrival until the network manager
+  // hands them to the scripts, each frame counting 128 bytes besides its own (what a queued event costs).
+  // While they reach it the connection reads nothing more, so the server's sending stalls in TCP; nothing
+  // is dropped. Default 16 MiB.
+  static inline std::size_t maxHeldBytes = 16u * 1024 * 1024;
 };
 
 // Settings a run changed go with the run: an engine reset gives them their initial values.

@@ -1,6 +1,9 @@
 #include "network/websocket_client.h"
 
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "engine/log/log.h"
@@ -32,6 +35,51 @@ std::string Printable(const std::string& text) {
   return out;
 }
 
+// Counts, on the network thread, the frames each message completes, with the framing the main thread cuts
+// by: so a message counts against the connection's limit of held bytes what its frames will cost once they
+// are queued (their bytes and one queued event each), before any of them is cut.
+class FrameCounter {
+ public:
+  explicit FrameCounter(std::int32_t maxBody) : maxBody_(maxBody) {}
+
+  std::size_t Complete(std::span<const std::uint8_t> bytes) {
+    std::size_t frames = 0;
+    std::size_t i = 0;
+    while (i < bytes.size() && !broken_) {
+      if (body_ > 0) {
+        const std::size_t n = std::min(body_, bytes.size() - i);
+        body_ -= n;
+        i += n;
+        if (body_ == 0) ++frames;
+        continue;
+      }
+      const std::size_t n = std::min(header_.size() - headerFill_, bytes.size() - i);
+      std::memcpy(header_.data() + headerFill_, bytes.data() + i, n);
+      headerFill_ += n;
+      i += n;
+      if (headerFill_ < header_.size()) break;
+      headerFill_ = 0;
+      std::int32_t length;
+      std::memcpy(&length, header_.data(), sizeof length);
+      // The main thread ends the connection at this frame; nothing after it is cut.
+      if (length < 0 || length > maxBody_)
+        broken_ = true;
+      else if (length == 0)
+        ++frames;
+      else
+        body_ = static_cast<std::size_t>(length);
+    }
+    return frames;
+  }
+
+ private:
+  const std::int32_t maxBody_;
+  std::array<std::uint8_t, 6> header_{};
+  std::size_t headerFill_ = 0;
+  std::size_t body_ = 0;
+  bool broken_ = false;
+};
+
 }  // namespace
 
 const char* DisTypeName(DisType type) {
@@ -59,13 +107,19 @@ void WebSocketClient::ConnectServer(const std::string& host, int port) {
     options.maxMessageSize = static_cast<std::size_t>(SocketSettings::maxBodyLength) + 6;
     options.connectTimeout = SocketSettings::connectTimeout;
     options.extraTrustPem = SocketSettings::extraTrustPem;
+    options.maxHeldBytes = SocketSettings::maxHeldBytes;
+    options.costOf = [counter = std::make_shared<FrameCounter>(SocketSettings::maxBodyLength)](
+                         std::span<const std::uint8_t> message) {
+      const std::size_t frames = counter->Complete(message);
+      return message.size() + engine::net::WebSocketHold::kEventCost * std::max<std::size_t>(frames, 1);
+    };
     client_ = std::make_unique<engine::net::WebSocket>(url, options);
     const std::uint64_t generation = ++generation_;
     client_->onOpen = [this, generation] {
       if (generation == generation_) OnConnect();
     };
-    client_->onMessage = [this, generation](std::span<const std::uint8_t> bytes) {
-      if (generation == generation_) OnReceive(bytes);
+    client_->onMessage = [this, generation](engine::net::WebSocketMessage& message) {
+      if (generation == generation_) OnReceive(message);
     };
     client_->onClose = [this, generation](engine::net::WebSocketCloseStatus status,
                                           const std::string& reason) {
@@ -94,38 +148,78 @@ void WebSocketClient::OnConnect() {
   }
 }
 
-void WebSocketClient::OnReceive(std::span<const std::uint8_t> bytes) {
+// The length field of a frame whose 6-byte header starts at `header`.
+std::int32_t WebSocketClient::FrameLength(const std::uint8_t* header) {
+  std::int32_t length;
+  std::memcpy(&length, header, sizeof length);
+  return length;
+}
+
+bool WebSocketClient::CheckFrameLength(std::int32_t length) {
+  // L comes from the peer: bound it before anything waits for or allocates that many bytes.
+  if (length >= 0 && length <= SocketSettings::maxBodyLength) return true;
+  engine::Log::Error("Frame body length {} is outside 0 to {}; dropping the connection", length,
+                     SocketSettings::maxBodyLength);
+  OnDisconnected(DisType::Exception, fmt::format("frame body length {} out of range", length));
+  return false;
+}
+
+// Each received byte is copied at most once here: frames that lie whole in a message become buffers over
+// the message's own bytes, and only a frame split across messages is gathered in the stream, whose bytes
+// then become that frame's.
+void WebSocketClient::OnReceive(engine::net::WebSocketMessage& message) {
   const std::uint64_t generation = generation_;
   try {
-    memStream_.insert(memStream_.end(), bytes.begin(), bytes.end());
-    std::size_t position = 0;
-    while (memStream_.size() - position >= 6) {
-      std::int32_t length;
-      std::memcpy(&length, memStream_.data() + position, sizeof length);
-      // L comes from the peer: bound it before anything waits for or allocates that many bytes.
-      if (length < 0 || length > SocketSettings::maxBodyLength) {
-        engine::Log::Error("Frame body length {} is outside 0 to {}; dropping the connection", length,
-                           SocketSettings::maxBodyLength);
-        OnDisconnected(DisType::Exception, fmt::format("frame body length {} out of range", length));
-        return;
-      }
+    memStreamHold_.Merge(std::move(message.hold));
+    auto storage = std::make_shared<const std::vector<std::uint8_t>>(std::move(message.bytes));
+    std::span<const std::uint8_t> rest(*storage);
+    if (!memStream_.empty() && !CompleteStreamFrame(rest)) return;
+    while (rest.size() >= 6) {
+      const std::int32_t length = FrameLength(rest.data());
+      if (!CheckFrameLength(length)) return;
       const std::size_t frameSize = 6 + static_cast<std::size_t>(length);
-      if (memStream_.size() - position < frameSize) break;
-      std::vector<std::uint8_t> frame(memStream_.begin() + static_cast<std::ptrdiff_t>(position + 4),
-                                      memStream_.begin() + static_cast<std::ptrdiff_t>(position + frameSize));
-      position += frameSize;
-      OnReceivedMessage(std::move(frame));
+      if (rest.size() < frameSize) break;
+      const auto offset = static_cast<std::size_t>(rest.data() - storage->data());
+      OnReceivedMessage(std::make_shared<ByteBuffer>(storage, offset + 4, frameSize - 4),
+                        memStreamHold_.Split(frameSize + engine::net::WebSocketHold::kEventCost));
       // A listener that dropped the connection has emptied the stream with it.
       if (generation != generation_) return;
+      rest = rest.subspan(frameSize);
     }
-    memStream_.erase(memStream_.begin(), memStream_.begin() + static_cast<std::ptrdiff_t>(position));
+    if (!rest.empty()) {
+      if (rest.size() >= 6) memStream_.reserve(6 + static_cast<std::size_t>(FrameLength(rest.data())));
+      memStream_.assign(rest.begin(), rest.end());
+    }
+    // The unfinished frame stays counted; the message's own cost goes.
+    memStreamHold_ = memStreamHold_.Split(memStream_.size());
   } catch (const std::exception& e) {
     if (generation == generation_) OnDisconnected(DisType::Exception, e.what());
   }
 }
 
-void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame) {
-  auto buffer = std::make_shared<ByteBuffer>(std::move(frame));
+bool WebSocketClient::CompleteStreamFrame(std::span<const std::uint8_t>& rest) {
+  const std::uint64_t generation = generation_;
+  const auto take = [&](std::size_t upTo) {
+    const std::size_t n = std::min(upTo - memStream_.size(), rest.size());
+    memStream_.insert(memStream_.end(), rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(n));
+    rest = rest.subspan(n);
+  };
+  if (memStream_.size() < 6) take(6);
+  if (memStream_.size() < 6) return false;
+  const std::int32_t length = FrameLength(memStream_.data());
+  if (!CheckFrameLength(length)) return false;
+  const std::size_t frameSize = 6 + static_cast<std::size_t>(length);
+  memStream_.reserve(frameSize);
+  take(frameSize);
+  if (memStream_.size() < frameSize) return false;
+  auto frame = std::make_shared<const std::vector<std::uint8_t>>(std::move(memStream_));
+  memStream_ = {};
+  OnReceivedMessage(std::make_shared<ByteBuffer>(frame, 4, frameSize - 4),
+                    memStreamHold_.Split(frameSize + engine::net::WebSocketHold::kEventCost));
+  return generation == generation_;
+}
+
+void WebSocketClient::OnReceivedMessage(std::shared_ptr<ByteBuffer> buffer, engine::net::WebSocketHold hold) {
   const std::uint16_t id = buffer->ReadShort();
   if (id == HEARTBEAT_REPLY_ID) {
     if (ConnectObserver::inReconnect) Raise(Protocal::Reconnected, std::make_shared<ByteBuffer>());
@@ -134,6 +228,8 @@ void WebSocketClient::OnReceivedMessage(std::vector<std::uint8_t> frame) {
     return;
   }
   buffer->SeekToBegin();
+  // Held until the network manager hands it on: a queue the scripts do not drain stops the reading.
+  buffer->HoldReceived(std::move(hold));
   Raise(Protocal::Message, std::move(buffer));
   heartBeatService_->resetTimeout();
 }
@@ -194,6 +290,7 @@ void WebSocketClient::Close() {
   }
   // Bytes of a connection that is gone must not be taken for the start of the next one's first frame.
   memStream_.clear();
+  memStreamHold_.Release();
 }
 
 void WebSocketClient::OnRemove() {
@@ -222,9 +319,10 @@ void WebSocketClient::UpdateHeartBeat2Server(float deltaTime) {
 }
 
 void WebSocketClient::PrintBytes() const {
+  const std::size_t n = std::min<std::size_t>(memStream_.size(), MAX_READ);
   std::string hex;
-  hex.reserve(byteBuffer_.size() * 2);
-  for (std::uint8_t b : byteBuffer_) hex += fmt::format("{:02X}", b);
+  hex.reserve(n * 2);
+  for (std::size_t i = 0; i < n; ++i) hex += fmt::format("{:02X}", memStream_[i]);
   engine::Log::Error("{}", hex);
 }
 

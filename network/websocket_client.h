@@ -5,7 +5,6 @@
 // opening, failures and closing, and sends the bytes of script requests. Every event goes out through
 // ConnectObserver::DispatchEvent; nothing here calls the scripts. Main thread.
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -66,18 +65,32 @@ class WebSocketClient {
   void ReapHeartBeatTimers() { heartBeatService_->ReapStopped(); }
   HeartBeatService& heartBeatService() { return *heartBeatService_; }
 
-  // Debug dump of the scratch array as upper-case hexadecimal, logged as an error.
+  // Debug dump, logged as an error: the bytes received and not yet cut into frames (at most MAX_READ of
+  // them), each as two upper-case hexadecimal digits.
   void PrintBytes() const;
 
   // Bytes received and not yet cut into frames.
   std::size_t BufferedBytes() const { return memStream_.size(); }
   // The state of the current connection; Closed without one.
   engine::net::WebSocketState ReadyState() const;
+  // Bytes the current connection holds (messages, the unfinished frame, frames not yet handed on; see
+  // SocketSettings::maxHeldBytes), and whether it waits for room before it reads again.
+  std::size_t HeldBytes() const { return client_ ? client_->HeldBytes() : 0; }
+  bool ReadingHeld() const { return client_ && client_->ReadingHeld(); }
 
  private:
+  // The frame reader's fuzz target (fuzz/frames_fuzz.cpp) hands it messages without a socket.
+  friend struct FrameReaderFuzz;
+
   void OnConnect();
-  void OnReceive(std::span<const std::uint8_t> bytes);
-  void OnReceivedMessage(std::vector<std::uint8_t> frame);
+  void OnReceive(engine::net::WebSocketMessage& message);
+  // Completes the frame waiting in the stream from the front of `rest`; true when it was handed on and
+  // the connection goes on, false while it waits for more bytes or once the connection ended.
+  bool CompleteStreamFrame(std::span<const std::uint8_t>& rest);
+  static std::int32_t FrameLength(const std::uint8_t* header);
+  // False, and the connection ends as a fault, for a length outside 0 to SocketSettings::maxBodyLength.
+  bool CheckFrameLength(std::int32_t length);
+  void OnReceivedMessage(std::shared_ptr<Brimwick::ByteBuffer> buffer, engine::net::WebSocketHold hold);
   void Socket_OnClose(engine::net::WebSocketCloseStatus status, const std::string& reason);
   void Socket_OnError(const std::string& message);
   void OnDisconnected(DisType dis, const std::string& msg);
@@ -85,9 +98,9 @@ class WebSocketClient {
   void ReportLoss(DisType dis, const std::string& msg);
 
   std::unique_ptr<engine::net::WebSocket> client_;
-  // Received bytes not yet cut into frames: at most an unfinished frame plus one message.
+  // Received bytes not yet cut into frames: the start of one unfinished frame.
   std::vector<std::uint8_t> memStream_;
-  std::array<std::uint8_t, MAX_READ> byteBuffer_{};
+  engine::net::WebSocketHold memStreamHold_;  // what memStream_ counts against the connection's limit
   std::unique_ptr<HeartBeatService> heartBeatService_;
   // One per connection; events of an earlier connection are ignored.
   std::uint64_t generation_ = 0;

@@ -44,7 +44,8 @@ namespace engine {
 
 template <>
 struct LuaType<ScriptAsset> {
-  static constexpr bool kValue = true;
+  // Read by the binder's concepts only, which clang does not count as a use of a local type's member.
+  [[maybe_unused]] static constexpr bool kValue = true;
   static void Push(lua_State* L, const ScriptAsset& a) {
     if (a.loaded.asset)
       LuaType<std::shared_ptr<Asset>>::Push(L, a.loaded.asset);

@@ -15,6 +15,8 @@ packages=(
   ca-certificates
   # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).
   python3 clang-format
+  # clang and its fuzzing runtime: the fuzz targets (tools/fuzz.sh) and the clang build.
+  clang-14 libclang-rt-14-dev
 )
 
 if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then

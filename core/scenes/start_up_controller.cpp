@@ -343,16 +343,16 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
   return rebuilt;
 }
 
-bool StartUpController::SetServerInfo() {
-  const nlohmann::json reply = engine::ParseOutsideJson(_serverInfo).value_or(nlohmann::json());
+bool StartUpController::ApplyServerList(const std::string& reply_text) {
+  const nlohmann::json reply = engine::ParseOutsideJson(reply_text).value_or(nlohmann::json());
   if (!reply.is_object()) {
     // The reply comes from outside and may be of any length: its head is enough to recognise it.
     constexpr std::size_t kShown = 1024;
-    if (_serverInfo.size() <= kShown)
-      engine::Log::Error("Get server list error: {}", _serverInfo);
+    if (reply_text.size() <= kShown)
+      engine::Log::Error("Get server list error: {}", reply_text);
     else
-      engine::Log::Error("Get server list error: {}... ({} bytes)", _serverInfo.substr(0, kShown),
-                         _serverInfo.size());
+      engine::Log::Error("Get server list error: {}... ({} bytes)", reply_text.substr(0, kShown),
+                         reply_text.size());
     return false;
   }
   if (auto it = reply.find("update_url"); it != reply.end() && it->is_string()) {

@@ -59,7 +59,9 @@ class StartUpController : public engine::Component {
 
   // Applies the last server-list reply: web URL, default server, and the servers appended and sorted by
   // openTime, highest first. False (logged, nothing changed) when the reply is not a JSON object.
-  bool SetServerInfo();
+  bool SetServerInfo() { return ApplyServerList(_serverInfo); }
+  // SetServerInfo for a reply text.
+  static bool ApplyServerList(const std::string& reply);
   const std::string& ServerInfoText() const { return _serverInfo; }
   int ServerInfoRequests() const { return _getCount; }
 

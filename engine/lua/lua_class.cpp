@@ -1,5 +1,6 @@
 #include "engine/lua/lua_class.h"
 
+#include <algorithm>
 #include <new>
 
 #include "engine/log/error.h"
@@ -16,8 +17,16 @@ constexpr const char* kSharedEqKey = "zr5.BoxEq";
 // of a getter or setter table, where the index functions call it without a closure.
 struct OverloadSet {
   std::string name;  // "Quillmore.IniFile.goTo", for messages
+  // By rank, then in binding order: the first that matches is the call's.
   std::vector<std::unique_ptr<Callable>> overloads;
   bool described = false;
+
+  void Add(std::unique_ptr<Callable> callable) {
+    const int rank = callable->Rank();
+    auto at = std::find_if(overloads.begin(), overloads.end(),
+                           [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
+    overloads.insert(at, std::move(callable));
+  }
 
   int Invoke(lua_State* L) const {
     const int count = lua_gettop(L);
@@ -72,21 +81,45 @@ int Dispatch(lua_State* L) {
 
 // ---- instances ----
 
-// __index when the class has properties: methods (through the base chain), then getters. A destroyed
-// engine object's properties read nil.
-int InstanceIndex(lua_State* L) {
+// The property read of a class with properties, (object, key), when the key names no method: the getter
+// through the base chain; nil for other names and for every property of a destroyed engine object.
+int PropertyIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_gettable(L, lua_upvalueindex(1));
-  if (!lua_isnil(L, -1)) return 1;
-  lua_pop(L, 1);
-  lua_pushvalue(L, 2);
-  lua_gettable(L, lua_upvalueindex(2));
   const OverloadSet* getter = ToOverloadSet(L, -1);
   if (!getter) return 0;
   if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
   lua_settop(L, 1);
   const int results = getter->Invoke(L);
   return results == kFailed ? RaiseError(L) : results;
+}
+
+// __index of a class with properties is a Lua function: a method look-up is a plain table hit inside the
+// VM, and only a property read calls into C. (Lua hands a table's own __index fallback the table, not the
+// object, so the object-aware step has to come first.) Made from one compiled chunk per state.
+constexpr const char* kIndexFactoryKey = "zr5.IndexFactory";
+constexpr const char kIndexFactory[] =
+    "local methods, property = ...\n"
+    "return function(self, key)\n"
+    "  local method = methods[key]\n"
+    "  if method ~= nil then return method end\n"
+    "  return property(self, key)\n"
+    "end\n";
+
+// Pushes the __index function over the tables at the registry references `methods` and `getters`.
+void PushPropertyClassIndex(lua_State* L, int methods, int getters) {
+  lua_getfield(L, LUA_REGISTRYINDEX, kIndexFactoryKey);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=zr5.index") != 0)
+      throw Error(std::string("the class index function does not compile: ") + lua_tostring(L, -1));
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, kIndexFactoryKey);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, methods);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, getters);
+  lua_pushcclosure(L, PropertyIndex, 1);
+  lua_call(L, 2, 1);
 }
 
 // __newindex: setters (through the base chain); read-only properties and unknown names are errors.
@@ -193,9 +226,7 @@ bool HasGetters(const ClassRecord* record) {
 void RefreshIndex(lua_State* L, ClassRecord* record) {
   PushRef(L, record->metatable);
   if (HasGetters(record)) {
-    PushRef(L, record->methods);
-    PushRef(L, record->getters);
-    lua_pushcclosure(L, InstanceIndex, 2);
+    PushPropertyClassIndex(L, record->methods, record->getters);
   } else {
     PushRef(L, record->methods);
   }
@@ -293,7 +324,7 @@ bool DescribedSelf(lua_State* L, const TypeInfo& owner, Object*& self) {
 class DescribedMethod final : public Callable {
  public:
   DescribedMethod(const TypeInfo& owner, const MethodInfo& method)
-      : Callable(method.arity + 1), owner_(owner), method_(method) {}
+      : Callable(method.arity + 1, RankOf(method.arity, 0)), owner_(owner), method_(method) {}
   bool Matches(lua_State* L) const override {
     Object* self = nullptr;
     return DescribedSelf(L, owner_, self);
@@ -432,14 +463,14 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
       set->overloads.clear();
       set->described = false;
     }
-    set->overloads.push_back(std::move(callable));
+    set->Add(std::move(callable));
     return;
   }
   lua_pop(L, 1);
   lua_pushlstring(L, name.data(), name.size());
   OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
   set->described = described;
-  set->overloads.push_back(std::move(callable));
+  set->Add(std::move(callable));
   lua_pushcclosure(L, Dispatch, 1);
   lua_rawset(L, table);
 }

@@ -12,9 +12,11 @@
 //   engine::LuaEnum<engine::LogLevel>(lua, "Engine.LogLevel").Value("Warning", engine::LogLevel::Warning);
 //
 // - The class table sits at its dotted global path; `New` and statics are called with ".", methods with ":".
-// - Overloads: binding a name again adds an overload. A call takes the first, in binding order, whose
-//   argument count matches and whose every argument converts (lua_stack.h); overloads differ by count or
-//   by Lua type. A lone function checks its count too.
+// - Overloads: binding a name again adds an overload. A call takes the first overload whose argument
+//   count matches and whose every argument converts (lua_stack.h), trying those with fewer catch-all
+//   parameters (LuaRef, engine::Value, JSON) first, then those with fewer parameters that also take nil,
+//   then binding order: New(std::string_view) wins over New(LuaRef) for a string whichever was bound
+//   first. Overloads differ by count or by Lua type. A lone function checks its count too.
 // - Out results: non-const reference parameters of value types are not passed; their values follow the
 //   result (`local ok, v = obj:TryGet("k")`).
 // - Errors: a C++ exception thrown by a bound function becomes a Lua error with its what() as message; a
@@ -54,10 +56,13 @@ namespace lua_detail {
 // One overload of a bound function.
 class Callable {
  public:
-  explicit Callable(int arity) : arity_(arity) {}
+  explicit Callable(int arity, int rank = 0) : arity_(arity), rank_(rank) {}
   virtual ~Callable() = default;
   // The number of Lua arguments it takes (self included for methods).
   int Arity() const { return arity_; }
+  // How much its parameters take besides their own kind of value (RankOf); overloads of lower rank are
+  // tried first.
+  int Rank() const { return rank_; }
   // Whether the arguments on the stack convert (the count is already checked).
   virtual bool Matches(lua_State* L) const = 0;
   // Runs with the arguments on the stack: pushes the results and returns their count, or pushes the error
@@ -66,7 +71,14 @@ class Callable {
 
  private:
   const int arity_;
+  const int rank_;
 };
+
+// The rank of an overload whose parameters take `any` catch-alls and `orNil` more that also take nil:
+// catch-alls count first.
+constexpr int RankOf(int any, int orNil) {
+  return any * 1024 + orNil;
+}
 
 // Pushes "bad argument #n to 'name' (X expected, got Y)" and returns kFailed.
 int BadArgument(lua_State* L, std::string_view name, int index, const std::string& expected);
@@ -134,10 +146,14 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
     return index;
   }();
   static constexpr int kArity = static_cast<int>(((ArgOf<P>::kOut ? 0 : 1) + ... + 0));
+  template <LuaArgReach Reach>
+  static constexpr int kCountOf = static_cast<int>(((!ArgOf<P>::kOut && ArgOf<P>::kReach == Reach ? 1 : 0) +
+                                                    ... + 0));
+  static constexpr int kRank = RankOf(kCountOf<LuaArgReach::Any>, kCountOf<LuaArgReach::OwnOrNil>);
   using Holders = std::tuple<typename ArgOf<P>::Holder...>;
 
  public:
-  explicit FunctionCallable(F f) : Callable(kArity), f_(std::move(f)) {}
+  explicit FunctionCallable(F f) : Callable(kArity, kRank), f_(std::move(f)) {}
 
   bool Matches(lua_State* L) const override {
     Holders holders;

@@ -32,6 +32,7 @@ void PushJson(lua_State* L, const nlohmann::json& value);
 template <>
 struct LuaType<nlohmann::json> {
   static constexpr bool kValue = true;
+  static constexpr LuaArgReach kReach = LuaArgReach::Any;
   static void Push(lua_State* L, const nlohmann::json& value) { lua_detail::PushJson(L, value); }
   struct Arg {
     nlohmann::json v;

@@ -183,6 +183,7 @@ std::optional<T> LuaRef::As() const {
 template <typename T>
 struct LuaType<T, std::enable_if_t<std::is_base_of_v<LuaRef, T>>> {
   static constexpr bool kValue = true;
+  static constexpr LuaArgReach kReach = std::is_same_v<T, LuaRef> ? LuaArgReach::Any : LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const T& ref) { ref.Push(L); }
   struct Arg {
     T v;
@@ -213,6 +214,7 @@ struct LuaType<T, std::enable_if_t<std::is_base_of_v<LuaRef, T>>> {
 template <typename R, typename... A>
 struct LuaType<std::function<R(A...)>> {
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const std::function<R(A...)>& f);
   struct Arg {
     std::function<R(A...)> v;

@@ -1,5 +1,7 @@
 #include "engine/lua/lua_stack.h"
 
+#include <algorithm>
+#include <limits>
 #include <new>
 
 #include "engine/log/log.h"
@@ -153,7 +155,8 @@ void PushSharedObject(lua_State* L, Object* object, std::shared_ptr<void> owner)
   if (!box->owner) box->owner = std::move(owner);
 }
 
-void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner) {
+void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner,
+                  std::size_t externalBytes) {
   Core* core = CoreOf(L);
   auto it = core->byKey.find(key);
   if (it == core->byKey.end()) {
@@ -164,6 +167,14 @@ void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void
   Box* box = NewBox(L, it->second);
   box->ptr = ptr;
   box->owner = std::move(owner);
+  if (externalBytes == 0) return;
+  // The collector paces itself by what scripts allocate; bytes the box keeps alive outside it count as
+  // allocated, so that boxes holding much are collected as soon as they would be if they held it inside.
+  core->externalBytes += externalBytes;
+  if (core->externalBytes < kExternalStep) return;
+  const std::size_t kib = core->externalBytes >> 10;
+  core->externalBytes &= 1023;
+  lua_gc(L, LUA_GCSTEP, static_cast<int>(std::min<std::size_t>(kib, std::numeric_limits<int>::max())));
 }
 
 std::string Describe(lua_State* L, int index) {

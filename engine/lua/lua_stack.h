@@ -23,11 +23,13 @@
 #include <lua.hpp>
 
 #include <array>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <span>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -45,6 +47,21 @@ namespace engine {
 
 template <typename T, typename = void>
 struct LuaType;
+
+// What a parameter type takes besides values of its own kind; the binder tries the overloads whose
+// parameters reach less first (lua_class.h). A LuaType states kReach when it takes more than its own kind.
+enum class LuaArgReach {
+  Own,       // its own Lua type only (a number, a string, an object of the class...)
+  OwnOrNil,  // that or nil (optional values, pointers, handles, shared objects, functions)
+  Any,       // any value (LuaRef, engine::Value, JSON)
+};
+template <typename T>
+constexpr LuaArgReach ReachOf() {
+  if constexpr (requires { LuaType<T>::kReach; })
+    return LuaType<T>::kReach;
+  else
+    return LuaArgReach::Own;
+}
 
 namespace lua_detail {
 
@@ -90,8 +107,12 @@ void PushObject(lua_State* L, Object* object);
 // lives at least as long as the userdata).
 void PushSharedObject(lua_State* L, Object* object, std::shared_ptr<void> owner);
 // Other classes: a box of class `key` for `ptr`, owning it through `owner` when that is set. Pushes nil
-// and logs an error when the class is not bound.
-void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner);
+// and logs an error when the class is not bound. `externalBytes` (what the object keeps alive outside the
+// box) advance the collector as if scripts had allocated them.
+void PushInstance(lua_State* L, const void* key, void* ptr, std::shared_ptr<void> owner,
+                  std::size_t externalBytes = 0);
+// External bytes gathered before they advance the collector.
+inline constexpr std::size_t kExternalStep = 64 * 1024;
 
 // For messages: what the value at `index` is ("number", "Quillmore.IniFile", "destroyed Demo.Spinner").
 std::string Describe(lua_State* L, int index);
@@ -218,12 +239,14 @@ struct LuaType<T,
     T Get() const { return v; }
 
    private:
-    // Truncated towards zero; a value outside the integer's range does not fit.
+    // Truncated towards zero; a value outside the integer's range does not fit. The bounds are powers of
+    // two (or 0), exact as doubles. Above lo - 1 truncates into the range; for 64-bit integers lo - 1
+    // rounds back to lo, which must still fit.
     template <typename I>
     bool LoadInteger(lua_Number d) {
       constexpr double lo = static_cast<double>(std::numeric_limits<I>::min());
-      constexpr double hi = static_cast<double>(std::numeric_limits<I>::max()) + 1.0;
-      if (!(d > lo - 1.0 && d < hi)) return false;
+      constexpr double hi = static_cast<double>(std::numeric_limits<I>::max() / 2 + 1) * 2.0;
+      if (!((d > lo - 1.0 || d == lo) && d < hi)) return false;
       v = static_cast<T>(static_cast<I>(d));
       return true;
     }
@@ -260,9 +283,12 @@ struct LuaType<std::string> {
 template <typename T>
 struct LuaType<std::optional<T>> {
   static constexpr bool kValue = true;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const std::optional<T>& o) {
-    if (o) LuaType<T>::Push(L, *o);
-    else lua_pushnil(L);
+    if (o)
+      LuaType<T>::Push(L, *o);
+    else
+      lua_pushnil(L);
   }
   struct Arg {
     std::optional<T> v;
@@ -430,6 +456,7 @@ struct LuaType<T, std::void_t<decltype(lua_detail::ValueLayout<T>::kName)>> {
 template <>
 struct LuaType<Value> {
   static constexpr bool kValue = true;
+  static constexpr LuaArgReach kReach = LuaArgReach::Any;
   static void Push(lua_State* L, const Value& v) { lua_detail::PushValue(L, v); }
   struct Arg {
     Value v;
@@ -443,6 +470,7 @@ struct LuaType<Value> {
 template <typename T>
 struct LuaType<Handle<T>> {
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const Handle<T>& h) { lua_detail::PushObject(L, h.Get()); }
   struct Arg {
     T* p = nullptr;
@@ -458,6 +486,7 @@ template <typename T>
 struct LuaType<T*, std::enable_if_t<std::is_class_v<T>>> {
   using U = std::remove_const_t<T>;
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, T* p) {
     if constexpr (std::is_base_of_v<Object, U>) {
       lua_detail::PushObject(L, const_cast<U*>(p));
@@ -475,17 +504,29 @@ struct LuaType<T*, std::enable_if_t<std::is_class_v<T>>> {
   static std::string Expected(lua_State* L) { return lua_detail::ClassName(L, lua_detail::ClassKey<U>()); }
 };
 
+// A class whose objects keep memory outside themselves (buffers of bytes) says how much through an
+// overload `std::size_t LuaExternalBytes(const T&)` found by argument-dependent look-up; handing such an
+// object to scripts counts that much towards the collector's pace (see PushInstance).
+template <typename T>
+concept HasLuaExternalBytes = requires(const T& t) {
+  { LuaExternalBytes(t) } -> std::convertible_to<std::size_t>;
+};
+
 // Shared objects: scripts share ownership; only objects scripts own or share can be taken as one. An
 // engine object keeps its one userdata (nil once destroyed), which from then on shares its ownership.
 template <typename T>
 struct LuaType<std::shared_ptr<T>> {
   using U = std::remove_const_t<T>;
   static constexpr bool kValue = false;
+  static constexpr LuaArgReach kReach = LuaArgReach::OwnOrNil;
   static void Push(lua_State* L, const std::shared_ptr<T>& p) {
     if (!p)
       lua_pushnil(L);
     else if constexpr (std::is_base_of_v<Object, U>)
       lua_detail::PushSharedObject(L, const_cast<U*>(p.get()), std::const_pointer_cast<U>(p));
+    else if constexpr (HasLuaExternalBytes<U>)
+      lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p.get()),
+                               std::const_pointer_cast<U>(p), LuaExternalBytes(*p));
     else
       lua_detail::PushInstance(L, lua_detail::ClassKey<U>(), const_cast<U*>(p.get()),
                                std::const_pointer_cast<U>(p));
@@ -536,6 +577,7 @@ struct ArgOf {
   using Type = std::remove_cv_t<std::remove_reference_t<P>>;
   using Holder = typename LuaType<Type>::Arg;
   static constexpr bool kOut = false;
+  static constexpr LuaArgReach kReach = ReachOf<Type>();
   static std::string Expected(lua_State* L) { return LuaType<Type>::Expected(L); }
 };
 // Non-const references: out results for value types, the object itself for bound classes.
@@ -543,6 +585,7 @@ template <typename T>
 struct ArgOf<T&> {
   using Type = T;
   static constexpr bool kOut = IsValueType<T>;
+  static constexpr LuaArgReach kReach = LuaArgReach::Own;
   using Holder = std::conditional_t<kOut, OutArg<T>, InstanceRefArg<T>>;
   static std::string Expected(lua_State* L) { return Holder::Expected(L); }
 };
@@ -556,6 +599,12 @@ template <typename T>
 struct ArgOf<const T&> {
   using Type = T;
   static constexpr bool kOut = false;
+  static constexpr LuaArgReach kReach = [] {
+    if constexpr (TakenByValue<T>)
+      return ReachOf<T>();
+    else
+      return LuaArgReach::Own;
+  }();
   using Holder = typename std::conditional_t<TakenByValue<T>, ArgOf<T>, InstanceRefOf<const T>>::Holder;
   static std::string Expected(lua_State* L) {
     if constexpr (TakenByValue<T>)

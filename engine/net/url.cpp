@@ -12,15 +12,21 @@ std::string_view StripBrackets(std::string_view host) {
   return host;
 }
 
+// The address readers stop at a NUL: every byte is checked against the literal's alphabet first, so the
+// text they read is the whole text.
+bool OnlyOf(std::string_view text, std::string_view alphabet) {
+  return text.find_first_not_of(alphabet) == std::string_view::npos;
+}
+
 bool IsIpv4(std::string_view text) {
-  if (text.empty() || text.size() > 15) return false;
+  if (text.empty() || text.size() > 15 || !OnlyOf(text, "0123456789.")) return false;
   std::string copy(text);
   in_addr out{};
   return ::inet_pton(AF_INET, copy.c_str(), &out) == 1;
 }
 
 bool IsIpv6(std::string_view text) {
-  if (text.empty() || text.size() > 45) return false;
+  if (text.empty() || text.size() > 45 || !OnlyOf(text, "0123456789abcdefABCDEF:.")) return false;
   std::string copy(text);
   in6_addr out{};
   return ::inet_pton(AF_INET6, copy.c_str(), &out) == 1;

@@ -3,7 +3,9 @@
 #include <openssl/ssl.h>
 
 #include <atomic>
+#include <boost/asio/compose.hpp>
 #include <boost/asio/connect.hpp>
+#include <boost/asio/coroutine.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -18,6 +20,7 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "engine/core/engine.h"
@@ -83,7 +86,10 @@ namespace {
 struct OpenEvent {};
 struct MessageEvent {
   std::vector<std::uint8_t> bytes;
+  WebSocketHold hold;
 };
+// The peer's close frame has arrived; its close event follows once the connection has ended.
+struct ClosingEvent {};
 struct CloseEvent {
   WebSocketCloseStatus status;
   std::string reason;
@@ -91,7 +97,7 @@ struct CloseEvent {
 struct ErrorEvent {
   std::string message;
 };
-using Event = std::variant<OpenEvent, MessageEvent, CloseEvent, ErrorEvent>;
+using Event = std::variant<OpenEvent, MessageEvent, ClosingEvent, CloseEvent, ErrorEvent>;
 
 // Wakes WaitForEvents whenever any socket queues an event.
 struct Wake {
@@ -153,11 +159,109 @@ class NetworkThread {
 
 }  // namespace
 
+struct WebSocketHold::Budget {
+  explicit Budget(std::size_t limit) : limit(limit) {}
+
+  // Network thread, after a message was counted and queued: true when the limit is reached, and the
+  // reader then waits for Release to call `resume`; false when there is room to read on.
+  bool Park() {
+    std::lock_guard lock(mutex);
+    if (held < limit) return false;
+    waiting = true;
+    return true;
+  }
+  void Charge(std::size_t n) {
+    std::lock_guard lock(mutex);
+    held += n;
+  }
+  void Release(std::size_t n) {
+    std::function<void()> wake;
+    {
+      std::lock_guard lock(mutex);
+      held -= std::min(n, held);
+      if (waiting && held < limit) {
+        waiting = false;
+        wake = resume;
+      }
+    }
+    if (wake) wake();
+  }
+  std::size_t Held() const {
+    std::lock_guard lock(mutex);
+    return held;
+  }
+  bool Waiting() const {
+    std::lock_guard lock(mutex);
+    return waiting;
+  }
+  void SetResume(std::function<void()> f) {
+    std::lock_guard lock(mutex);
+    resume = std::move(f);
+  }
+
+  const std::size_t limit;
+
+ private:
+  mutable std::mutex mutex;
+  std::size_t held = 0;
+  bool waiting = false;
+  std::function<void()> resume;  // posts the next read to the network thread
+};
+
+WebSocketHold::WebSocketHold(std::shared_ptr<Budget> budget, std::size_t bytes)
+    : budget_(std::move(budget)), bytes_(budget_ ? bytes : 0) {}
+
+WebSocketHold::WebSocketHold(WebSocketHold&& other) noexcept
+    : budget_(std::move(other.budget_)), bytes_(std::exchange(other.bytes_, 0)) {}
+
+WebSocketHold& WebSocketHold::operator=(WebSocketHold&& other) noexcept {
+  if (this != &other) {
+    Release();
+    budget_ = std::move(other.budget_);
+    bytes_ = std::exchange(other.bytes_, 0);
+  }
+  return *this;
+}
+
+WebSocketHold WebSocketHold::Split(std::size_t n) {
+  n = std::min(n, bytes_);
+  bytes_ -= n;
+  return WebSocketHold(budget_, n);
+}
+
+void WebSocketHold::Merge(WebSocketHold&& other) {
+  if (!other.budget_) return;
+  if (!budget_) {
+    budget_ = std::move(other.budget_);
+    bytes_ = std::exchange(other.bytes_, 0);
+  } else if (budget_ == other.budget_) {
+    bytes_ += std::exchange(other.bytes_, 0);
+    other.budget_.reset();
+  } else {
+    other.Release();
+  }
+}
+
+void WebSocketHold::Charge(std::size_t n) {
+  if (!budget_) return;
+  budget_->Charge(n);
+  bytes_ += n;
+}
+
+void WebSocketHold::Release() {
+  if (budget_ && bytes_ > 0) budget_->Release(bytes_);
+  bytes_ = 0;
+  budget_.reset();
+}
+
 struct WebSocket::Endpoint {
   std::mutex mutex;
   std::vector<Event> events;   // guarded by mutex
   bool detached = false;       // guarded by mutex; written on the main thread only
   WebSocket* owner = nullptr;  // main thread only
+  // The state as the handlers have seen it (ReadyState). Main thread only.
+  WebSocketState shown = WebSocketState::Connecting;
+  std::shared_ptr<WebSocketHold::Budget> budget;
 
   // Network thread. Queues `event` and moves `state` to `to` in one step under the lock, so that whoever
   // sees the new state and then looks at the queue finds the event there. Events of a detached socket are
@@ -220,9 +324,80 @@ std::vector<std::weak_ptr<WebSocket::Endpoint>>& Registry() {
   return registry;
 }
 
+// The TCP layer under every WebSocket stream. The closing handshake ends with a teardown that waits for
+// the peer to end its side of TCP; a peer that never does would hold the connection (and its close or
+// error event) forever, so the teardown of this layer gives up after `closeLimit` and drops the socket.
+class TcpLayer : public beast::tcp_stream {
+ public:
+  using beast::tcp_stream::tcp_stream;
+  std::chrono::steady_clock::duration closeLimit = std::chrono::seconds(10);
+};
+
+// Reads and discards until the peer ends TCP or the limit passes, then closes the socket. It always
+// completes without an error of its own: the operation that asked for it reports why the connection ended.
+class BoundedTeardown {
+ public:
+  BoundedTeardown(TcpLayer& layer, beast::role_type role)
+      : layer_(layer), role_(role), scratch_(std::make_unique<std::array<char, 2048>>()) {}
+
+  template <class Self>
+  void operator()(Self& self, boost::system::error_code ec = {}, std::size_t = 0) {
+    boost::system::error_code ignored;
+    BOOST_ASIO_CORO_REENTER(coroutine_) {
+      layer_.expires_after(layer_.closeLimit);
+      if (role_ == beast::role_type::server) layer_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      do {
+        BOOST_ASIO_CORO_YIELD layer_.async_read_some(asio::buffer(*scratch_), std::move(self));
+      } while (!ec);
+      if (role_ == beast::role_type::client) layer_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+      layer_.socket().close(ignored);
+      self.complete({});
+    }
+  }
+
+ private:
+  TcpLayer& layer_;
+  beast::role_type role_;
+  std::unique_ptr<std::array<char, 2048>> scratch_;
+  asio::coroutine coroutine_;
+};
+
+// The TLS shutdown (close_notify both ways) within the same limit, then the socket is closed.
+class BoundedTlsTeardown {
+ public:
+  explicit BoundedTlsTeardown(beast::ssl_stream<TcpLayer>& stream) : stream_(stream) {}
+
+  template <class Self>
+  void operator()(Self& self, boost::system::error_code = {}) {
+    boost::system::error_code ignored;
+    BOOST_ASIO_CORO_REENTER(coroutine_) {
+      beast::get_lowest_layer(stream_).expires_after(beast::get_lowest_layer(stream_).closeLimit);
+      BOOST_ASIO_CORO_YIELD stream_.async_shutdown(std::move(self));
+      beast::get_lowest_layer(stream_).socket().close(ignored);
+      self.complete({});
+    }
+  }
+
+ private:
+  beast::ssl_stream<TcpLayer>& stream_;
+  asio::coroutine coroutine_;
+};
+
+// Found by argument-dependent look-up from the WebSocket stream, in place of the unbounded teardowns.
+template <class Handler>
+auto async_teardown(beast::role_type role, TcpLayer& layer, Handler&& handler) {
+  return asio::async_compose<Handler, void(boost::system::error_code)>(BoundedTeardown(layer, role), handler,
+                                                                       layer);
+}
+template <class Handler>
+auto async_teardown(beast::role_type, beast::ssl_stream<TcpLayer>& stream, Handler&& handler) {
+  return asio::async_compose<Handler, void(boost::system::error_code)>(BoundedTlsTeardown(stream), handler,
+                                                                       stream);
+}
+
 template <bool Tls>
-using StreamOf = std::conditional_t<Tls, websocket::stream<beast::ssl_stream<beast::tcp_stream>>,
-                                    websocket::stream<beast::tcp_stream>>;
+using StreamOf =
+    std::conditional_t<Tls, websocket::stream<beast::ssl_stream<TcpLayer>>, websocket::stream<TcpLayer>>;
 
 struct NoTls {};
 
@@ -255,12 +430,20 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
         resolver_(io_),
         deadline_(io_),
         tls_(MakeTlsContext<Tls>(options)),
-        ws_(MakeStream()) {
+        ws_(MakeStream()),
+        budget_(endpoint_->budget) {
     ++liveSessions;
+    beast::get_lowest_layer(ws_).closeLimit =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(options_.connectTimeout);
   }
   ~SessionOf() override { --liveSessions; }
 
   void Start() override {
+    std::weak_ptr<SessionOf> weak = this->shared_from_this();
+    asio::io_context* io = &io_;
+    budget_->SetResume([weak, io] {
+      if (auto self = weak.lock()) asio::post(*io, [self] { self->ResumeRead(); });
+    });
     asio::post(io_, [self = this->shared_from_this()] { self->DoResolve(); });
   }
 
@@ -350,6 +533,13 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
     ws_.set_option(timeouts);
     ws_.read_message_max(options_.maxMessageSize);
     ws_.binary(true);
+    // The read that got the peer's close frame goes on with the closing handshake; meanwhile the socket
+    // reads as Closing, so nothing more is sent into it.
+    ws_.control_callback([this](websocket::frame_type kind, beast::string_view) {
+      if (kind != websocket::frame_type::close) return;
+      peerClosing_ = true;
+      endpoint_->PushIf(ClosingEvent{}, state, WebSocketState::Open, WebSocketState::Closing);
+    });
     const std::string host = UrlHost(url_.host) + ":" + std::to_string(url_.port);
     ws_.async_handshake(host, url_.target,
                         beast::bind_front_handler(&SessionOf::OnHandshake, this->shared_from_this()));
@@ -369,25 +559,37 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
 
   void OnRead(const boost::system::error_code& ec, std::size_t) {
     if (finished_) return;
-    if (ec == websocket::error::closed) {
-      const websocket::close_reason& reason = ws_.reason();
-      const auto code = static_cast<std::uint16_t>(reason.code);
-      const WebSocketCloseStatus status =
-          code == 0 ? WebSocketCloseStatus::NoStatus : static_cast<WebSocketCloseStatus>(code);
-      return Finish(CloseEvent{status, std::string(reason.reason.c_str())});
-    }
+    if (ec == websocket::error::closed) return Finish(PeerClose());
     if (ec == asio::error::operation_aborted && closeRequested_)
       return Finish(CloseEvent{WebSocketCloseStatus::Normal, {}});
     if (ec) return Fail(ec.message());
     const auto data = buffer_.cdata();
     const auto* begin = static_cast<const std::uint8_t*>(data.data());
-    endpoint_->Push(MessageEvent{std::vector<std::uint8_t>(begin, begin + data.size())});
+    const std::span<const std::uint8_t> bytes(begin, data.size());
+    const std::size_t cost =
+        options_.costOf ? options_.costOf(bytes) : bytes.size() + WebSocketHold::kEventCost;
+    // Counted before it is queued, so the handler's release always finds it counted; the decision to wait
+    // comes after, so whoever sees the reader waiting finds the message queued.
+    budget_->Charge(cost);
+    endpoint_->Push(
+        MessageEvent{std::vector<std::uint8_t>(bytes.begin(), bytes.end()), WebSocketHold(budget_, cost)});
     buffer_.consume(buffer_.size());
-    DoRead();
+    if (budget_->Park())
+      readParked_ = true;  // what is held must be released first: the peer's sending stalls in TCP
+    else
+      DoRead();
+  }
+
+  void ResumeRead() {
+    if (!readParked_) return;
+    readParked_ = false;
+    if (!finished_) DoRead();
   }
 
   void DoSend(std::vector<std::uint8_t> message) {
-    if (finished_ || closeRequested_) return;
+    // Sent before Close was called, it goes before our close frame; after the peer's close frame (its
+    // close event follows) nothing is sent.
+    if (finished_ || closeRequested_ || peerClosing_) return;
     outbox_.push_back(std::move(message));
     if (!writing_) DoWrite();
   }
@@ -400,27 +602,47 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
 
   void OnWrite(const boost::system::error_code& ec, std::size_t) {
     writing_ = false;
+    outbox_.pop_front();  // the message just written: kept until here, whatever happened meanwhile
     if (finished_) return;
-    if (ec) {
-      if (closeRequested_ && ec == asio::error::operation_aborted) return;
-      return Fail(ec.message());
-    }
-    outbox_.pop_front();
-    if (!outbox_.empty() && !closeRequested_) DoWrite();
+    if (ec) return Fail(ec.message());
+    if (closeRequested_) return StartClose();
+    if (!outbox_.empty()) DoWrite();
   }
 
   void DoClose() {
     if (finished_ || closeRequested_) return;
     closeRequested_ = true;
-    outbox_.clear();
+    // The whole closing gets the limit, also the wait for a message still being written.
+    deadline_.expires_after(options_.connectTimeout);
+    deadline_.async_wait([self = this->shared_from_this()](const boost::system::error_code& ec) {
+      if (ec != asio::error::operation_aborted && !self->finished_) self->Fail("close timed out");
+    });
+    // What waits is dropped. A message being written goes out whole first: the stream would put the close
+    // frame between its fragments.
+    outbox_.erase(outbox_.begin() + (writing_ ? 1 : 0), outbox_.end());
+    if (!writing_) StartClose();
+  }
+
+  void StartClose() {
     ws_.async_close(websocket::close_code::normal,
                     beast::bind_front_handler(&SessionOf::OnClosed, this->shared_from_this()));
   }
 
   void OnClosed(const boost::system::error_code& ec) {
     if (finished_) return;
-    // The pending read reports the end of a clean closing handshake; only a failed one is reported here.
-    if (ec) Fail(ec.message());
+    // A pending read reports the end of a clean closing handshake; only a failed one is reported here,
+    // or a clean one while the reading waited for room.
+    if (ec) return Fail(ec.message());
+    if (readParked_) Finish(PeerClose());
+  }
+
+  // The close event for the close frame the peer sent.
+  CloseEvent PeerClose() {
+    const websocket::close_reason& reason = ws_.reason();
+    const auto code = static_cast<std::uint16_t>(reason.code);
+    const WebSocketCloseStatus status =
+        code == 0 ? WebSocketCloseStatus::NoStatus : static_cast<WebSocketCloseStatus>(code);
+    return CloseEvent{status, std::string(reason.reason.c_str())};
   }
 
   void DoAbort() {
@@ -459,8 +681,11 @@ class SessionOf final : public WebSocket::Session, public std::enable_shared_fro
   std::conditional_t<Tls, ssl::context, NoTls> tls_;  // before ws_, which refers to it
   StreamOf<Tls> ws_;
   beast::flat_buffer buffer_;
+  std::shared_ptr<WebSocketHold::Budget> budget_;
   std::deque<std::vector<std::uint8_t>> outbox_;
   bool writing_ = false;
+  bool readParked_ = false;   // no read outstanding until held bytes are released
+  bool peerClosing_ = false;  // the peer's close frame has arrived
   bool closeRequested_ = false;
   bool finished_ = false;  // a terminal event was queued, or the socket was aborted
   bool aborted_ = false;
@@ -493,6 +718,7 @@ Overloaded(F...) -> Overloaded<F...>;
 
 WebSocket::WebSocket(const std::string& url, WebSocketOptions options)
     : url_(url), endpoint_(std::make_shared<Endpoint>()) {
+  endpoint_->budget = std::make_shared<WebSocketHold::Budget>(options.maxHeldBytes);
   std::optional<WebSocketUrl> parsed = ParseWebSocketUrl(url);
   if (!parsed) throw ArgumentError("WebSocket: not a ws:// or wss:// URL: " + url);
   if (parsed->secure)
@@ -531,15 +757,36 @@ bool WebSocket::Send(std::vector<std::uint8_t> message) {
 }
 
 void WebSocket::Close() {
+  WebSocketState& shown = endpoint_->shown;
   if (!connectCalled_) {
     session_->state = WebSocketState::Closed;
+    shown = WebSocketState::Closed;
     return;
+  }
+  if (shown == WebSocketState::Connecting) {
+    // The handlers never saw it open: nothing of it reaches them, also if it opened meanwhile.
+    {
+      std::lock_guard lock(endpoint_->mutex);
+      endpoint_->detached = true;
+      endpoint_->events.clear();
+    }
+    shown = WebSocketState::Closed;
+  } else if (shown == WebSocketState::Open) {
+    shown = WebSocketState::Closing;
   }
   session_->Close();
 }
 
 WebSocketState WebSocket::ReadyState() const {
-  return session_->state.load();
+  return endpoint_->shown;
+}
+
+std::size_t WebSocket::HeldBytes() const {
+  return endpoint_->budget->Held();
+}
+
+bool WebSocket::ReadingHeld() const {
+  return endpoint_->budget->Waiting();
 }
 
 void WebSocket::DispatchEvents() {
@@ -558,17 +805,25 @@ void WebSocket::DispatchEvents() {
       // A handler may destroy its socket; the rest of its events then go with it.
       WebSocket* socket = endpoint->owner;
       if (!socket) break;
+      WebSocketState& shown = endpoint->shown;
       std::visit(Overloaded{
                      [&](OpenEvent&) {
+                       shown = WebSocketState::Open;
                        if (auto f = socket->onOpen) f();
                      },
                      [&](MessageEvent& m) {
-                       if (auto f = socket->onMessage) f(std::span<const std::uint8_t>(m.bytes));
+                       WebSocketMessage message{std::move(m.bytes), std::move(m.hold)};
+                       if (auto f = socket->onMessage) f(message);
+                     },
+                     [&](ClosingEvent&) {
+                       if (shown == WebSocketState::Open) shown = WebSocketState::Closing;
                      },
                      [&](CloseEvent& c) {
+                       shown = WebSocketState::Closed;
                        if (auto f = socket->onClose) f(c.status, c.reason);
                      },
                      [&](ErrorEvent& e) {
+                       shown = WebSocketState::Closed;
                        if (auto f = socket->onError) f(e.message);
                      },
                  },

@@ -1,20 +1,14 @@
 #pragma once
 // An adaptive replacement cache: a recent list (LRU) and a frequent list (LFU), each with a ghost list,
 // that moves capacity between the two. Main thread only.
-//
-// The frequent lists are LFUCache<K, V> by default (declared here, defined with the LFU cache); any type
-// with GetNode(key) -> V (counting a use; V{} when absent), Add(key, value), Remove(key), Full(), Count(),
-// CapacityMax(), SetCapacityMax(n) and ToString() serves.
 
 #include <cstdint>
 #include <string>
 
 #include "resources/cache/lru_cache.h"
+#include "foundation/lfu_cache.h"
 
 template <typename K, typename V>
-class LFUCache;
-
-template <typename K, typename V, typename Frequent = LFUCache<K, V>>
 class ARCCache {
  public:
   explicit ARCCache(std::int32_t initCacheCount)
@@ -77,12 +71,12 @@ class ARCCache {
   std::string ToString() const { return ruCache.ToString() + "\n" + fuCache.ToString() + "\n"; }
 
   const LRUCache<K, V>& RecentList() const { return ruCache; }
-  const Frequent& FrequentList() const { return fuCache; }
+  const LFUCache<K, V>& FrequentList() const { return fuCache; }
 
  private:
   std::int32_t initCapactity;
   LRUCache<K, V> ruCache;
   LRUCache<K, V> ruGhostCache;
-  Frequent fuCache;
-  Frequent fuGhostCache;
+  LFUCache<K, V> fuCache;
+  LFUCache<K, V> fuGhostCache;
 };

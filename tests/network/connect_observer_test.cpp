@@ -15,7 +15,12 @@ constexpr float kStep = 0.02f;
 
 class ConnectObserverTest : public ::testing::Test {
  protected:
-  void SetUp() override { ConnectObserver::inReconnect = false; }
+  // The reconnect state is static: every case starts from idle, whatever ran before it.
+  void SetUp() override { TearDown(); }
+  void TearDown() override {
+    ConnectObserver::inReconnect = false;
+    ConnectObserver::reconnectCount = 0;
+  }
 
   // Steps until an event arrives or `limit` seconds pass; returns the seconds stepped.
   float StepUntilEvent(float limit = 60) {

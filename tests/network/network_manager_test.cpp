@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -25,6 +27,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using Quillmore::Network::ConnectObserver;
+using Quillmore::Network::SocketSettings;
 using zr5::test::Frame;
 using zr5::test::Header;
 using zr5::test::Join;
@@ -42,6 +45,8 @@ struct Delivered {
 class NetworkManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    ConnectObserver::inReconnect = false;
+    ConnectObserver::reconnectCount = 0;
     AppFacade& facade = AppFacade::Instance();
     facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
                            CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
@@ -65,6 +70,7 @@ class NetworkManagerTest : public ::testing::Test {
     ConnectObserver::inReconnect = false;
     ConnectObserver::reconnectCount = 0;
     SDKInterface::status = 0;
+    SocketSettings::maxHeldBytes = 16u * 1024 * 1024;
     engine::MonotonicClock::SetShared(nullptr);
   }
 
@@ -73,7 +79,7 @@ class NetworkManagerTest : public ::testing::Test {
   void SettleIo() {
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (manager->SocketClient().ReadyState() == engine::net::WebSocketState::Connecting &&
-           std::chrono::steady_clock::now() < end)
+           engine::net::WebSocket::PendingEvents() == 0 && std::chrono::steady_clock::now() < end)
       engine::net::WebSocket::WaitForEvents(20ms);
     engine::Engine::Get().Step(0);
   }
@@ -153,6 +159,74 @@ TEST_F(NetworkManagerTest, ServerMessagesReachTheScriptsAtTheNextFixedStep) {
   EXPECT_EQ(delivered[0].buffer->ReadPbBuffer(), "a");
   EXPECT_EQ(delivered[1].buffer->ReadShort(), 1002);
   EXPECT_EQ(delivered[1].buffer->ReadPbBuffer(), "bc");
+}
+
+// The frame's fixed step comes before its dispatch of the socket's events: a connection that the network
+// thread opened just before the frame must not look open to the heartbeat countdown yet.
+TEST_F(NetworkManagerTest, TheScriptsHearConnectedBeforeTheFirstHeartbeatIsDue) {
+  WebSocketTestServer server;
+  AppConst::SocketAddress = "127.0.0.1";
+  AppConst::SocketPort = server.Port();
+  manager->SendConnect();
+  ASSERT_TRUE(engine::net::WebSocket::WaitForEvents(5s));  // open on the network thread, event waiting
+  engine::Engine::Get().Step(kStep);
+  engine::Engine::Get().Step(kStep);
+  EXPECT_EQ(Codes(), (std::vector<int>{Protocal::Connect, Protocal::HeartBeat2Server}));
+}
+
+// A server that floods while the scripts take nothing: the bytes waiting (in the socket and in the
+// manager's queue) stay within the setting, reading stops, and once the queue drains every frame arrives
+// in order.
+TEST_F(NetworkManagerTest, AFloodStaysWithinTheHeldBytesAndEveryFrameStillArrives) {
+  constexpr std::size_t kLimit = 128 * 1024;
+  constexpr int kFramesPerMessage = 4;
+  constexpr int kMessages = 40000;  // 17 MB of frames
+  SocketSettings::maxHeldBytes = kLimit;
+  WebSocketTestServer server;
+  Connect(server);
+  for (int m = 0; m < kMessages; ++m) {
+    std::vector<std::uint8_t> message;
+    for (int f = 0; f < kFramesPerMessage; ++f) {
+      const std::int32_t index = m * kFramesPerMessage + f;
+      std::string body(100, 'x');
+      std::memcpy(body.data(), &index, sizeof index);
+      const auto frame = Frame(2001, body);
+      message.insert(message.end(), frame.begin(), frame.end());
+    }
+    server.Send(0, std::move(message));
+  }
+  // At most one message beyond the limit, each of its frames counting its bytes and one queued event.
+  const std::size_t bound = kLimit + kFramesPerMessage * (106 + engine::net::WebSocketHold::kEventCost);
+  Quillmore::Network::WebSocketClient& socket = manager->SocketClient();
+
+  NetworkManager::isKickOut = true;
+  ASSERT_TRUE(PumpUntil([&] { return socket.ReadingHeld(); }));
+  engine::Engine::Get().Step(0);
+  EXPECT_LE(socket.HeldBytes(), bound);
+  EXPECT_GE(socket.HeldBytes(), kLimit);
+  EXPECT_LT(NetworkManager::QueuedEvents(), kLimit / 106);
+  EXPECT_TRUE(delivered.empty());
+
+  NetworkManager::isKickOut = false;
+  std::int32_t next = 0;
+  bool inOrder = true;
+  std::size_t peak = 0;
+  const auto end = std::chrono::steady_clock::now() + 60s;
+  while (next < kMessages * kFramesPerMessage && std::chrono::steady_clock::now() < end) {
+    engine::net::WebSocket::WaitForEvents(20ms);
+    FixedStep();
+    peak = std::max(peak, socket.HeldBytes());
+    for (const Delivered& d : delivered) {
+      if (d.code != Protocal::Message) continue;
+      EXPECT_EQ(d.buffer->ReadShort(), 2001);
+      inOrder = inOrder && d.buffer->ReadInt() == next;
+      ++next;
+    }
+    delivered.clear();
+  }
+  EXPECT_EQ(next, kMessages * kFramesPerMessage);
+  EXPECT_TRUE(inOrder);
+  EXPECT_LE(peak, bound);
 }
 
 TEST_F(NetworkManagerTest, ARequestBufferReachesTheServerByteExact) {

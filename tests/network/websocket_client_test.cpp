@@ -31,9 +31,11 @@ class WebSocketClientTest : public ::testing::Test {
  protected:
   void SetUp() override { ConnectObserver::inReconnect = false; }
   void TearDown() override {
+    ConnectObserver::inReconnect = false;
     client.reset();
     engine::Engine::Reset();
     SocketSettings::maxBodyLength = 16 * 1024 * 1024;
+    SocketSettings::connectTimeout = std::chrono::milliseconds(10000);
   }
 
   // Connects to `server` and waits for 101; the recorder is cleared afterwards.
@@ -82,6 +84,33 @@ TEST_F(WebSocketClientTest, AFrameSplitAcrossThreeMessagesArrivesOnce) {
   EXPECT_EQ(Messages()[0]->ReadShort(), 300);
   EXPECT_EQ(Messages()[0]->ReadPbBuffer(), "split body");
   EXPECT_EQ(client->BufferedBytes(), 0u);
+}
+
+// Frames lying whole in a message are read where they lie, a frame split across messages is gathered:
+// every way of cutting three frames into two messages gives the same frames, byte-exact.
+TEST_F(WebSocketClientTest, EveryCutOfAFrameSequenceIntoTwoMessagesGivesTheSameFrames) {
+  WebSocketTestServer server;
+  Open(server);
+  const Bytes stream = Join({Frame(11, "alpha"), Frame(12, ""), Frame(13, std::string(300, 'z'))});
+  for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+    SCOPED_TRACE(cut);
+    recorder.Clear();
+    server.Send(0, Bytes(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(cut)));
+    server.Send(0, Bytes(stream.begin() + static_cast<std::ptrdiff_t>(cut), stream.end()));
+    ASSERT_TRUE(PumpSockets([&] { return Messages().size() == 3; }));
+    auto messages = Messages();
+    EXPECT_EQ(messages[0]->ReadShort(), 11);
+    EXPECT_EQ(messages[0]->ReadPbBuffer(), "alpha");
+    EXPECT_EQ(messages[1]->Length(), 2);
+    EXPECT_EQ(messages[1]->ReadShort(), 12);
+    EXPECT_EQ(messages[2]->ReadShort(), 13);
+    EXPECT_EQ(messages[2]->ReadPbBuffer(), std::string(300, 'z'));
+    EXPECT_EQ(client->BufferedBytes(), 0u);
+  }
+  // What the frames hold back is what they are: their bytes and one queued event each.
+  EXPECT_EQ(client->HeldBytes(), stream.size() + 3 * engine::net::WebSocketHold::kEventCost);
+  recorder.Clear();
+  EXPECT_EQ(client->HeldBytes(), 0u);
 }
 
 TEST_F(WebSocketClientTest, FiveBytesWaitAndSixBytesWithLengthZeroAreAFrame) {
@@ -201,6 +230,72 @@ TEST_F(WebSocketClientTest, EachConnectionReportsAtMostOneLoss) {
   }
 }
 
+// The server's close frame (or a frame that breaks the protocol) and then silence with TCP open: one loss
+// within the close limit, the socket dropped, and sends in between refused as losses of the closing state.
+TEST_F(WebSocketClientTest, AServerThatClosesButKeepsTcpOpenIsOneLossWithinTheCloseLimit) {
+  struct Case {
+    const char* name;
+    Bytes raw;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"close frame", {0x88, 0x02, 0x03, 0xE8}, "Closed: StatusCode: Normal, Reason: "},
+      {"protocol break", {0x83, 0x00}, "Error: "},
+  };
+  SocketSettings::connectTimeout = std::chrono::milliseconds(200);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketTestServer::Options silent;
+    silent.speaksAfterHandshake = false;
+    WebSocketTestServer server(silent);
+    Open(server);
+    engine::LogCapture log;
+    server.SendRaw(0, c.raw);
+    ASSERT_TRUE(PumpSockets([&] { return !recorder.Codes().empty(); }));
+    EXPECT_TRUE(server.WaitForEnd(0));
+    PumpBriefly();
+    EXPECT_EQ(recorder.Codes(), std::vector<int>{Protocal::Disconnect});
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, c.logged));
+    EXPECT_EQ(client->ReadyState(), engine::net::WebSocketState::Closed);
+    recorder.Clear();
+  }
+}
+
+// The fixed step's heartbeat countdown runs on the main thread's view of the connection: open once the
+// open event has been raised, however early the network thread finished the handshake.
+TEST_F(WebSocketClientTest, TheHeartbeatIsNeverDueBeforeTheOpenEvent) {
+  WebSocketTestServer server;
+  client->ConnectServer("127.0.0.1", server.Port());
+  ASSERT_TRUE(engine::net::WebSocket::WaitForEvents(std::chrono::seconds(5)));  // open, not yet dispatched
+  client->UpdateHeartBeat2Server(0.02f);
+  EXPECT_TRUE(recorder.Codes().empty());
+  engine::net::WebSocket::DispatchEvents();
+  client->UpdateHeartBeat2Server(0.02f);
+  EXPECT_EQ(recorder.Codes(), (std::vector<int>{Protocal::Connect, Protocal::HeartBeat2Server}));
+}
+
+TEST_F(WebSocketClientTest, TheByteDumpShowsTheBytesNotYetCutIntoFrames) {
+  WebSocketTestServer server;
+  Open(server);
+  {
+    engine::LogCapture log;
+    client->PrintBytes();
+    ASSERT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries()[0].message, "");
+  }
+  const Bytes frame = Frame(0x2A, "zz");
+  server.Send(0, Bytes(frame.begin(), frame.begin() + 7));
+  ASSERT_TRUE(PumpSockets([&] { return client->BufferedBytes() == 7; }));
+  engine::LogCapture log;
+  client->PrintBytes();
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_EQ(log.Entries()[0].level, engine::LogLevel::Error);
+  EXPECT_EQ(log.Entries()[0].message,
+            "02000000"
+            "2A00"
+            "7A");
+}
+
 TEST_F(WebSocketClientTest, ARefusedConnectIsADisconnect) {
   ConnectObserver::inReconnect = true;
   client->ConnectServer("127.0.0.1", zr5::test::RefusingPort());
@@ -225,6 +320,8 @@ TEST_F(WebSocketClientTest, ABadHostOrPortIsAnExceptionAndOpensNothing) {
       {"127.0.0.1\r\nX: y", server.Port()},
       {"", server.Port()},
       {"127.0.0.1:" + port, server.Port()},
+      {std::string("127.0.0.1\0/evil", 15), server.Port()},  // the address reader stops at the NUL
+      {std::string("127.0.0.1\0", 10), server.Port()},
       {"127.0.0.1", 0},
       {"127.0.0.1", 65536},
       {"127.0.0.1", -1},

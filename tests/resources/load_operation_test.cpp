@@ -130,7 +130,13 @@ TEST_F(LoadBundleAsyncTest, FailedLoadsFinishWithNoAssetAfterTheirLog) {
   int finishes = 0;
   missing->OnFinish = [&](ALoadOperation*) { ++finishes; };
   empty->OnFinish = [&](ALoadOperation*) { ++finishes; };
-  for (int i = 0; i < 8 && (missing->MoveNext() | empty->MoveNext()); ++i) Step();
+  for (int i = 0; i < 8; ++i) {
+    // Both step every time, whichever has finished.
+    const bool missingGoesOn = missing->MoveNext();
+    const bool emptyGoesOn = empty->MoveNext();
+    if (!missingGoesOn && !emptyGoesOn) break;
+    Step();
+  }
   EXPECT_EQ(finishes, 2) << "a rejected template or an empty extension still finishes";
   EXPECT_TRUE(missing->isDone);
   EXPECT_EQ(missing->GetAsset<engine::SceneObject>(), nullptr);

@@ -12,6 +12,7 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/ssl.hpp>
@@ -67,6 +68,7 @@ struct WebSocketTestServer::Impl {
     virtual void Write(const std::vector<std::uint8_t>& message) = 0;
     virtual void Close(std::uint16_t code) = 0;
     virtual void Drop() = 0;
+    virtual void WriteRaw(const std::vector<std::uint8_t>& bytes) = 0;
   };
 
   template <bool Tls>
@@ -111,6 +113,18 @@ struct WebSocketTestServer::Impl {
                       [self = this->shared_from_this()](const boost::system::error_code&) {});
     }
 
+    // Like Write, it waits for this side's handshake: the client may see the connection open first.
+    void WriteRaw(const std::vector<std::uint8_t>& bytes) override {
+      if (!accepted_) {
+        rawOutbox_.push_back(bytes);
+        return;
+      }
+      auto kept = std::make_shared<std::vector<std::uint8_t>>(bytes);
+      boost::asio::async_write(
+          ws_.next_layer(), boost::asio::buffer(*kept),
+          [self = this->shared_from_this(), kept](const boost::system::error_code&, std::size_t) {});
+    }
+
     void Drop() override {
       boost::system::error_code ignored;
       boost::beast::get_lowest_layer(ws_).socket().shutdown(tcp::socket::shutdown_both, ignored);
@@ -148,6 +162,8 @@ struct WebSocketTestServer::Impl {
           onAccept = self->server_.onAccept;
         }
         if (onAccept) onAccept(self->index_);
+        for (const auto& raw : self->rawOutbox_) self->WriteRaw(raw);
+        if (!self->server_.options.speaksAfterHandshake) return self->Swallow();
         self->Read();
         if (!self->outbox_.empty() && !self->writing_) self->DoWrite();
         if (self->pendingClose_) self->Close(*self->pendingClose_);
@@ -204,6 +220,7 @@ struct WebSocketTestServer::Impl {
     boost::beast::flat_buffer buffer_;
     std::array<char, 512> scratch_{};
     std::deque<std::vector<std::uint8_t>> outbox_;
+    std::vector<std::vector<std::uint8_t>> rawOutbox_;
     bool writing_ = false;
     bool accepted_ = false;
     std::optional<std::uint16_t> pendingClose_;
@@ -306,6 +323,13 @@ void WebSocketTestServer::Close(std::size_t session, std::uint16_t code) {
   Impl* impl = impl_.get();
   boost::asio::post(impl->io, [impl, session, code] {
     if (session < impl->sessions.size()) impl->sessions[session]->Close(code);
+  });
+}
+
+void WebSocketTestServer::SendRaw(std::size_t session, std::vector<std::uint8_t> bytes) {
+  Impl* impl = impl_.get();
+  boost::asio::post(impl->io, [impl, session, bytes = std::move(bytes)] {
+    if (session < impl->sessions.size()) impl->sessions[session]->WriteRaw(bytes);
   });
 }
 

@@ -23,6 +23,9 @@ class WebSocketTestServer {
     std::string subjectAltNames = "DNS:localhost,IP:127.0.0.1";
     // False: accept TCP connections and never answer, so clients stay connecting.
     bool handshake = true;
+    // False: after the handshake the server only notices the client going away and never answers a
+    // closing handshake or ends TCP itself; with SendRaw it misbehaves on purpose.
+    bool speaksAfterHandshake = true;
   };
 
   WebSocketTestServer() : WebSocketTestServer(Options{}) {}
@@ -50,6 +53,9 @@ class WebSocketTestServer {
   void SendMany(std::size_t session, std::vector<std::uint8_t> message, std::size_t count);
   // Starts the closing handshake with `code`.
   void Close(std::size_t session, std::uint16_t code = 1000);
+  // Writes bytes onto the connection as they are, below the WebSocket layer (a close frame, a frame
+  // that breaks the protocol).
+  void SendRaw(std::size_t session, std::vector<std::uint8_t> bytes);
   // Closes the TCP connection without a closing handshake.
   void Drop(std::size_t session);
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -88,6 +89,8 @@ struct Core : std::enable_shared_from_this<Core> {
 
   // How many calls from C++ into Lua are running; the state cannot close under them.
   int depth = 0;
+  // Bytes kept outside boxes handed out since the collector was last advanced for them (PushInstance).
+  std::size_t externalBytes = 0;
 
   Handle<Component> routineHost;
   std::unordered_map<lua_State*, RoutineHandle> routines;

@@ -174,15 +174,16 @@ void ResumingDownload::CountRetryAndCancelIfMaxRetriesReached() {
   std::lock_guard lock(monitor);
   if (maxRetries && currentRetry >= *maxRetries) {
     state = DownloadState::Cancelled;
+    // Stopped before the event: a subscriber (or a thread it wakes) that looks at the download finds it
+    // in its final state.
+    DoStop(DownloadStopType::WithoutNotification);
     try {
       OnDownloadCancelled(Events::DownloadCancelledEventArgs(
           this, std::make_exception_ptr(Contract::Exceptions::TooManyRetriesException(
                     "Too many retries, please check your network status"))));
     } catch (const std::exception& e) {
-      // The download must still stop.
       engine::Log::Exception("{}: DownloadCancelled subscriber: {}", url, e.what());
     }
-    DoStop(DownloadStopType::WithoutNotification);
   }
   currentRetry += 1;
 }

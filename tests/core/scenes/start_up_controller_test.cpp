@@ -290,6 +290,23 @@ TEST_F(StartUpControllerTest, ReplyNestedTooDeeplyIsRefusedLikeOneThatIsNoJson) 
   EXPECT_FALSE(User_Config::serverList);
 }
 
+TEST_F(StartUpControllerTest, RepliesNestedPastTheBoundAreRefusedWhole) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  // The default server's text form and a server entry each recursed once per level.
+  for (const std::string& reply :
+       {R"({"update_url": "http://cdn.example/res/100/", "recommend_no": )" + deep + "}",
+        R"({"update_url": "http://cdn.example/res/100/", "serverlist": [{"server_no": )" + deep + "}]}"}) {
+    User_Config::web_url = "unchanged";
+    User_Config::default_server = 3;
+    LogCapture log;
+    EXPECT_FALSE(StartUpController::ApplyServerList(reply));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Get server list error"));
+    EXPECT_EQ(User_Config::web_url, "unchanged");
+    EXPECT_EQ(User_Config::default_server, 3);
+    EXPECT_FALSE(User_Config::serverList);
+  }
+}
+
 TEST_F(StartUpControllerTest, ServerListRetriesTwiceThenSucceeds) {
   HttpTestServer server([](HttpExchange& e) {
     if (e.Index() < 2)
@@ -472,6 +489,7 @@ TEST_F(SdkRoadTest, FailedContentVersionRequestFallsBackToTheLocalVersionOnce) {
   {
     std::lock_guard lock(servers.mutex);
     servers.cdnStatus = 500;
+    servers.cdnReply = "<html>Internal Server Error</html>";  // the page's body reaches the handler
   }
   StartUpController* controller = Make(1);
   controller->CheckServerInfo();

@@ -217,7 +217,8 @@ TEST_F(ObjectTemplateTest, UnknownTypesFieldsAndUnfitValuesAreLoggedWithTheTempl
   EXPECT_EQ(probe->label, "");
   EXPECT_EQ(probe->offset, Vector3());
   EXPECT_EQ(probe->title, nullptr);
-  EXPECT_EQ(typeid(*root->GetTransform()), typeid(Transform));
+  const Transform& transform = *root->GetTransform();
+  EXPECT_EQ(typeid(transform), typeid(Transform));
   EXPECT_NE(root->GetTransform()->Find("Child"), nullptr);
 
   for (const char* expected :

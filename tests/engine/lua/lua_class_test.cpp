@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -67,6 +71,16 @@ struct Tracked {
   ~Tracked() { ++destroyedTracked; }
   int id = 3;
 };
+
+// An object that keeps a megabyte outside its userdata, and says so to the collector.
+int liveBulky = 0;
+struct Bulky {
+  Bulky() { ++liveBulky; }
+  ~Bulky() { --liveBulky; }
+};
+std::size_t LuaExternalBytes(const Bulky&) {
+  return 1u << 20;
+}
 
 std::shared_ptr<Tracked> keptByCpp;
 void Keep(std::shared_ptr<Tracked> t) {
@@ -192,6 +206,69 @@ TEST_F(LuaClassTest, ConstructorsAndOverloadsAreChosenByCountAndLuaType) {
             "test:1: bad argument #1 to 'Demo.Counter.Triple' (Demo.Counter expected, got number)");
 }
 
+// Each set is bound twice, in binding order and reversed; both must choose the same overload for every call:
+// exact types before the ones that also take nil, and those before catch-alls.
+TEST_F(LuaClassTest, OverloadsAreRankedExactTypesFirstWhateverTheBindingOrder) {
+  using engine::LuaRef;
+  using Bind = std::function<void(engine::LuaClass<Counter>&, std::string_view name)>;
+  auto overload = [](auto f) -> Bind {
+    return [f](engine::LuaClass<Counter>& c, std::string_view n) { c.Static(n, f); };
+  };
+  struct Call {
+    const char* args;
+    const char* chosen;
+  };
+  struct Set {
+    const char* name;
+    std::vector<Bind> overloads;
+    std::vector<Call> calls;
+  };
+  const std::vector<Set> sets = {
+      {"stringOrAny",
+       {overload([](LuaRef) { return std::string("any"); }),
+        overload([](std::string_view) { return std::string("string"); })},
+       {{"'abc'", "string"}, {"5", "any"}, {"nil", "any"}}},
+      {"optionalOrNumber",
+       {overload([](std::optional<int>) { return std::string("optional"); }),
+        overload([](int) { return std::string("int"); })},
+       {{"3", "int"}, {"nil", "optional"}}},
+      {"sharedOrAny",
+       {overload([](LuaRef) { return std::string("any"); }),
+        overload([](std::shared_ptr<Tracked>) { return std::string("shared"); })},
+       {{"Demo.Tracked.New()", "shared"}, {"nil", "shared"}, {"'x'", "any"}}},
+      {"valueOrBoolean",
+       {overload([](engine::Value) { return std::string("value"); }),
+        overload([](bool) { return std::string("bool"); })},
+       {{"true", "bool"}, {"'x'", "value"}}},
+      {"functionOrAny",
+       {overload([](LuaRef) { return std::string("any"); }),
+        overload([](engine::LuaFunction) { return std::string("function"); })},
+       {{"print", "function"}, {"{}", "any"}}},
+      {"twoParameters",
+       {overload([](LuaRef, LuaRef) { return std::string("any,any"); }),
+        overload([](LuaRef, int) { return std::string("any,int"); }),
+        overload([](std::optional<int>, int) { return std::string("optional,int"); }),
+        overload([](std::string_view, int) { return std::string("string,int"); })},
+       {{"'a', 1", "string,int"},
+        {"2, 1", "optional,int"},
+        {"true, 1", "any,int"},
+        {"true, 'b'", "any,any"}}},
+  };
+  engine::LuaClass<Counter> binder(lua, "Demo.Counter");
+  for (const Set& set : sets) {
+    const std::string forward = std::string(set.name) + "Forward";
+    const std::string reversed = std::string(set.name) + "Reversed";
+    for (const Bind& bind : set.overloads) bind(binder, forward);
+    for (auto it = set.overloads.rbegin(); it != set.overloads.rend(); ++it) (*it)(binder, reversed);
+    for (const Call& call : set.calls) {
+      for (const std::string& name : {forward, reversed}) {
+        const std::string expr = "Demo.Counter." + name + "(" + call.args + ")";
+        EXPECT_EQ(Eval<std::string>(lua, expr), call.chosen) << expr;
+      }
+    }
+  }
+}
+
 TEST_F(LuaClassTest, DelegatesAndSharedObjectsPassBehindConstReferences) {
   std::shared_ptr<Tracked> seen;
   int called = 0;
@@ -201,8 +278,9 @@ TEST_F(LuaClassTest, DelegatesAndSharedObjectsPassBehindConstReferences) {
         if (f) f(7);
         ++called;
       });
-  lua.DoString("local t = Demo.Tracked.New() t.id = 9 Demo.Counter.Hold(t) "
-               "Demo.Counter.Run(function(n) got = n end) Demo.Counter.Run(nil)");
+  lua.DoString(
+      "local t = Demo.Tracked.New() t.id = 9 Demo.Counter.Hold(t) "
+      "Demo.Counter.Run(function(n) got = n end) Demo.Counter.Run(nil)");
   ASSERT_NE(seen, nullptr);
   EXPECT_EQ(seen->id, 9);
   EXPECT_EQ(called, 2);
@@ -294,6 +372,22 @@ TEST_F(LuaClassTest, ObjectsMadeByScriptsBelongToThemUnlessCppSharesThem) {
   EXPECT_EQ(keptByCpp->id, 3);
   keptByCpp.reset();
   EXPECT_EQ(destroyedTracked, 2);
+}
+
+// Objects handed to scripts that keep much outside their small userdata pace the collector by what they
+// keep: scripts that drop them do not pile them up until a collection the boxes alone would not cause.
+TEST_F(LuaClassTest, ObjectsKeepingBytesOutsideTheirBoxesAreCollectedAtTheirPace) {
+  engine::LuaClass<Bulky>(lua, "Demo.Bulky");
+  lua.DoString("function Drop(b) local kept = b end");
+  engine::LuaFunction drop = lua.GetFunction("Drop");
+  int most = 0;
+  for (int i = 0; i < 2000; ++i) {
+    drop.Call(std::make_shared<Bulky>());
+    most = std::max(most, liveBulky);
+  }
+  EXPECT_LT(most, 64) << "megabytes kept alive at once by dropped objects";
+  lua.Collect();
+  EXPECT_EQ(liveBulky, 0);
 }
 
 TEST_F(LuaClassTest, EngineObjectsBringTheirDescriptionAndBases) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace engine::net {
 namespace {
 
@@ -34,6 +36,13 @@ TEST(UrlTest, HostTextAcceptsNamesAndIpLiteralsOnly) {
       {"\xe6\xb8\xb8\xe6\x88\x8f.cn", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsHostText(c.host), c.ok) << c.host;
+  // Every byte counts: the address readers would see only the part before a NUL.
+  using std::string_view_literals::operator""sv;
+  for (std::string_view withNul :
+       {"127.0.0.1\0/evil"sv, "127.0.0.1\0"sv, "::1\0@x"sv, "[::1\0]"sv, "game.example.com\0"sv, "\0"sv}) {
+    EXPECT_FALSE(IsHostText(withNul)) << withNul.size();
+    EXPECT_FALSE(IsIpLiteral(withNul)) << withNul.size();
+  }
   EXPECT_FALSE(IsHostText(std::string(64, 'a') + ".com"));
   EXPECT_TRUE(IsHostText(std::string(63, 'a') + ".com"));
 }

@@ -29,7 +29,7 @@ struct Seen {
 
 void Watch(WebSocket& socket, Seen& seen) {
   socket.onOpen = [&] { ++seen.opens; };
-  socket.onMessage = [&](std::span<const std::uint8_t> m) { seen.messages.emplace_back(m.begin(), m.end()); };
+  socket.onMessage = [&](WebSocketMessage& m) { seen.messages.push_back(std::move(m.bytes)); };
   socket.onClose = [&](WebSocketCloseStatus s, const std::string& r) { seen.closes.emplace_back(s, r); };
   socket.onError = [&](const std::string& e) { seen.errors.push_back(e); };
 }
@@ -84,6 +84,26 @@ TEST_F(WebSocketTest, ExchangesBinaryMessagesAndClosesWithTheHandshake) {
   EXPECT_FALSE(socket.Send({1}));
 }
 
+// A message still being written when the socket closes is written whole, then the closing handshake runs.
+TEST_F(WebSocketTest, AMessageBeingWrittenWhenTheSocketClosesIsWrittenWhole) {
+  WebSocketTestServer server;
+  WebSocket socket(server.Url());
+  Seen seen;
+  Watch(socket, seen);
+  socket.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  Bytes large(8u * 1024 * 1024);
+  for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
+  ASSERT_TRUE(socket.Send(large));
+  ASSERT_TRUE(socket.Send({1, 2, 3}));  // waits behind it, and is dropped by the close
+  socket.Close();
+  ASSERT_TRUE(server.WaitForClientClose(0, std::chrono::seconds(10)));
+  ASSERT_EQ(server.Received(0).size(), 1u);
+  EXPECT_TRUE(server.Received(0)[0] == large);
+  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  EXPECT_EQ(seen.closes.size(), 1u);
+}
+
 TEST_F(WebSocketTest, EveryWayAConnectionEndsGivesExactlyOneTerminalEvent) {
   struct Case {
     const char* name;
@@ -116,6 +136,162 @@ TEST_F(WebSocketTest, EveryWayAConnectionEndsGivesExactlyOneTerminalEvent) {
     }
     EXPECT_EQ(socket.ReadyState(), WebSocketState::Closed);
   }
+}
+
+// The network thread may have the connection open while its open event still waits for the frame's
+// dispatch: until the handler has seen it, the socket is not open for anyone on the main thread.
+TEST_F(WebSocketTest, TheReadyStateIsTheOneTheHandlersHaveSeen) {
+  WebSocketTestServer server;
+  WebSocket socket(server.Url());
+  Seen seen;
+  Watch(socket, seen);
+  socket.Connect();
+  ASSERT_TRUE(WebSocket::WaitForEvents(std::chrono::seconds(5)));  // open on the network thread
+  EXPECT_EQ(socket.ReadyState(), WebSocketState::Connecting);
+  EXPECT_FALSE(socket.Send({1}));
+  WebSocket::DispatchEvents();
+  EXPECT_EQ(seen.opens, 1);
+  EXPECT_EQ(socket.ReadyState(), WebSocketState::Open);
+
+  // Closed before the open event was seen: no event at all, and the server sees a polite close.
+  WebSocket second(server.Url());
+  Seen secondSeen;
+  Watch(second, secondSeen);
+  second.Connect();
+  ASSERT_TRUE(server.WaitForConnections(2));
+  ASSERT_TRUE(WebSocket::WaitForEvents(std::chrono::seconds(5)));
+  second.Close();
+  EXPECT_EQ(second.ReadyState(), WebSocketState::Closed);
+  EXPECT_TRUE(server.WaitForEnd(1));
+  WebSocket::WaitForEvents(std::chrono::milliseconds(100));
+  WebSocket::DispatchEvents();
+  EXPECT_EQ(secondSeen.opens + secondSeen.Terminals(), 0);
+}
+
+// A server that sends a close frame, or breaks the protocol, and then keeps its TCP connection open: the
+// closing handshake gets the connect time-out, then the socket is dropped and one terminal event follows.
+TEST_F(WebSocketTest, APeerThatKeepsTcpOpenAfterTheCloseIsDroppedAfterTheCloseLimit) {
+  struct Case {
+    const char* name;
+    Bytes raw;
+    bool closeEvent;
+    WebSocketCloseStatus status;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"close frame", {0x88, 0x02, 0x03, 0xE8}, true, WebSocketCloseStatus::Normal, ""},
+      {"close frame with a reason",
+       {0x88, 0x05, 0x03, 0xE9, 'b', 'y', 'e'},
+       true,
+       WebSocketCloseStatus::Away,
+       "bye"},
+      {"reserved opcode", {0x83, 0x00}, false, {}, ""},
+      {"masked frame from the server", {0x82, 0x81, 1, 2, 3, 4, 0x00}, false, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WebSocketTestServer::Options silent;
+    silent.speaksAfterHandshake = false;
+    WebSocketTestServer server(silent);
+    WebSocketOptions options;
+    options.connectTimeout = std::chrono::milliseconds(200);
+    WebSocket socket(server.Url(), options);
+    Seen seen;
+    Watch(socket, seen);
+    socket.Connect();
+    ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+    server.SendRaw(0, c.raw);
+    ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() > 0; }));
+    EXPECT_TRUE(server.WaitForEnd(0));  // the client ended TCP: the server never did
+    WebSocket::WaitForEvents(std::chrono::milliseconds(100));
+    WebSocket::DispatchEvents();
+    EXPECT_EQ(seen.Terminals(), 1);
+    ASSERT_EQ(seen.closes.size(), c.closeEvent ? 1u : 0u);
+    if (c.closeEvent) {
+      EXPECT_EQ(seen.closes[0].first, c.status);
+      EXPECT_EQ(seen.closes[0].second, c.reason);
+    }
+    EXPECT_EQ(socket.ReadyState(), WebSocketState::Closed);
+    EXPECT_FALSE(socket.Send({1}));
+  }
+}
+
+// Messages count against the socket's limit until their handler lets them go: at the limit the network
+// thread stops reading, the server's sending stalls in TCP, and once the bytes are released every message
+// still arrives, in order.
+TEST_F(WebSocketTest, HeldMessagesStopTheReadingUntilTheyAreReleased) {
+  constexpr std::size_t kLimit = 64 * 1024;
+  constexpr std::size_t kSize = 1000;
+  constexpr std::size_t kCount = 20000;  // 20 MB: far beyond the limit and the kernel's buffers
+  WebSocketTestServer server;
+  WebSocketOptions options;
+  options.maxHeldBytes = kLimit;
+  WebSocket socket(server.Url(), options);
+  std::vector<WebSocketHold> kept;
+  std::size_t received = 0;
+  bool inOrder = true;
+  bool keep = true;
+  socket.onMessage = [&](WebSocketMessage& m) {
+    const std::size_t index = static_cast<std::size_t>(m.bytes[0]) | static_cast<std::size_t>(m.bytes[1])
+                                                                         << 8;
+    inOrder = inOrder && m.bytes.size() == kSize && index == received % 65536;
+    ++received;
+    if (keep) kept.push_back(std::move(m.hold));
+  };
+  bool open = false;
+  socket.onOpen = [&] { open = true; };
+  socket.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return open; }));
+  for (std::size_t i = 0; i < kCount; ++i) {
+    Bytes message(kSize, 0x5A);
+    message[0] = static_cast<std::uint8_t>(i & 0xFF);
+    message[1] = static_cast<std::uint8_t>((i >> 8) & 0xFF);
+    server.Send(0, std::move(message));
+  }
+  ASSERT_TRUE(PumpUntil([&] { return socket.ReadingHeld(); }));
+  WebSocket::DispatchEvents();
+  const std::size_t cost = kSize + WebSocketHold::kEventCost;
+  EXPECT_GE(socket.HeldBytes(), kLimit);
+  EXPECT_LT(socket.HeldBytes(), kLimit + cost);
+  EXPECT_EQ(received, kept.size());
+  EXPECT_EQ(socket.HeldBytes(), received * cost);
+  // Stopped: nothing more arrives while the bytes are held.
+  WebSocket::WaitForEvents(std::chrono::milliseconds(100));
+  WebSocket::DispatchEvents();
+  EXPECT_EQ(received, kept.size());
+  EXPECT_TRUE(socket.ReadingHeld());
+
+  // Released: the reading goes on (and may well stop again at the limit before all is in).
+  keep = false;
+  kept.clear();
+  ASSERT_TRUE(PumpUntil([&] { return received == kCount; }, std::chrono::seconds(30)));
+  EXPECT_TRUE(inOrder);
+  EXPECT_EQ(socket.HeldBytes(), 0u);
+}
+
+// Closing while the reading waits for room still ends with the close event of the closing handshake.
+TEST_F(WebSocketTest, ClosingWhileTheReadingWaitsEndsWithTheCloseEvent) {
+  WebSocketTestServer server;
+  WebSocketOptions options;
+  options.maxHeldBytes = 4096;
+  WebSocket socket(server.Url(), options);
+  Seen seen;
+  Watch(socket, seen);
+  std::vector<WebSocketHold> kept;
+  socket.onMessage = [&](WebSocketMessage& m) {
+    seen.messages.push_back(m.bytes);
+    kept.push_back(std::move(m.hold));
+  };
+  socket.Connect();
+  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  server.SendMany(0, Bytes(1000, 1), 50);
+  ASSERT_TRUE(PumpUntil([&] { return socket.ReadingHeld(); }));
+  socket.Close();
+  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_EQ(seen.closes.size(), 1u);
+  EXPECT_EQ(seen.closes[0].first, WebSocketCloseStatus::Normal);
+  EXPECT_TRUE(server.WaitForClientClose(0));
+  EXPECT_LT(seen.messages.size(), 50u);
 }
 
 TEST_F(WebSocketTest, ARefusedConnectionIsAnErrorEvent) {
@@ -186,7 +362,7 @@ TEST_F(WebSocketTest, AHandlerMayDestroyItsSocket) {
   auto socket = std::make_unique<WebSocket>(server.Url());
   int messages = 0;
   socket->onOpen = [&] {};
-  socket->onMessage = [&](std::span<const std::uint8_t>) {
+  socket->onMessage = [&](WebSocketMessage&) {
     ++messages;
     socket.reset();
   };

@@ -28,6 +28,8 @@ TEST_F(ProfilerTest, MeasuredAllocationFollowsTheAllocator) {
   std::int64_t before = Profiler::TotalAllocatedMemory();
   auto block = std::make_unique_for_overwrite<char[]>(kBlock);
   block[kBlock - 1] = 1;
+  // Escaped, so the compiler may not leave out the unused allocation (clang does).
+  asm volatile("" : : "r"(block.get()) : "memory");
   EXPECT_GE(Profiler::TotalAllocatedMemory() - before, kBlock);
   block.reset();
   EXPECT_LT(Profiler::TotalAllocatedMemory() - before, kBlock);

@@ -2,75 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
-#include <vector>
+#include <string>
 
 namespace {
 
-// The frequent-list operations the adaptive cache uses, with the LFU cache's rules: a use counts and
-// re-sorts by count, eviction walks from the least-used end and spares the key just used.
-template <typename K, typename V>
-class TestLfu {
- public:
-  explicit TestLfu(std::int32_t capacity) : capacity_(capacity) {}
-
-  V GetNode(const K& key) {
-    auto it = Find(key);
-    if (it == linked_.end()) return V{};
-    V value = it->value;
-    Add(key, value);
-    return value;
-  }
-  void Add(const K& key, V value) {
-    auto it = Find(key);
-    if (it != linked_.end()) {
-      Entry entry = *it;
-      ++entry.count;
-      linked_.erase(it);
-      linked_.insert(linked_.begin(), entry);
-      std::stable_sort(linked_.begin(), linked_.end(),
-                       [](const Entry& a, const Entry& b) { return a.count > b.count; });
-    } else {
-      linked_.insert(linked_.begin(), Entry{key, std::move(value), 1});
-    }
-    for (std::size_t i = linked_.size(); i-- > 0 && Count() > capacity_;) {
-      if (linked_[i].key != key) linked_.erase(linked_.begin() + static_cast<std::ptrdiff_t>(i));
-    }
-  }
-  bool Remove(const K& key) {
-    auto it = Find(key);
-    if (it == linked_.end()) return false;
-    linked_.erase(it);
-    return true;
-  }
-  bool Full() const { return Count() >= capacity_; }
-  std::int32_t Count() const { return static_cast<std::int32_t>(linked_.size()); }
-  std::int32_t CapacityMax() const { return capacity_; }
-  void SetCapacityMax(std::int32_t capacity) {
-    capacity_ = capacity;
-    while (Count() > capacity_) linked_.pop_back();
-  }
-  std::string ToString() const {
-    std::string text;
-    for (const auto& entry : linked_) text += fmt::format("key :{0} / {1}\r\n", entry.key, entry.value);
-    return text;
-  }
-
- private:
-  struct Entry {
-    K key;
-    V value;
-    int count;
-  };
-  typename std::vector<Entry>::iterator Find(const K& key) {
-    return std::find_if(linked_.begin(), linked_.end(), [&](const Entry& e) { return e.key == key; });
-  }
-  std::int32_t capacity_;
-  std::vector<Entry> linked_;
-};
-
-using Arc = ARCCache<std::string, std::string, TestLfu<std::string, std::string>>;
+using Arc = ARCCache<std::string, std::string>;
 
 TEST(ARCCache, ASecondAccessPromotesToTheFrequentList) {
   Arc cache(4);
@@ -114,6 +50,31 @@ TEST(ARCCache, FrequentGhostHitsGrowTheFrequentList) {
   EXPECT_EQ(cache.FrequentList().CapacityMax(), 3);
   EXPECT_EQ(cache.RecentList().Capactity(), 1);
   EXPECT_EQ(cache.FrequentList().Count(), 3);
+}
+
+// The frequent list is the LFU cache itself: capacity taken from it evicts its least-used entry, which a use
+// has sorted behind the more used ones even though it was added later.
+TEST(ARCCache, CapacityMovedToTheRecentListEvictsTheLeastUsedFrequentEntry) {
+  Arc cache(2);  // limit 3
+  cache.Put("a", "A");
+  cache.Get("a");
+  cache.Put("b", "B");
+  cache.Get("b");
+  EXPECT_EQ(cache.FrequentList().ToString(), "key :b / B\r\nkey :a / A\r\n");  // new entries at the front
+  cache.Get("a");                                                              // a is used twice now, b once
+  EXPECT_EQ(cache.FrequentList().ToString(), "key :a / A\r\nkey :b / B\r\n");
+  cache.Put("c", "C");
+  cache.Put("d", "D");
+  ASSERT_TRUE(cache.RecentList().Full());
+  cache.addGhostLRUCache(Node<std::string, std::string>("g", "G"));
+  cache.Put("g", "G");
+  EXPECT_EQ(cache.RecentList().Capactity(), 3);
+  EXPECT_EQ(cache.FrequentList().CapacityMax(), 1);
+  EXPECT_TRUE(cache.FrequentList().ContainsKey("a"));
+  EXPECT_FALSE(cache.FrequentList().ContainsKey("b"));
+  EXPECT_EQ(cache.RecentList().Size(), 3);
+  EXPECT_EQ(cache.Size(), 4);
+  EXPECT_EQ(cache.Get("g"), "G");  // promoted from the recent list
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -69,7 +70,7 @@ TEST_F(CustomPrefsTest, RecordsAreKeyedByTheListedNameAndSurviveASave) {
 // Whatever the file holds, the store starts; a file that is not an object is replaced by the (empty) table.
 TEST_F(CustomPrefsTest, StoredFilesOfEveryShapeLoad) {
   struct Case {
-    const char* text;
+    std::string text;
     nlohmann::json loaded;
     bool warned;
   };

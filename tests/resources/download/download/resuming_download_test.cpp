@@ -122,10 +122,15 @@ TEST_F(ResumingDownloadTest, AStallingServerUsesUpTheRetries) {
   auto file = folder_.Path() / "file.bin.tmp";
   auto download = Make(server.Url("/file.bin"), 0, 8, 60, 10);
   EventRecorder events(*download);
+  // What a subscriber sees of the download when it learns that it gave up: its final state.
+  std::atomic<DownloadState> stateAtCancel{DownloadState::Initialized};
+  download->DownloadCancelled().Subscribe(
+      [&](const Contract::Events::DownloadCancelledEventArgs&) { stateAtCancel = download->State(); });
   Observe(download, file);
   download->Start();
   ASSERT_TRUE(events.WaitForEnd());
 
+  EXPECT_EQ(stateAtCancel, DownloadState::Stopped);
   EXPECT_EQ(events.Events(), (std::vector<std::string>{"started", "data", "cancelled"}));
   EXPECT_EQ(events.CancelMessage(), "Too many retries, please check your network status");
   try {

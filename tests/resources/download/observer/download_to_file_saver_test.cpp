@@ -114,7 +114,7 @@ TEST(DownloadToFileSaver, PiecesAreGatheredAndWrittenByCompletionStopAndFlush) {
 
 TEST(DownloadToFileSaver, ConstructorsCheckTheName) {
   EXPECT_THROW(DownloadToFileSaver("", nullptr), engine::ArgumentError);
-  EXPECT_THROW(DownloadToFileSaver(std::filesystem::path()), engine::ArgumentError);
+  EXPECT_THROW(DownloadToFileSaver{std::filesystem::path()}, engine::ArgumentError);
 }
 
 }  // namespace

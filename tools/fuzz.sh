@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
+# a build folder of their own, then runs each for a while from its seeds: the committed ones in
+# fuzz/seeds/<target>/ and bundles and archives packed from the tests' fixtures (tests/data/). A run that
+# finds a fault stops with the failing input in <build>/fuzz/findings/ and the script fails.
+#
+# Usage: tools/fuzz.sh [seconds per target] [target...]   (default 20 s, every target)
+# Environment: FUZZ_BUILD (default build-fuzz), FUZZ_JOBS (default: nproc), CXX/CC (default clang++-14,
+# clang-14 or plain clang++/clang).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-deps.sh
+
+seconds="${1:-20}"
+shift || true
+build="${FUZZ_BUILD:-build-fuzz}"
+jobs="${FUZZ_JOBS:-$(nproc)}"
+all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
+
+pick() { for c in "$@"; do if command -v "$c" >/dev/null; then echo "$c"; return; fi; done; }
+cxx="${CXX:-$(pick clang++-14 clang++)}"
+cc="${CC:-$(pick clang-14 clang)}"
+if [ -z "$cxx" ] || [ -z "$cc" ]; then
+  echo "fuzz.sh: clang is needed (apt-get install clang libclang-rt-dev)" >&2
+  exit 1
+fi
+
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" -DZR5_FUZZ=ON \
+  "${launcher[@]}" >/dev/null
+cmake --build "$build" -j "$jobs" --target zr5_fuzz zr5-pack
+
+# Seeds packed from the tests' fixtures, made once per build folder.
+seeds="$build/fuzz/packed-seeds"
+if [ ! -d "$seeds" ]; then
+  rm -rf "$seeds.tmp"
+  mkdir -p "$seeds.tmp"/{bundle,archive,unwrap,ini,config}
+  pack="$build/tools/pack/zr5-pack"
+  for folder in tests/data/resources/bundles/*/; do
+    "$pack" "$folder" -o "$seeds.tmp/bundle/$(basename "$folder").ab" >/dev/null
+  done
+  "$pack" --manifest tests/data/resources/manifest.txt -o "$seeds.tmp/bundle/manifest.ab" >/dev/null
+  "$pack" --archive tests/data/pack/folder -o "$seeds.tmp/unwrap/folder.bin" >/dev/null
+  zstd -q -d -c "$seeds.tmp/unwrap/folder.bin" >"$seeds.tmp/archive/folder.records"
+  cp tests/data/config/full_config.txt "$seeds.tmp/ini/"
+  cp tests/data/config/full_config.txt "$seeds.tmp/config/"
+  mv "$seeds.tmp" "$seeds"
+fi
+
+failed=()
+for t in "${targets[@]}"; do
+  bin="$build/fuzz/zr5_fuzz_$t"
+  corpus="$build/fuzz/corpus/$t"
+  findings="$build/fuzz/findings/$t"
+  mkdir -p "$corpus" "$findings"
+  case "$t" in
+    bundle | archive | unwrap) max_len=65536 ;;
+    *) max_len=4096 ;;
+  esac
+  dirs=("$corpus")
+  for d in "fuzz/seeds/$t" "$seeds/$t"; do [ -d "$d" ] && dirs+=("$d"); done
+  echo "== $t: ${seconds}s"
+  if ! "$bin" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
+      -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" "${dirs[@]}" \
+      >"$build/fuzz/$t.log" 2>&1; then
+    tail -n 40 "$build/fuzz/$t.log"
+    failed+=("$t")
+  else
+    grep -E "^stat::number_of_executed_units|^#[0-9]+ *DONE" "$build/fuzz/$t.log" | tail -n 2 || true
+  fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz.sh: faults found by: ${failed[*]} (inputs in $build/fuzz/findings/)" >&2
+  exit 1
+fi
+echo "fuzz.sh: ${#targets[@]} targets ran ${seconds}s each without a fault"
