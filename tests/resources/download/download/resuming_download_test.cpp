@@ -121,11 +121,12 @@ TEST_F(ResumingDownloadTest, AStallingServerUsesUpTheRetries) {
   });
   auto file = folder_.Path() / "file.bin.tmp";
   auto download = Make(server.Url("/file.bin"), 0, 8, 60, 10);
-  EventRecorder events(*download);
-  // What a subscriber sees of the download when it learns that it gave up: its final state.
+  // What a subscriber sees of the download when it learns that it gave up: its final state. Subscribed
+  // before the recorder, whose handler wakes this thread.
   std::atomic<DownloadState> stateAtCancel{DownloadState::Initialized};
   download->DownloadCancelled().Subscribe(
       [&](const Contract::Events::DownloadCancelledEventArgs&) { stateAtCancel = download->State(); });
+  EventRecorder events(*download);
   Observe(download, file);
   download->Start();
   ASSERT_TRUE(events.WaitForEnd());
