@@ -141,12 +141,14 @@ TEST_F(ThreadManagerTest, ABadRequestFailsWithItsReasonAndKeepsThePreviousFile) 
   };
   std::ofstream(DataFolder() / "bundles/a.ab") << "previous";
   Notices notices;
-  for (const Case& c : cases) {
-    ThreadEvent ev = Job(c.name, c.bytes, notices.Handler());
-    if (!c.params.empty()) ev.evParams = c.params;
+  // One job at a time: two writes of one target must not overlap (they would share its temporary).
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ThreadEvent ev = Job(cases[i].name, cases[i].bytes, notices.Handler());
+    if (!cases[i].params.empty()) ev.evParams = cases[i].params;
     ThreadManager::AddEvent(std::move(ev));
+    ASSERT_TRUE(notices.WaitFor(i + 1));
+    ASSERT_TRUE(engine::WorkItemPool::Shared()->WaitForIdle(20s));
   }
-  ASSERT_TRUE(notices.WaitFor(cases.size()));
   ASSERT_TRUE(engine::WorkItemPool::Shared()->WaitForIdle(20s));
   auto all = notices.All();
   EXPECT_EQ(all.size(), cases.size());
@@ -155,7 +157,11 @@ TEST_F(ThreadManagerTest, ABadRequestFailsWithItsReasonAndKeepsThePreviousFile) 
     auto found = std::find_if(all.begin(), all.end(), [&](const NotiData& n) {
       return n.evParam == c.name && n.extParam.find(c.message) != std::string::npos;
     });
-    ASSERT_NE(found, all.end());
+    ASSERT_NE(found, all.end()) << [&] {
+      std::string seen;
+      for (const NotiData& n : all) seen += n.evParam + ": " + n.extParam + "\n";
+      return seen;
+    }();
     EXPECT_EQ(found->evName, "DownloadExtractFailed");
   }
   EXPECT_EQ(ReadFile(DataFolder() / "bundles/a.ab"), "previous");
