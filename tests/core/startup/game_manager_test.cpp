@@ -359,14 +359,15 @@ TEST_F(UpdateTest, ChangedFilesAreFetchedOneAtATimeAndAFailingOneIsBoxedWhileThe
   const std::string bad = "bad.txt|" + Md5("expected") + "|8";
   const std::string escaping = "../../escape.txt|" + Md5("x") + "|1";
   List({sameLine, norecordLine, changed, bad, escaping, fresh, never, pack});
-  // Downloads never overlap.
+  // Downloads never overlap (the next file's length query may run beside one).
   std::atomic<int> active{0}, most{0};
   content.SetScript([&](zr5::test::HttpExchange& x, const std::string& path) {
     auto file = served.find(path);
     if (file == served.end()) return false;
-    most = std::max(most.load(), ++active);
+    const bool download = x.Request().method == "GET";
+    if (download) most = std::max(most.load(), ++active);
     zr5::test::ServeContent(x, file->second);
-    --active;
+    if (download) --active;
     return true;
   });
   Quillmore::ProgressBar* bar = zr5::test::StartUpPackage::MakeBar();
