@@ -359,6 +359,7 @@ struct HttpTransfer {
   HttpHeaders requestHeaders;
   std::string proxy;
   std::int64_t maxBody = -1;  // -1: from the settings at send time
+  bool errorStatusIsResponse = false;
   bool sent = false;
 
   // ---- started on the HTTP thread ----
@@ -426,7 +427,7 @@ struct HttpTransfer {
       t->status = code;
       t->headersDone = true;
       std::int64_t length = ParseContentLength(t->headers);
-      if (code < 400 && length > t->maxBody) {
+      if ((code < 400 || t->errorStatusIsResponse) && length > t->maxBody) {
         t->overLimit = t->lengthTooLong = true;
         return 0;  // the length is refused before any body byte is taken
       }
@@ -951,6 +952,10 @@ void HttpRequest::SetMaxBodyBytes(std::int64_t bytes) {
   transfer_->maxBody = std::max<std::int64_t>(0, bytes);
 }
 
+void HttpRequest::SetErrorStatusIsResponse(bool on) {
+  transfer_->errorStatusIsResponse = on;
+}
+
 std::int64_t HttpRequest::MaxBodyBytes() const {
   return transfer_->maxBody >= 0 ? transfer_->maxBody : Http::Settings().maxBodyBytes;
 }
@@ -969,7 +974,7 @@ std::unique_ptr<HttpResponse> HttpRequest::GetResponse() {
     t.Finish();
     throw;
   }
-  if (t.status >= 400) {
+  if (t.status >= 400 && !t.errorStatusIsResponse) {
     int status = static_cast<int>(t.status);
     HttpHeaders headers = t.headers;
     t.Finish();

@@ -162,10 +162,13 @@ class HttpRequest {
   // The most body bytes the response may deliver; default HttpSettings::maxBodyBytes.
   void SetMaxBodyBytes(std::int64_t bytes);
   std::int64_t MaxBodyBytes() const;
+  // True: a status of 400 or more is a response like any other, whose body is read within the body cap,
+  // instead of a ProtocolError. Default false.
+  void SetErrorStatusIsResponse(bool on);
 
   // Sends the request (once) and waits for the head of the final response, following redirects.
   // Throws HttpError for a failed exchange, for a status of 400 or more (ProtocolError, with status and
-  // headers), and for a content length above the body cap.
+  // headers; unless SetErrorStatusIsResponse), and for a content length above the body cap.
   std::unique_ptr<HttpResponse> GetResponse();
 
   // Sends the request (once) on the HTTP thread and returns at once; the handlers report the exchange.

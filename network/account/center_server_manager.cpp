@@ -46,6 +46,8 @@ class AccountExchange {
   explicit AccountExchange(std::string uri)
       : request_(std::make_shared<engine::HttpRequest>(std::move(uri))) {
     request_->SetMaxBodyBytes(engine::Http::Settings().maxInMemoryBytes);
+    // A finished exchange hands on the page's body whatever its status (a 500 page reaches the handler).
+    request_->SetErrorStatusIsResponse(true);
     startedAt_ = engine::Time::RealtimeSinceStartup();
     thread_ = std::thread([this] { Run(); });
   }
@@ -107,13 +109,6 @@ class AccountExchange {
                {},
                e.what()});
           break;
-        case engine::HttpErrorKind::ProtocolError:
-          // An error status is a finished exchange; the HTTP layer does not keep the error page's body.
-          if (e.StatusCode()) {
-            Set({AccountRequestState::Finished, {}, {}});
-            break;
-          }
-          [[fallthrough]];
         default:
           Set({AccountRequestState::Error, {}, e.what()});
       }

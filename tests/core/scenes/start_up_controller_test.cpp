@@ -472,6 +472,7 @@ TEST_F(SdkRoadTest, FailedContentVersionRequestFallsBackToTheLocalVersionOnce) {
   {
     std::lock_guard lock(servers.mutex);
     servers.cdnStatus = 500;
+    servers.cdnReply = "<html>Internal Server Error</html>";  // the page's body reaches the handler
   }
   StartUpController* controller = Make(1);
   controller->CheckServerInfo();

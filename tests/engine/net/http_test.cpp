@@ -102,6 +102,22 @@ TEST_F(HttpTest, ErrorStatusesThrowWithStatusAndHeaders) {
   }
 }
 
+TEST_F(HttpTest, AnErrorStatusTakenAsAResponseHasItsBodyWithinTheCap) {
+  HttpTestServer server([](HttpExchange& x) {
+    x.Respond(500, x.Request().target == "/long" ? std::string(5000, 'x') : "<html>oops</html>");
+  });
+  auto request = std::make_shared<HttpRequest>(server.Url("/page"));
+  request->SetErrorStatusIsResponse(true);
+  auto response = request->GetResponse();
+  EXPECT_EQ(response->StatusCode(), 500);
+  EXPECT_EQ(ReadAll(*response), "<html>oops</html>");
+
+  auto longPage = std::make_shared<HttpRequest>(server.Url("/long"));
+  longPage->SetErrorStatusIsResponse(true);
+  longPage->SetMaxBodyBytes(4000);
+  EXPECT_EQ(KindOfFailure([&] { longPage->GetResponse(); }), HttpErrorKind::LengthLimitExceeded);
+}
+
 TEST_F(HttpTest, ABodyCutShortEndsWithEndedEarly) {
   HttpTestServer server([](HttpExchange& x) {
     x.SendHead(200, {{"Content-Length", "100"}});

@@ -117,12 +117,12 @@ TEST_F(CenterServerManagerTest, LaterSendingThatFinishesDeliversItsBodyAfterTheE
   EXPECT_EQ(received, (std::vector<std::string>{"ERROR", "ERROR", "{\"ok\":1}"}));
 }
 
-TEST_F(CenterServerManagerTest, AnErrorStatusIsAFinishedExchange) {
+TEST_F(CenterServerManagerTest, AnErrorStatusIsAFinishedExchangeThatHandsOnThePagesBody) {
   HttpTestServer server([](HttpExchange& e) { e.Respond(500, "<html>oops</html>"); });
   CenterServerManager* manager = Send(server.Url("/api.php"));
   ASSERT_TRUE(StepUntil([&] { return !received.empty() && manager->PendingCount() == 0; }));
   EXPECT_EQ(server.RequestCount(), 1u);
-  EXPECT_EQ(received, std::vector<std::string>{""});
+  EXPECT_EQ(received, std::vector<std::string>{"<html>oops</html>"});
 }
 
 TEST_F(CenterServerManagerTest, NoHeadWithinTwentySecondsResendsWithoutCompletion) {
