@@ -3,7 +3,7 @@
 
 namespace engine {
 
-// Registers AudioListener and the decoder of audio clips; calling it again changes nothing.
+// Registers AudioListener, AudioSource and the decoder of audio clips; calling it again changes nothing.
 // engine::RegisterEngineTypes calls it.
 void RegisterAudioTypes();
 
