@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cctype>
 #include <exception>
 #include <limits>
 
@@ -14,6 +14,7 @@
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/lua/script_log.h"
 #include "engine/math/random.h"
 #include "engine/net/http.h"
 #include "engine/platform/device.h"
@@ -410,13 +411,13 @@ std::vector<engine::Vector3> Util::GetBeizerList(const engine::Vector3& startPoi
 // ---- logging ----
 
 void Util::Log(std::string_view str) {
-  engine::Log::Info(str);
+  engine::ScriptLog::Info(str);
 }
 void Util::LogWarning(std::string_view str) {
-  engine::Log::Warning(str);
+  engine::ScriptLog::Warning(str);
 }
 void Util::LogError(std::string_view str) {
-  engine::Log::Error(str);
+  engine::ScriptLog::Error(str);
 }
 
 // ---- web requests ----

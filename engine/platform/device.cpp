@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
+#ifndef ZR5_DEVELOPMENT_BUILD
+#define ZR5_DEVELOPMENT_BUILD 0
+#endif
+
 namespace engine {
 namespace {
 
@@ -17,6 +21,7 @@ DeviceFacts Defaults() {
   }
   std::error_code ec;
   facts.dataPath = std::filesystem::current_path(ec).string();
+  facts.developmentBuild = ZR5_DEVELOPMENT_BUILD != 0;
   return facts;
 }
 
