@@ -9,6 +9,7 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/foundation_lua.h"
+#include "network/account/account_lua.h"
 #include "network/network_lua.h"
 #include "network/platform/platform_lua.h"
 #include "resources/resources_lua.h"
@@ -58,6 +59,7 @@ void BindAll(engine::LuaState& lua) {
   BindFoundation(lua);
   BindNetwork(lua);
   BindPlatform(lua);
+  BindAccount(lua);
   BindResources(lua);
   BindUi(lua);
   BindCore(lua);
