@@ -19,7 +19,7 @@ template <typename T>
 class Singleton : public engine::Component {
  public:
   // The instance, created on first use. None, with a warning, once any T component has been destroyed in
-  // this run; none, with an error, when asked for from T's own creation (that would create a second one).
+  // this run (until engine::Engine::Reset ends the run); none, with an error, when asked for from T's own creation (that would create a second one).
   static T* Instance();
   // Destroys the instance's object at the end of the frame; from then on Instance() yields none.
   static void DestroySelf();
@@ -44,6 +44,12 @@ class Singleton : public engine::Component {
 template <typename T>
 T* Singleton<T>::Instance() {
   const std::string& typeName = T::StaticType().FullName();
+  // A new engine run (after engine::Engine::Reset) may have an instance again.
+  static const bool resetHooked = [] {
+    engine::Engine::AddResetListener([] { applicationIsQuitting = false; });
+    return true;
+  }();
+  (void)resetHooked;
   if (applicationIsQuitting) {
     engine::Log::Warning("[Singleton] Instance '{}' already destroyed on application quit. Won't create again - returning null.",
                          typeName);

@@ -6,6 +6,7 @@
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
 #include "resources/resource_types.h"
+#include "ui/battery/update_battery.h"
 #include "ui/text/localization_components.h"
 
 namespace Brimwick {
@@ -15,6 +16,7 @@ bool BootApplication() {
   Quillmore::Resources::RegisterTypes();
   // Templates of the start-up scenes may carry localization components before any script runs.
   RegisterLocalizationTypes();
+  RegisterBatteryTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }
