@@ -19,7 +19,8 @@ template <typename T>
 class Singleton : public engine::Component {
  public:
   // The instance, created on first use. None, with a warning, once any T component has been destroyed in
-  // this run (until engine::Engine::Reset ends the run); none, with an error, when asked for from T's own creation (that would create a second one).
+  // this run (until engine::Engine::Reset ends the run); none, with an error, when asked for from T's own
+  // creation (that would create a second one).
   static T* Instance();
   // Destroys the instance's object at the end of the frame; from then on Instance() yields none.
   static void DestroySelf();

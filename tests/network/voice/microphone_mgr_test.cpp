@@ -93,8 +93,8 @@ TEST_F(MicrophoneMgrTest, ASaveBeforeAnythingWasHeardGivesNoneAndKeepsRecording)
 
 TEST_F(MicrophoneMgrTest, RecordIdsThatCouldNameOtherFilesAreRefused) {
   MicrophoneMgr& mgr = *MicrophoneMgr::Inst();
-  const std::vector<std::string> refused = {"../x", "", "a/b", "a.b", "x y", std::string(65, 'a'),
-                                            std::string("a\0b", 3)};
+  const std::vector<std::string> refused = {
+      "../x", "", "a/b", "a.b", "x y", std::string(65, 'a'), std::string("a\0b", 3)};
   for (const std::string& id : refused) {
     SCOPED_TRACE(id);
     EXPECT_FALSE(Record(mgr, id, 0.5));
