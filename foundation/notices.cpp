@@ -43,6 +43,10 @@ std::string_view NoticeCodeName(NoticeCode code) {
       return "BackgroundDownloadError";
     case NoticeCode::NoWifiDownloading:
       return "NoWifiDownloading";
+    case NoticeCode::LoginTimeout:
+      return "LoginTimeout";
+    case NoticeCode::AccountError:
+      return "AccountError";
   }
   return "Unknown";
 }

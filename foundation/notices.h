@@ -75,6 +75,8 @@ enum class NoticeCode : std::int32_t {
   VersionError,             // the account server names a newer application package ("VERSION_ERROR")
   BackgroundDownloadError,  // a background pack file could not be stored ("BACKGROUND_DOWNLOADING_ERROR")
   NoWifiDownloading,        // the question whether to download without Wi-Fi ("NO_WIFI_DOWNLOADING")
+  LoginTimeout,             // a login request failed or timed out (a fixed text)
+  AccountError,             // the account server answered with an error code ("ERROR_CODE_<n>")
 };
 
 // The code's name as logs show it ("DiskFull").

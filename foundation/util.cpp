@@ -17,6 +17,7 @@
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/lua/script_log.h"
 #include "engine/math/random.h"
 #include "engine/net/http.h"
 #include "engine/platform/device.h"
@@ -423,13 +424,13 @@ std::vector<engine::Vector3> Util::GetBeizerList(const engine::Vector3& startPoi
 // ---- logging ----
 
 void Util::Log(std::string_view str) {
-  engine::Log::Info(str);
+  engine::ScriptLog::Info(str);
 }
 void Util::LogWarning(std::string_view str) {
-  engine::Log::Warning(str);
+  engine::ScriptLog::Warning(str);
 }
 void Util::LogError(std::string_view str) {
-  engine::Log::Error(str);
+  engine::ScriptLog::Error(str);
 }
 
 // ---- web requests ----

@@ -171,7 +171,8 @@ class Util {
                                                     const engine::Vector3& controlPoint,
                                                     const engine::Vector3& endPoint, int segmentNum);
 
-  // --- Logging, at the information, warning and error levels. ---
+  // --- Logging, at the information, warning and error levels, through the script binding's logger
+  // (engine/lua/script_log.h): nothing while its switch is off. ---
 
   static void Log(std::string_view str);
   static void LogWarning(std::string_view str);

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/type_info.h"
+#include "ui/battery/update_battery.h"
 #include "ui/click_event_listener.h"
 #include "ui/delay_components.h"
 #include "ui/dialogs/bubble.h"
@@ -30,6 +31,7 @@ void RegisterUiComponentTypes() {
   std::call_once(once, [] {
     using engine::TypeRegistry;
     RegisterLocalizationTypes();
+    RegisterBatteryTypes();
     TypeRegistry::Register<UITween>();
     TypeRegistry::Register<UITweenFade>();
     TypeRegistry::Register<UITweenPosition>();

@@ -36,8 +36,8 @@ bool BootApplication() {
   // Hero model templates carry pose players and timelines; the fight manager offers every registered type
   // to the skill-event registry when it is made.
   Zal::Skill::RegisterSkillEventTypes();
-  // Templates of the start-up scenes may carry UI components (localization, tweens, listeners) before any
-  // script runs.
+  // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
+  // indicator) before any script runs.
   RegisterUiComponentTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));

@@ -10,6 +10,7 @@
 #include "engine/lua/lua_state.h"
 #include "fight/fight_lua.h"
 #include "foundation/foundation_lua.h"
+#include "network/account/account_lua.h"
 #include "network/network_lua.h"
 #include "network/platform/platform_lua.h"
 #include "resources/resources_lua.h"
@@ -67,6 +68,7 @@ void BindAll(engine::LuaState& lua) {
   BindFoundation(lua);
   BindNetwork(lua);
   BindPlatform(lua);
+  BindAccount(lua);
   BindResources(lua);
   BindUi(lua);
   BindFight(lua);

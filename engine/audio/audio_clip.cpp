@@ -9,19 +9,11 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
 
+#include "engine/audio/detail/wave_layout.h"
 #include "engine/log/error.h"
 
 namespace engine {
 namespace {
-
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-         static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
-}
-
-std::uint16_t U16(std::span<const std::uint8_t> b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
-}
 
 bool Tag(std::span<const std::uint8_t> b, std::size_t at, const char (&tag)[5]) {
   for (std::size_t i = 0; i < 4; ++i)
@@ -49,33 +41,36 @@ AudioClip::AudioClip(std::string name, std::int64_t samples, int channels, int f
   SetName(std::move(name));
 }
 
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::int64_t samples, int channels,
+                                             int frequency) {
+  auto clip = std::make_shared<AudioClip>(std::move(name), samples, channels, frequency);
+  if (samples > kMaxSampleValues / channels)
+    throw ArgumentError(fmt::format("an audio clip holds at most {} sample values", kMaxSampleValues));
+  clip->data_.assign(static_cast<std::size_t>(samples * channels), 0.0f);
+  return clip;
+}
+
 std::shared_ptr<AudioClip> AudioClip::FromWave(std::span<const std::uint8_t> bytes, const std::string& what) {
-  auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
-  if (bytes.size() < 12 || !Tag(bytes, 0, "RIFF") || !Tag(bytes, 8, "WAVE"))
-    throw fail("not a RIFF WAVE file");
-  int channels = 0, frequency = 0, blockAlign = 0;
-  std::int64_t dataSize = -1;
-  // Chunks: 4-byte tag, 4-byte size, the data padded to an even length. Sizes are checked against the
-  // bytes that are there; a data chunk cut short counts what is there.
-  std::size_t at = 12;
-  while (at + 8 <= bytes.size()) {
-    const std::uint64_t size = U32(bytes, at + 4);
-    const std::size_t body = at + 8;
-    const std::size_t available = bytes.size() - body;
-    if (Tag(bytes, at, "fmt ")) {
-      if (size < 16 || available < 16) throw fail("the format chunk is too short");
-      channels = U16(bytes, body + 2);
-      frequency = static_cast<int>(std::min<std::uint32_t>(U32(bytes, body + 4), 0x7FFFFFFF));
-      blockAlign = U16(bytes, body + 12);
-    } else if (Tag(bytes, at, "data")) {
-      dataSize = static_cast<std::int64_t>(std::min<std::uint64_t>(size, available));
-    }
-    if (size > available) break;
-    at = body + static_cast<std::size_t>(size) + (size & 1);
-  }
-  if (channels < 1 || frequency < 1 || blockAlign < 1) throw fail("no valid format chunk");
-  if (dataSize < 0) throw fail("no data chunk");
-  return std::make_shared<AudioClip>(std::string(), dataSize / blockAlign, channels, frequency);
+  const audio_detail::WaveLayout layout = audio_detail::ReadWaveLayout(bytes, what);
+  return std::make_shared<AudioClip>(std::string(),
+                                     static_cast<std::int64_t>(layout.dataSize / layout.blockAlign),
+                                     layout.channels, layout.frequency);
+}
+
+bool AudioClip::GetData(std::span<float> out, std::int64_t offsetSamples) const {
+  if (data_.empty() || offsetSamples < 0 || offsetSamples >= samples_) return false;
+  const std::size_t from = static_cast<std::size_t>(offsetSamples * channels_);
+  const std::size_t n = std::min(out.size(), data_.size() - from);
+  std::copy_n(data_.begin() + static_cast<std::ptrdiff_t>(from), n, out.begin());
+  return true;
+}
+
+bool AudioClip::SetData(std::span<const float> values, std::int64_t offsetSamples) {
+  if (data_.empty() || offsetSamples < 0 || offsetSamples >= samples_) return false;
+  const std::size_t from = static_cast<std::size_t>(offsetSamples * channels_);
+  const std::size_t n = std::min(values.size(), data_.size() - from);
+  std::copy_n(values.begin(), n, data_.begin() + static_cast<std::ptrdiff_t>(from));
+  return true;
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromOgg(std::span<const std::uint8_t> bytes, const std::string& what) {

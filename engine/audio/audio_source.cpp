@@ -36,6 +36,7 @@ void AudioSource::SetClip(std::shared_ptr<AudioClip> clip) {
 
 void AudioSource::Play(float delay) {
   if (!clip_) return;
+  ++plays_;
   if (!playing_) time_ = std::min(time_, clip_->Length());
   playing_ = true;
   paused_ = false;

@@ -36,6 +36,8 @@ class AudioSource : public Component {
   // Playing or waiting out its delay, and not paused.
   bool IsPlaying() const { return playing_ && !paused_; }
   bool IsPaused() const { return playing_ && paused_; }
+  // How many times Play was called with a clip.
+  int PlayCount() const { return plays_; }
 
   // The position in seconds, within [0, the clip's length]; 0 without a clip.
   float GetTime() const { return time_; }
@@ -84,6 +86,7 @@ class AudioSource : public Component {
   int playFrame_ = -1;  // the frame Play was called in: its update does not move the position yet
   bool playing_ = false;
   bool paused_ = false;
+  int plays_ = 0;
 };
 
 }  // namespace engine

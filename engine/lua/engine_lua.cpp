@@ -4,6 +4,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/lua/lua_state.h"
+#include "engine/lua/script_log.h"
 
 namespace engine {
 
@@ -40,11 +41,13 @@ void BindEngine(LuaState& lua) {
       .Static("Destroy", [](Object* o) { Destroy(o); })
       .Static("KeepAcrossLoads", [](SceneObject* o) { KeepAcrossLoads(o); })
       .Static("Instantiate", [](SceneObject* o) { return o ? Instantiate(*o) : nullptr; })
-      .Property("name", [](const SceneObject& o) { return o.Name(); },
-                [](SceneObject& o, std::string name) { o.SetName(std::move(name)); })
+      .Property(
+          "name", [](const SceneObject& o) { return o.Name(); },
+          [](SceneObject& o, std::string name) { o.SetName(std::move(name)); })
       .Property("transform", &SceneObject::GetTransform)
-      .Property("tag", [](const SceneObject& o) { return o.Tag(); },
-                [](SceneObject& o, std::string tag) { o.SetTag(std::move(tag)); })
+      .Property(
+          "tag", [](const SceneObject& o) { return o.Tag(); },
+          [](SceneObject& o, std::string tag) { o.SetTag(std::move(tag)); })
       .Property("layer", &SceneObject::Layer, &SceneObject::SetLayer)
       .Property("activeSelf", &SceneObject::ActiveSelf)
       .Property("activeInHierarchy", &SceneObject::ActiveInHierarchy)
@@ -58,14 +61,19 @@ void BindEngine(LuaState& lua) {
 
   // Assets: a name; text assets their text and bytes (byte strings in Lua).
   LuaClass<Asset>(lua).Property("name", [](const Asset& a) { return a.Name(); });
-  LuaClass<TextAsset>(lua)
-      .Property("text", &TextAsset::Text)
-      .Property("bytes", [](const TextAsset& t) { return t.Bytes(); });
+  LuaClass<TextAsset>(lua).Property("text", &TextAsset::Text).Property("bytes", [](const TextAsset& t) {
+    return t.Bytes();
+  });
+
+  // The script side's log switch.
+  LuaClass<ScriptLog>(lua, "Engine.ScriptLog")
+      .StaticProperty("enabled", &ScriptLog::Enabled, &ScriptLog::SetEnabled);
 
   lua.DoString(
       "SceneObject = SceneObject or Engine.SceneObject\n"
       "Transform = Transform or Engine.Transform\n"
-      "Component = Component or Engine.Component\n",
+      "Component = Component or Engine.Component\n"
+      "ScriptLog = ScriptLog or Engine.ScriptLog\n",
       "=engine bindings");
 }
 

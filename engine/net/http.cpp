@@ -434,7 +434,7 @@ struct HttpTransfer {
       }
       if (t->started) {
         // A started exchange ends at a refused status; a caller that reads on its own gets the head.
-        if (code >= 400) {
+        if (code >= 400 && !t->errorStatusIsResponse) {
           t->refused = true;
           return 0;
         }

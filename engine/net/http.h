@@ -117,7 +117,8 @@ struct HttpHead {
 // exchange: keep them short and never block in them. An exception thrown by onHead or onBody ends the
 // exchange (logged, then onDone with RequestCanceled); one thrown by onDone is logged.
 struct HttpHandlers {
-  // The head, for a status below 400 whose length is within the body cap. False ends the exchange, and
+  // The head, for a status below 400 (any status with SetErrorStatusIsResponse) whose length is within the
+  // body cap. False ends the exchange, and
   // onDone then reports RequestCanceled. Optional.
   std::function<bool(const HttpHead& head)> onHead;
   // A piece of the body. False ends the exchange (RequestCanceled). Optional: without it the body is
@@ -163,7 +164,7 @@ class HttpRequest {
   void SetMaxBodyBytes(std::int64_t bytes);
   std::int64_t MaxBodyBytes() const;
   // True: a status of 400 or more is a response like any other, whose body is read within the body cap,
-  // instead of a ProtocolError. Default false.
+  // instead of a ProtocolError (for GetResponse and Start alike). Default false.
   void SetErrorStatusIsResponse(bool on);
 
   // Sends the request (once) and waits for the head of the final response, following redirects.

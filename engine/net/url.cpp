@@ -121,4 +121,47 @@ std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url) {
   return out;
 }
 
+std::string EncodeQueryValue(std::string_view value) {
+  auto isHex = [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+  };
+  auto keeps = [](unsigned char c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+    switch (c) {
+      case '-':
+      case '.':
+      case '_':
+      case '~':  // unreserved
+      case '!':
+      case '$':
+      case '\'':
+      case '(':
+      case ')':
+      case '*':
+      case ',':
+      case ';':  // harmless sub-delims
+      case ':':
+      case '@':
+      case '/':
+        return true;
+      default:
+        return false;
+    }
+  };
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(value.size());
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const auto c = static_cast<unsigned char>(value[i]);
+    if (keeps(c) || (c == '%' && i + 2 < value.size() && isHex(value[i + 1]) && isHex(value[i + 2]))) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    out += '%';
+    out += kHex[c >> 4];
+    out += kHex[c & 0xF];
+  }
+  return out;
+}
+
 }  // namespace engine::net

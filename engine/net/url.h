@@ -26,6 +26,14 @@ struct WebSocketUrl {
   std::string target;  // path and query, starting with "/"
 };
 
+// A value as it goes into a query text ("name=value&..."): every byte that could change the query's
+// structure or is not legal in a URI becomes "%" and two upper-case hexadecimal digits: "&", "=", "#",
+// "+", "?", space, control characters, non-ASCII bytes, the characters RFC 3986 does not allow at all
+// ('"', "<", ">", "\", "^", "`", "{", "|", "}", "[", "]") and a "%" not followed by two hexadecimal
+// digits. Everything else, valid "%XX" triples included, passes unchanged, so a value encoded before keeps
+// its form: "a&method=x" gives "a%26method%3Dx", "a%20b" stays "a%20b".
+std::string EncodeQueryValue(std::string_view value);
+
 // Parses "ws://host[:port][/target]" or "wss://..."; the port defaults to 80 or 443 and must be 1 to
 // 65535; the target must be printable ASCII without blanks or "#". None for anything else.
 std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url);

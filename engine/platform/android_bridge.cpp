@@ -28,8 +28,10 @@ const char* KindName(const BridgeValue& v) {
       return "long";
     case 4:
       return "double";
-    default:
+    case 5:
       return "string";
+    default:
+      return "object";
   }
 }
 
@@ -42,6 +44,11 @@ T Expect(const BridgeValue& v, std::string_view method, const char* wanted) {
 std::optional<std::string> ExpectText(const BridgeValue& v, std::string_view method) {
   if (std::holds_alternative<std::monostate>(v)) return std::nullopt;
   return Expect<std::string>(v, method, "string");
+}
+
+AndroidObject ExpectObject(const BridgeValue& v, std::string_view method) {
+  if (std::holds_alternative<std::monostate>(v)) return AndroidObject();
+  return AndroidObject(Expect<AndroidRef>(v, method, "object"));
 }
 
 }  // namespace
@@ -153,6 +160,10 @@ std::optional<std::string> AndroidClass::CallStaticString(std::string_view metho
   return ExpectText(AndroidDouble::Get().Invoke(name_, method, std::move(args)), method);
 }
 
+AndroidObject AndroidClass::CallStaticObject(std::string_view method, std::vector<BridgeValue> args) const {
+  return ExpectObject(AndroidDouble::Get().Invoke(name_, method, std::move(args)), method);
+}
+
 void AndroidObject::Call(std::string_view method, std::vector<BridgeValue> args) const {
   if (!*this) throw AndroidError("call of " + std::string(method) + " on no object");
   AndroidDouble::Get().Invoke(name_, method, std::move(args));
@@ -172,6 +183,11 @@ std::optional<std::string> AndroidObject::CallString(std::string_view method,
                                                      std::vector<BridgeValue> args) const {
   if (!*this) throw AndroidError("call of " + std::string(method) + " on no object");
   return ExpectText(AndroidDouble::Get().Invoke(name_, method, std::move(args)), method);
+}
+
+AndroidObject AndroidObject::CallObject(std::string_view method, std::vector<BridgeValue> args) const {
+  if (!*this) throw AndroidError("call of " + std::string(method) + " on no object");
+  return ExpectObject(AndroidDouble::Get().Invoke(name_, method, std::move(args)), method);
 }
 
 namespace {

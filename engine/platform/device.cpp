@@ -5,6 +5,10 @@
 
 #include "engine/core/engine.h"
 
+#ifndef ZR5_DEVELOPMENT_BUILD
+#define ZR5_DEVELOPMENT_BUILD 0
+#endif
+
 namespace engine {
 namespace {
 
@@ -19,6 +23,7 @@ DeviceFacts Defaults() {
   }
   std::error_code ec;
   facts.dataPath = std::filesystem::current_path(ec).string();
+  facts.developmentBuild = ZR5_DEVELOPMENT_BUILD != 0;
   return facts;
 }
 

@@ -48,6 +48,9 @@ struct DeviceFacts {
   std::string applicationVersion = "1.0.0";
   std::string bundleIdentifier = "com.zr5.client";
   Reachability networkReachability = Reachability::LocalAreaNetwork;
+  // A development build, whose developer-only calls and texts are on: the build setting
+  // ZR5_DEVELOPMENT_BUILD (off by default, a release build).
+  bool developmentBuild = false;
 
   // System and graphics facts of the device report. The defaults describe the headless host as a
   // handheld with a common phone GPU's limits and no sensors.

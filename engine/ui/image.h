@@ -1,5 +1,6 @@
 #pragma once
-// Image elements: a sprite, tinted by the graphic's colour. Layout sees the sprite's own size.
+// Image elements: a sprite, tinted by the graphic's colour, drawn up to its fill amount (a level bar is an
+// image filled horizontally). Layout sees the sprite's own size.
 
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
@@ -11,10 +12,14 @@ class Image : public Graphic, public ILayoutElement {
   ZR5_TYPE(Image, Graphic, "Engine.UI.Image")
 
  public:
-  static void Describe(TypeBuilder<Image>& t) { t.Field("sprite", &Image::sprite); }
+  static void Describe(TypeBuilder<Image>& t) {
+    t.Field("sprite", &Image::sprite).Field("fillAmount", &Image::fillAmount);
+  }
 
   // None draws the plain colour.
   Handle<Sprite> sprite;
+  // The drawn part, 0 to 1, from the left.
+  float fillAmount = 1.0f;
 
   // The sprite's size in pixels; 0 without a sprite.
   float preferredWidth() const override { return sprite ? sprite->GetRect().width : 0.0f; }

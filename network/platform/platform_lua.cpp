@@ -1,6 +1,7 @@
 #include "network/platform/platform_lua.h"
 
 #include "engine/lua/lua_state.h"
+#include "network/platform/device_services.h"
 #include "network/platform/sdk_callback.h"
 #include "network/platform/sdk_interface.h"
 #include "network/platform/sdk_records.h"
@@ -63,22 +64,27 @@ void BindPlatform(engine::LuaState& lua) {
       .StaticProperty("Instance", []() -> SDKInterface* { return &SDKInterface::Instance(); })
       .StaticField("sdkInit", &SDKInterface::sdkInit)
       .StaticField("status", &SDKInterface::status)
-      .Property("OnLoginSuc", [](const SDKInterface&) { return engine::LuaRef(); },
-                [](SDKInterface& s, engine::LuaFunction f) {
-                  s.OnLoginSuc = f ? f.ToDelegate<void(const LoginResult&)>() : nullptr;
-                })
-      .Property("OnLogout", [](const SDKInterface&) { return engine::LuaRef(); },
-                [](SDKInterface& s, engine::LuaFunction f) { s.OnLogout = f ? f.ToDelegate<void()>() : nullptr; })
-      .Property("OnPaySuc", [](const SDKInterface&) { return engine::LuaRef(); },
-                [](SDKInterface& s, engine::LuaFunction f) {
-                  s.OnPaySuc = f ? f.ToDelegate<void(const PayResult&)>() : nullptr;
-                })
-      .Property("OnExit", [](const SDKInterface&) { return engine::LuaRef(); },
-                [](SDKInterface& s, engine::LuaFunction f) { s.OnExit = f ? f.ToDelegate<void()>() : nullptr; })
-      .Property("OnCompleteIAP", [](const SDKInterface&) { return engine::LuaRef(); },
-                [](SDKInterface& s, engine::LuaFunction f) {
-                  s.OnCompleteIAP = f ? f.ToDelegate<void()>() : nullptr;
-                })
+      .Property(
+          "OnLoginSuc", [](const SDKInterface&) { return engine::LuaRef(); },
+          [](SDKInterface& s, engine::LuaFunction f) {
+            s.OnLoginSuc = f ? f.ToDelegate<void(const LoginResult&)>() : nullptr;
+          })
+      .Property(
+          "OnLogout", [](const SDKInterface&) { return engine::LuaRef(); },
+          [](SDKInterface& s, engine::LuaFunction f) { s.OnLogout = f ? f.ToDelegate<void()>() : nullptr; })
+      .Property(
+          "OnPaySuc", [](const SDKInterface&) { return engine::LuaRef(); },
+          [](SDKInterface& s, engine::LuaFunction f) {
+            s.OnPaySuc = f ? f.ToDelegate<void(const PayResult&)>() : nullptr;
+          })
+      .Property(
+          "OnExit", [](const SDKInterface&) { return engine::LuaRef(); },
+          [](SDKInterface& s, engine::LuaFunction f) { s.OnExit = f ? f.ToDelegate<void()>() : nullptr; })
+      .Property(
+          "OnCompleteIAP", [](const SDKInterface&) { return engine::LuaRef(); },
+          [](SDKInterface& s, engine::LuaFunction f) {
+            s.OnCompleteIAP = f ? f.ToDelegate<void()>() : nullptr;
+          })
       .Method("Init", &SDKInterface::Init)
       .Method("Login", &SDKInterface::Login)
       .Method("SwitchLogin", &SDKInterface::SwitchLogin)
@@ -103,6 +109,15 @@ void BindPlatform(engine::LuaState& lua) {
       .Method("encodePayParams", &SDKInterface::encodePayParams);
 
   engine::LuaClass<SDKCallback>(lua).Static("InitCallback", &SDKCallback::InitCallback);
+
+  // Both can be made from a script too, which has no use.
+  engine::LuaClass<PlatformHelper>(lua, "PlatformHelper")
+      .Constructor<>()
+      .Static("CopyToClipboard", &PlatformHelper::CopyToClipboard)
+      .Static("RestartOrKillApp", &PlatformHelper::RestartOrKillApp);
+  engine::LuaClass<NativeSDK>(lua, "NativeSDK")
+      .Constructor<>()
+      .Static("StartPushService", &NativeSDK::StartPushService);
 }
 
 }  // namespace Brimwick

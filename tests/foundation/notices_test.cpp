@@ -72,7 +72,8 @@ TEST(NoticesTest, DiskFullIsAFullDeviceOrQuotaByCodeOnly) {
 TEST(NoticesTest, EveryCodeHasItsName) {
   EXPECT_EQ(NoticeCodeName(NoticeCode::DiskFull), "DiskFull");
   EXPECT_EQ(NoticeCodeName(NoticeCode::NoWifiDownloading), "NoWifiDownloading");
-  for (int code = 0; code <= static_cast<int>(NoticeCode::NoWifiDownloading); ++code)
+  EXPECT_EQ(NoticeCodeName(NoticeCode::AccountError), "AccountError");
+  for (int code = 0; code <= static_cast<int>(NoticeCode::AccountError); ++code)
     EXPECT_NE(NoticeCodeName(static_cast<NoticeCode>(code)), "Unknown") << code;
 }
 

@@ -1,4 +1,5 @@
--- The sample's game module.
+-- The sample's game module: logs in at the account server, takes the first server of the list it gives and
+-- connects to it (Logic/Network).
 Game = Game or {}
 
 -- The sound manager asks for each effect's and UI sound's volume factor.
@@ -12,5 +13,26 @@ function Game.OnInitOK()
   local timers = LuaHelper.GetTimerManager()
   timers:AddTimer(timers.sceneObject, "sample", 1, function()
     Util.Log("zr5 sample: a second later")
+  end)
+  Game.Login()
+end
+
+function Game.Login()
+  local account = CenterServerManager.Instance
+  account.UserID = Define.SAMPLE_USER
+  account.LoginType = "guest"
+  -- Called after every completion of the login, failed sendings included.
+  account:LoginRequest(function()
+    local servers = User_Config.serverList
+    if account.AccountName == "" or not servers or #servers == 0 then
+      Util.Log("zr5 sample: the login gave no server list yet")
+      return
+    end
+    if Game.connecting then return end
+    Game.connecting = true
+    local server = servers[1]
+    Util.Log("zr5 sample: logged in as " .. account.AccountName .. ", " .. #servers .. " server(s); connecting to "
+      .. tostring(server.serverName))
+    Network.Connect(server.serverIp, tonumber(server.serverPort))
   end)
 end

@@ -33,20 +33,26 @@ void Write(const fs::path& path, const std::string& text) {
   out << text;
 }
 
-// The staged sample package, booted as the executable boots it: its configuration's server list comes
-// from a server of the test instead of the one `make run` starts.
+// The staged sample package, booted as the executable boots it: its configuration's server list and
+// account API are a server of the test instead of the one `make run` starts.
 TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
   zr5::test::TempPackage package;
   fs::copy(ZR5_SAMPLE_PACKAGE_DIR, package.PackagePath(), fs::copy_options::recursive);
   std::string serverList;
   zr5::test::HttpTestServer server([&](zr5::test::HttpExchange& x) {
     if (x.Request().target == "/serverlist.json") return x.Respond(200, serverList);
+    if (x.Request().target.starts_with("/api.php?") &&
+        x.Request().target.find("&method=login&") != std::string::npos)
+      return x.Respond(200, R"({"errorCode": 0, "data": {"accountName": "sample_guest", "serverList": [
+          {"sid": 1, "name": "Sample", "addr": "127.0.0.1", "port": "18531"}]}})");
     x.Respond(404);
   });
   serverList = R"({"update_url": ")" + server.Url("/content") + R"(", "recommend_no": 1, "serverlist": []})";
   const fs::path config = package.PackagePath() / "assets/Android/config.txt";
-  Write(config, std::regex_replace(Read(config), std::regex("server_link=.*"),
-                                   "server_link=" + server.Url("/serverlist.json")));
+  std::string text = std::regex_replace(Read(config), std::regex("\nserver_link=.*"),
+                                        "\nserver_link=" + server.Url("/serverlist.json"));
+  Write(config, std::regex_replace(text, std::regex("sdk_server_link=.*"),
+                                   "sdk_server_link=" + server.Url("/api.php")));
 
   engine::LogCapture log;
   ASSERT_TRUE(BootApplication());
@@ -76,7 +82,17 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
   auto* lua = AppFacade::Instance().GetManager<LuaManager>();
   ASSERT_NE(lua, nullptr);
   EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "Game.handlers[1]"), "login");
-  EXPECT_EQ(server.RequestCount(), 1u);
+  EXPECT_EQ(server.Requests().at(0).target, "/serverlist.json");
+  // Then the scripts log in and take the server list's first server.
+  const auto loggedIn = [&] {
+    return log.Contains(engine::LogLevel::Log,
+                        "zr5 sample: logged in as sample_guest, 1 server(s); connecting to Sample");
+  };
+  for (frames = 0; frames < 600 && !loggedIn(); ++frames) {
+    engine::Engine::Get().Step(1.0f / 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(loggedIn()) << "after " << frames << " frames";
   // The language step followed the scripts: the sample's sheet came out of its bundle in the data folder.
   EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "LocalizationManager.GetLocalText('GAME_TITLE')"),
             "zr5 样例");

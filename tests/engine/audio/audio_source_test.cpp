@@ -99,6 +99,25 @@ TEST_F(AudioSourceTest, WithoutAClipNothingPlaysAndANewClipStops) {
   EXPECT_FLOAT_EQ(source->GetTime(), 0.0f);
 }
 
+TEST_F(AudioSourceTest, PlayCountsEachPlayOfAClipAndALoopPlaysUntilStopped) {
+  source->Play();
+  EXPECT_EQ(source->PlayCount(), 0) << "nothing to play without a clip";
+  source->SetClip(Clip(1.5f));
+  source->Play();
+  Time::SetTimeScale(0.0f);  // sound follows real time, not game time
+  Steps(2, 1.0f);
+  EXPECT_TRUE(source->IsPlaying());
+  Engine::Get().Step(0.625f);
+  EXPECT_FALSE(source->IsPlaying());
+  source->loop = true;
+  source->Play();
+  Steps(5, 1.0f);
+  EXPECT_TRUE(source->IsPlaying());
+  source->Stop();
+  EXPECT_FALSE(source->IsPlaying());
+  EXPECT_EQ(source->PlayCount(), 2);
+}
+
 TEST_F(AudioSourceTest, SettingsAreClampedAndADisabledSourceStops) {
   source->SetVolume(1.5f);
   EXPECT_FLOAT_EQ(source->GetVolume(), 1.0f);

@@ -361,6 +361,29 @@ TEST_F(HttpTest, AStartedExchangeEndsWithTheErrorsOfAReadingCaller) {
   }
 }
 
+TEST_F(HttpTest, AStartedExchangeTakingErrorStatusesAsResponsesHandsOnTheirBodyWithinTheCap) {
+  HttpTestServer server([](HttpExchange& x) {
+    x.Respond(500, x.Request().target == "/long" ? std::string(5000, 'x') : "<html>oops</html>");
+  });
+  auto request = std::make_shared<HttpRequest>(server.Url("/page"));
+  request->SetErrorStatusIsResponse(true);
+  Exchange page;
+  request->Start(page.Handlers());
+  ASSERT_TRUE(page.WaitDone());
+  EXPECT_EQ(page.Error(), std::nullopt);
+  EXPECT_EQ(page.Events(), (std::vector<std::string>{"head 500 17", "body", "done"}));
+  EXPECT_EQ(page.Body(), "<html>oops</html>");
+
+  auto longPage = std::make_shared<HttpRequest>(server.Url("/long"));
+  longPage->SetErrorStatusIsResponse(true);
+  longPage->SetMaxBodyBytes(4000);
+  Exchange refused;
+  longPage->Start(refused.Handlers());
+  ASSERT_TRUE(refused.WaitDone());
+  ASSERT_TRUE(refused.Error());
+  EXPECT_EQ(refused.Error()->Kind(), HttpErrorKind::LengthLimitExceeded);
+}
+
 TEST_F(HttpTest, AbortOrAHandlerEndsAStartedExchange) {
   HttpTestServer server([](HttpExchange& x) {
     x.SendHead(200, {{"Content-Length", "100"}});

@@ -80,5 +80,26 @@ TEST(UrlTest, ParsesWebSocketUrls) {
   }
 }
 
+TEST(UrlTest, QueryValuesKeepOnlyWhatCannotChangeTheQuery) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"a&method=x", "a%26method%3Dx"},
+      {"#+?", "%23%2B%3F"},
+      {"a b\tc\n", "a%20b%09c%0A"},
+      {"\x7f", "%7F"},
+      {"\xe4\xb8\xad", "%E4%B8%AD"},  // non-ASCII bytes, one by one
+      {"\"<>\\^`{|}[]", "%22%3C%3E%5C%5E%60%7B%7C%7D%5B%5D"},
+      {"100%", "100%25"},
+      {"%2", "%252"},
+      {"%zz", "%25zz"},
+      {"%20 and %e4%B8", "%20%20and%20%e4%B8"},  // valid triples pass unchanged, letter case kept
+      {"AZaz09-._~!$'()*,;:@/", "AZaz09-._~!$'()*,;:@/"},
+      {std::string("a\0b", 3), "a%00b"},
+      {"", ""},
+  };
+  for (const auto& [value, encoded] : cases) EXPECT_EQ(EncodeQueryValue(value), encoded) << value;
+  // Encoding an encoded value changes nothing.
+  for (const auto& [value, encoded] : cases) EXPECT_EQ(EncodeQueryValue(encoded), encoded) << encoded;
+}
+
 }  // namespace
 }  // namespace engine::net

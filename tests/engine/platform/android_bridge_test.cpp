@@ -81,6 +81,28 @@ TEST_F(AndroidBridgeTest, FailuresAreAndroidErrors) {
   EXPECT_EQ(android.CallsTo("missing").size(), 1u);
 }
 
+TEST_F(AndroidBridgeTest, ObjectsCrossAsResultsAndArguments) {
+  android.DefineClass("app.Factory");
+  android.DefineMethod("app.Factory", "make", [](const AndroidSide&, const std::vector<BridgeValue>&) {
+    return BridgeValue(AndroidRef{"made"});
+  });
+  android.DefineMethod("made", "none",
+                       [](const AndroidSide&, const std::vector<BridgeValue>&) { return BridgeValue{}; });
+  android.DefineMethod("made", "text", [](const AndroidSide&, const std::vector<BridgeValue>&) {
+    return BridgeValue(std::string("t"));
+  });
+  android.DefineMethod("activity", "take",
+                       [](const AndroidSide&, const std::vector<BridgeValue>&) { return BridgeValue{}; });
+  AndroidObject made = AndroidClass::Find("app.Factory").CallStaticObject("make");
+  ASSERT_TRUE(made);
+  EXPECT_EQ(made.Name(), "made");
+  EXPECT_FALSE(made.CallObject("none")) << "a null result is no object";
+  EXPECT_THROW(made.CallObject("text"), AndroidError);
+  EXPECT_THROW(made.CallString("make"), AndroidError);
+  AndroidClass::Find("app.Main").GetStaticObject("currentActivity").Call("take", {made.Ref()});
+  EXPECT_EQ(android.CallsTo("take").at(0).args, std::vector<BridgeValue>{AndroidRef{"made"}});
+}
+
 TEST_F(AndroidBridgeTest, CallbackMessagesReachTheNamedObjectAtTheNextFrame) {
   SceneObject* target = SceneObject::Create("(callbacks)");
   auto* receiver = target->AddComponent<Receiver>();
