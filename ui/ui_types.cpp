@@ -14,6 +14,7 @@
 #include "ui/dialogs/repeat_list_view.h"
 #include "ui/event_trigger_listener.h"
 #include "ui/long_button.h"
+#include "ui/panel_manager.h"
 #include "ui/power_save_mode.h"
 #include "ui/scroll_view_convert.h"
 #include "ui/text/localization_components.h"
@@ -30,6 +31,7 @@ void RegisterUiComponentTypes() {
   std::call_once(once, [] {
     using engine::TypeRegistry;
     RegisterLocalizationTypes();
+    TypeRegistry::Register<Brimwick::PanelManager>();
     TypeRegistry::Register<UITween>();
     TypeRegistry::Register<UITweenFade>();
     TypeRegistry::Register<UITweenPosition>();
