@@ -9,11 +9,13 @@
 namespace Brimwick {
 
 namespace {
-// Persistent panels live under the manager's persistent root, where they were on screen.
+// Persistent panels live under the manager's persistent root, where they were on screen; the root is kept
+// across scene loads, and so everything under it.
 void KeepAcross(engine::SceneObject* object) {
-  engine::KeepAcrossLoads(object);
   if (PanelManager* manager = PanelManager::Instance())
     object->GetTransform()->SetParent(manager->MainUIRoot()->GetTransform(), true);
+  else
+    engine::KeepAcrossLoads(object);
 }
 }  // namespace
 
