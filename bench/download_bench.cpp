@@ -1,16 +1,22 @@
 // Download of a 256 MiB file from a server on 127.0.0.1: through the resuming download with the observers
-// the update attaches (file saver, progress and speed monitors), and with `curl -o` from the same server,
-// in one run. docs/benchmarks.md says how to read the two.
+// the update attaches (file saver, progress and speed monitors), through the update's whole file download
+// (the same, plus the length query and the digest computed as the bytes arrive), and with `curl -o` from
+// the same server, in one run. docs/benchmarks.md says how to read them; tools/bench-download.sh prints the
+// ratios of medians. The files go to the folder named by ZR5_BENCH_DIR, else to "zr5-bench-files" in the
+// current folder.
 
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/thread/work_item_pool.h"
 #include "resources/download/download/resuming_download.h"
 #include "resources/download/download_builder/simple_download_builder.h"
@@ -19,6 +25,7 @@
 #include "resources/download/observer/download_to_file_saver.h"
 #include "resources/download/utils/download_checker.h"
 #include "resources/download/utils/simple_web_request_builder.h"
+#include "resources/update/resuming_download_file.h"
 #include "support/http_test_server.h"
 
 namespace {
@@ -47,9 +54,21 @@ zr5::test::HttpTestServer& Server() {
 }
 
 std::filesystem::path Target(const char* name) {
-  const char* folder = std::getenv("ZR5_DOWNLOAD_BENCH_DIR");
-  return std::filesystem::path(folder && *folder ? folder : std::filesystem::temp_directory_path().string()) /
-         name;
+  const char* folder = std::getenv("ZR5_BENCH_DIR");
+  const std::filesystem::path root =
+      folder && *folder ? std::filesystem::path(folder) : std::filesystem::current_path() / "zr5-bench-files";
+  std::filesystem::create_directories(root);
+  return root / name;
+}
+
+// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
+std::int64_t StatusKb(const char* key) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind(key, 0) == 0) return std::stoll(line.substr(std::strlen(key) + 1));
+  }
+  return 0;
 }
 
 // One resuming download with the update's settings (3 s heartbeat, 5 s retry delay, 8 retries) and the
@@ -101,6 +120,42 @@ void BM_ResumingDownload(benchmark::State& state) {
 }
 BENCHMARK(BM_ResumingDownload)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The update's file download with the Part's settings: the length query, the resuming download with its
+// three observers and the digest as the bytes arrive, handed over on the main thread as a complete file.
+// `peak_rss_growth_MiB` is how far the resident memory rose above what it was before the download (the
+// server's copy of the file is resident already).
+void BM_ResumingDownloadFile(benchmark::State& state) {
+  const std::string url = Server().Url("/file.bin");
+  const std::filesystem::path file = Target("zr5-download-file-bench");
+  double growth = 0;
+  for (auto _ : state) {
+    std::filesystem::remove(file.string() + ".tmp");
+    std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+    const std::int64_t before = StatusKb("VmRSS:");
+    auto download = std::make_shared<Dravon::ResumingDownloadFile>(url, file.string());
+    bool done = false;
+    std::string md5;
+    download->onCompleted = [&](const Dravon::CompletedFile* f) {
+      done = true;
+      if (f && f->length == static_cast<std::int64_t>(kSize)) md5 = f->md5;
+    };
+    download->onCancelled = [&](std::exception_ptr) { done = true; };
+    download->StartDownload();
+    while (!done) engine::Engine::Get().Step(0.001f);
+    growth = std::max(growth, static_cast<double>(StatusKb("VmHWM:") - before) / 1024.0);
+    if (md5.size() != 32) {
+      state.SkipWithError("the download did not complete");
+      break;
+    }
+    download.reset();
+    engine::WorkItemPool::Shared()->WaitForIdle(std::chrono::seconds(10));
+  }
+  std::filesystem::remove(file.string() + ".tmp");
+  state.counters["peak_rss_growth_MiB"] = growth;
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_ResumingDownloadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The same file with the command-line client (process start included).
 void BM_CurlCommand(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench-curl.tmp");
@@ -116,5 +171,23 @@ void BM_CurlCommand(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same file with the command-line client, then its digest with `md5sum`: the anchor of the update's
+// file download, which hands over the file with its digest.
+void BM_CurlThenMd5sumCommands(benchmark::State& state) {
+  const std::filesystem::path file = Target("zr5-download-bench-curl-md5.tmp");
+  const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") +
+                              "' && md5sum '" + file.string() + "' >/dev/null";
+  for (auto _ : state) {
+    std::filesystem::remove(file);
+    if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
+      state.SkipWithError("curl or md5sum failed");
+      break;
+    }
+  }
+  std::filesystem::remove(file);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_CurlThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

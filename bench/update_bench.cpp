@@ -1,15 +1,14 @@
 // Unwrapping and verifying 2,000 compressed files of 100 KiB (200 MiB unwrapped): through the thread
-// manager's unwrap jobs on the shared two-worker pool, each completion digesting the written file on its
-// worker as the background pack download does, and with `zstd -d` followed by `md5sum` over the same
-// frames, in one run.
+// manager's unwrap jobs on the shared two-worker pool, as the background pack download hands them over
+// (with the listed digest), and with `zstd -d` followed by `md5sum` over the same frames, in one run.
 //
 //   build/bench/zr5_bench_update_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
-// Both report `bytes_per_second` of unwrapped data. The files go to /dev/shm when it exists (else the
-// temporary folder), or to the folder named by ZR5_UPDATE_BENCH_DIR: the jobs flush every file to its device
-// before the rename, which costs nothing on a memory file system and dominates on a disk, while the
-// command-line tools never flush. The command line runs one process per tool over all files (start-up
-// included) on one core; the jobs use the pool's two workers.
+// Both report `bytes_per_second` of unwrapped data. The files go to the folder named by ZR5_BENCH_DIR, else
+// to "zr5-bench-files" in the current folder: a disk, where the jobs make their files durable in groups
+// before renaming them, while the command-line tools never flush. The command line runs one process per
+// tool over all files (start-up included) on one core; the jobs use the pool's two workers, each streaming
+// its frame into "<file>.new" while digesting it. tools/bench-update.sh prints the ratio of medians.
 
 #include <benchmark/benchmark.h>
 
@@ -35,7 +34,7 @@ constexpr int kFiles = 2000;
 constexpr std::size_t kFileSize = 100 << 10;
 
 struct Corpus {
-  // The files take some 270 MiB, in memory with /dev/shm: gone when the program ends.
+  // The files take some 270 MiB: gone when the program ends.
   ~Corpus() {
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
@@ -47,9 +46,8 @@ struct Corpus {
 };
 
 std::filesystem::path Root() {
-  if (const char* folder = std::getenv("ZR5_UPDATE_BENCH_DIR"); folder && *folder) return folder;
-  if (std::filesystem::is_directory("/dev/shm")) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
+  if (const char* folder = std::getenv("ZR5_BENCH_DIR"); folder && *folder) return folder;
+  return std::filesystem::current_path() / "zr5-bench-files";
 }
 
 // Bundle-like content: runs of structured text with stretches of noise, compressing about 3:1.
@@ -104,13 +102,11 @@ void BM_UnwrapJobsAndDigests(benchmark::State& state) {
     std::vector<Brimwick::ThreadEvent> events(kFiles);
     for (int i = 0; i < kFiles; ++i) {
       events[i].Key = Brimwick::NotiConst::DOWNLOAD_EXTRACT;
-      events[i].evParams = {dataPath, "pack/" + corpus.names[i], corpus.frames[i]};
+      events[i].evParams = {dataPath, "pack/" + corpus.names[i], corpus.frames[i], corpus.md5s[i]};
       events[i].func = [&, i](const Brimwick::NotiData& notice) {
-        // As the pack download does: the written file's digest, on the worker.
-        if (notice.evName == Brimwick::NotiConst::DOWNLOAD_EXTRACT &&
-            Quillmore::MD5::ComputeHashString(std::string_view(notice.extParam)) == corpus.md5s[i]) {
+        // As the pack download does: the job digested the content as it unwrapped it.
+        if (notice.evName == Brimwick::NotiConst::DOWNLOAD_EXTRACT && notice.md5 == corpus.md5s[i])
           ++verified;
-        }
         std::lock_guard lock(mutex);
         if (++done == kFiles) finished.notify_all();
       };

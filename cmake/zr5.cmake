@@ -43,16 +43,19 @@ function(zr5_library name)
 endfunction()
 
 # zr5_test_suite(<folder> [FOLDERS <folders>...] [EXCLUDE <folders>...] [ENGINE_TYPES_AT_START]
-#                [DEPS <targets>...])
+#                [WITHOUT_ENGINE] [DEPS <targets>...])
 # One GoogleTest program for the library of <folder> from tests/<folder>/**/*_test.cpp, or from the test
 # folders given (relative to tests/, as the library's sources are to the repository root), leaving out the
 # EXCLUDE folders. The folder may be nested: "engine/math" makes zr5_engine_math_tests linking
 # zr5::engine_math. It links the test-support library (tests/support/) and DEPS. With ENGINE_TYPES_AT_START
-# the program registers the engine's types before its cases run, as the application's boot does. Each test
-# case runs in a process of its own (gtest_discover_tests), so the run-wide singletons and statics start
-# fresh every time.
+# the program registers the engine's types before its cases run, as the application's boot does.
+# After each case the program resets the engine (engine::Engine::Reset, which also resets every run-wide
+# static that registered a reset listener), so each case starts from a clean slate; WITHOUT_ENGINE is for
+# a library below the engine object (engine/math), which has nothing to reset.
+# ctest runs each case in a process of its own (gtest_discover_tests), and each program whole once more
+# (<program>.whole), twice and shuffled, so that state one case leaves behind for another shows too.
 function(zr5_test_suite folder)
-  cmake_parse_arguments(ARG "ENGINE_TYPES_AT_START" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINE_TYPES_AT_START;WITHOUT_ENGINE" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})
   string(REPLACE "/" "_" name ${folder})
   if(NOT ARG_FOLDERS)
     set(ARG_FOLDERS ${folder})
@@ -72,6 +75,10 @@ function(zr5_test_suite folder)
     list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_types_at_start.cpp)
     list(APPEND ARG_DEPS zr5::engine_startup)
   endif()
+  if(NOT ARG_WITHOUT_ENGINE)
+    list(APPEND sources ${CMAKE_CURRENT_SOURCE_DIR}/support/engine_reset_after_each_test.cpp)
+    list(APPEND ARG_DEPS zr5::engine_core)
+  endif()
   add_executable(zr5_${name}_tests ${sources})
   target_link_libraries(zr5_${name}_tests PRIVATE zr5::${name} ${ARG_DEPS} zr5_test_support GTest::gmock
     GTest::gtest_main)
@@ -80,4 +87,9 @@ function(zr5_test_suite folder)
     ZR5_SOURCE_DIR="${PROJECT_SOURCE_DIR}" ZR5_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(zr5_${name}_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 120)
+  # Seed 0 is a new order every run; the program prints its seed ("Randomizing tests' orders with a seed
+  # of N"), so a failing order runs again with --gtest_random_seed=N.
+  add_test(NAME zr5_${name}_tests.whole
+    COMMAND zr5_${name}_tests --gtest_repeat=2 --gtest_shuffle --gtest_random_seed=0)
+  set_tests_properties(zr5_${name}_tests.whole PROPERTIES TIMEOUT 900)
 endfunction()

@@ -1,6 +1,8 @@
 #pragma once
 // Notification names, manager names and map ids.
 
+#include "engine/core/engine.h"
+
 namespace Brimwick {
 
 struct NotiConst {
@@ -40,5 +42,10 @@ struct MapConfig {
   static inline int MAP_PVP = 1006;
   static inline int MAP_DUOREN_PVE = 40103;
 };
+
+// Ids the scripts changed go with the run: an engine reset gives them their initial values.
+inline const bool kMapConfigRestoredAtReset =
+    engine::RestoreAtReset(MapConfig::MAP_XINSHOUCUN, MapConfig::MAP_ZHUCHENG, MapConfig::MAP_WORLDBOSS,
+                           MapConfig::MAP_PVP, MapConfig::MAP_DUOREN_PVE);
 
 }  // namespace Brimwick

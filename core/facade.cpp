@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "core/constants.h"
+#include "engine/core/engine.h"
 
 namespace Brimwick {
 
@@ -26,7 +27,15 @@ Controller& Controller::Instance() {
   static std::mutex m_staticSyncRoot;
   static std::unique_ptr<Controller> m_instance;
   std::lock_guard lock(m_staticSyncRoot);
-  if (!m_instance) m_instance.reset(new Controller());
+  if (!m_instance) {
+    m_instance.reset(new Controller());
+    // The table belongs to the run that filled it; the controller stays, for the facades that hold it.
+    engine::Engine::AddResetListener([] {
+      Controller& controller = Instance();
+      std::lock_guard tableLock(controller.m_syncRoot);
+      controller.InitializeController();
+    });
+  }
   return *m_instance;
 }
 
@@ -126,6 +135,13 @@ void Facade::SendMessageCommand(const std::string& message, std::any body) {
 
 std::map<std::string, engine::Handle<engine::Object>, std::less<>>& Facade::Managers() {
   static std::map<std::string, engine::Handle<engine::Object>, std::less<>> m_Managers;
+  // The managers and their host are gone with the objects; their keys are free again.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         m_Managers.clear();
+                                         m_GameManager = nullptr;
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return m_Managers;
 }
 
@@ -155,6 +171,12 @@ AppFacade& AppFacade::Instance() {
   if (!_instance) {
     _instance.reset(new AppFacade());
     _instance->InitFramework();
+    // A new run starts up again, with the command its start-up composition supplies; the facade stays,
+    // for whoever holds it.
+    engine::Engine::AddResetListener([] {
+      startUpCommand_.reset();
+      _instance->started_ = false;
+    });
   }
   return *_instance;
 }
@@ -180,7 +202,18 @@ void AppFacade::StartUp() {
 
 // ---- PlotFacade ----
 
+void PlotFacade::ResetWithTheEngine() {
+  // The story facade and its command belong to the run that made them.
+  static const bool registered = (engine::Engine::AddResetListener([] {
+                                    _instance.reset();
+                                    plotStartUpCommand_.reset();
+                                  }),
+                                  true);
+  (void)registered;
+}
+
 PlotFacade& PlotFacade::Instance() {
+  ResetWithTheEngine();
   if (!_instance) {
     _instance.reset(new PlotFacade());
     _instance->InitFramework();
@@ -194,6 +227,7 @@ void PlotFacade::InitFramework() {
 }
 
 void PlotFacade::SetPlotStartUpCommand(CommandType command) {
+  ResetWithTheEngine();
   plotStartUpCommand_ = std::move(command);
   if (_instance) _instance->RegisterCommand("Plot_START_UP", *plotStartUpCommand_);
 }

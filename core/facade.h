@@ -175,7 +175,8 @@ class AppFacade : public Facade {
   // The command that "StartUp" runs. It adds the managers of every library, so the start-up composition
   // above this library supplies it, before the facade starts; until then "StartUp" reaches nothing.
   static void SetStartUpCommand(CommandType command);
-  // Sends "StartUp" and removes its command, so start-up runs once per process.
+  // Sends "StartUp" and removes its command, so start-up runs once per run (an engine reset starts a new
+  // run, which supplies its command again).
   void StartUp();
 
  protected:
@@ -201,6 +202,8 @@ class PlotFacade : public AppFacade {
   void InitFramework() override;
 
  private:
+  static void ResetWithTheEngine();
+
   static inline std::unique_ptr<PlotFacade> _instance;
   static inline std::optional<CommandType> plotStartUpCommand_;
 };

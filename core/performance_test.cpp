@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "foundation/detail/text_form.h"
 
@@ -13,6 +14,9 @@ constexpr const char* kBegin = "Performance\u00a0test\u00a0begin----------------
 
 PerformanceTest::MeshDrawer& Drawer() {
   static PerformanceTest::MeshDrawer drawer;
+  // The hooks belong to the run that set them.
+  static const bool resetRegistered = (engine::Engine::AddResetListener(&PerformanceTest::ResetHooks), true);
+  (void)resetRegistered;
   return drawer;
 }
 

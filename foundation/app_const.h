@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/platform/device.h"
 
 namespace Brimwick {
@@ -40,12 +41,19 @@ struct AppConst {
   static inline std::string SocketAddress;
   static constexpr bool IsDynamicShadow = true;
   static inline const std::array<std::string_view, 14> UISoundConfig = {
-      "button-down", "panel-change",     "panel-open",   "panel-close",     "bonus-item",
-      "bonus-task",  "function-unlocked", "levelup",      "loot",            "mission-complete",
-      "mission-failed", "skill-alert",    "strenthen-fail", "strenthen-success"};
+      "button-down",    "panel-change",     "panel-open",        "panel-close",
+      "bonus-item",     "bonus-task",       "function-unlocked", "levelup",
+      "loot",           "mission-complete", "mission-failed",    "skill-alert",
+      "strenthen-fail", "strenthen-success"};
 
   // The editor-side source root: the application data path + "/Brimwick".
   static std::string FrameworkRoot() { return engine::Device::Facts().dataPath + "/Brimwick"; }
 };
+
+// Switches and values a run changed go with the run: an engine reset gives them their initial values.
+inline const bool kAppConstRestoredAtReset = engine::RestoreAtReset(
+    AppConst::DebugMode, AppConst::BundleDebugMode, AppConst::alwaysExtractData, AppConst::UpdateMode,
+    AppConst::LuaByteMode, AppConst::AssetBundleMode, AppConst::LuaBundleMode, AppConst::UserId,
+    AppConst::SocketPort, AppConst::SocketAddress);
 
 }  // namespace Brimwick

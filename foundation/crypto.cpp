@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/asset/builtin_resources.h"
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "foundation/detail/files.h"
 #include "foundation/md5.h"
@@ -35,6 +36,14 @@ struct CipherState {
 
 CipherState& State() {
   static CipherState state;
+  // The key comes from the built-in resources of the run that loaded it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         std::lock_guard lock(state.mutex);
+                                         state.proxy.reset();
+                                         state.keyed = false;
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return state;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
+
 namespace ZAL::DataListener {
 
 Callback MakeDataCallback(std::function<void(const std::any&)> action, std::string owner,
@@ -145,11 +147,16 @@ void DataListenerServer::DelALLService() {
 
 std::map<std::string, std::shared_ptr<DataListenerService>, std::less<>>& DataListenerServer::serviceMap() {
   static std::map<std::string, std::shared_ptr<DataListenerService>, std::less<>> map;
+  // The services and their listeners belong to the run that made them.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { map.clear(); }), true);
+  (void)resetRegistered;
   return map;
 }
 
 std::map<std::string, std::shared_ptr<ABaseDataListenerT>, std::less<>>& DataListenerServer::serviceTMap() {
   static std::map<std::string, std::shared_ptr<ABaseDataListenerT>, std::less<>> map;
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { map.clear(); }), true);
+  (void)resetRegistered;
   return map;
 }
 

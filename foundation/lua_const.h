@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/engine.h"
 #include "engine/platform/device.h"
 
 struct LuaConst {
@@ -25,3 +26,7 @@ struct LuaConst {
   // The platform folder name.
   static constexpr std::string_view osDir() { return "Android"; }
 };
+
+// Switches a run changed go with the run: an engine reset gives them their initial values.
+inline const bool kLuaConstRestoredAtReset =
+    engine::RestoreAtReset(LuaConst::openLuaSocket, LuaConst::openLuaDebugger);

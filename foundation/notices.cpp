@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace Brimwick {
@@ -10,6 +11,9 @@ namespace {
 
 std::shared_ptr<INoticeSink>& Slot() {
   static std::shared_ptr<INoticeSink> sink;
+  // The sink belongs to the run that installed it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { sink.reset(); }), true);
+  (void)resetRegistered;
   return sink;
 }
 

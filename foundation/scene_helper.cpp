@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
@@ -23,6 +24,10 @@ namespace {
 
 SceneHelper::Neighbours& Installed() {
   static SceneHelper::Neighbours neighbours;
+  // The neighbours belong to the run that set them.
+  static const bool resetRegistered =
+      (engine::Engine::AddResetListener([] { neighbours = SceneHelper::Neighbours{}; }), true);
+  (void)resetRegistered;
   return neighbours;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One instance per manager type. Singleton<T> is for managers that are components: the instance lives on
 // the object "(singleton) <full type name>" under the persistent root "Global". ASingleton<T> is for plain
-// objects. Callers reach both only through Instance().
+// objects. Callers reach both only through Instance(). An engine reset ends the run: the next Instance()
+// of either kind makes a new instance.
 
 #include <atomic>
 #include <memory>
@@ -33,9 +34,24 @@ class Singleton : public engine::Component {
   void OnCreate() override { Init(); }
   virtual void Init() {}
   // Any T component's destruction ends T's singleton for the run.
-  void OnDestroy() override { applicationIsQuitting = true; }
+  void OnDestroy() override {
+    ResetWithTheEngine();
+    applicationIsQuitting = true;
+  }
 
  private:
+  // An engine reset starts a new run: T may be created again.
+  static void ResetWithTheEngine() {
+    static const bool registered = (engine::Engine::AddResetListener([] {
+                                      std::lock_guard lock(_lock);
+                                      _instance = nullptr;
+                                      applicationIsQuitting = false;
+                                      creating = false;
+                                    }),
+                                    true);
+    (void)registered;
+  }
+
   static inline engine::Handle<T> _instance;
   static inline std::recursive_mutex _lock;
   static inline bool applicationIsQuitting = false;
@@ -44,26 +60,21 @@ class Singleton : public engine::Component {
 
 template <typename T>
 T* Singleton<T>::Instance() {
+  ResetWithTheEngine();
   const std::string& typeName = T::StaticType().FullName();
-  // The run ends with an engine reset too: the next run may make the instance again.
-  static const bool resetHooked = [] {
-    engine::Engine::AddResetListener([] {
-      applicationIsQuitting = false;
-      _instance = nullptr;
-    });
-    return true;
-  }();
-  (void)resetHooked;
   if (applicationIsQuitting) {
-    engine::Log::Warning("[Singleton] Instance '{}' already destroyed on application quit. Won't create again - returning null.",
-                         typeName);
+    engine::Log::Warning(
+        "[Singleton] Instance '{}' already destroyed on application quit. Won't create again - returning "
+        "null.",
+        typeName);
     return nullptr;
   }
   std::lock_guard lock(_lock);
   if (!_instance) {
     if (creating) {
-      engine::Log::Error("[Singleton] {}: Instance asked for while the instance is being created; returning null.",
-                         typeName);
+      engine::Log::Error(
+          "[Singleton] {}: Instance asked for while the instance is being created; returning null.",
+          typeName);
       return nullptr;
     }
     creating = true;
@@ -78,8 +89,10 @@ T* Singleton<T>::Instance() {
       engine::KeepAcrossLoads(global);
     }
     singleton->GetTransform()->SetParent(global->GetTransform());
-    engine::Log::Info("[Singleton] An instance of {} is needed in the scene, so '{}' was created and kept across scene loads.",
-                      typeName, singleton->Name());
+    engine::Log::Info(
+        "[Singleton] An instance of {} is needed in the scene, so '{}' was created and kept across scene "
+        "loads.",
+        typeName, singleton->Name());
   }
   return _instance.Get();
 }
@@ -95,13 +108,18 @@ class ASingleton {
  public:
   virtual ~ASingleton() = default;
 
-  // The instance, created with T's constructor on first use; never none.
+  // The instance, created with T's constructor on first use and again after an engine reset; never none.
   static T* Instance() {
     T* current = _instance.load(std::memory_order_acquire);
     if (current) return current;
     std::lock_guard lock(_lock);
     current = _instance.load(std::memory_order_relaxed);
     if (!current) {
+      // An engine reset forgets the instance, as OnDestroy does.
+      static const bool registered =
+          (engine::Engine::AddResetListener([] { _instance.store(nullptr, std::memory_order_release); }),
+           true);
+      (void)registered;
       _owned.push_back(std::make_unique<T>());
       current = _owned.back().get();
       _instance.store(current, std::memory_order_release);

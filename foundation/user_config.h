@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "foundation/ini_file.h"
 #include "foundation/role_info.h"
 #include "foundation/server_info.h"
@@ -189,6 +190,18 @@ class User_Config {
 
   // Not script-visible. Never parses with debug logging on, which would log a legacy password.
   static inline std::unique_ptr<Quillmore::IniFile> config_file;
+
+  // A configuration belongs to the run that loaded it: an engine reset drops the model and gives every
+  // field above its initial value.
+  static inline const bool resetRegistered_ =
+      (engine::RestoreAtReset(update, web_url, server_url, default_server, internal_sdk, apk_info,
+                              localization, channel, ios_root, appId, pId, sdkType, payUrl, logoName,
+                              sdk_server_url, cdn_server_url, resource_server, apk_server, user_account,
+                              user_password, gm_url, ip, fightStatus, noticesTime, quality, isMusic,
+                              MusicVolumn, isSound, SoundVolumn, powSaving, use_dadian, curUid, showVersion,
+                              show18Img, blockShakeCamera, fpsInterval, fpsLow, fpsHigh, soundIp, soundPort,
+                              soundToken, serverList, lastServerList, roleInfoList),
+       engine::Engine::AddResetListener([] { config_file.reset(); }), true);
 };
 
 }  // namespace Config

@@ -3,13 +3,16 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cctype>
 #include <exception>
 #include <limits>
+#include <mutex>
+#include <optional>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/log/error.h"
@@ -209,8 +212,18 @@ std::string Util::StreamingAssetsPath() {
 }
 
 const std::string& Util::AppAssetsPath() {
-  static const std::string path = CombinePath(AppContentPath(), LuaConst::osDir());
-  return path;
+  static std::mutex mutex;
+  static std::optional<std::string> path;
+  // Taken again in the next run.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         std::lock_guard lock(mutex);
+                                         path.reset();
+                                       }),
+                                       true);
+  (void)resetRegistered;
+  std::lock_guard lock(mutex);
+  if (!path) path = CombinePath(AppContentPath(), LuaConst::osDir());
+  return *path;
 }
 
 std::string Util::LuaPath() {

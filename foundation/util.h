@@ -41,7 +41,7 @@ class Util {
   // "jar:file://" + application data path + "!/assets/" on every platform.
   static std::string StreamingAssetsPath();
   // AppContentPath() joined with the platform folder name ("Android"); computed on the first call and
-  // kept for the run, whatever changes later.
+  // kept for the run (until an engine reset), whatever changes later.
   static const std::string& AppAssetsPath();
   // Script folder: DataPath + "lua/" when AppConst::LuaBundleMode is set, else FrameworkRoot + "/Lua/".
   static std::string LuaPath();

@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "network/protocal.h"
 
@@ -17,6 +18,15 @@ struct Shared {
 
 Shared& S() {
   static Shared shared;
+  // The listener and the buffer belong to the run that bound them.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         auto fresh = std::make_shared<Brimwick::ByteBuffer>();
+                                         std::lock_guard lock(shared.mutex);
+                                         shared.tempData = std::move(fresh);
+                                         shared.listener = nullptr;
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return shared;
 }
 

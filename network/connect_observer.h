@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "network/byte_buffer.h"
 
 namespace Quillmore::Network {
@@ -48,5 +49,9 @@ class ConnectObserver {
   float reconnectTime = 0;
   float reconnectTimeout = 0;
 };
+
+// The reconnect state goes with the run: an engine reset gives it its initial values.
+inline const bool kConnectObserverRestoredAtReset =
+    engine::RestoreAtReset(ConnectObserver::inReconnect, ConnectObserver::reconnectCount);
 
 }  // namespace Quillmore::Network

@@ -1,9 +1,10 @@
 #include "network/network_manager.h"
-#include "foundation/app_const.h"
 
 #include "core/constants.h"
+#include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "foundation/app_const.h"
 #include "network/network_scripts.h"
 #include "network/platform/sdk_interface.h"
 #include "network/protocal.h"
@@ -18,11 +19,24 @@ std::recursive_mutex& NetworkManager::m_lockObject() {
 
 NetworkManager::Queue& NetworkManager::mEvents() {
   static Queue queue;
+  // Events of the run that ended are never dispatched in the next.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         std::lock_guard lock(m_lockObject());
+                                         queue.clear();
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return queue;
 }
 
 NetworkManager::Queue& NetworkManager::mWeakEvents() {
   static Queue queue;
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         std::lock_guard lock(m_lockObject());
+                                         queue.clear();
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return queue;
 }
 

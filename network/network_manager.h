@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "core/base.h"
+#include "engine/core/engine.h"
 #include "engine/routine/routine.h"
 #include "network/byte_buffer.h"
 #include "network/connect_observer.h"
@@ -103,5 +104,9 @@ class NetworkManager : public Manager {
   float lastMessageCount_ = 0;
   OnGamePause gamePuaseFunc;
 };
+
+// The scripts' switches go with the run: an engine reset gives them their initial values.
+inline const bool kNetworkManagerRestoredAtReset =
+    engine::RestoreAtReset(NetworkManager::inGame, NetworkManager::isKickOut);
 
 }  // namespace Brimwick

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/core/engine.h"
+
 namespace Quillmore::Network {
 
 struct SocketSettings {
@@ -18,5 +20,10 @@ struct SocketSettings {
   // PEM certificates trusted besides the system's authorities with wss://. Default none.
   static inline std::string extraTrustPem;
 };
+
+// Settings a run changed go with the run: an engine reset gives them their initial values.
+inline const bool kSocketSettingsRestoredAtReset =
+    engine::RestoreAtReset(SocketSettings::maxBodyLength, SocketSettings::secure,
+                           SocketSettings::connectTimeout, SocketSettings::extraTrustPem);
 
 }  // namespace Quillmore::Network

@@ -15,7 +15,6 @@ using engine::Bundle;
 using engine::Handle;
 using engine::Log;
 
-
 // The text from the last "." of the last "/" segment, or empty.
 std::string_view ExtensionOf(std::string_view text) {
   const std::size_t slash = text.rfind('/');
@@ -151,9 +150,12 @@ void AssetBundleManager::StartAssetLoad(std::string assetName, std::string exten
   try {
     engine::Promise<Handle<Bundle>> bundle;
     Run(TryToGetBundleAsync(assetName, bundle.Resolver()));
-    bundle.Then([this, assetName, extension, owner, &type, resolve, reject](const Handle<Bundle>& b) {
+    Handle<AssetBundleManager> self(this);
+    bundle.Then([self, assetName, extension, owner, &type, resolve, reject](const Handle<Bundle>& b) {
+      AssetBundleManager* manager = self.Get();
+      if (!manager) return;  // the load's routines went with the manager
       try {
-        Run(_loadBundleAsset(owner, assetName, extension, b, type, resolve, reject));
+        manager->Run(manager->_loadBundleAsset(owner, assetName, extension, b, type, resolve, reject));
       } catch (const std::exception& e) {
         Log::Error("{}", e.what());
         reject(std::current_exception());
@@ -230,7 +232,8 @@ engine::Promise<Handle<engine::SceneObject>> AssetBundleManager::LoadPrefabAsync
 
 engine::Promise<std::shared_ptr<engine::AudioClip>> AssetBundleManager::LoadAudioClipBundleAsync(
     Handle<engine::SceneObject> owner, std::string assetName, std::string extension) {
-  return LoadAssetAsync<engine::AudioClip>(engine::AsciiLower(assetName), std::move(extension), std::move(owner));
+  return LoadAssetAsync<engine::AudioClip>(engine::AsciiLower(assetName), std::move(extension),
+                                           std::move(owner));
 }
 
 }  // namespace Quillmore

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/asset/bundle.h"
+#include "engine/core/engine.h"
 #include "engine/scene/scenes.h"
 #include "resources/load_operation.h"
 
@@ -55,5 +56,8 @@ class SceneLoader : public ALoadOperation {
  private:
   bool failed_ = false;
 };
+
+// The loaders belong to the run that registered them.
+inline const bool kSceneLoadersRestoredAtReset = engine::RestoreAtReset(SceneLoader::scenemap);
 
 }  // namespace Quillmore::Resources

@@ -5,6 +5,7 @@
 
 #include "core/core_lua.h"
 #include "engine/asset/resources.h"
+#include "engine/core/engine.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_modules.h"
 #include "engine/protobuf/pb_lua.h"
@@ -17,6 +18,9 @@ namespace {
 
 LuaManager::StateHooks& Hooks() {
   static LuaManager::StateHooks hooks;
+  // The hooks belong to the run whose start-up installed them.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { hooks = {}; }), true);
+  (void)resetRegistered;
   return hooks;
 }
 
@@ -37,9 +41,13 @@ void LuaManager::InitStart(std::function<void()> onInitComplete) {
   Init();
   InitLuaPath();
   auto completion = std::make_shared<std::function<void()>>(std::move(onInitComplete));
-  InitLuaBundle([this, completion] {
-    StartMain();
-    StartLooper();
+  engine::Handle<LuaManager> self(this);
+  InitLuaBundle([self, completion] {
+    // The bundle routine dies with this component; a completion that outlives it does nothing.
+    LuaManager* manager = self.Get();
+    if (!manager) return;
+    manager->StartMain();
+    manager->StartLooper();
     // A second completion does nothing.
     if (auto done = std::exchange(*completion, nullptr)) done();
   });

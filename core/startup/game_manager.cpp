@@ -249,8 +249,15 @@ void GameManager::LuaStart() {
     engine::Log::Error("GameManager.LuaStart: there is no Lua manager");
     return;
   }
-  lua->bundleProgress = [this](float percent) { LuaBundleProgress(percent); };
-  lua->InitStart([this, lua] {
+  engine::Handle<GameManager> self(this);
+  engine::Handle<LuaManager> host(lua);
+  lua->bundleProgress = [self](float percent) {
+    if (GameManager* game = self.Get()) game->LuaBundleProgress(percent);
+  };
+  lua->InitStart([self, host] {
+    GameManager* game = self.Get();
+    LuaManager* lua = host.Get();
+    if (!game || !lua) return;
     if (Quillmore::IProgressBar* bar = CurrentBar()) {
       bar->UpdateProgress(1);
       bar->Hide();
@@ -262,9 +269,9 @@ void GameManager::LuaStart() {
     lua->DoFile("Logic/Network");
     lua->DoFile("Common/define");
     lua->DoFile("Logic/Game");
-    if (NetworkManager* net = GetNetManager()) net->OnInit();
+    if (NetworkManager* net = game->GetNetManager()) net->OnInit();
     Util::CallMethod("Game", "OnInitOK");
-    RegisterHandlers();
+    game->RegisterHandlers();
   });
 }
 

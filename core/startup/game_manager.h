@@ -16,6 +16,7 @@
 
 #include "core/base.h"
 #include "core/startup/pack_download.h"
+#include "engine/core/engine.h"
 #include "engine/routine/routine.h"
 #include "resources/update/update_host.h"
 
@@ -141,5 +142,9 @@ class GameManager : public Manager, public IUpdateHost {
   engine::Handle<Quillmore::AppSystem> appSys;
   engine::RoutineHandle updateRoutine_;
 };
+
+// The versions belong to the run whose start scene wrote them.
+inline const bool kGameManagerRestoredAtReset =
+    engine::RestoreAtReset(GameManager::localVersion, GameManager::packVersion);
 
 }  // namespace Brimwick

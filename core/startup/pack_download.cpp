@@ -68,12 +68,14 @@ PackData PackData::ParseData(std::string_view line) {
   PackData data;
   data.fileName = fields[0];
   data.md5 = Trim(fields[1]);
-  const auto size = ParseDecimal<std::int64_t>(fields[2]);
+  const auto size = UpdateFileFormats::ParseSize(fields[2]);
   const std::size_t colon = fields[4].find(':');
   const auto order =
       colon == std::string::npos ? std::nullopt : ParseDecimal<std::int32_t>(fields[4].substr(colon + 1));
   if (!size || !order)
-    throw engine::FormatError(fmt::format("A pack line with a size or order that is no number: {}", line));
+    throw engine::FormatError(
+        fmt::format("A pack line with an order that is no number or a size that is none from 0 to {}: {}",
+                    UpdateFileFormats::MaxListedSize, line));
   const std::optional<std::string> local = SafeDataPath(data.fileName);
   if (!local)
     throw engine::ArgumentError(
@@ -163,7 +165,7 @@ engine::Routine BackgroundPackDownload::ReadPackageList() {
         PackData data = PackData::ParseData(line);
         const std::int64_t size = data.fileSize;
         needDownloadPackFiles.Add(std::move(data));
-        totalNeedDownloadSize += size;
+        totalNeedDownloadSize = UpdateFileFormats::AddSizes(totalNeedDownloadSize, size);
       } catch (const std::exception& e) {
         engine::Log::Error("parse files.txt error!");
         engine::Log::Exception("{}", e.what());
@@ -221,7 +223,9 @@ std::int64_t BackgroundPackDownload::GetTotalDownloadSize(const std::vector<std:
     }
     if (status == 1) {
       needDownloadFiles.push_back(raw);
-      if (fields.size() >= 3) total += ParseDecimal<std::int64_t>(fields[2]).value_or(0);
+      // A refused size counts nothing here; the update reports that line as failed.
+      if (fields.size() >= 3)
+        total = UpdateFileFormats::AddSizes(total, UpdateFileFormats::ParseSize(fields[2]).value_or(0));
     }
     if (needDownloadPackFiles.Contains(name) || status == 3) {
       try {
@@ -317,7 +321,8 @@ engine::Routine BackgroundPackDownload::UpdatePackResources() {
   downloadStartTime = Now();
   curDownloadedSize = 0;
   for (const PackData& pack : needDownloadPackFiles.Items())
-    if (FileManager::FileExist(pack.localFile)) curDownloadedSize += pack.fileSize;
+    if (FileManager::FileExist(pack.localFile))
+      curDownloadedSize = UpdateFileFormats::AddSizes(curDownloadedSize, pack.fileSize);
 
   // The list may change while the pass waits (a foreground comparison); the pass works on its copy.
   const std::vector<PackData> packs = needDownloadPackFiles.Items();
@@ -404,8 +409,8 @@ bool BackgroundPackDownload::DownloadSave(const PackData& pack, const std::vecto
   // The verified bytes replace the file whole, so a failed write keeps the old one.
   engine::WriteFileAtomically(pack.localFile,
                               std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-  realDownloadedSize += pack.fileSize;
-  curDownloadedSize += pack.fileSize;
+  realDownloadedSize = UpdateFileFormats::AddSizes(realDownloadedSize, pack.fileSize);
+  curDownloadedSize = UpdateFileFormats::AddSizes(curDownloadedSize, pack.fileSize);
   const std::string key = CustomPrefs::Md5Key(pack.fileName);
   CustomPrefs::DeleteKey(key);
   CustomPrefs::SetString(key, md5);
@@ -424,23 +429,13 @@ void BackgroundPackDownload::BeginDownloadExtract(const PackData& pack, std::vec
   ev.evParams.emplace_back(Util::DataPath());
   ev.evParams.emplace_back(pack.fileName);
   ev.evParams.emplace_back(std::move(bytes));
-  // The worker learns the listed digest now: the pack list itself is the main thread's.
+  // The job replaces the file only when the unwrapped bytes have the listed digest: a bad download never
+  // takes the place of the bundle there, which the bundle manager may have open.
+  ev.evParams.emplace_back(pack.md5);
   ev.func = [self, name = pack.fileName, md5 = pack.md5, size = pack.fileSize](const NotiData& data) {
     if (data.evName == NotiConst::DOWNLOAD_EXTRACT) {
-      bool matched = false;
-      std::string written = data.extParam;
-      if (!written.empty()) {
-        try {
-          matched = Quillmore::MD5::ComputeHashString(written) == md5;
-        } catch (const std::exception& e) {
-          engine::Log::Exception("{}: {}", written, e.what());
-        }
-        if (!matched) {
-          std::error_code ec;
-          std::filesystem::remove(written, ec);
-        }
-      }
-      engine::MainThreadQueue::Run([self, name, md5, size, matched, hasPath = !written.empty()] {
+      const bool matched = data.md5 == md5;
+      engine::MainThreadQueue::Run([self, name, md5, size, matched, hasPath = !data.extParam.empty()] {
         auto download = self.lock();
         if (!download) return;
         if (!hasPath) {
@@ -475,8 +470,8 @@ void BackgroundPackDownload::OnPackExtracted(const std::string& name, const std:
     return;
   }
   if (matched) {
-    realDownloadedSize += size;
-    curDownloadedSize += size;
+    realDownloadedSize = UpdateFileFormats::AddSizes(realDownloadedSize, size);
+    curDownloadedSize = UpdateFileFormats::AddSizes(curDownloadedSize, size);
     if (fileDownloaded && beginPackDownload) fileDownloaded(BareName(name));
     ReportPackProgress(GetDownloadPackProgress());
     SetMd5(name, md5, true);

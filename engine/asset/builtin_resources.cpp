@@ -7,6 +7,7 @@
 
 #include "engine/asset/asset.h"
 #include "engine/asset/object_template.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/platform/device.h"
 #include "engine/platform/safe_name.h"
@@ -114,8 +115,11 @@ std::optional<std::string> BuiltinResources::LoadText(std::string_view name) {
 }
 
 SceneObject* BuiltinResources::LoadTemplate(std::string_view name) {
-  // Parsed templates by name; each keeps its prototype and builds it again should it be destroyed.
+  // Parsed templates by name, for one run; each keeps its prototype and builds it again should it be
+  // destroyed.
   static std::unordered_map<std::string, ObjectTemplate> cache;
+  static const bool resetRegistered = (Engine::AddResetListener([] { cache.clear(); }), true);
+  (void)resetRegistered;
   if (auto it = cache.find(std::string(name)); it != cache.end()) return it->second.Prototype();
   std::optional<std::string> text = LoadText(name);
   if (!text) return nullptr;

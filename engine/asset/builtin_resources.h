@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 
@@ -73,9 +74,9 @@ class BuiltinResources {
   // The resource name's last "/" segment, which names what is made of it.
   static std::string LastSegment(std::string_view name);
 
-  // One run-long cache per kind T: `load()` runs once per name and what it made is kept. A load that
-  // answers none or throws an engine::Error (logged as an error naming the resource) is not kept, so the
-  // next call tries again.
+  // One run-long cache per kind T (an engine reset empties it): `load()` runs once per name and what it
+  // made is kept. A load that answers none or throws an engine::Error (logged as an error naming the
+  // resource) is not kept, so the next call tries again.
   template <typename T, typename Make>
   static std::shared_ptr<T> Cached(std::string_view name, Make load);
 };
@@ -83,6 +84,9 @@ class BuiltinResources {
 template <typename T, typename Make>
 std::shared_ptr<T> BuiltinResources::Cached(std::string_view name, Make load) {
   static std::unordered_map<std::string, std::shared_ptr<T>> cache;
+  // The cache lasts one run: a reset empties it.
+  static const bool resetRegistered = (Engine::AddResetListener([] { cache.clear(); }), true);
+  (void)resetRegistered;
   if (auto it = cache.find(std::string(name)); it != cache.end()) return it->second;
   std::shared_ptr<T> made;
   try {

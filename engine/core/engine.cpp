@@ -1,14 +1,31 @@
 #include "engine/core/engine.h"
 
 #include <algorithm>
+#include <mutex>
 
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
+#include "engine/thread/monotonic_clock.h"
 
 namespace engine {
 
 std::unique_ptr<Engine> Engine::instance_;
+
+namespace {
+
+struct ResetListeners {
+  std::mutex mutex;
+  std::vector<std::function<void()>> listeners;
+};
+
+// A function-local static: listeners register during other files' static initialisation.
+ResetListeners& Listeners() {
+  static ResetListeners listeners;
+  return listeners;
+}
+
+}  // namespace
 
 Engine& Engine::Get() {
   if (!instance_) instance_.reset(new Engine());
@@ -37,20 +54,27 @@ void Engine::Reset() {
     while (!e.scenes_.empty()) e.DestroySceneRecord(e.scenes_.back()->handle);
     e.routines_.StopAll();
     e.FlushDestroyed();
-    MainThreadQueue::Clear();
     instance_.reset();
   }
   Input::Reset();
-  for (auto& listener : ResetListeners()) listener();
-}
-
-std::vector<std::function<void()>>& Engine::ResetListeners() {
-  static std::vector<std::function<void()>> listeners;
-  return listeners;
+  // A copy: a listener may make other state register for the first time.
+  std::vector<std::function<void()>> listeners;
+  {
+    ResetListeners& registered = Listeners();
+    std::lock_guard lock(registered.mutex);
+    listeners = registered.listeners;
+  }
+  for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)();
+  // The layers below this one cannot register: their run-wide state is reset here. Work queued for the
+  // main thread (by a listener too: a stopped download's last notice, say) belongs to the run that ended.
+  MainThreadQueue::Clear();
+  MonotonicClock::SetShared(nullptr);
 }
 
 void Engine::AddResetListener(std::function<void()> listener) {
-  ResetListeners().push_back(std::move(listener));
+  ResetListeners& registered = Listeners();
+  std::lock_guard lock(registered.mutex);
+  registered.listeners.push_back(std::move(listener));
 }
 
 // ---- objects ----

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -33,11 +34,18 @@ struct SceneRecord {
 class Engine {
  public:
   static Engine& Get();
-  // Destroys every object (hooks run), drops scene records, routines, calls, queued work and the input
-  // state, and restarts time; the next Get() starts clean. For tests and the app's shutdown.
+  // A clean slate, for tests and the app's shutdown: destroys every object (hooks run), drops scene
+  // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so that the next
+  // Get() and every run-wide static start as at program start.
   static void Reset();
-  // Run-wide state outside the engine (loaded bundles, say) registers its own reset once; Reset runs every
-  // listener after the objects are gone, in registration order.
+  // The one door through which run-wide state outside the engine object (singletons and their quitting
+  // flags, settings, registries, caches, installed services) takes part in Reset. Each owner registers
+  // its listener once, beside the state it resets: during static initialisation (RestoreAtReset below, or
+  // `const bool kRegistered = (Engine::AddResetListener(...), true);` at namespace scope), or at the
+  // state's first use (a function-local static that registers). Reset runs the listeners after every
+  // object is gone, last registered first, so state first used on top of other state is reset before
+  // it. A listener runs on the main thread, does not throw, and leaves its state as at program start; one
+  // registered while the listeners run waits for the next reset. Registration is thread-safe.
   static void AddResetListener(std::function<void()> listener);
 
   // Runs one frame of `dt` real seconds (scaled by the time scale for the scaled clock).
@@ -144,10 +152,22 @@ class Engine {
   bool quitting_ = false;
   bool quitRequested_ = false;
 
-  static std::vector<std::function<void()>>& ResetListeners();
   static std::unique_ptr<Engine> instance_;
   friend struct std::default_delete<Engine>;
 };
+
+// Registers a reset listener that gives the variables back the values they hold at this call. Called
+// during static initialisation, in the file that owns the variables and after their definitions, it makes
+// every Reset restore their initial values without a second list of defaults:
+//   [[maybe_unused]] const bool kRestored = engine::RestoreAtReset(Settings::retries, Settings::host);
+// Returns true, for that initialiser. The variables must be copy-assignable and outlive the process's
+// resets.
+template <typename... T>
+bool RestoreAtReset(T&... variables) {
+  Engine::AddResetListener(
+      [&variables..., initial = std::tuple<T...>(variables...)] { std::tie(variables...) = initial; });
+  return true;
+}
 
 }  // namespace engine
 

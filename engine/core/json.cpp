@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 
 namespace engine {
@@ -105,5 +106,12 @@ std::optional<std::string> JsonTextForm(const nlohmann::json& value) {
       return value.dump();
   }
 }
+
+namespace {
+
+// Settings a run changed go with the run.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&JsonSettings::Reset), true);
+
+}  // namespace
 
 }  // namespace engine

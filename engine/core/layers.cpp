@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 namespace {
 
@@ -48,6 +50,15 @@ int Layers::GetMask(std::initializer_list<std::string_view> names) {
   return mask;
 }
 
-void Layers::Reset() { Table() = Defaults(); }
+void Layers::Reset() {
+  Table() = Defaults();
+}
+
+namespace {
+
+// Layer names a run gave go with the run.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&Layers::Reset), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/core/engine.h"
 #include "engine/core/text.h"
 #include "engine/log/log.h"
 
@@ -1075,5 +1076,12 @@ bool HttpResponse::EndedEarly() const {
 void HttpResponse::Close() {
   transfer_->Finish();
 }
+
+namespace {
+
+// Settings a run changed go with the run.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&Http::ResetSettings), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/platform/android_double.h"
@@ -172,5 +173,12 @@ std::optional<std::string> AndroidObject::CallString(std::string_view method,
   if (!*this) throw AndroidError("call of " + std::string(method) + " on no object");
   return ExpectText(AndroidDouble::Get().Invoke(name_, method, std::move(args)), method);
 }
+
+namespace {
+
+// The double's classes and recorded calls belong to the run that defined them.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&AndroidDouble::Reset), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <utility>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 
 namespace engine {
@@ -49,6 +51,26 @@ void SyncFolder(const std::filesystem::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+}
+
+std::filesystem::path FolderOf(const std::string& path) {
+  return std::filesystem::path(path).parent_path();
+}
+
+void (*commitStepHook)(const char*) = nullptr;
+
+void Step(const char* step) {
+  if (commitStepHook) commitStepHook(step);
+}
+
+// Flushes one closed file to its device.
+void SyncFile(const std::string& path, const std::string& target) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) Fail(target, errno);
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0) Fail(target, error);
 }
 
 }  // namespace
@@ -91,9 +113,121 @@ void AtomicFileWriter::Commit() {
   if (fd_ < 0) throw IoError(fmt::format("Could not write file {}: it is committed already", target_));
   if (::fsync(fd_) != 0) Fail(target_, errno);
   if (::close(std::exchange(fd_, -1)) != 0) Fail(target_, errno);
+  Step("durable");
   if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(target_, errno);
   committed_ = true;
+  Step("renamed");
   SyncFolder(std::filesystem::path(target_).parent_path());
+}
+
+std::string AtomicFileWriter::Release() {
+  if (fd_ < 0) throw IoError(fmt::format("Could not write file {}: it is committed already", target_));
+  if (::close(std::exchange(fd_, -1)) != 0) Fail(target_, errno);
+  committed_ = true;
+  return temporary_;
+}
+
+AtomicFileBatch::~AtomicFileBatch() {
+  Remove(pending_, 0);
+}
+
+void AtomicFileBatch::Remove(const std::vector<Entry>& entries, std::size_t from) {
+  for (std::size_t i = from; i < entries.size(); ++i) ::unlink(entries[i].temporary.c_str());
+}
+
+std::size_t AtomicFileBatch::Pending() const {
+  std::lock_guard lock(mutex_);
+  return pending_.size();
+}
+
+std::uint64_t AtomicFileBatch::PendingBytes() const {
+  std::lock_guard lock(mutex_);
+  return pendingBytes_;
+}
+
+void AtomicFileBatch::Add(const std::string& target, std::span<const std::uint8_t> content,
+                          std::filesystem::perms mode) {
+  AtomicFileWriter writer(target, mode);
+  writer.Write(content);
+  Add(writer);
+}
+
+void AtomicFileBatch::Add(AtomicFileWriter& writer) {
+  std::string target = writer.Target();
+  struct stat info {};
+  const bool sized = writer.fd_ >= 0 && ::fstat(writer.fd_, &info) == 0;
+  // The device starts on a large file's bytes now, while the next files are written, so Commit waits for
+  // less; for small files the call costs more than it saves.
+  if (sized && info.st_size >= (64 << 10)) ::sync_file_range(writer.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  std::string temporary = writer.Release();
+  std::lock_guard lock(mutex_);
+  pending_.push_back({std::move(temporary), std::move(target)});
+  if (sized) pendingBytes_ += static_cast<std::uint64_t>(info.st_size);
+}
+
+void AtomicFileBatch::Commit() {
+  std::vector<Entry> entries;
+  {
+    std::lock_guard lock(mutex_);
+    entries.swap(pending_);
+    pendingBytes_ = 0;
+  }
+  if (entries.empty()) return;
+  std::size_t renamed = 0;
+  try {
+    // One sync of the file system the first temporary lies on covers every file of the batch that lies
+    // there too; the rest (and a file system that cannot sync as a whole) get a flush each.
+    const std::filesystem::path firstFolder = FolderOf(entries.front().temporary);
+    const int fd =
+        ::open(firstFolder.empty() ? "." : firstFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat first {};
+    const bool synced = fd >= 0 && ::fstat(fd, &first) == 0 && ::syncfs(fd) == 0;
+    const int syncError = errno;
+    if (fd >= 0) ::close(fd);
+    if (!synced && (syncError == ENOSPC || syncError == EDQUOT || syncError == EIO))
+      Fail(entries.front().target, syncError);
+    std::filesystem::path lastFolder;
+    bool lastOnFirst = false;
+    for (const Entry& e : entries) {
+      if (synced) {
+        // Temporaries of one folder lie on one file system: one look per folder.
+        std::filesystem::path folder = FolderOf(e.temporary);
+        if (lastFolder.empty() || folder != lastFolder) {
+          struct stat info {};
+          lastOnFirst =
+              ::stat(folder.empty() ? "." : folder.c_str(), &info) == 0 && info.st_dev == first.st_dev;
+          lastFolder = std::move(folder);
+        }
+        if (lastOnFirst) continue;
+      }
+      SyncFile(e.temporary, e.target);
+    }
+    Step("durable");
+    std::set<std::filesystem::path> folders;
+    for (; renamed < entries.size(); ++renamed) {
+      const Entry& e = entries[renamed];
+      if (::rename(e.temporary.c_str(), e.target.c_str()) != 0) Fail(e.target, errno);
+      folders.insert(FolderOf(e.target));
+    }
+    Step("renamed");
+    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+  } catch (...) {
+    Remove(entries, renamed);
+    throw;
+  }
+}
+
+void ReplaceFileAtomically(const std::string& source, const std::string& target) {
+  if (const int error = TakeInjectedFailure()) Fail(target, error);
+  SyncFile(source, target);
+  Step("durable");
+  if (::rename(source.c_str(), target.c_str()) != 0) Fail(target, errno);
+  Step("renamed");
+  SyncFolder(FolderOf(target));
+}
+
+void SetCommitStepHook(void (*hook)(const char* step)) {
+  commitStepHook = hook;
 }
 
 void WriteFileAtomically(const std::string& target, std::string_view content, std::filesystem::perms mode) {
@@ -108,5 +242,18 @@ void InjectWriteFailure(int errorNumber, int writesBefore) {
   injected.error = errorNumber;
   injected.writesBefore = writesBefore;
 }
+
+namespace {
+
+// A failure injected and never struck goes with the run that injected it.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] {
+                                                  InjectedFailure& injected = Injected();
+                                                  std::lock_guard lock(injected.mutex);
+                                                  injected.error = 0;
+                                                  injected.writesBefore = 0;
+                                                }),
+                                                true);
+
+}  // namespace
 
 }  // namespace engine

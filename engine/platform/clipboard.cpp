@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 namespace {
 
@@ -19,5 +21,12 @@ const std::string& Clipboard::GetText() {
 void Clipboard::SetText(std::string text) {
   Text() = std::move(text);
 }
+
+namespace {
+
+// The clipboard of the run that ended is empty for the next.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Text().clear(); }), true);
+
+}  // namespace
 
 }  // namespace engine

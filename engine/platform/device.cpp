@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/core/engine.h"
+
 namespace engine {
 namespace {
 
@@ -27,9 +29,13 @@ DeviceFacts& Device::Facts() {
   return facts;
 }
 
-void Device::Set(DeviceFacts facts) { Facts() = std::move(facts); }
+void Device::Set(DeviceFacts facts) {
+  Facts() = std::move(facts);
+}
 
-void Device::Reset() { Facts() = Defaults(); }
+void Device::Reset() {
+  Facts() = Defaults();
+}
 
 const char* DeviceTypeName(DeviceType type) {
   switch (type) {
@@ -56,5 +62,12 @@ const char* NPOTSupportName(NPOTSupport support) {
   }
   return "None";
 }
+
+namespace {
+
+// Facts a run injected go with the run.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&Device::Reset), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+
+#include "engine/core/engine.h"
 #endif
 
 namespace engine {
@@ -53,5 +55,12 @@ void Profiler::Reset() {
   injectedAllocated.store(-1, std::memory_order_relaxed);
   injectedReserved.store(-1, std::memory_order_relaxed);
 }
+
+namespace {
+
+// Injected figures go with the run that injected them.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&Profiler::Reset), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/device.h"
@@ -149,5 +150,12 @@ void MemorySecretStore::Set(std::string_view key, std::string_view secret) {
 void MemorySecretStore::Remove(std::string_view key) {
   if (auto it = secrets_.find(key); it != secrets_.end()) secrets_.erase(it);
 }
+
+namespace {
+
+// A store a run installed goes with the run; the next one opens the device's own.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&SecretStore::Reset), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/routine/routine.h"
 
@@ -281,5 +282,12 @@ std::vector<std::string> SpawnPools::Names() {
   }
   return names;
 }
+
+namespace {
+
+// Every pool is gone with the objects; their names are free again.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Registry().clear(); }), true);
+
+}  // namespace
 
 }  // namespace engine

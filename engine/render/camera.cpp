@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
@@ -182,5 +183,12 @@ void Camera::OnEnable() {
 void Camera::OnDisable() {
   std::erase_if(Enabled(), [this](const Handle<Camera>& h) { return !h || h.Get() == this; });
 }
+
+namespace {
+
+// Every camera is gone with the objects.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Enabled().clear(); }), true);
+
+}  // namespace
 
 }  // namespace engine

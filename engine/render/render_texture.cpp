@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 
 namespace engine {
@@ -29,5 +30,12 @@ RenderTexture* RenderTexture::GetActive() {
 void RenderTexture::SetActive(RenderTexture* texture) {
   Active() = texture;
 }
+
+namespace {
+
+// No texture is active in a new run.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Active() = nullptr; }), true);
+
+}  // namespace
 
 }  // namespace engine

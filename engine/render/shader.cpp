@@ -1,4 +1,5 @@
 #include "engine/render/shader.h"
+#include "engine/core/engine.h"
 
 #include <algorithm>
 #include <map>
@@ -8,6 +9,16 @@ namespace {
 
 std::map<std::string, std::unique_ptr<Shader>, std::less<>>& Registry() {
   static std::map<std::string, std::unique_ptr<Shader>, std::less<>> registry;
+  // An engine reset starts a run in which nothing is registered. The shaders of the run that ended stay
+  // at their addresses, for materials that still point at them.
+  static std::vector<std::unique_ptr<Shader>> retired;
+  static const bool resetRegistered = (Engine::AddResetListener([] {
+                                         for (auto& [name, shader] : registry)
+                                           retired.push_back(std::move(shader));
+                                         registry.clear();
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return registry;
 }
 

@@ -21,7 +21,8 @@ class Shader : public Object {
 
   // The registered shader of that name, or none. Main thread only.
   static Shader* Find(std::string_view name);
-  // Registers a shader and returns it; it stays registered, at the same address, for the whole run.
+  // Registers a shader and returns it; it stays registered for the whole run (until an engine reset), and
+  // at the same address for the whole process.
   // Registering a name again returns the shader already there with the new property names added to its
   // own (so every user can register the names it needs); its render queue stays the first one given.
   static Shader* Register(std::string name, std::vector<std::string> propertyNames = {},

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 
@@ -81,5 +82,12 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
   hit = *nearest;
   return true;
 }
+
+namespace {
+
+// Every collider is gone with the objects.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Enabled().clear(); }), true);
+
+}  // namespace
 
 }  // namespace engine

@@ -18,6 +18,15 @@ struct SceneState {
 
 SceneState& S() {
   static SceneState s;
+  // Builders, queued loads and listeners belong to the run that made them (a bundled scene's builder holds
+  // its bundle's roots).
+  static const bool resetRegistered = (Engine::AddResetListener([] {
+                                         s.builders.clear();
+                                         s.queue.clear();
+                                         s.listeners.clear();
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return s;
 }
 
@@ -140,9 +149,13 @@ void Scenes::Register(std::string name, Builder builder) {
   S().builders[std::move(name)] = std::move(builder);
 }
 
-bool Scenes::IsRegistered(std::string_view name) { return S().builders.count(std::string(name)) > 0; }
+bool Scenes::IsRegistered(std::string_view name) {
+  return S().builders.count(std::string(name)) > 0;
+}
 
-bool Scenes::Load(std::string_view name, LoadSceneMode mode) { return SceneLoader::Queue(name, mode) != nullptr; }
+bool Scenes::Load(std::string_view name, LoadSceneMode mode) {
+  return SceneLoader::Queue(name, mode) != nullptr;
+}
 
 std::shared_ptr<SceneOperation> Scenes::LoadAsync(std::string_view name, LoadSceneMode mode) {
   return SceneLoader::Queue(name, mode);
@@ -174,7 +187,9 @@ bool Scenes::SetActive(std::string_view name) {
   return true;
 }
 
-bool Scenes::IsLoaded(std::string_view name) { return FindByName(name) != nullptr; }
+bool Scenes::IsLoaded(std::string_view name) {
+  return FindByName(name) != nullptr;
+}
 
 int Scenes::LoadedCount() {
   Engine& e = Engine::Get();

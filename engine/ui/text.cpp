@@ -1,6 +1,7 @@
 #include "engine/ui/text.h"
 
 #include "engine/ui/rect_transform.h"
+#include "engine/core/engine.h"
 
 namespace engine {
 namespace {
@@ -37,5 +38,11 @@ float Text::preferredWidth() const {
 float Text::preferredHeight() const {
   return TextGenerator::PreferredHeight(text, GenerationSettings());
 }
+namespace {
+
+// The shared font is set anew by the run that needs it.
+[[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] { Slot() = nullptr; }), true);
+
+}  // namespace
 
 }  // namespace engine

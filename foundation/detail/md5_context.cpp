@@ -1,7 +1,15 @@
 #include "foundation/detail/md5_context.h"
 
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 #include "engine/log/error.h"
-#include "foundation/detail/files.h"
 
 namespace foundation::detail {
 namespace {
@@ -46,8 +54,35 @@ Md5Digest Md5Context::Digest(std::span<const std::uint8_t> data) {
 }
 
 Md5Digest Md5Context::DigestFile(std::string_view path) {
+  const std::string p(path);
+  // One buffer per thread, small enough to stay in the processor's cache between a read and its digest:
+  // a fresh large buffer per file costs page faults and cache misses on every chunk.
+  constexpr std::size_t kChunk = 128 << 10;
+  alignas(64) thread_local std::uint8_t chunk[kChunk];
+  const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) throw engine::FileNotFoundError("Could not find file", p);
+    throw engine::IoError(fmt::format("Could not open file {}: {}", p, std::strerror(error)));
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode))
+    throw engine::IoError(fmt::format("Could not read file {}: it is a folder", p));
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   Begin();
-  ReadChunks(path, [this](std::span<const std::uint8_t> chunk) { Update(chunk); });
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, kChunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throw engine::IoError(fmt::format("Could not read file {}: {}", p, std::strerror(errno)));
+    }
+    if (n == 0) break;
+    Update({chunk, static_cast<std::size_t>(n)});
+  }
   return Finish();
 }
 

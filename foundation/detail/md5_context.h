@@ -25,7 +25,8 @@ class Md5Context {
 
   // Begin, Update, Finish.
   Md5Digest Digest(std::span<const std::uint8_t> data);
-  // The digest of a file, read in chunks; errors as detail::ReadChunks.
+  // The digest of a file, read in chunks into one buffer of the calling thread: engine::FileNotFoundError
+  // for a missing file, engine::IoError for a folder or a read failure.
   Md5Digest DigestFile(std::string_view path);
 
  private:

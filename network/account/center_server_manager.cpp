@@ -31,6 +31,15 @@
 
 std::string CenterServerManager::AccountSignKey = ZR5_ACCOUNT_SIGN_KEY;
 
+namespace {
+
+// Settings a run replaced go with the run: an engine reset gives them their initial values.
+[[maybe_unused]] const bool kSettingsRestoredAtReset =
+    engine::RestoreAtReset(CenterServerManager::AccountSignKey, CenterServerManager::DefaultAccountUrl,
+                           CenterServerManager::DefaultCdnUrl);
+
+}  // namespace
+
 namespace network_detail {
 
 // One sending of an account request: a GET on a thread of its own, polled by the main thread, which also
@@ -287,7 +296,11 @@ void CenterServerManager::GetCdnData(std::string_view curVersion,
   DebugLog(fmt::format("获取cdn数据: {}, 请求cdnUrl: {}", query.Text(), cdnUrl));
   HttpRequest(
       cdnUrl, query.Text(),
-      [this, callback = std::move(callback)](const std::string& result) { OnCdnReply(result, callback); }, 0);
+      [self = engine::Handle<CenterServerManager>(this),
+       callback = std::move(callback)](const std::string& result) {
+        if (CenterServerManager* manager = self.Get()) manager->OnCdnReply(result, callback);
+      },
+      0);
 }
 
 void CenterServerManager::OnCdnReply(

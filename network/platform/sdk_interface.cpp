@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "foundation/encoding.h"
 
@@ -9,6 +10,9 @@ namespace {
 
 std::unique_ptr<SDKInterface>& InstanceSlot() {
   static std::unique_ptr<SDKInterface> instance;
+  // The bridge, its handlers and the activity it took belong to the run that made it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { instance.reset(); }), true);
+  (void)resetRegistered;
   return instance;
 }
 

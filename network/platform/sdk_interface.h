@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/platform/android_bridge.h"
 #include "network/platform/sdk_records.h"
 
@@ -120,3 +121,8 @@ class SDKInterfaceAndroid : public SDKInterface {
 
   engine::AndroidObject jo;
 };
+
+// The SDK's state and the deployment setting a run changed go with the run: an engine reset gives them
+// their initial values.
+inline const bool kSdkInterfaceRestoredAtReset =
+    engine::RestoreAtReset(SDKInterface::sdkInit, SDKInterface::status, SDKInterfaceAndroid::activityClass);

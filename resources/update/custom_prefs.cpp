@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
@@ -25,6 +26,9 @@ std::string AsText(const nlohmann::json& value) {
 
 std::map<std::string, nlohmann::json, std::less<>>& CustomPrefs::Values() {
   static std::map<std::string, nlohmann::json, std::less<>> values;
+  // The table belongs to the run that loaded it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener(&CustomPrefs::Unload), true);
+  (void)resetRegistered;
   return values;
 }
 

@@ -19,17 +19,22 @@ class LocalExtractExecutor : public Brimwick::IThreadWorkObject {
   std::vector<std::uint8_t> FileBytes;
   // Receives the failure notice; may run on the worker.
   Brimwick::NotiHandler OnComplete;
-  // MD5 of the archive bytes.
+  // MD5 of the archive bytes: left empty, since nothing reads it and the extraction hashes each byte once
+  // (the records' bytes, as they are written).
   std::string FileMD5;
   // Each extracted relative name and the MD5 of its bytes.
   std::map<std::string, std::string> SubFileMD5Dic;
 
-  // Worker thread. Unwraps FileBytes as one zstd frame that states its size (at most 2,147,483,647 bytes)
-  // and writes every record to LocalPath + name, replacing a file there through "<path>.new", so a failed
-  // write never leaves a torn file. A record whose name would leave the data folder is refused (logged,
-  // nothing written) and the records after it still go on. A broken frame or record stops the archive
-  // there; the files written before stay, with their digests in SubFileMD5Dic. Any failure, a refused name
-  // included, raises one "UpdateExtractFailed" (FileName, the failure's message) through OnComplete.
+  // Worker thread. Unwraps FileBytes as one zstd frame that states its size (at most
+  // Brimwick::ZstdFrame::ContentLimit(), checked before any work) and streams every record, as the content
+  // unwraps, into "<LocalPath + name>.new" while digesting it: memory stays a few buffers whatever the
+  // archive's size. The files go in batches (engine::AtomicFileBatch: made durable together, then renamed
+  // over their targets), so a crash or a failed write never leaves a torn file, and a name is in
+  // SubFileMD5Dic only once its file is durable under that name. A record whose name would leave the data
+  // folder is refused (the first few logged by name, the rest as one count; nothing written) and the
+  // records after it still go on. A broken frame or record (an empty name included) stops the archive
+  // there; the files before it stay, with their digests. Any failure, refused names included, raises one
+  // "UpdateExtractFailed" (FileName, the failure's message, bounded in length) through OnComplete.
   // FileBytes is dropped in every case.
   void ExecuteThreadedWork() override;
   // Does nothing: an archive job runs to its end.

@@ -24,6 +24,8 @@ struct NotiData {
   std::string evParam;
   std::string extParam;
   std::error_code cause;
+  // The digest of the unwrapped bytes, for a job that computed one ("DownloadExtract").
+  std::string md5;
 };
 
 // Receives a notice; may run on a worker thread.

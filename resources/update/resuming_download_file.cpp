@@ -12,9 +12,15 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/net/http.h"
 #include "engine/thread/main_thread_queue.h"
+#include "engine/thread/work_item_pool.h"
+#include "foundation/detail/md5_context.h"
+#include "foundation/md5.h"
+#include "foundation/util.h"
 #include "resources/download/contract/events.h"
 #include "resources/download/download/resuming_download.h"
 #include "resources/download/download_builder/simple_download_builder.h"
@@ -37,6 +43,10 @@ std::mutex& SettingsMutex() {
 
 ResumingDownloadSettings& CurrentSettings() {
   static ResumingDownloadSettings settings;
+  // Settings a run changed go with the run.
+  static const bool resetRegistered =
+      (engine::Engine::AddResetListener(&ResumingDownloadSettings::Reset), true);
+  (void)resetRegistered;
   return settings;
 }
 
@@ -45,52 +55,45 @@ ResumingDownloadSettings& CurrentSettings() {
                         std::error_code(error, std::generic_category()));
 }
 
-// Opens the file for writing, creating it empty when missing, and gives its length.
-std::int64_t TouchLength(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) ThrowIo("open", path, errno);
+// The length of the file, 0 when there is none.
+std::int64_t LengthOf(const std::string& path) {
   struct stat info {};
-  const int result = ::fstat(fd, &info);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) ThrowIo("read the length of", path, error);
+  if (::stat(path.c_str(), &info) != 0) {
+    if (errno == ENOENT) return 0;
+    ThrowIo("read the length of", path, errno);
+  }
   return static_cast<std::int64_t>(info.st_size);
+}
+
+// Feeds the first `length` bytes of the file to `context`, in pieces.
+void HashPrefix(const std::string& path, std::int64_t length, foundation::detail::Md5Context& context) {
+  if (length <= 0) return;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) ThrowIo("open", path, errno);
+  constexpr std::size_t kPiece = 256 << 10;
+  auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kPiece);
+  std::int64_t left = length;
+  try {
+    while (left > 0) {
+      const ssize_t n =
+          ::read(fd, buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(left, kPiece)));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowIo("read", path, errno);
+      if (n == 0) throw engine::IoError(fmt::format("{} ended before its {} bytes", path, length));
+      context.Update({buffer.get(), static_cast<std::size_t>(n)});
+      left -= n;
+    }
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  ::close(fd);
 }
 
 void RemoveFile(const std::string& path) {
   std::error_code ec;
   std::filesystem::remove(path, ec);
   if (ec) engine::Log::Warning("Cannot delete {}: {}", path, ec.message());
-}
-
-// The whole file, which must not be longer than `limit` bytes.
-std::vector<std::uint8_t> ReadAll(const std::string& path, std::int64_t limit) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) ThrowIo("open", path, errno);
-  std::vector<std::uint8_t> bytes;
-  try {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) ThrowIo("read the length of", path, errno);
-    if (info.st_size > limit) {
-      throw engine::IoError(fmt::format("{} holds {} bytes, more than the {} expected", path,
-                                        static_cast<std::int64_t>(info.st_size), limit));
-    }
-    bytes.resize(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowIo("read", path, errno);
-      if (n == 0) break;
-      done += static_cast<std::size_t>(n);
-    }
-    bytes.resize(done);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  ::close(fd);
-  return bytes;
 }
 
 }  // namespace
@@ -124,6 +127,35 @@ bool ResumingDownloadFile::Claim() {
   return !claimed_.exchange(true);
 }
 
+// The MD5 of the temporary file as it grows: the bytes up to `hashed`, fed in order.
+struct ResumingDownloadFile::Digest {
+  foundation::detail::Md5Context context;
+  std::int64_t hashed = 0;
+  // False once a piece came out of order; the completion then hashes the file itself.
+  bool inOrder = true;
+
+  void Add(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    if (!inOrder) return;
+    if (offset != hashed) {
+      if (offset != 0) {
+        inOrder = false;
+        return;
+      }
+      // The server sent the file anew from its first byte: so is the file written.
+      context.Begin();
+      hashed = 0;
+    }
+    context.Update(bytes);
+    hashed += static_cast<std::int64_t>(bytes.size());
+  }
+  // The digest of the first `length` bytes, or empty when they did not all come in order.
+  std::string Finish(std::int64_t length) {
+    if (!inOrder || hashed != length) return {};
+    inOrder = false;  // finished once
+    return Quillmore::MD5::ToString(context.Finish());
+  }
+};
+
 void ResumingDownloadFile::StartDownload() {
   std::shared_ptr<ResumingDownloadFile> self = weak_from_this().lock();
   if (!self) throw std::logic_error("a ResumingDownloadFile must be owned by a std::shared_ptr");
@@ -134,12 +166,54 @@ void ResumingDownloadFile::StartDownload() {
   started_ = true;
   engine::Log::Info("start download: {0}", downloadUrl);
 
-  const std::int64_t limit = std::min(maxLength, MaxLength);
   std::int64_t length = 0;
   try {
-    std::filesystem::create_directories(std::filesystem::path(localPath).parent_path());
-    length = TouchLength(localPath);
-    totalLength = Business::Utils::SimpleWebRequestBuilder().GetFileLength(downloadUrl);
+    length = LengthOf(localPath);
+  } catch (...) {
+    std::exception_ptr error = std::current_exception();
+    Claim();
+    engine::MainThreadQueue::Enqueue([self, error] { self->Fail(error); });
+    return;
+  }
+  auto digest = std::make_shared<Digest>();
+  digest_ = digest;
+  auto query = Business::Utils::SimpleWebRequestBuilder().CreateRequest(downloadUrl, std::nullopt);
+  query->SetMethod("HEAD");
+  {
+    std::lock_guard lock(saverMutex_);
+    lengthQuery_ = query;
+  }
+  std::weak_ptr<ResumingDownloadFile> weak = self;
+  // The query and the prefix's digest run on the pool; their answer comes back to the main thread.
+  engine::WorkItemPool::QueueShared([weak, query, digest, path = localPath, length] {
+    std::int64_t total = -1;
+    std::exception_ptr error;
+    try {
+      total = query->GetResponse()->ContentLength();
+      digest->context.Begin();
+      if (length <= total || total < 0) {
+        HashPrefix(path, length, digest->context);
+        digest->hashed = length;
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    engine::MainThreadQueue::Enqueue([weak, length, total, error] {
+      if (auto file = weak.lock()) file->OnLength(length, total, error);
+    });
+  });
+}
+
+void ResumingDownloadFile::OnLength(std::int64_t length, std::int64_t total, std::exception_ptr error) {
+  {
+    std::lock_guard lock(saverMutex_);
+    lengthQuery_.reset();
+  }
+  if (claimed_) return;  // disposed meanwhile
+  const std::int64_t limit = std::min(maxLength, MaxLength);
+  try {
+    if (error) std::rethrow_exception(error);
+    totalLength = total;
     if (totalLength > limit) {
       throw engine::IoError(
           fmt::format("{} has {} bytes, more than the {} allowed for it", downloadUrl, totalLength, limit));
@@ -153,15 +227,15 @@ void ResumingDownloadFile::StartDownload() {
     }
     if (length >= totalLength) {
       Claim();
-      Complete();
+      Complete(digest_->Finish(length));
       return;
     }
+    std::filesystem::create_directories(std::filesystem::path(localPath).parent_path());
     StartTransfer(length);
   } catch (...) {
-    std::exception_ptr error = std::current_exception();
     Claim();
     DisposeTransfer();
-    engine::MainThreadQueue::Enqueue([self, error] { self->Fail(error); });
+    Fail(std::current_exception());
   }
 }
 
@@ -175,10 +249,15 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
       settings.maxRetries, builder);
   std::weak_ptr<ResumingDownloadFile> weak = weak_from_this();
 
-  // Ahead of the file saver, so a block past the file's length is caught before it could be written.
+  // Ahead of the file saver, so a block past the file's length is caught before it could be written; the
+  // digest follows the bytes as they arrive.
   const std::int64_t bound = totalLength;
-  downloader->DataReceived().Subscribe([weak, bound](const Events::DownloadDataReceivedEventArgs& a) {
-    if (a.Offset + a.Count <= bound) return;
+  std::shared_ptr<Digest> digest = digest_;
+  downloader->DataReceived().Subscribe([weak, bound, digest](const Events::DownloadDataReceivedEventArgs& a) {
+    if (a.Offset + a.Count <= bound) {
+      digest->Add(a.Offset, a.Data.first(static_cast<std::size_t>(std::max(0, a.Count))));
+      return;
+    }
     if (auto self = weak.lock()) {
       self->Report(
           Outcome::TooLong,
@@ -201,10 +280,11 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
   saver->Attach(downloader);
   saver.reset();
 
-  downloader->DownloadCompleted().Subscribe([weak](const Events::DownloadEventArgs& a) {
+  // After the saver: it has written its last bytes and closed the file when this runs.
+  downloader->DownloadCompleted().Subscribe([weak, digest, bound](const Events::DownloadEventArgs& a) {
     if (auto self = weak.lock()) {
       if (a.Download) a.Download->DetachAllHandlers();
-      self->Report(Outcome::Completed, nullptr);
+      self->Report(Outcome::Completed, nullptr, digest->Finish(bound));
     }
   });
   downloader->DownloadCancelled().Subscribe([weak](const Events::DownloadCancelledEventArgs& a) {
@@ -213,14 +293,14 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
   downloader->Start();
 }
 
-void ResumingDownloadFile::Report(Outcome outcome, std::exception_ptr error) {
+void ResumingDownloadFile::Report(Outcome outcome, std::exception_ptr error, std::string md5) {
   if (!Claim()) return;
   if (outcome != Outcome::Completed) StopWriting();
   std::shared_ptr<ResumingDownloadFile> self = shared_from_this();
-  engine::MainThreadQueue::Run([self = std::move(self), outcome, error] {
+  engine::MainThreadQueue::Run([self = std::move(self), outcome, error, md5 = std::move(md5)]() mutable {
     switch (outcome) {
       case Outcome::Completed:
-        self->Complete();
+        self->Complete(std::move(md5));
         return;
       case Outcome::TooLong:
         RemoveFile(self->localPath);
@@ -244,19 +324,26 @@ void ResumingDownloadFile::Report(Outcome outcome, std::exception_ptr error) {
   });
 }
 
-void ResumingDownloadFile::Complete() {
+void ResumingDownloadFile::Complete(std::string md5) {
   try {
     engine::Log::Info("download success");
+    // The saver's last bytes are in the file before it is judged.
+    StopWriting();
+    CompletedFile file;
+    file.path = localPath;
+    file.length = LengthOf(localPath);
     const std::int64_t expected = totalLength >= 0 ? totalLength : std::min(maxLength, MaxLength);
-    std::vector<std::uint8_t> bytes;
-    try {
-      bytes = ReadAll(localPath, expected);
-    } catch (...) {
+    if (file.length > expected) {
       RemoveFile(localPath);
-      throw;
+      throw engine::IoError(
+          fmt::format("{} holds {} bytes, more than the {} expected", localPath, file.length, expected));
     }
-    RemoveFile(localPath);
-    if (onCompleted) onCompleted(std::span<const std::uint8_t>(bytes));
+    // Bytes that did not come in order (a server that started over from an odd byte) are hashed from the
+    // file, in pieces.
+    file.md5 = md5.empty() && file.length > 0 ? Brimwick::Util::md5file(localPath)
+               : md5.empty() ? Quillmore::MD5::ComputeHashString(std::span<const std::uint8_t>())
+                             : std::move(md5);
+    if (onCompleted) onCompleted(&file);
     DisposeTransfer();
   } catch (...) {
     Fail(std::current_exception());
@@ -267,7 +354,7 @@ void ResumingDownloadFile::Fail(std::exception_ptr error) {
   failure = error;
   engine::Log::Error("download failed {}: {}", downloadUrl, Events::ErrorMessage(error));
   try {
-    if (onCompleted) onCompleted(std::nullopt);
+    if (onCompleted) onCompleted(nullptr);
   } catch (const std::exception& e) {
     engine::Log::Exception("{}: receiver of the failed download: {}", downloadUrl, e.what());
   }
@@ -284,6 +371,12 @@ void ResumingDownloadFile::StopWriting() {
 }
 
 void ResumingDownloadFile::DisposeTransfer() {
+  std::shared_ptr<engine::HttpRequest> query;
+  {
+    std::lock_guard lock(saverMutex_);
+    query = std::move(lengthQuery_);
+  }
+  if (query) query->Abort();
   if (downloader) {
     downloader->DetachAllHandlers();
     downloader->Dispose();

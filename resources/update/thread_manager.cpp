@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 
 #include "core/constants.h"
 #include "engine/core/scene_object.h"
@@ -33,6 +35,48 @@ void Notify(const NotiHandler& func, NotiData notice) {
   }
 }
 
+// The replaced files that wait to be made durable, and the notices that wait for that.
+struct DurableGroup {
+  engine::AtomicFileBatch batch;
+  std::mutex mutex;
+  std::vector<std::pair<NotiHandler, NotiData>> notices;  // guarded by mutex
+  bool queued = false;                                    // guarded by mutex
+};
+
+DurableGroup& Group() {
+  static DurableGroup group;
+  return group;
+}
+
+// Low priority: it runs once no unwrap job waits, so one durable pass covers every file finished so far.
+void CommitGroup() {
+  DurableGroup& group = Group();
+  std::vector<std::pair<NotiHandler, NotiData>> notices;
+  {
+    std::lock_guard lock(group.mutex);
+    notices.swap(group.notices);
+    group.queued = false;
+  }
+  // A job adds its file before its notice, so every file of these notices is in this commit or an
+  // earlier one.
+  try {
+    group.batch.Commit();
+  } catch (const std::exception& e) {
+    for (auto& [func, notice] : notices)
+      notice = NotiData(NotiConst::DOWNLOAD_EXTRACT_FAILED, notice.evParam, e.what(), engine::ErrorCodeOf(e));
+  }
+  for (auto& [func, notice] : notices) Notify(func, std::move(notice));
+}
+
+void AfterDurable(const NotiHandler& func, NotiData notice) {
+  DurableGroup& group = Group();
+  std::lock_guard lock(group.mutex);
+  group.notices.emplace_back(func, std::move(notice));
+  if (group.queued) return;
+  group.queued = true;
+  engine::WorkItemPool::QueueShared(CommitGroup, engine::WorkItemPriority::Low);
+}
+
 }  // namespace
 
 std::mutex& ThreadManager::Lock() {
@@ -52,26 +96,33 @@ void ThreadManager::AddEvent(ThreadEvent ev) {
 void ThreadManager::OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func) {
   std::string name;
   std::string path;
+  UnwrappedFile unwrapped;
   try {
     const std::string& dataPath = Param<std::string>(evParams, 0, "data folder");
     name = Param<std::string>(evParams, 1, "file name");
     const std::vector<std::uint8_t>& bytes = Param<std::vector<std::uint8_t>>(evParams, 2, "bytes");
+    std::optional<std::string> listed;
+    if (evParams.size() > 3) listed = Param<std::string>(evParams, 3, "listed digest");
     std::optional<std::string> joined = SafeJoin(dataPath, name);
     if (!joined) {
       engine::Log::Error("Refused the listed name {}: it would leave the data folder", name);
       throw engine::ArgumentError(fmt::format("Refused file name: {}", name));
     }
     path = std::move(*joined);
-    std::vector<std::uint8_t> content = ZstdFrame::Decompress(bytes);
-    // The downloaded bytes are no longer needed; give their memory back before the write.
-    evParams.clear();
-    engine::WriteFileAtomically(
-        path, std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+    unwrapped = UnwrapToFile(bytes, path, listed, &Group().batch);
   } catch (const std::exception& e) {
     Notify(func, NotiData(NotiConst::DOWNLOAD_EXTRACT_FAILED, name, e.what(), engine::ErrorCodeOf(e)));
     return;
   }
-  Notify(func, NotiData(NotiConst::DOWNLOAD_EXTRACT, name, path));
+  // The downloaded bytes are no longer needed; give their memory back before the notice waits.
+  evParams.clear();
+  NotiData notice(NotiConst::DOWNLOAD_EXTRACT, name, path);
+  notice.md5 = unwrapped.md5;
+  if (unwrapped.replaced) {
+    AfterDurable(func, std::move(notice));
+  } else {
+    Notify(func, std::move(notice));
+  }
 }
 
 void ThreadManager::Dispose() {

@@ -23,13 +23,18 @@ class ThreadManager : public Manager {
   // a message. After Dispose the pool is made again, so a later request still ends with its notice.
   static void AddEvent(ThreadEvent ev);
 
-  // The unwrap job (worker thread). `evParams`: the data folder (text), the relative name (text) and the
-  // downloaded bytes. The name must pass the shared path check; the bytes must be one zstd frame that
-  // states its size (at most 2,147,483,647 bytes). The unwrapped bytes replace the file at data folder +
-  // name through "<path>.new", so a failure never leaves a torn file and keeps the previous one. Invokes
-  // `func` with "DownloadExtract" (name, written path), or on any failure with "DownloadExtractFailed"
-  // (name, the failure's message, its error code: std::errc::no_space_on_device for a full device). An
-  // exception of `func` is logged.
+  // The unwrap job (worker thread). `evParams`: the data folder (text), the relative name (text), the
+  // downloaded bytes and, optionally, the listed digest of the unwrapped file (text). The name must pass
+  // the shared path check; the bytes must be one zstd frame that states its size (at most
+  // ZstdFrame::ContentLimit(), refused before any work). The content streams into "<path>.new" while it is
+  // digested; it replaces the file at data folder + name only when its digest is the listed one (or none
+  // is listed), so a bad download, a crash or a failed write keeps the previous file byte-exact. Replaced
+  // files are made durable in groups: the jobs that finish while no group is being made durable form the
+  // next one, made durable once when the pool has no other job waiting, and each job's notice comes after
+  // its group. Invokes `func` with "DownloadExtract" (name, the path, and the content's digest in `md5`;
+  // a digest other than the listed one means the file was left as it was), or on any failure with
+  // "DownloadExtractFailed" (name, the failure's message, its error code: std::errc::no_space_on_device
+  // for a full device). An exception of `func` is logged.
   static void OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func);
 
   // Ends the shared work-item pool: queued jobs still run, then its workers end.

@@ -42,6 +42,9 @@ using Quillmore::MessageBox::DialogResult;
 constexpr float kFileListTimeout = 15.0f;
 // Archive jobs in flight at most: the pool has two workers.
 constexpr std::size_t kMaxArchiveJobs = 2;
+// Loose files of the extraction made durable together at most, by count and bytes.
+constexpr std::size_t kLooseBatchFiles = 256;
+constexpr std::uint64_t kLooseBatchBytes = std::uint64_t{32} << 20;
 
 std::string Tip(std::string_view key) {
   return Notices::Tip(key);
@@ -90,23 +93,44 @@ float Fraction(std::int64_t done, std::int64_t total, bool finished = false) {
 
 UpdateAssetsOnlineCtrl& UpdateAssetsOnlineCtrl::Instance() {
   static UpdateAssetsOnlineCtrl instance;
+  // First use in this run (the process's, or since an engine reset) shows the run's bar.
+  if (!instance.barShown_) {
+    instance.barShown_ = true;
+    // The percentage part hides only on iOS SDK builds, which this platform never is.
+    const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
+    instance.bar = Notices::ShowProgressBar(false, proshow);
+  }
   return instance;
 }
 
 UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
-  // The percentage part hides only on iOS SDK builds, which this platform never is.
-  const bool proshow = !(Brimwick::Util::isIOS() && Config::User_Config::internal_sdk == 1);
-  bar = Notices::ShowProgressBar(false, proshow);
-  // An engine reset ends every routine and object a run relies on: the run ends with them.
+  // An engine reset ends every routine and object a run relies on: the run ends with them, and the next
+  // run starts as the first did. The controller itself lives as long as the process.
   engine::Engine::AddResetListener([this] {
     ++updateRun_;
     resumingUpdates.clear();
     updateRunning_ = false;
     bar = nullptr;
+    barShown_ = false;
+    downloadFiles.clear();
+    extractFiles.clear();
+    downloadErrorFiles.clear();
+    extractLeftFiles.clear();
+    curSingleStreamingIndex = 0;
+    totalSingleStreamingCount = 0;
+    totalExtractCount = 0;
+    totalSize = 0;
+    downloadedSize = 0;
+    onExtractFinish.Clear();
+    onUpdateFinish.Clear();
+    filesText.clear();
   });
 }
 
 void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
+  // The host belongs to the run that set it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] { host_ = nullptr; }), true);
+  (void)resetRegistered;
   host_ = host;
 }
 
@@ -214,6 +238,15 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
     co_return;
   }
 
+  // A list without a single line lists nothing it could be compared with: it is no list at all (a server
+  // that answered with an empty body), and must never be stored over the good one.
+  if (foundation::detail::TrimWhite(request->Text()).empty()) {
+    engine::Log::Warning("The file list from {} is empty; the game starts with the local files", url);
+    updateRunning_ = false;
+    host->OnResourceInited();
+    co_return;
+  }
+
   std::error_code ec;
   std::filesystem::create_directories(Brimwick::Util::DataPath(), ec);
   filesText = request->Text();
@@ -256,10 +289,11 @@ void UpdateAssetsOnlineCtrl::startResumingUpdate(const std::vector<std::string>&
     const std::vector<std::string> fields = Split(line, '|');
     const std::string& name = fields[0];
     const std::optional<std::int64_t> size =
-        fields.size() >= 3 ? ParseDecimal<std::int64_t>(fields[2]) : std::nullopt;
+        fields.size() >= 3 ? UpdateFileFormats::ParseSize(fields[2]) : std::nullopt;
     if (!size) {
       // A line the list cannot describe is a file that cannot be updated.
-      engine::Log::Error("A files.txt line without a name, a digest and a size: {}", line);
+      engine::Log::Error("A files.txt line without a name, a digest and a size from 0 to {}: {}",
+                         UpdateFileFormats::MaxListedSize, line);
       RecordFailed(name);
       ShowBox(NoticeCode::UpdateFailed, Tip("UPDATE_FAILED") + name);
       continue;
@@ -268,7 +302,7 @@ void UpdateAssetsOnlineCtrl::startResumingUpdate(const std::vector<std::string>&
     const std::string localName = Trim(name);
     const std::optional<std::string> local = Brimwick::SafeDataPath(localName);
     if (local && CustomPrefs::GetString(CustomPrefs::Md5Key(name)) == md5 && FileManager::FileExist(*local)) {
-      downloadedSize += *size;
+      downloadedSize = UpdateFileFormats::AddSizes(downloadedSize, *size);
       continue;
     }
     // A refused name makes an executor too: it touches no file and fails as "UpdateFailed".
@@ -321,7 +355,7 @@ void UpdateAssetsOnlineCtrl::StartResumingDownload(ResumingUpdateExecutor& worke
 
 void UpdateAssetsOnlineCtrl::onResumingWorkerObjectDone(ResumingUpdateExecutor& finishedObject) {
   engine::Log::Info("Download file>>{}", finishedObject.DownloadUrl);
-  downloadedSize += finishedObject.FileSize;
+  downloadedSize = UpdateFileFormats::AddSizes(downloadedSize, finishedObject.FileSize);
   SetDownloadMessage(downloadedSize);
   downloadFiles.push_back(finishedObject.FileName);
   if (finishedObject.DownloadFileMD5 && *finishedObject.DownloadFileMD5 == finishedObject.SrcMD5) {
@@ -444,6 +478,22 @@ engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
 
 engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
   const std::string dataPath = Brimwick::Util::DataPath();
+  // Loose files wait as "<name>.new" and go to their places together; their records follow only once
+  // they are there and durable. Stopping the routine removes what still waits.
+  engine::AtomicFileBatch looseFiles;
+  std::vector<std::pair<std::string, std::string>> looseRecords;
+  auto placeLooseFiles = [&] {
+    try {
+      looseFiles.Commit();
+      for (const auto& [key, md5] : looseRecords) CustomPrefs::SetString(key, md5);
+      if (!looseRecords.empty()) CustomPrefs::Save();
+    } catch (const std::exception& e) {
+      engine::Log::Exception("Cannot extract the packaged files: {}", e.what());
+      OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, "packlist.txt", e.what(),
+                                              engine::ErrorCodeOf(e)));
+    }
+    looseRecords.clear();
+  };
   while (!extractLeftFiles.empty()) {
     const std::string line = Trim(extractLeftFiles.front());
     ++curSingleStreamingIndex;
@@ -476,16 +526,20 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
             std::vector<std::uint8_t> bytes = request->TakeBytes();
             if (!archive) {
               try {
-                engine::WriteFileAtomically(
-                    *target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+                // A name listed twice: the first copy goes to its place before the second is written.
+                if (std::any_of(looseRecords.begin(), looseRecords.end(),
+                                [&](const auto& r) { return r.first == key; }))
+                  placeLooseFiles();
+                looseFiles.Add(*target, bytes);
                 // The record says what was written: a packaged file that differs from its list is found
                 // different by the next update instead of passing for verified.
                 const std::string written = Quillmore::MD5::ComputeHashString(bytes);
                 if (written != md5)
                   engine::Log::Warning("The packaged {} has the digest {}, its list says {}", name, written,
                                        md5);
-                CustomPrefs::SetString(key, written);
-                if (curSingleStreamingIndex % 3 == 0) CustomPrefs::Save();
+                looseRecords.emplace_back(key, written);
+                if (looseFiles.Pending() >= kLooseBatchFiles || looseFiles.PendingBytes() >= kLooseBatchBytes)
+                  placeLooseFiles();
               } catch (const std::exception& e) {
                 engine::Log::Exception("Cannot extract {}: {}", name, e.what());
                 OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, e.what(),
@@ -502,10 +556,15 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
               job->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
               ++totalExtractCount;
               extractFiles.push_back(name);
+              // The controller lives as long as the process; the run number is the owner's token, so a
+              // job that finishes after an engine reset leaves the next run's lists alone.
+              const std::uint64_t run = updateRun_;
               engine::WorkItemPool::QueueShared(
-                  [this, job] {
+                  [this, run, job] {
                     job->ExecuteThreadedWork();
-                    engine::MainThreadQueue::Enqueue([this, job] { onExtractDone(*job); });
+                    engine::MainThreadQueue::Enqueue([this, run, job] {
+                      if (updateRun_ == run) onExtractDone(*job);
+                    });
                   },
                   engine::WorkItemPriority::Normal);
             }
@@ -515,6 +574,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
     }
     extractLeftFiles.erase(extractLeftFiles.begin());
   }
+  placeLooseFiles();
   co_await WaitForThreadExtractDone();
 }
 

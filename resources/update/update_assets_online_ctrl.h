@@ -40,7 +40,8 @@ class UpdateAssetsOnlineCtrl {
   using UpdateFinish = engine::Event<>;
 
   // The controller, made on first use: the lists start empty and the current loading bar is shown anew
-  // (with its percentage part) and kept as `bar`.
+  // (with its percentage part) and kept as `bar`. After an engine reset the lists are empty and the next
+  // call shows the bar anew.
   static UpdateAssetsOnlineCtrl& Instance();
   // The start-up driver the controller reports to; none until one installs itself. Setting it does not
   // make the instance.
@@ -63,7 +64,7 @@ class UpdateAssetsOnlineCtrl {
   // finished download).
   std::int64_t totalSize = 0;
   std::int64_t downloadedSize = 0;
-  // The loading bar shown at creation; used only while it is still the current bar.
+  // The loading bar shown at the run's first Instance(); used only while it is still the current bar.
   Quillmore::IProgressBar* bar = nullptr;
   UpdateFinish onExtractFinish;
   UpdateFinish onUpdateFinish;
@@ -127,6 +128,8 @@ class UpdateAssetsOnlineCtrl {
   void RecordFailed(const std::string& name);
 
   static inline Brimwick::IUpdateHost* host_ = nullptr;
+  // Whether this run has shown its bar.
+  bool barShown_ = false;
   // The run an update routine owns; a stopped routine ends only its own run.
   std::uint64_t updateRun_ = 0;
   bool updateRunning_ = false;

@@ -51,16 +51,11 @@ void UpdateExecutorBase::Raise(std::string_view evName, std::string extParam, st
 void UpdateExecutorBase::BeginDecompressExtract(const std::string& localFilePath,
                                                 std::span<const std::uint8_t> buffer) {
   try {
-    std::vector<std::uint8_t> content = Brimwick::ZstdFrame::Decompress(buffer);
-    std::string digest = Quillmore::MD5::ComputeHashString(content);
-    if (digest != SrcMD5) {
+    Brimwick::UnwrappedFile unwrapped = Brimwick::UnwrapToFile(buffer, localFilePath, SrcMD5);
+    if (!unwrapped.replaced)
       engine::Log::Warning("{} unwraps to the digest {} instead of {}; the stored file stays", FileName,
-                           digest, SrcMD5);
-      DownloadFileMD5 = std::move(digest);
-      return;
-    }
-    Store(localFilePath, content);
-    DownloadFileMD5 = std::move(digest);
+                           unwrapped.md5, SrcMD5);
+    DownloadFileMD5 = std::move(unwrapped.md5);
   } catch (const std::exception& e) {
     DownloadFileMD5.reset();
     Raise(Brimwick::NotiConst::DOWNLOAD_EXTRACT_FAILED, e.what(), engine::ErrorCodeOf(e));
@@ -71,4 +66,15 @@ void UpdateExecutorBase::StorePlainFile(std::span<const std::uint8_t> bytes) {
   DownloadFileMD5 = Quillmore::MD5::ComputeHashString(bytes);
   if (*DownloadFileMD5 != SrcMD5) throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
   Store(LocalPath, bytes);
+}
+
+void UpdateExecutorBase::StorePlainFile(const std::string& path, const std::string& md5) {
+  DownloadFileMD5 = md5;
+  if (md5 != SrcMD5) {
+    // Its bytes are not the file's: the next run starts it afresh.
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+    throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
+  }
+  engine::ReplaceFileAtomically(path, LocalPath);
 }

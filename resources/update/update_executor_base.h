@@ -1,10 +1,10 @@
 #pragma once
-// What the update executors share: the listed file they stand for, the notice target, and the two ways a
+// What the update executors share: the listed file they stand for, the notice target, and the ways a
 // downloaded file is stored (unwrapped and digested for ".ab", digested and written for the rest).
 //
-// A stored file always replaces its target through "<target>.new" renamed over it, and only once its
-// digest matches the list, so neither a crash nor a full disk nor a wrong file ever takes the place of a
-// good one.
+// A stored file always replaces its target whole by a rename ("<target>.new", or the complete temporary
+// download itself), and only once its digest matches the list, so neither a crash nor a full disk nor a
+// wrong file ever takes the place of a good one.
 
 #include <cstdint>
 #include <exception>
@@ -39,15 +39,18 @@ class UpdateExecutorBase : public Brimwick::IThreadWorkObject {
  protected:
   // Whether FileName passes the shared path check; a refused name is logged.
   bool HasSafeName() const;
-  // Unwraps `buffer` as one zstd frame and sets DownloadFileMD5 to the digest of the unwrapped bytes;
-  // they replace the file at `localFilePath` only when that digest is SrcMD5, otherwise the file there
-  // stays as it was (the caller sees the differing digest). A failure raises "DownloadExtractFailed"
-  // (FileName, the failure's message and code) and leaves DownloadFileMD5 unset.
+  // Unwraps `buffer` as one zstd frame, streaming, and sets DownloadFileMD5 to the digest of the unwrapped
+  // bytes; they replace the file at `localFilePath` only when that digest is SrcMD5, otherwise the file
+  // there stays as it was (the caller sees the differing digest). A failure raises
+  // "DownloadExtractFailed" (FileName, the failure's message and code) and leaves DownloadFileMD5 unset.
   void BeginDecompressExtract(const std::string& localFilePath, std::span<const std::uint8_t> buffer);
   // Sets DownloadFileMD5 to the digest of `bytes`; a digest other than SrcMD5 throws engine::Error with the
   // tip text "UPDATE_MD5_ERROR" (Brimwick::Notices::Tip) and writes nothing, a matching one replaces the file
   // at LocalPath. Write failures throw.
   void StorePlainFile(std::span<const std::uint8_t> bytes);
+  // The same for a complete downloaded file `path` whose digest is `md5`: a match puts the file itself in
+  // the place of LocalPath (engine::ReplaceFileAtomically), a mismatch removes it and throws.
+  void StorePlainFile(const std::string& path, const std::string& md5);
   // Passes a notice to OnComplete; an exception of the receiver is logged.
   void Raise(std::string_view evName, std::string extParam, std::error_code cause = {}) const;
   // `text`, followed by "：" and the tip text "DISK_FULL" when `error` tells of a full device.

@@ -1,5 +1,7 @@
 #include "resources/update/update_file_formats.h"
 
+#include <limits>
+
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -27,6 +29,19 @@ int TypeOfFields(const std::vector<std::string>& fields, std::string_view line) 
 }
 
 }  // namespace
+
+std::optional<std::int64_t> UpdateFileFormats::ParseSize(std::string_view field) {
+  const std::optional<std::int64_t> size = ParseDecimal<std::int64_t>(field);
+  if (!size || *size < 0 || *size > MaxListedSize) return std::nullopt;
+  return size;
+}
+
+std::int64_t UpdateFileFormats::AddSizes(std::int64_t total, std::int64_t size) {
+  if (size <= 0) return total;
+  if (total > std::numeric_limits<std::int64_t>::max() - size)
+    return std::numeric_limits<std::int64_t>::max();
+  return total + size;
+}
 
 std::optional<std::int64_t> UpdateFileFormats::ParseVersion(std::string_view text) {
   return ParseDecimal<std::int64_t>(foundation::detail::TrimWhite(text));
@@ -57,16 +72,16 @@ FileListLine UpdateFileFormats::ParseFileListLine(std::string_view line) {
   parsed.fieldCount = fields.size();
   parsed.name = fields[0];
   parsed.md5 = std::string(foundation::detail::TrimWhite(fields[1]));
-  std::optional<std::int64_t> size = ParseDecimal<std::int64_t>(fields[2]);
+  std::optional<std::int64_t> size = ParseSize(fields[2]);
   if (!size)
-    throw engine::FormatError(fmt::format("files.txt line with a size that is not a number: {}", line));
+    throw engine::FormatError(
+        fmt::format("files.txt line with a size that is no number from 0 to {}: {}", MaxListedSize, line));
   parsed.size = *size;
   parsed.assetType = TypeOfFields(fields, line);
   if (fields.size() == 5) {
     std::size_t colon = fields[4].find(':');
     if (colon != std::string::npos) {
-      parsed.downloadOrder =
-          ParseDecimal<std::int64_t>(std::string_view(fields[4]).substr(colon + 1));
+      parsed.downloadOrder = ParseDecimal<std::int64_t>(std::string_view(fields[4]).substr(colon + 1));
     }
   }
   return parsed;

@@ -36,6 +36,15 @@ class UpdateFileFormats {
   static constexpr int AssetTypePack = 1;
   static constexpr int AssetTypeNever = 3;
 
+  // The largest size a list states for one file, in bytes.
+  static constexpr std::int64_t MaxListedSize = 2147483647;
+  // A size field of files.txt or packlist.txt: a decimal number from 0 to MaxListedSize (blanks around
+  // and one "+" allowed); none for anything else, a negative size included.
+  static std::optional<std::int64_t> ParseSize(std::string_view field);
+  // The sum of two byte counts, held at the largest 64-bit value instead of overflowing; a negative
+  // count adds nothing.
+  static std::int64_t AddSizes(std::int64_t total, std::int64_t size);
+
   // The number of a version.txt text: one decimal 64-bit integer, white space around it allowed; none
   // for any other text. Callers count a missing or unreadable packaged copy as 0.
   static std::optional<std::int64_t> ParseVersion(std::string_view text);
@@ -51,8 +60,8 @@ class UpdateFileFormats {
   // field without a number there throws engine::FormatError.
   static int AssetType(std::string_view line);
 
-  // The fields of a files.txt line. Fewer than three fields, a size that is not a decimal number or a
-  // malformed type (see AssetType) throw engine::FormatError naming the line.
+  // The fields of a files.txt line. Fewer than three fields, a size refused by ParseSize or a malformed
+  // type (see AssetType) throw engine::FormatError naming the line.
   static FileListLine ParseFileListLine(std::string_view line);
 
   // The localization filter: keeps the order and drops the lines of other languages. With code =

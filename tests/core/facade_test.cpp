@@ -43,8 +43,8 @@ class FacadeTest : public ::testing::Test {
   void TearDown() override { engine::Engine::Reset(); }
 };
 
-// "StartUp" runs the command that the start-up composition supplies, once per process, whether the
-// command comes before the facade is made or after.
+// "StartUp" runs the command that the start-up composition supplies, once per run, whether the command
+// comes before the facade is made or after.
 TEST_F(FacadeTest, StartUpRunsTheSuppliedCommandOnce) {
   AppFacade& facade = AppFacade::Instance();
   facade.StartUp();  // nothing supplied yet: nothing runs
@@ -58,6 +58,32 @@ TEST_F(FacadeTest, StartUpRunsTheSuppliedCommandOnce) {
   AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
   facade.StartUp();
   EXPECT_EQ(executed, 1) << "a started facade does not start again";
+}
+
+// An engine reset starts a new run: the command, the managers and the notifications of the last one are
+// gone, and the facade starts up again with the command the new run supplies.
+TEST_F(FacadeTest, AfterAnEngineResetTheFacadeStartsUpAgainWithTheNewRunsCommandAndManagers) {
+  AppFacade& facade = AppFacade::Instance();
+  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  facade.RegisterCommand("Other", CommandType::Of<OtherCommand>("Other"));
+  TimerManager* timer = facade.AddManager<TimerManager>();
+  facade.StartUp();
+  ASSERT_EQ(executed, 1);
+
+  engine::Engine::Reset();
+  EXPECT_EQ(&AppFacade::Instance(), &facade) << "the facade stays, for whoever holds it";
+  EXPECT_FALSE(facade.HasCommand("Other"));
+  EXPECT_EQ(facade.GetManager<TimerManager>(), nullptr);
+  facade.StartUp();  // the new run has supplied nothing yet
+  EXPECT_EQ(executed, 1);
+  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  facade.StartUp();
+  EXPECT_EQ(executed, 2);
+  TimerManager* again = facade.AddManager<TimerManager>();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(facade.GetManager<TimerManager>(), again);
+  EXPECT_NE(again->GetSceneObject(), nullptr);
+  (void)timer;
 }
 
 TEST_F(FacadeTest, ManagersAreKeyedByClassName) {

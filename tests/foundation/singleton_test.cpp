@@ -88,6 +88,28 @@ TEST_F(SingletonTest, DestroyedTypeIsNeverCreatedAgain) {
   EXPECT_EQ(Other::Instance(), other);
 }
 
+// The run ends with an engine reset: the next one has its own instances, destroyed types included.
+TEST_F(SingletonTest, AnEngineResetStartsANewRunOfInstances) {
+  TimeKeeper::Instance();
+  TimeKeeper::DestroySelf();
+  engine::Engine::Get().Step(0.02f);
+  ASSERT_EQ(TimeKeeper::Instance(), nullptr);
+  Plain* plain = Plain::Instance();
+  plain->value = 7;
+
+  engine::Engine::Reset();
+  engine::LogCapture log;
+  TimeKeeper* fresh = TimeKeeper::Instance();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_EQ(fresh->inits, 1);
+  EXPECT_EQ(engine::SceneObject::Find("(singleton) Quillmore.TimeKeeper"), fresh->GetSceneObject());
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Warning, "already destroyed"));
+  Plain* next = Plain::Instance();
+  EXPECT_NE(next, plain);
+  EXPECT_EQ(next->value, 0);
+  EXPECT_EQ(plain->value, 7);  // the last run's object stays usable by whoever holds it
+}
+
 TEST_F(SingletonTest, HandPlacedComponentIsNotTheInstanceButItsDestructionEndsTheType) {
   engine::SceneObject* placed = engine::SceneObject::Create("placed");
   Other* byHand = placed->AddComponent<Other>();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <nlohmann/json.hpp>
 
 #include <cerrno>
 #include <filesystem>
@@ -469,6 +470,36 @@ TEST_F(UserConfigTest, OnlyTheFirstTextMakesTheModel) {
   EXPECT_EQ(User_Config::localization, "Third");
   User_Config::Save();
   EXPECT_EQ(ReadFile(ConfigPath()), "[appsetting]\nlocalization=Third\n");
+}
+
+// A configuration lasts one run: after an engine reset the fields are as at start and the next text makes
+// the model.
+TEST_F(UserConfigTest, AnEngineResetForgetsTheModelAndGivesTheFieldsTheirInitialValues) {
+  StartWith(Fixture("full_config.txt"));
+  User_Config::SetServerList(nlohmann::json::parse(R"([{"sid": 3}])"));
+  User_Config::curUid = "u1001";
+  ASSERT_EQ(User_Config::GetInt("count"), 42);
+
+  engine::Engine::Reset();
+  EXPECT_EQ(User_Config::update, 1);
+  EXPECT_EQ(User_Config::localization, "");
+  EXPECT_EQ(User_Config::appId, 0);
+  EXPECT_EQ(User_Config::user_account, "");
+  EXPECT_EQ(User_Config::user_password, "");
+  EXPECT_EQ(User_Config::ip, std::nullopt);
+  EXPECT_EQ(User_Config::default_server, 0);
+  EXPECT_EQ(User_Config::fpsInterval, 10);
+  EXPECT_FLOAT_EQ(User_Config::MusicVolumn, 0.7f);
+  EXPECT_EQ(User_Config::curUid, "");
+  EXPECT_FALSE(User_Config::serverList.has_value());
+  LogCapture log;
+  User_Config::SetInt("u1001", "count", 1);  // no model: nothing is stored
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "no configuration is loaded"));
+  EXPECT_EQ(User_Config::GetInt("u1001", "count"), 0);
+
+  User_Config::LoadConfig("[appsetting]\nlocalization=Next\n");
+  EXPECT_EQ(User_Config::localization, "Next");
+  EXPECT_EQ(User_Config::channel, "Tavrin");
 }
 
 TEST_F(UserConfigTest, SaveWritesTheModelWholeToItsTarget) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/core/component.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
@@ -175,5 +176,9 @@ class MenuBox : public ModalBox {
  private:
   void CreateButton(const std::string& label, Action action);
 };
+
+// Settings a run changed go with the run: an engine reset gives them their initial values.
+inline const bool kMessageBoxRestoredAtReset = engine::RestoreAtReset(
+    MessageBox::PrefabResourceName, MessageBox::Localize, MessageBox::LocalizeTitleAndMessage);
 
 }  // namespace Quillmore::MessageBox

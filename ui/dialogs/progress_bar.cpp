@@ -139,6 +139,14 @@ void ProgressBar::Reset(float value) {
 
 ProgressBarManager& ProgressBarManager::Instance() {
   static ProgressBarManager instance;
+  // The bar belongs to the run that added it.
+  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
+                                         instance.bar_ = nullptr;
+                                         instance.barObject_ = nullptr;
+                                         instance.isObject_ = false;
+                                       }),
+                                       true);
+  (void)resetRegistered;
   return instance;
 }
 

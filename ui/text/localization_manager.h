@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/asset/data_asset.h"
+#include "engine/core/engine.h"
 #include "engine/core/value.h"
 
 // One row of the sheet.
@@ -114,3 +115,9 @@ class LocalizationManager {
   // The language of an exact name; none for any other text.
   static std::optional<LanguageType> Parse(std::string_view name);
 };
+
+// The table belongs to the run that built it: an engine reset gives the sheet, the table and the language
+// their initial values.
+inline const bool kLocalizationRestoredAtReset =
+    engine::RestoreAtReset(LocalizationManager::m_MultiLanguage, LocalizationManager::m_LanguageTextDic,
+                           LocalizationManager::curLanguage);

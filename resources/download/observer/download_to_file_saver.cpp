@@ -55,10 +55,23 @@ void DownloadToFileSaver::Dispose() {
   DetachAll();
 }
 
+void DownloadToFileSaver::Flush() {
+  std::lock_guard lock(monitor);
+  try {
+    WriteBuffer();
+  } catch (...) {
+    Fail(std::current_exception());
+  }
+}
+
 void DownloadToFileSaver::OpenFile(bool fresh) {
   std::lock_guard lock(monitor);
   if (fileStream >= 0) {
-    if (fresh && ::ftruncate(fileStream, 0) != 0) ThrowIo("truncate", file, errno);
+    if (fresh) {
+      // Bytes gathered before the download started over go first, then the file is cut.
+      WriteBuffer();
+      if (::ftruncate(fileStream, 0) != 0) ThrowIo("truncate", file, errno);
+    }
     return;
   }
   int flags = O_RDWR | O_CREAT | O_CLOEXEC | (fresh ? O_TRUNC : 0);
@@ -67,9 +80,44 @@ void DownloadToFileSaver::OpenFile(bool fresh) {
   fileStream = fd;
 }
 
+void DownloadToFileSaver::WriteAt(const std::uint8_t* data, std::size_t left, std::int64_t offset) {
+  off_t at = static_cast<off_t>(offset);
+  while (left > 0) {
+    ssize_t written = ::pwrite(fileStream, data, left, at);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowIo("write", file, errno);
+    }
+    data += written;
+    at += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+void DownloadToFileSaver::WriteBuffer() {
+  if (buffer_.empty()) return;
+  if (fileStream < 0) {
+    buffer_.clear();
+    return;
+  }
+  try {
+    WriteAt(buffer_.data(), buffer_.size(), bufferAt_);
+  } catch (...) {
+    buffer_.clear();
+    writeThrough_ = true;
+    throw;
+  }
+  buffer_.clear();
+}
+
 void DownloadToFileSaver::CloseFile() {
   std::lock_guard lock(monitor);
   if (fileStream < 0) return;
+  try {
+    WriteBuffer();
+  } catch (...) {
+    Fail(std::current_exception());
+  }
   ::close(fileStream);
   fileStream = -1;
 }
@@ -91,20 +139,22 @@ void DownloadToFileSaver::OnDataReceived(const Contract::Events::DownloadDataRec
   std::lock_guard lock(monitor);
   try {
     OpenFile(false);
-    const std::uint8_t* data = args.Data.data();
-    std::size_t left = static_cast<std::size_t>(std::max(0, args.Count));
-    if (left > args.Data.size()) throw engine::ArgumentError("Count is larger than the buffer");
-    off_t at = static_cast<off_t>(args.Offset);
-    while (left > 0) {
-      ssize_t written = ::pwrite(fileStream, data, left, at);
-      if (written < 0) {
-        if (errno == EINTR) continue;
-        ThrowIo("write", file, errno);
-      }
-      data += written;
-      at += written;
-      left -= static_cast<std::size_t>(written);
+    const std::size_t count = static_cast<std::size_t>(std::max(0, args.Count));
+    if (count > args.Data.size()) throw engine::ArgumentError("Count is larger than the buffer");
+    if (!buffer_.empty() && (args.Offset != bufferAt_ + static_cast<std::int64_t>(buffer_.size()) ||
+                             buffer_.size() + count > BufferSize)) {
+      WriteBuffer();
     }
+    if (writeThrough_ || count >= BufferSize) {
+      WriteAt(args.Data.data(), count, args.Offset);
+      writeThrough_ = false;
+      return;
+    }
+    if (buffer_.empty()) {
+      buffer_.reserve(BufferSize);
+      bufferAt_ = args.Offset;
+    }
+    buffer_.insert(buffer_.end(), args.Data.begin(), args.Data.begin() + static_cast<std::ptrdiff_t>(count));
   } catch (...) {
     Fail(std::current_exception());
   }

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -17,6 +19,7 @@
 #include "core/startup/start_up_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/net/http.h"
 #include "support/message_boxes.h"
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"
@@ -55,6 +58,27 @@ inline bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int fr
     if (done()) return true;
     engine::Engine::Get().Step(dt);
     std::this_thread::yield();
+  }
+  return done();
+}
+
+// Returns once the HTTP thread has run every task posted before the call: the local reads of simple web
+// requests (package and data files) among them, which it runs in the order posted.
+inline void SettleHttpThread() {
+  auto ran = std::make_shared<std::promise<void>>();
+  std::future<void> done = ran->get_future();
+  engine::Http::RunOnHttpThread([ran] { ran->set_value(); });
+  done.wait();
+}
+
+// StepUntil for start-up that reads package files through web requests while frames of `dt` scaled
+// seconds pass: before each frame the HTTP thread finishes the reads asked for so far, so a frame never
+// outruns them and the frames needed do not depend on how fast that thread is scheduled.
+inline bool StepSettledUntil(const std::function<bool()>& done, float dt, int frames = 2000) {
+  for (int i = 0; i < frames; ++i) {
+    if (done()) return true;
+    SettleHttpThread();
+    engine::Engine::Get().Step(dt);
   }
   return done();
 }

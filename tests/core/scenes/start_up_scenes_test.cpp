@@ -42,13 +42,14 @@ TEST_F(StartUpScenesTest, StartSceneLeadsToTheUpdateSceneAndItsController) {
   ASSERT_NE(engine::Camera::Main(), nullptr);
   ASSERT_NE(ScreenResolution::Instance(), nullptr);
 
-  ASSERT_TRUE(zr5::test::StepUntil([] { return StartUpController::Instance() != nullptr; }, 0.05f));
+  // The start scene reads the packaged files on the HTTP thread while its waits take scaled time.
+  ASSERT_TRUE(zr5::test::StepSettledUntil([] { return StartUpController::Instance() != nullptr; }, 0.05f));
   EXPECT_EQ(engine::Scenes::ActiveName(), "UpdateScene");
   UpdateScene* scene = UpdateScene::Instance();
   ASSERT_NE(scene, nullptr);
   EXPECT_TRUE(scene->camera);
   EXPECT_TRUE(scene->can);
-  ASSERT_TRUE(zr5::test::StepUntil([&] { return static_cast<bool>(scene->bgFarImg->texture); }));
+  ASSERT_TRUE(zr5::test::StepSettledUntil([&] { return static_cast<bool>(scene->bgFarImg->texture); }, 0.0f));
   EXPECT_NE(Quillmore::ProgressBar::barScript()->progressGo(), nullptr);
   EXPECT_NE(engine::SceneObject::Find("(sdk_callback)"), nullptr);
 

@@ -198,13 +198,17 @@ TEST_F(LuaHostTest, CloseThenInitStartGivesFreshGlobals) {
   EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "tostring(leftover)"), "nil");
 }
 
+// The game's scripts and the binding runtime's own come from the source folders beside each other.
 TEST_F(LuaHostTest, DevelopmentModeReadsSourceFoldersAndCompletesAtOnce) {
   AppConst::LuaBundleMode = false;
-  package.Folder().Write("package/Brimwick/Lua/Main.lua", "function Main() fromSource = true end");
+  package.Folder().Write("package/Brimwick/Lua/Main.lua",
+                         "function Main() fromSource = true helper = require('binding_helper') end");
+  package.Folder().Write("package/Binding/Lua/binding_helper.lua", "return { from = 'binding' }");
   bool completed = false;
   manager->InitStart([&] { completed = true; });
   EXPECT_TRUE(completed);
   EXPECT_TRUE(zr5::test::Eval<bool>(*manager->mainLua(), "fromSource"));
+  EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "helper.from"), "binding");
 }
 
 TEST_F(LuaHostTest, CallsWithoutStateOrFunctionDoNothing) {

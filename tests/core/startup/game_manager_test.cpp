@@ -190,7 +190,8 @@ TEST_F(GameManagerTest, ANewerDataFolderIsNotExtractedAndIsUpdated) {
   Package();
   Extracted("100");
   GameManager::localVersion = 120;
-  content.Put("/content/Android/files.txt", "");
+  // One line that is never downloaded: nothing to fetch.
+  content.Put("/content/Android/files.txt", "never.txt|" + std::string(32, 'a') + "|1|AssetType:3\n");
   Boot();
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
   EXPECT_EQ(package.DataText("local.txt"), "kept by the data folder");
@@ -218,6 +219,25 @@ TEST_F(GameManagerTest, WithTheUpdateSwitchOffNoFileListIsRequested) {
   EXPECT_EQ(Targets().size(), 1u);
   EXPECT_TRUE(Requested("/serverlist.json"));
   EXPECT_FALSE(Requested("/content/"));
+}
+
+// The script start leaves its progress report with the Lua manager, which outlives the game manager: a
+// later start of the Lua manager reports to nobody once the game manager is gone, and runs its scripts.
+TEST_F(GameManagerTest, TheLuaManagerStartsAgainAfterTheGameManagerThatStartedItIsGone) {
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  ASSERT_TRUE(lua->bundleProgress);
+  engine::Destroy(Game());
+  engine::Engine::Get().Step(0.0f);
+  ASSERT_EQ(Game(), nullptr);
+  ASSERT_EQ(lua->mainLua(), nullptr) << "the game manager's end closes the scripts";
+
+  bool started = false;
+  lua->InitStart([&] { started = true; });
+  ASSERT_TRUE(StepUntil([&] { return started; }));
+  EXPECT_EQ(Order(), "Main");
 }
 
 TEST_F(GameManagerTest, ASecondRestartDuringTheFirstsWaitsStartsOver) {
@@ -451,6 +471,43 @@ TEST_F(UpdateTest, AFileListThatDoesNotComeStartsTheGameWithTheLocalFiles) {
   Boot();
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
   EXPECT_FALSE(package.HasData("files.txt"));
+  EXPECT_TRUE(BoxTexts().empty());
+}
+
+// Sizes from the server are refused when negative or above the bound: such a line is a failed file, never
+// a negative or wrapped total on the bar, and the rest of the list is fetched.
+TEST_F(UpdateTest, ListedSizesThatAreNegativeOrHugeFailTheirLinesAndTheTotalStaysTrue) {
+  const std::string ok = Serve("ok.txt", "fine");
+  content.Put("/content/Android/neg.txt", "neg");
+  content.Put("/content/Android/huge.txt", "huge");
+  List({"neg.txt|" + Md5("neg") + "|-5", ok, "huge.txt|" + Md5("huge") + "|9223372036854775807"});
+  Boot();
+  // The run ends with the box of a failed update.
+  ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 3; }, 0.05f))
+      << ::testing::PrintToString(BoxTexts());
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  EXPECT_EQ(package.DataText("ok.txt"), "fine");
+  EXPECT_EQ(BoxTexts(),
+            (std::vector<std::string>{"tip: failed neg.txt", "tip: failed huge.txt", "tip: md5 error"}));
+  EXPECT_EQ(ctrl.downloadErrorFiles, (std::vector<std::string>{"neg.txt", "huge.txt"}));
+  EXPECT_EQ(ctrl.totalSize, 4);
+  EXPECT_GE(ctrl.downloadedSize, 0);
+  EXPECT_LE(ctrl.downloadedSize, ctrl.totalSize);
+  EXPECT_FALSE(Requested("/content/Android/neg.txt"));
+  EXPECT_FALSE(Requested("/content/Android/huge.txt"));
+  EXPECT_FALSE(package.HasData("neg.txt"));
+}
+
+// An empty list (a server that answered with no body, or only blank lines) is a list that did not come:
+// the game starts with the local files and the stored list stays as it was.
+TEST_F(UpdateTest, AnEmptyFileListIsAFailedFetchAndKeepsTheStoredList) {
+  package.PutData("files.txt", "kept.txt|" + Md5("kept") + "|4\n");
+  content.Put("/content/Android/files.txt", "\n \r\n\n");
+  engine::LogCapture log;
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("files.txt"), "kept.txt|" + Md5("kept") + "|4\n");
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "is empty"));
   EXPECT_TRUE(BoxTexts().empty());
 }
 

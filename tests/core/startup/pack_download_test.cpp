@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "engine/core/engine.h"
-#include "engine/log/error.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/device.h"
 #include "engine/thread/work_item_pool.h"
@@ -87,7 +87,24 @@ TEST(PackDataTest, ParsesTheFiveFieldsAndRefusesTheRest) {
   EXPECT_THROW(PackData::ParseData("a.ab|m|x|AssetType:1|o:1"), engine::FormatError);
   EXPECT_THROW(PackData::ParseData("a.ab|m|1|AssetType:1|o"), engine::FormatError);
   EXPECT_THROW(PackData::ParseData("../a.ab|m|1|AssetType:1|o:1"), engine::ArgumentError);
+  for (const char* size : {"-5", "2147483648", "9223372036854775807"}) {
+    EXPECT_THROW(PackData::ParseData(std::string("a.ab|m|") + size + "|AssetType:1|o:1"), engine::FormatError)
+        << size;
+  }
   EXPECT_EQ(BackgroundPackDownload::GetSizeString(1536), "1.50KB");
+}
+
+// Sizes the server lists are refused when negative or above the bound: they count nothing in the total
+// (the update fails those lines), a pack line with one stays out of the pack list, and the total of the
+// largest sizes allowed does not wrap.
+TEST_F(PackDownloadTest, RefusedSizesCountNothingAndTheTotalDoesNotWrap) {
+  std::vector<std::string> files = {"neg.txt|n|-5", "huge.txt|h|9223372036854775807", "over.txt|o|2147483648",
+                                    "neg.ab|p|-5|AssetType:1|o:1", "ok.txt|k|7"};
+  for (int i = 0; i < 3; ++i) files.push_back("big" + std::to_string(i) + ".txt|b|2147483647");
+  EXPECT_EQ(pack->GetTotalDownloadSize(files), 7 + 3 * std::int64_t{2147483647});
+  EXPECT_EQ(pack->needDownloadFiles.size(), files.size() - 1)
+      << "all but the pack line are fetched or failed";
+  EXPECT_FALSE(pack->needDownloadPackFiles.Contains("neg.ab"));
 }
 
 TEST_F(PackDownloadTest, ThePackagedListGivesTheTypeOneLinesInDownloadOrder) {
@@ -198,6 +215,28 @@ TEST_F(PackDownloadTest, AFileThatNeverVerifiesEndsAfterFourPassesWithTheErrorFl
   EXPECT_EQ(package.DataText("pack/good.txt"), "good");
   // Each failed check reported the progress anew from 0.
   EXPECT_EQ(std::count(progress.begin(), progress.end(), 0.0), 3);
+}
+
+// A compressed pack file that unwraps to other bytes than listed never takes the place of the bundle
+// there, which the bundle manager may have open: it stays byte-exact until the completion check.
+TEST_F(PackDownloadTest, ABadCompressedPackFileLeavesTheOldBundleByteExact) {
+  const std::string listed = zr5::test::Prose(4000);
+  package.PutData("pack/model.ab", "the old bundle");
+  Pack("pack/model.ab", zr5::test::ZstdCompress(zr5::test::Prose(4001)), listed, 0);
+  pack->StartPackPass();
+  bool alwaysOld = true;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        if (package.HasData("pack/model.ab"))
+          alwaysOld = alwaysOld && package.DataText("pack/model.ab") == "the old bundle";
+        return pack->totalExtractCount == 1 && pack->extractFiles.empty();
+      },
+      0.01f));
+  EXPECT_TRUE(alwaysOld);
+  EXPECT_EQ(package.DataText("pack/model.ab"), "the old bundle");
+  EXPECT_FALSE(package.HasData("pack/model.ab.new"));
+  EXPECT_NE(CustomPrefs::GetString("pack/model.ab_md5"), Md5(zr5::test::Prose(4001)));
+  EXPECT_TRUE(downloaded.empty());
 }
 
 // Only a full device is told to the player, by the error code the unwrap job reports.

@@ -8,6 +8,7 @@
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
 #include "core/startup/game_manager.h"
+#include "core/startup/lua_bindings.h"
 #include "core/startup/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
@@ -115,31 +116,36 @@ TEST_F(StartUpLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {
   EXPECT_EQ(Eval<int>(*lua, "1 + 1"), 2);
 }
 
-TEST_F(StartUpLuaTest, EveryLibraryIsBoundAndFrameworkClassesHaveTheirSimpleNames) {
-  const char* simple[][2] = {
-      {"Util", "Brimwick.Util"},
-      {"User_Config", "Config.User_Config"},
-      {"ResourceManager", "Quillmore.Resources.ResourceManager"},
-      {"ALoadOperation", "Quillmore.Resources.ALoadOperation"},
-      {"LoadDelayAsync", "Quillmore.Resources.LoadDelayAsync"},
-      {"LoadStageAsync", "Quillmore.Resources.LoadStageAsync"},
-      {"CachePoolAsync", "Quillmore.PoolCache.CachePoolAsync"},
-      {"CacheControl", "Quillmore.PoolCache.CacheControl"},
-      {"CacheManager", "Quillmore.PoolCache.CacheManager"},
-      {"MessageBox", "Quillmore.MessageBox.MessageBox"},
-      {"DialogResult", "Quillmore.MessageBox.DialogResult"},
-      {"MessageBoxButtons", "Quillmore.MessageBox.MessageBoxButtons"},
-      {"GameManager", "Brimwick.GameManager"},
-      {"NetworkManager", "Brimwick.NetworkManager"},
-  };
-  for (const auto& [name, path] : simple)
-    EXPECT_TRUE(Eval<bool>(
-        *lua, std::string("type(") + name + ") == 'table' and rawequal(" + name + ", " + path + ")"))
-        << name;
-  // Classes of every library reach the scripts from the host's state.
-  EXPECT_EQ(Eval<int>(*lua, "DialogResult.Close"), 7);
-  EXPECT_EQ(Eval<std::string>(*lua, "ServerInfo.New().serverName or 'unset'"), "unset");
-  EXPECT_TRUE(Eval<bool>(*lua, "ResourceManager.LoadBytesBundle('absent/file') == nil"));
+// Game scripts name the framework's classes by their simple names, from every library.
+TEST_F(StartUpLuaTest, ScriptsReachTheFrameworkClassesOfEveryLibraryByTheirSimpleNames) {
+  lua->DoString(R"(
+    ini = IniFile.New("[a]\nx=4\n", false)
+    ini:goTo("a")
+    Util.CallMethod("Game", "Ping", ini:GetValue_Int("x", 0), DialogResult.Close, AppConst.LuaBundleMode)
+    server = ServerInfo.New()
+    server.serverNo = 9
+    User_Config.SetLoginServerInfo(server)
+    missing = ResourceManager.LoadBytesBundle("absent/file")
+  )");
+  EXPECT_EQ(Eval<std::string>(*lua, "pinged[1] .. ' ' .. pinged[2] .. ' ' .. tostring(pinged[3])"),
+            "4 7 true");
+  EXPECT_TRUE(Eval<bool>(*lua, "missing == nil"));
+  // A simple name is the class itself, not a copy: what scripts change through it, the class has.
+  lua->DoString("GameManager.localVersion = 5");
+  EXPECT_EQ(GameManager::localVersion, 5);
+  EXPECT_TRUE(Eval<bool>(*lua, "rawequal(MessageBox, Quillmore.MessageBox.MessageBox)"));
+}
+
+// A simple name that a script or another class holds already is left alone; the class stays reachable
+// by its full name.
+TEST(StartUpLuaBindingsTest, ASimpleNameAlreadyHeldIsLeftAlone) {
+  engine::LuaState lua;
+  lua.DoString("Util = 'ours' MessageBox = { mine = true }");
+  BindAll(lua);
+  EXPECT_EQ(Eval<std::string>(lua, "Util"), "ours");
+  EXPECT_TRUE(Eval<bool>(lua, "MessageBox.mine"));
+  EXPECT_EQ(Eval<std::string>(lua, "type(Brimwick.Util)"), "table");
+  EXPECT_TRUE(Eval<bool>(lua, "rawequal(DialogResult, Quillmore.MessageBox.DialogResult)"));
 }
 
 }  // namespace

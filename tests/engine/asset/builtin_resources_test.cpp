@@ -105,21 +105,31 @@ TEST(BuiltinResourcesTest, MissingTemplatesAreNoneMalformedOnesAreLogged) {
   Engine::Reset();
 }
 
+// What the test's kind was asked for, and the one font it answers; both outlive the test, as the kind does.
+std::vector<std::string>& Asked() {
+  static std::vector<std::string> asked;
+  return asked;
+}
+Font* Face() {
+  static const auto face = std::make_shared<Font>("face");
+  return face.get();
+}
+Object* FindFace(std::string_view name) {
+  Asked().emplace_back(name);
+  return name == "face" ? Face() : nullptr;
+}
+
 TEST(BuiltinResourcesTest, RegisteredKindsComeAfterTextsAndBeforeTemplates) {
   TempPackage package;
   package.WriteResource("note.txt", "words");
   package.WriteResource("Box.json", R"({"name": "Box"})");
-  // Kinds stay registered for the run, so what the kind uses outlives the test.
-  static const auto face = std::make_shared<Font>("face");
-  static std::vector<std::string> asked;
-  asked.clear();
-  BuiltinResources::RegisterKind(Font::StaticType(), [](std::string_view name) -> Object* {
-    asked.emplace_back(name);
-    return name == "face" ? face.get() : nullptr;
-  });
+  // Kinds stay registered for the process, as the engine's do: the kind is registered once.
+  static const bool registered = (BuiltinResources::RegisterKind(Font::StaticType(), FindFace), true);
+  (void)registered;
+  Asked().clear();
 
-  EXPECT_EQ(BuiltinResources::Load("face", Font::StaticType()), face.get());
-  EXPECT_EQ(BuiltinResources::Load("face", Object::StaticType()), face.get());
+  EXPECT_EQ(BuiltinResources::Load("face", Font::StaticType()), Face());
+  EXPECT_EQ(BuiltinResources::Load("face", Object::StaticType()), Face());
   // A text is found first; a kind that answers none passes the name on to the templates.
   EXPECT_NE(dynamic_cast<TextAsset*>(BuiltinResources::Load("note", Object::StaticType())), nullptr);
   EXPECT_EQ(BuiltinResources::Load("note", Font::StaticType()), nullptr);
@@ -127,7 +137,7 @@ TEST(BuiltinResourcesTest, RegisteredKindsComeAfterTextsAndBeforeTemplates) {
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(box->Name(), "Box");
   // Only asked for what may be a font.
-  EXPECT_EQ(asked, (std::vector<std::string>{"face", "face", "note"}));
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"face", "face", "note"}));
   Engine::Reset();
 }
 

@@ -300,21 +300,25 @@ class Note : public Asset {
   std::shared_ptr<TextAsset> attachment;
 };
 
+std::shared_ptr<Asset> DecodeNote(const AssetSource& source) {
+  const std::string content(source.bytes.begin(), source.bytes.end());
+  if (content == "throw") throw FormatError("not a note");
+  if (content == "nothing") return nullptr;
+  auto note = std::make_shared<Note>();
+  note->words = content;
+  // Decoders may load the entries they refer to; an entry referring to itself is refused.
+  if (content.starts_with("see ")) note->attachment = source.bundle.LoadAsset<TextAsset>(content.substr(4));
+  if (content == "self") source.bundle.LoadAsset(source.entry.name);
+  return note;
+}
+
 TEST_F(BundleTest, RegisteredDecodersServeTheirTypes) {
-  // A kind of the program's own, beside the engine's.
-  const auto kNote = static_cast<AssetType>(900);
-  const auto kUnknown = static_cast<AssetType>(901);
-  AssetDecoders::Register(kNote, [](const AssetSource& source) -> std::shared_ptr<Asset> {
-    const std::string content(source.bytes.begin(), source.bytes.end());
-    if (content == "throw") throw FormatError("not a note");
-    if (content == "nothing") return nullptr;
-    auto note = std::make_shared<Note>();
-    note->words = content;
-    // Decoders may load the entries they refer to; an entry referring to itself is refused.
-    if (content.starts_with("see ")) note->attachment = source.bundle.LoadAsset<TextAsset>(content.substr(4));
-    if (content == "self") source.bundle.LoadAsset(source.entry.name);
-    return note;
-  });
+  // A kind of the program's own, beside the engine's (900 stays unknown for the decoders' own test).
+  // Decoders stay registered for the process, as the engine's do: this one is registered once.
+  const auto kNote = static_cast<AssetType>(950);
+  const auto kUnknown = static_cast<AssetType>(951);
+  static const bool registered = (AssetDecoders::Register(kNote, DecodeNote), true);
+  (void)registered;
   EXPECT_THROW(AssetDecoders::Register(kNote, [](const AssetSource&) { return nullptr; }), DuplicateKeyError);
   EXPECT_THROW(AssetDecoders::Register(AssetType::Text, [](const AssetSource&) { return nullptr; }),
                DuplicateKeyError);
@@ -344,7 +348,7 @@ TEST_F(BundleTest, RegisteredDecodersServeTheirTypes) {
   for (const Case& c : std::vector<Case>{{"n/bad.note", "asset \"n/bad.note\" cannot be decoded: not a note"},
                                          {"n/empty.note", "asset \"n/empty.note\" decoded to nothing"},
                                          {"n/self.note", "asset \"n/self.note\" refers to itself"},
-                                         {"odd.bin", "no decoder for asset type 901 of \"odd.bin\""}}) {
+                                         {"odd.bin", "no decoder for asset type 951 of \"odd.bin\""}}) {
     LogCapture log;
     std::shared_ptr<Asset> asset = bundle->LoadAsset(c.name);
     EXPECT_EQ(asset != nullptr, c.name == "n/self.note") << c.name;  // that one decodes without its reference

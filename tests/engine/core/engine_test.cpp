@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/time.h"
@@ -176,6 +178,82 @@ TEST_F(EngineTest, PauseAndQuitReachCreatedComponents) {
   Engine::Get().Quit();
   EXPECT_TRUE(Engine::Get().IsQuitting());
   EXPECT_EQ(Take(), (Hooks{"a.pause", "a.resume", "a.quit", "a.disable", "a.destroy"}));
+}
+
+// The reset listeners below are registered once per process, as a library's are, and outlive the test that
+// registered them: they note only into the journal of the test running now, none between tests.
+std::vector<std::string>* resetNotes = nullptr;
+
+void NoteReset(const char* what) {
+  if (resetNotes) resetNotes->push_back(what);
+}
+
+class ResetListenerTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    ++generation;
+  }
+  void TearDown() override {
+    resetNotes = nullptr;
+    ++generation;
+    EngineTest::TearDown();
+  }
+  // Tells this test's listeners from those an earlier test (or repetition) registered.
+  static inline int generation = 0;
+};
+
+void RegisterOrderedListeners() {
+  static const bool registered = (Engine::AddResetListener([] { NoteReset("reset.first"); }),
+                                  Engine::AddResetListener([] { NoteReset("reset.second"); }), true);
+  (void)registered;
+}
+
+TEST_F(ResetListenerTest, AResetRunsTheListenersOnceTheObjectsAreGoneLastRegisteredFirst) {
+  RegisterOrderedListeners();
+  SceneObject::Create("a")->AddComponent<Recorder>();
+  Take();
+  resetNotes = &journal;
+  Engine::Reset();
+  EXPECT_EQ(Take(), (Hooks{"a.disable", "a.destroy", "reset.second", "reset.first"}));
+  Engine::Reset();  // nothing to destroy: the listeners run all the same
+  EXPECT_EQ(Take(), (Hooks{"reset.second", "reset.first"}));
+}
+
+TEST_F(ResetListenerTest, AListenerRegisteredWhileTheListenersRunWaitsForTheNextReset) {
+  // State first used by a listener registers during the reset.
+  static std::function<void()> registerLate;
+  static const bool registered = (Engine::AddResetListener([] {
+                                    if (auto late = std::exchange(registerLate, nullptr)) late();
+                                  }),
+                                  true);
+  (void)registered;
+  static std::vector<std::string> late;
+  late.clear();
+  const int mine = generation;
+  registerLate = [mine] {
+    Engine::AddResetListener([mine] {
+      if (mine == generation) late.push_back("late");
+    });
+  };
+  Engine::Reset();
+  EXPECT_EQ(late, Hooks{});
+  Engine::Reset();
+  EXPECT_EQ(late, (Hooks{"late"}));
+}
+
+TEST_F(EngineTest, RestoreAtResetGivesTheVariablesTheValuesTheyHadWhenRegistered) {
+  static int retries = 3;
+  static std::string host = "initial";
+  static std::vector<int> ports{1, 2};
+  [[maybe_unused]] static const bool restored = RestoreAtReset(retries, host, ports);
+  retries = 9;
+  host = "changed";
+  ports.clear();
+  Engine::Reset();
+  EXPECT_EQ(retries, 3);
+  EXPECT_EQ(host, "initial");
+  EXPECT_EQ(ports, (std::vector<int>{1, 2}));
 }
 
 }  // namespace

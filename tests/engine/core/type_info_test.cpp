@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,14 +146,25 @@ TEST(TypeInfoTest, SharedRecordsTravelAsHandlesAndBackAsTheirOwners) {
 }
 
 TEST(TypeInfoTest, TheRegistryListsEveryTypeOnceInRegistrationOrder) {
-  const std::size_t before = TypeRegistry::All().size();
+  // Other cases of this program may have registered them already: order only binds new registrations.
+  const std::vector<const TypeInfo*> before = TypeRegistry::All();
+  auto in = [](const std::vector<const TypeInfo*>& list, const TypeInfo* t) {
+    return std::count(list.begin(), list.end(), t);
+  };
+  const bool fresh = in(before, &Demo::Holder::StaticType()) == 0 && in(before, &Demo::Shared::StaticType()) == 0;
   TypeRegistry::Register<Demo::Holder>();
   TypeRegistry::Register<Demo::Shared>();
   TypeRegistry::Register<Demo::Holder>();
   const std::vector<const TypeInfo*> all = TypeRegistry::All();
-  ASSERT_EQ(all.size(), before + 2);
-  EXPECT_EQ(all[before], &Demo::Holder::StaticType());
-  EXPECT_EQ(all[before + 1], &Demo::Shared::StaticType());
+  EXPECT_EQ(in(all, &Demo::Holder::StaticType()), 1);
+  EXPECT_EQ(in(all, &Demo::Shared::StaticType()), 1);
+  if (fresh) {
+    ASSERT_EQ(all.size(), before.size() + 2);
+    EXPECT_EQ(all[before.size()], &Demo::Holder::StaticType());
+    EXPECT_EQ(all[before.size() + 1], &Demo::Shared::StaticType());
+  } else {
+    EXPECT_EQ(all.size(), before.size());
+  }
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ TEST(WorkItemPool, SharedPoolRunsAtMostTwoItemsAtOnce) {
       ++done;
     });
   }
-  ASSERT_TRUE(Eventually([&] { return pool->RunningCount() == 2; }));
+  // Both items inside their bodies, not only taken by a worker, before the gate opens.
+  ASSERT_TRUE(Eventually([&] { return now == 2 && pool->RunningCount() == 2; }));
   EXPECT_EQ(pool->WorkerCount(), 2);
   EXPECT_EQ(pool->PendingCount(), 4u);
   gate.Open();

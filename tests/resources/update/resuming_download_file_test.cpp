@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/time.h"
 #include "engine/thread/main_thread_queue.h"
+#include "foundation/md5.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/update_test_support.h"
 
@@ -27,8 +30,9 @@ class ResumingDownloadFileTest : public ::testing::Test {
   ContentServer server_;
 };
 
-// Without a length from the server, whatever the temporary file holds is the file.
-TEST_F(ResumingDownloadFileTest, AnUnknownLengthCompletesAtOnceWithTheTemporaryFile) {
+// Without a length from the server, whatever the temporary file holds is the file. It is handed over with
+// its digest and stays for the receiver.
+TEST_F(ResumingDownloadFileTest, AnUnknownLengthCompletesWithTheTemporaryFile) {
   server_.SetScript([](HttpExchange& x, const std::string&) {
     ServeContent(x, "served", ContentOptions{.sendLength = false});
     return true;
@@ -36,20 +40,99 @@ TEST_F(ResumingDownloadFileTest, AnUnknownLengthCompletesAtOnceWithTheTemporaryF
   WriteFile(Target("data/kept.bin.tmp"), "left by an earlier run");
   auto file = std::make_shared<ResumingDownloadFile>(server_.Url("/data/kept.bin"), Target("data/kept.bin"));
   EXPECT_EQ(file->localPath, Target("data/kept.bin") + ".tmp");
-  std::optional<std::string> received;
+  std::optional<CompletedFile> received;
   int calls = 0;
-  file->onCompleted = [&](std::optional<std::span<const std::uint8_t>> bytes) {
+  file->onCompleted = [&](const CompletedFile* completed) {
     ++calls;
-    if (bytes) received = std::string(bytes->begin(), bytes->end());
+    if (completed) received = *completed;
   };
   file->StartDownload();
-  EXPECT_EQ(calls, 1);
-  EXPECT_EQ(received, "left by an earlier run");
+  EXPECT_EQ(calls, 0) << "the length query runs on the pool";
+  ASSERT_TRUE(StepUntil([&] { return calls > 0; }));
+  ASSERT_TRUE(received);
+  EXPECT_EQ(received->path, file->localPath);
+  EXPECT_EQ(received->length, 22);
+  EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString("left by an earlier run"));
+  EXPECT_EQ(ReadFile(file->localPath), "left by an earlier run");
   EXPECT_EQ(file->totalLength, -1);
-  EXPECT_FALSE(std::filesystem::exists(file->localPath));
   EXPECT_TRUE(server_.Ranges("/data/kept.bin").empty());
-  StepUntil([] { return true; });
+  for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(0.01f);
   EXPECT_EQ(calls, 1);
+}
+
+// The digest follows the bytes: the part an earlier run left is hashed once at the start, the rest as it
+// arrives, and the finished file is never read back.
+TEST_F(ResumingDownloadFileTest, TheDigestOfAResumedFileCoversThePrefixAndTheRest) {
+  struct Case {
+    std::size_t size;
+    std::size_t kept;
+  };
+  // Less than one hashed piece; and many pieces, more than may wait to be hashed at once.
+  for (const Case& c : {Case{300000, 123457}, Case{(5 << 20) + 7, (1 << 20) + 3}}) {
+    SCOPED_TRACE(c.size);
+    const std::string content = Noise(c.size, 3);
+    const std::string name = "data/big" + std::to_string(c.size) + ".bin";
+    server_.Put("/" + name, content);
+    WriteFile(Target(name + ".tmp"), content.substr(0, c.kept));
+    auto file = std::make_shared<ResumingDownloadFile>(server_.Url("/" + name), Target(name));
+    std::optional<CompletedFile> received;
+    file->onCompleted = [&](const CompletedFile* completed) {
+      received = completed ? *completed : CompletedFile{};
+    };
+    file->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return received.has_value(); }));
+    EXPECT_EQ(received->length, static_cast<std::int64_t>(c.size));
+    EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString(content));
+    EXPECT_EQ(ReadFile(file->localPath), content);
+    EXPECT_EQ(server_.Ranges("/" + name), std::vector<std::string>{"bytes=" + std::to_string(c.kept) + "-"});
+  }
+}
+
+// A length query that never answers holds no frame: the main thread steps on, and dropping the download
+// ends the query. A refused query leaves no empty temporary file behind.
+TEST_F(ResumingDownloadFileTest, TheLengthQueryRunsOffTheMainThreadAndARefusalLeavesNoFile) {
+  Gate gate;
+  server_.SetScript([&](HttpExchange& x, const std::string& path) {
+    if (path == "/data/stalled.bin") {
+      gate.Wait();
+      x.Drop();
+      return true;
+    }
+    if (path == "/data/large.bin") return ServeContent(x, Noise(5000, 2)), true;
+    x.Respond(404);
+    return true;
+  });
+  {
+    auto stalled =
+        std::make_shared<ResumingDownloadFile>(server_.Url("/data/stalled.bin"), Target("data/stalled.bin"));
+    int outcomes = 0;
+    stalled->onCompleted = [&](const CompletedFile*) { ++outcomes; };
+    stalled->StartDownload();
+    const auto before = engine::Time::FrameCount();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i) engine::Engine::Get().Step(0.01f);
+    EXPECT_EQ(engine::Time::FrameCount() - before, 50);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    EXPECT_EQ(outcomes, 0);
+    EXPECT_FALSE(std::filesystem::exists(stalled->localPath));
+  }
+  gate.Open();
+
+  // Refused at the length query: missing on the server, and longer than the list allows.
+  for (const char* name : {"missing", "large"}) {
+    SCOPED_TRACE(name);
+    const std::string file = std::string("data/") + name + "/" + name + ".bin";
+    auto refused = std::make_shared<ResumingDownloadFile>(server_.Url(std::string("/data/") + name + ".bin"),
+                                                          Target(file));
+    refused->maxLength = 100;
+    bool failed = false;
+    refused->onCompleted = [&](const CompletedFile* completed) { failed = completed == nullptr; };
+    refused->StartDownload();
+    ASSERT_TRUE(StepUntil([&] { return failed; }));
+    EXPECT_FALSE(std::filesystem::exists(refused->localPath));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(refused->localPath).parent_path()))
+        << "not even its folder";
+  }
 }
 
 // Cancellation reaches the main thread in a frame, once, and the progress reads 0 again afterwards.
@@ -71,14 +154,14 @@ TEST_F(ResumingDownloadFileTest, AGivenUpTransferReportsOnceOnTheMainThread) {
   };
   file->onCompleted = [&](auto) { ++completed; };
   file->StartDownload();
-  EXPECT_EQ(file->totalLength, 5000);
   ASSERT_TRUE(StepUntil([&] { return cancelled > 0; }));
+  EXPECT_EQ(file->totalLength, 5000);
   for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(0.01f);
   EXPECT_EQ(cancelled, 1);
   EXPECT_EQ(completed, 0);
   EXPECT_TRUE(inFrame);
   EXPECT_EQ(file->GetCurrentDownloadSize(), 0);
-  EXPECT_TRUE(std::filesystem::exists(file->localPath));
+  EXPECT_FALSE(std::filesystem::exists(file->localPath)) << "no byte came, so no file was made";
 }
 
 }  // namespace

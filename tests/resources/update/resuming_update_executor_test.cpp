@@ -141,9 +141,10 @@ TEST_F(ResumingUpdateExecutorTest, AnInterruptedDownloadContinuesFromItsTemporar
     });
     auto first = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
     first->executor->ExecuteThreadedWork();
-    ASSERT_TRUE(StepUntil([&] { return FileLength(tmp) == cut; }));
+    ASSERT_TRUE(StepUntil([&] { return first->executor->GetCurrentDownloadSize() == cut; }));
+    EXPECT_LE(FileLength(tmp), cut) << "only received bytes are written";
+    first.reset();  // the application ends; what was received is in the file
     EXPECT_EQ(ReadFile(tmp), served.substr(0, cut));
-    first.reset();  // the application ends
     EXPECT_FALSE(std::filesystem::exists(Data(kind.name)));
 
     Gate gate;
@@ -210,6 +211,26 @@ TEST_F(ResumingUpdateExecutorTest, AnAbThatCannotBeUnwrappedFailsAndKeepsThePrev
   EXPECT_EQ(ReadFile(Data("bundles/broken.ab")), "previous");
 }
 
+// A served frame of 32 KiB that states (and would yield) 1 GiB is refused by its stated size before any
+// work: one short notice and log line, the stored file and no temporary left.
+TEST_F(ResumingUpdateExecutorTest, AServedFrameStatingMoreThanTheLimitIsRefusedBeforeAnyWork) {
+  const std::string frame = RleFrame(1ull << 30, 8192, 131072);
+  ASSERT_LT(frame.size(), 34000u);
+  server_.Put("/bundles/huge.ab", frame);
+  WriteFile(Data("bundles/huge.ab"), "previous");
+  engine::LogCapture log;
+  auto run = Make("bundles/huge.ab", Md5("whatever"), static_cast<std::int64_t>(frame.size()));
+  Finish(*run);
+  ASSERT_EQ(run->notices.size(), 1u);
+  EXPECT_EQ(run->notices[0].evName, "DownloadExtractFailed");
+  EXPECT_NE(run->notices[0].extParam.find("more than the limit"), std::string::npos)
+      << run->notices[0].extParam;
+  EXPECT_LT(log.Entries().size(), 10u);
+  EXPECT_EQ(ReadFile(Data("bundles/huge.ab")), "previous");
+  EXPECT_FALSE(std::filesystem::exists(Data("bundles/huge.ab.new")));
+  EXPECT_FALSE(std::filesystem::exists(Data("bundles/huge.ab.tmp"))) << "a refused frame is not kept";
+}
+
 // Every way a file fails before or at its length query: "UpdateFailed" with the name, no file written.
 TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
   struct Case {
@@ -218,22 +239,20 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     std::int64_t listedSize;
     std::function<bool(HttpExchange&)> script;  // none: serve the file
     std::string tmp;                            // what an earlier run left
-    bool atOnce;                                // ends before ExecuteThreadedWork returns
     std::size_t requests;
   };
   const std::string content = Prose(3000);
   const std::vector<Case> cases = {
-      {"HEAD refused", "a/missing.bin", 0, [](HttpExchange& x) { return x.Respond(404), true; }, "", false,
-       1},
-      {"HEAD dropped", "a/dropped.bin", 0, [](HttpExchange& x) { return x.Drop(), true; }, "", false, 1},
+      {"HEAD refused", "a/missing.bin", 0, [](HttpExchange& x) { return x.Respond(404), true; }, "", 1},
+      {"HEAD dropped", "a/dropped.bin", 0, [](HttpExchange& x) { return x.Drop(), true; }, "", 1},
       {"a zero-byte file", "a/empty.bin", 0, [](HttpExchange& x) { return ServeContent(x, ""), true; }, "",
-       true, 1},
-      {"longer than listed", "a/long.bin", 2999, nullptr, "", false, 1},
-      {"temporary file longer than the file", "a/stale.bin", 0, nullptr, std::string(3001, 's'), false, 1},
-      {"a name leaving the folder", "../escape.bin", 0, nullptr, "", false, 0},
-      {"an absolute name", "/etc/escape.bin", 0, nullptr, "", false, 0},
-      {"a backslash", "a\\escape.bin", 0, nullptr, "", false, 0},
-      {"a dot segment", "a/./b.bin", 0, nullptr, "", false, 0},
+       1},
+      {"longer than listed", "a/long.bin", 2999, nullptr, "", 1},
+      {"temporary file longer than the file", "a/stale.bin", 0, nullptr, std::string(3001, 's'), 1},
+      {"a name leaving the folder", "../escape.bin", 0, nullptr, "", 0},
+      {"an absolute name", "/etc/escape.bin", 0, nullptr, "", 0},
+      {"a backslash", "a\\escape.bin", 0, nullptr, "", 0},
+      {"a dot segment", "a/./b.bin", 0, nullptr, "", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -243,7 +262,7 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     const std::size_t before = server_.Server().RequestCount();
     auto run = Make(c.name, Md5(content), c.listedSize);
     run->executor->ExecuteThreadedWork();
-    EXPECT_EQ(run->workDone, c.atOnce ? 1 : 0);
+    EXPECT_EQ(run->workDone, 0) << "the length query runs on the pool";
     ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
     for (int i = 0; i < 3; ++i) engine::Engine::Get().Step(0.01f);
     EXPECT_EQ(run->workDone, 1);
@@ -254,6 +273,9 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
     EXPECT_EQ(server_.Server().RequestCount() - before, c.requests) << "only the length query, if any";
     EXPECT_FALSE(std::filesystem::exists(Data(c.name)));
+    if (c.tmp.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(Data(c.name + ".tmp"))) << "no empty temporary file is left";
+    }
   }
   EXPECT_FALSE(std::filesystem::exists(Data("a/stale.bin.tmp"))) << "deleted, never read";
   EXPECT_FALSE(std::filesystem::exists(package_.PersistentPath() / "escape.bin.tmp"));
@@ -540,6 +562,88 @@ TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
     EXPECT_TRUE(
         std::any_of(ranges[i].begin(), ranges[i].end(), [](const std::string& r) { return !r.empty(); }))
         << names[i] << " never continued from its temporary file";
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The step at which the child of a step test kills itself.
+const char* killAtStep = nullptr;
+
+void KillAtStep(const char* step) {
+  if (killAtStep && std::strcmp(step, killAtStep) == 0) ::raise(SIGKILL);
+}
+
+// A kill at each boundary after a download completed: once the checked file is durable and before it is
+// renamed into place, and once it is renamed and before the temporary file goes. Whatever the boundary,
+// the target is the old file or the new one, nothing that arrived is lost (the temporary file is whole or
+// the target is new), and the next run completes without fetching the file again.
+TEST_F(ResumingUpdateCrashTest, AKillAtEachStepAfterADownloadCompletedLosesNothing) {
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    for (const char* step : {"durable", "renamed"}) {
+      SCOPED_TRACE(std::string(kind.name) + " killed when " + step);
+      const std::string content = Noise(90000, 31);
+      const std::string served = kind.served(content);
+      const std::string target = Data(kind.name).string();
+      std::filesystem::remove(target + ".tmp");
+      WriteFile(Data(kind.name), "old");
+      // The parent stays single-threaded at every fork: the workers of the last run end first.
+      {
+        auto earlier = engine::WorkItemPool::Shared();
+        engine::WorkItemPool::DisposeShared();
+        ASSERT_TRUE(earlier->WaitForIdle(20s));
+      }
+      int pipeFds[2];
+      ASSERT_EQ(::pipe(pipeFds), 0);
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        ::close(pipeFds[1]);
+        killAtStep = step;
+        engine::SetCommitStepHook(KillAtStep);
+        RunUpdateChild(pipeFds[0], {kind.name}, {Md5(content)}, {static_cast<std::int64_t>(served.size())});
+      }
+      ::close(pipeFds[0]);
+      int status = 0;
+      {
+        ContentServer server;
+        server.Put(std::string("/") + kind.name, served);
+        const std::string base = server.Server().Url("");
+        ASSERT_EQ(::write(pipeFds[1], base.data(), base.size()), static_cast<ssize_t>(base.size()));
+        ::close(pipeFds[1]);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+      }
+      ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+          << "the child was not killed: " << status;
+      const std::string now = ReadFile(Data(kind.name));
+      EXPECT_TRUE(now == "old" || now == content) << "torn: " << now.size() << " bytes";
+      const bool whole = std::filesystem::exists(target + ".tmp") && ReadFile(target + ".tmp") == served;
+      EXPECT_TRUE(whole || now == content) << "what arrived is lost";
+
+      if (whole) {
+        // The next run finds the whole file in its temporary copy: only its length is asked for.
+        ContentServer server;
+        server.Put(std::string("/") + kind.name, served);
+        auto next = std::make_shared<ResumingUpdateExecutor>();
+        next->DownloadUrl = server.Url(std::string("/") + kind.name);
+        next->LocalPath = target;
+        next->FileName = kind.name;
+        next->SrcMD5 = Md5(content);
+        next->FileSize = static_cast<std::int64_t>(served.size());
+        std::vector<NotiData> notices;
+        next->OnComplete = [&](const NotiData& n) { notices.push_back(n); };
+        bool done = false;
+        next->OnWorkDone = [&](ResumingUpdateExecutor&) { done = true; };
+        next->ExecuteThreadedWork();
+        ASSERT_TRUE(StepUntil([&] { return done; }));
+        EXPECT_TRUE(notices.empty());
+        EXPECT_TRUE(server.Ranges(std::string("/") + kind.name).empty()) << "fetched again";
+      }
+      EXPECT_EQ(ReadFile(Data(kind.name)), content);
+      EXPECT_FALSE(std::filesystem::exists(target + ".tmp"));
+    }
   }
 }
 

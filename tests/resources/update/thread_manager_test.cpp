@@ -13,9 +13,12 @@
 #include "core/constants.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/work_item_pool.h"
+#include "foundation/detail/md5_context.h"
+#include "foundation/md5.h"
 #include "foundation/util.h"
 #include "support/files.h"
 #include "support/temp_package.h"
@@ -124,7 +127,8 @@ TEST_F(ThreadManagerTest, ABadRequestFailsWithItsReasonAndKeepsThePreviousFile) 
       {"trailing bytes", "bundles/a.ab", {}, good + "!", "follow the zstd frame"},
       {"no stated size", "bundles/a.ab", {}, zr5::test::ZstdCompressUnsized("x"), "does not state"},
       {"2 GiB from a few bytes", "bundles/a.ab", {}, RleFrame(2147483648ull, 1, 64), "more than the limit"},
-      {"2 GB from a few bytes", "bundles/a.ab", {}, RleFrame(2000000000ull, 1, 64), "more than it can hold"},
+      {"1 GiB from a few bytes", "bundles/a.ab", {}, RleFrame(1ull << 30, 1, 64), "more than the limit"},
+      {"300 MB from a few bytes", "bundles/a.ab", {}, RleFrame(300000000ull, 1, 64), "more than it can hold"},
       {"a name leaving the folder", "../outside.ab", {}, good, "Refused file name"},
       {"an absolute name", "/tmp/outside.ab", {}, good, "Refused file name"},
       {"a parent segment", "bundles/../../outside.ab", {}, good, "Refused file name"},
@@ -205,12 +209,11 @@ TEST_F(ThreadManagerTest, RequestsAroundDisposeStillEndWithTheirNotices) {
   EXPECT_EQ(ReadFile(DataFolder() / "bundles/c2.ab"), "two");
 }
 
-// A plausible size that memory cannot hold is the ordinary failure notice, not a crash.
-TEST_F(ThreadManagerTest, AnAllocationFailureIsAnUnwrapFailure) {
-  // 8192 RLE blocks of 128 KiB: a real frame of 1 GiB in 32 KiB of input.
-  const std::string frame = RleFrame(1ull << 30, 8192, 131072);
+// Runs `work` with the address space limited to what the process maps now plus `headroom`, so any
+// allocation near the size of a hostile frame fails loudly instead of passing unseen.
+template <typename Work>
+void WithAddressSpace(std::uint64_t headroom, Work work) {
   engine::WorkItemPool::Shared();  // workers and their stacks before the limit
-
   rlimit previous{};
   ASSERT_EQ(::getrlimit(RLIMIT_AS, &previous), 0);
   std::ifstream status("/proc/self/status");
@@ -221,18 +224,75 @@ TEST_F(ThreadManagerTest, AnAllocationFailureIsAnUnwrapFailure) {
   }
   ASSERT_GT(vmSizeKb, 0u);
   rlimit limited = previous;
-  limited.rlim_cur = (vmSizeKb << 10) + (512ull << 20);
+  limited.rlim_cur = (vmSizeKb << 10) + headroom;
   ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
-
-  Notices notices;
-  ThreadManager::AddEvent(Job("bundles/huge.ab", frame, notices.Handler()));
-  const bool ended = notices.WaitFor(1);
+  work();
   ::setrlimit(RLIMIT_AS, &previous);
+}
+
+// A frame of 32 KiB that really unwraps to 1 GiB states more than the limit: refused before anything is
+// allocated or written, with one short notice.
+TEST_F(ThreadManagerTest, AFrameStatingMoreThanTheLimitIsRefusedBeforeAnyWork) {
+  const std::string frame = RleFrame(1ull << 30, 8192, 131072);
+  Notices notices;
+  engine::LogCapture log;
+  bool ended = false;
+  WithAddressSpace(64ull << 20, [&] {
+    ThreadManager::AddEvent(Job("bundles/huge.ab", frame, notices.Handler()));
+    ended = notices.WaitFor(1);
+  });
   ASSERT_TRUE(ended);
   NotiData notice = notices.All().at(0);
   EXPECT_EQ(notice.evName, "DownloadExtractFailed");
-  EXPECT_NE(notice.extParam.find("Out of memory"), std::string::npos) << notice.extParam;
+  EXPECT_NE(notice.extParam.find("more than the limit"), std::string::npos) << notice.extParam;
+  EXPECT_LT(notice.extParam.size(), 200u);
+  EXPECT_LT(log.Entries().size(), 5u);
   EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/huge.ab"));
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/huge.ab.new"));
+}
+
+// Below the limit a large frame unwraps in pieces: 48 MiB go to the file through a few buffers, in an
+// address space that could not hold them.
+TEST_F(ThreadManagerTest, ALargeFrameUnwrapsInPiecesInASmallAddressSpace) {
+  const std::uint64_t size = 48ull << 20;
+  const std::string frame = zr5::test::RleFrameWindowed(size, 384, 131072, 17);
+  std::string md5;
+  {
+    foundation::detail::Md5Context context;
+    context.Begin();
+    const std::string block(131072, 'z');
+    for (int i = 0; i < 384; ++i) context.Update(Bytes(block));
+    md5 = Quillmore::MD5::ToString(context.Finish());
+  }
+  Notices notices;
+  bool ended = false;
+  WithAddressSpace(24ull << 20, [&] {
+    ThreadEvent ev = Job("bundles/large.ab", frame, notices.Handler());
+    ev.evParams.emplace_back(md5);
+    ThreadManager::AddEvent(std::move(ev));
+    ended = notices.WaitFor(1);
+  });
+  ASSERT_TRUE(ended);
+  NotiData notice = notices.All().at(0);
+  EXPECT_EQ(notice.evName, "DownloadExtract") << notice.extParam;
+  EXPECT_EQ(notice.md5, md5);
+  EXPECT_EQ(std::filesystem::file_size(DataFolder() / "bundles/large.ab"), size);
+}
+
+// The listed digest decides: an unwrapped file that differs never takes the place of the one there, and
+// its notice says which digest it had.
+TEST_F(ThreadManagerTest, AFileThatDiffersFromItsListedDigestKeepsThePreviousOne) {
+  std::ofstream(DataFolder() / "bundles/ui.ab") << "previous";
+  Notices notices;
+  ThreadEvent ev = Job("bundles/ui.ab", ZstdCompress("not the listed bytes"), notices.Handler());
+  ev.evParams.emplace_back(Quillmore::MD5::ComputeString("the listed bytes"));
+  ThreadManager::AddEvent(std::move(ev));
+  ASSERT_TRUE(notices.WaitFor(1));
+  const NotiData notice = notices.All().at(0);
+  EXPECT_EQ(notice.evName, "DownloadExtract");
+  EXPECT_EQ(notice.md5, Quillmore::MD5::ComputeString("not the listed bytes"));
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/ui.ab"), "previous");
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/ui.ab.new"));
 }
 
 }  // namespace

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <optional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
 #include "engine/platform/device.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/recording_notices.h"
@@ -291,6 +299,106 @@ TEST_F(ExtractionTest, FailureNoticesBecomeBoxesByTheirKindAndCause) {
     EXPECT_EQ(notices.Shown()[0].text, c.text);
     EXPECT_EQ(notices.Shown()[0].cause, c.cause);
   }
+}
+
+// The step at which a killed extraction's child ends itself, counted over every boundary of its writes.
+int killAtBoundary = -1;
+
+void CountBoundary(const char*) {
+  if (killAtBoundary >= 0 && killAtBoundary-- == 0) ::raise(SIGKILL);
+}
+
+// The extraction is killed (SIGKILL) at instants drawn from a seeded generator: at a chosen boundary of
+// its writes (a batch made durable, a batch renamed into place) or a chosen time after it started.
+// Whatever the instant, every file in the data folder holds all of its packaged bytes, a record describes
+// only a file that is there with that digest, the marker stands only beside every file, and a last run
+// completes.
+TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
+  std::map<std::string, std::string> expected;
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 0; i < 600; ++i) {
+    const std::string name = "lua/m" + std::to_string(i) + ".bytes";
+    std::string bytes = "module " + std::to_string(i) + ";";
+    while (bytes.size() < 4096) bytes += bytes;
+    bytes.resize(4096 - i % 7);
+    expected[name] = bytes;
+    records.emplace_back(name, bytes);
+  }
+  std::vector<std::string> lines = {"lua.bin|" + package.Put("lua.bin", Archive(records))};
+  for (int i = 0; i < 300; ++i) {
+    const std::string name = "cfg/c" + std::to_string(i) + ".txt";
+    const std::string bytes = std::string(3000 + i, static_cast<char>('a' + i % 26));
+    expected[name] = bytes;
+    lines.push_back(name + "|" + package.Put(name, bytes));
+  }
+  expected["config.txt"] = "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n";
+  package.PackList(lines);
+
+  std::mt19937 random(20240612);
+  int interrupted = 0;
+  auto round = [&](int instant) {
+    {
+      auto earlier = engine::WorkItemPool::Shared();
+      engine::WorkItemPool::DisposeShared();
+      ASSERT_TRUE(earlier->WaitForIdle(std::chrono::seconds(20)));
+    }
+    const bool atBoundary = instant >= 0 && instant % 2 == 0;
+    const int boundary = std::uniform_int_distribution<int>(0, 12)(random);
+    const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 400000)(random));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      if (atBoundary) {
+        killAtBoundary = boundary;
+        engine::SetCommitStepHook(CountBoundary);
+      }
+      UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+      bool done = false;
+      ctrl.onExtractFinish.Add([&] { done = true; });
+      auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
+      runner->StartRoutine(ctrl.OnExtractResources());
+      ::_exit(StepUntil([&] { return done; }) ? 0 : 3);
+    }
+    int status = 0;
+    if (instant >= 0 && !atBoundary) {
+      std::this_thread::sleep_for(delay);
+      ::kill(child, SIGKILL);
+    }
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (instant < 0) {
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+
+    std::size_t present = 0;
+    for (const auto& [name, bytes] : expected) {
+      if (!package.HasData(name)) continue;
+      ++present;
+      EXPECT_EQ(package.DataText(name), bytes) << "torn " << name;
+    }
+    if (package.HasData("extract.txt")) {
+      EXPECT_EQ(present, expected.size()) << "the marker is ahead";
+    } else {
+      ++interrupted;
+    }
+    if (package.HasData("custom_prefs.json")) {
+      const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+      for (const auto& [key, value] : prefs.items()) {
+        const std::string name = key.substr(0, key.size() - 4);
+        if (!expected.count(name)) continue;
+        ASSERT_TRUE(package.HasData(name)) << "a record ahead of its file: " << name;
+        EXPECT_EQ(value.get<std::string>(), Md5(package.DataText(name))) << name;
+      }
+    }
+  };
+  for (int instant = 0; instant < 8; ++instant) {
+    SCOPED_TRACE("instant " + std::to_string(instant));
+    round(instant);
+  }
+  EXPECT_GE(interrupted, 4) << "the kills came too late to test anything";
+  SCOPED_TRACE("the last run");
+  round(-1);
+  for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
 }
 
 TEST(UpdateAssetsOnlineCtrlTest, SizeTexts) {

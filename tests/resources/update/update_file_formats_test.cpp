@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "engine/log/error.h"
 #include "foundation/user_config.h"
 
@@ -69,9 +71,34 @@ TEST(UpdateFileFormatsTest, FileListLines) {
 TEST(UpdateFileFormatsTest, BrokenLinesThrowFormatErrors) {
   for (const char* line :
        {"a.ab", "a.ab|md5", "a.ab|md5|ten", "a.ab|md5|10|AssetType", "a.ab|md5|10|AssetType:x",
-        "a.ab|md5|10|AssetType:|order:1", "a.ab|md5||AssetType:1"}) {
+        "a.ab|md5|10|AssetType:|order:1", "a.ab|md5||AssetType:1", "a.ab|md5|-5", "a.ab|md5|-0x1",
+        "a.ab|md5|2147483648", "a.ab|md5|9223372036854775807", "a.ab|md5|99999999999999999999"}) {
     EXPECT_THROW(UpdateFileFormats::ParseFileListLine(line), engine::FormatError) << line;
   }
+}
+
+// A listed size comes from the server: negative or huge ones are refused when read, and the totals the
+// update adds up from them hold at the largest value instead of wrapping.
+TEST(UpdateFileFormatsTest, SizesAreBoundedWhenReadAndTheirSumsSaturate) {
+  struct Case {
+    const char* field;
+    std::optional<std::int64_t> size;
+  };
+  for (const Case& c :
+       {Case{"0", 0}, Case{"2147483647", 2147483647}, Case{" 12 ", 12}, Case{"+3", 3}, Case{"-5", {}},
+        Case{"-0", 0}, Case{"2147483648", {}}, Case{"9223372036854775807", {}},
+        Case{"9223372036854775808", {}}, Case{"", {}}, Case{"5x", {}}}) {
+    EXPECT_EQ(UpdateFileFormats::ParseSize(c.field), c.size) << '"' << c.field << '"';
+  }
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(UpdateFileFormats::AddSizes(5, 7), 12);
+  EXPECT_EQ(UpdateFileFormats::AddSizes(kMax - 1, 1), kMax);
+  EXPECT_EQ(UpdateFileFormats::AddSizes(kMax - 1, 2), kMax);
+  EXPECT_EQ(UpdateFileFormats::AddSizes(kMax, kMax), kMax);
+  EXPECT_EQ(UpdateFileFormats::AddSizes(10, -5), 10) << "a negative size adds nothing";
+  std::int64_t total = 0;
+  for (int i = 0; i < 5; ++i) total = UpdateFileFormats::AddSizes(total, kMax / 3);
+  EXPECT_EQ(total, kMax);
 }
 
 TEST(UpdateFileFormatsTest, TheLocalizationFilterDropsOnlyOtherLanguages) {

@@ -64,4 +64,14 @@ inline std::string RleFrame(std::uint64_t statedSize, std::uint32_t blocks, std:
   return frame;
 }
 
+// The same with a window of 2^`windowLog` bytes instead of one segment, so the decoder needs only that
+// window whatever the stated size.
+inline std::string RleFrameWindowed(std::uint64_t statedSize, std::uint32_t blocks, std::uint32_t blockSize,
+                                    int windowLog, char byte = 'z') {
+  std::string frame = RleFrame(statedSize, blocks, blockSize, byte);
+  frame[4] = static_cast<char>(0xC0);  // 8-byte content size, a window descriptor follows
+  frame.insert(frame.begin() + 5, static_cast<char>((windowLog - 10) << 3));
+  return frame;
+}
+
 }  // namespace zr5::test

@@ -333,6 +333,7 @@ TEST_F(MessageBoxTest, TheLayoutNeverChangesAfterShow) {
 
 TEST_F(MessageBoxTest, TemplateHandlersStayAndFontsGoToTheActiveTexts) {
   engine::TypeRegistry::Register<Recorder>();
+  Recorder::hits = 0;
   nlohmann::json tree = nlohmann::json::parse(FixtureTemplate());
   tree["components"].push_back({{"type", "Test.Recorder"}});
   Node(tree, "RightButton")["components"][1]["fields"]["onClick"] =

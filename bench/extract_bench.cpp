@@ -1,0 +1,146 @@
+// First-run extraction of one archive: 10,000 files of 4 KiB, and 100 files of 400 KiB, unpacked by the
+// archive job (streamed from the frame, every file digested and made durable in batches before it is
+// renamed into place), beside `zstd -d` of the same files compressed one by one (which never flushes),
+// in one run. tools/bench-extract.sh prints the ratio of medians.
+//
+//   build/bench/zr5_bench_extract_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//
+// The files go to the folder named by ZR5_BENCH_DIR, else to "zr5-bench-files" in the current folder: a
+// disk, not a memory file system, is what the comparison is about.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "foundation/md5.h"
+#include "resources/update/archive_records.h"
+#include "resources/update/local_extract_executor.h"
+#include "tests/resources/update/zstd_test_support.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path Root() {
+  if (const char* folder = std::getenv("ZR5_BENCH_DIR"); folder && *folder)
+    return fs::path(folder) / "extract";
+  return fs::current_path() / "zr5-bench-files" / "extract";
+}
+
+// Bundle-like content: runs of structured text with stretches of noise, compressing about 3:1.
+std::string Content(std::mt19937_64& random, std::size_t size) {
+  std::string bytes;
+  bytes.reserve(size);
+  while (bytes.size() < size) {
+    const std::uint64_t word = random();
+    if (word % 4 == 0) {
+      for (int i = 0; i < 64; ++i) bytes.push_back(static_cast<char>(random()));
+    } else {
+      bytes += "vertex " + std::to_string(word % 100000) + " uv " + std::to_string(word % 977) + "\n";
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+struct Corpus {
+  fs::path root;
+  std::string archive;
+  std::vector<std::string> md5s;
+  ~Corpus() {
+    std::error_code ec;
+    fs::remove_all(root, ec);
+  }
+};
+
+// One archive of `count` files of `size` bytes, and the same files as single frames for the command line.
+const Corpus& Files(int count, std::size_t size) {
+  static std::map<std::pair<int, std::size_t>, std::unique_ptr<Corpus>> corpora;
+  auto& corpus = corpora[{count, size}];
+  if (corpus) return *corpus;
+  corpus = std::make_unique<Corpus>();
+  corpus->root = Root() / (std::to_string(count) + "x" + std::to_string(size));
+  fs::remove_all(corpus->root);
+  fs::create_directories(corpus->root / "frames");
+  fs::create_directories(corpus->root / "cli");
+  fs::create_directories(corpus->root / "jobs");
+  std::mt19937_64 random(20240611);
+  std::vector<Brimwick::ArchiveRecord> records;
+  for (int i = 0; i < count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "f%05d.bytes", i);
+    const std::string content = Content(random, size);
+    std::ofstream(corpus->root / "frames" / (std::string(name) + ".zst"), std::ios::binary)
+        << zr5::test::ZstdCompress(content);
+    records.push_back({name, std::vector<std::uint8_t>(content.begin(), content.end())});
+    corpus->md5s.push_back(Quillmore::MD5::ComputeString(content));
+  }
+  const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
+  corpus->archive = zr5::test::ZstdCompress(
+      std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+  return *corpus;
+}
+
+void BM_ExtractArchive(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto size = static_cast<std::size_t>(state.range(1));
+  const Corpus& corpus = Files(count, size);
+  for (auto _ : state) {
+    LocalExtractExecutor job;
+    job.LocalPath = (corpus.root / "jobs").string() + "/";
+    job.FileName = "bench.bin";
+    job.FileBytes = zr5::test::Bytes(corpus.archive);
+    bool failed = false;
+    job.OnComplete = [&](const Brimwick::NotiData&) { failed = true; };
+    job.ExecuteThreadedWork();
+    if (failed || job.SubFileMD5Dic.size() != static_cast<std::size_t>(count) ||
+        job.SubFileMD5Dic.begin()->second != corpus.md5s.front()) {
+      state.SkipWithError("the archive did not extract");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ExtractArchive)
+    ->Args({10000, 4096})
+    ->Args({100, 400 << 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+void BM_ZstdCommand(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto size = static_cast<std::size_t>(state.range(1));
+  const Corpus& corpus = Files(count, size);
+  if (std::system("command -v zstd >/dev/null") != 0) {
+    state.SkipWithError("zstd is missing (tools/install-deps.sh installs it)");
+    return;
+  }
+  const std::string command = "cd '" + (corpus.root / "frames").string() +
+                              "' && zstd -d -q -f --output-dir-flat '" + (corpus.root / "cli").string() +
+                              "' -- f*.zst";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("zstd failed");
+      return;
+    }
+  }
+  state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ZstdCommand)
+    ->Args({10000, 4096})
+    ->Args({100, 400 << 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+}  // namespace

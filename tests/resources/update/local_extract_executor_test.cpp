@@ -1,0 +1,144 @@
+#include "resources/update/local_extract_executor.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/log/log.h"
+#include "foundation/md5.h"
+#include "resources/update/archive_records.h"
+#include "support/files.h"
+#include "support/temp_package.h"
+#include "tests/resources/update/zstd_test_support.h"
+
+namespace {
+
+using zr5::test::ReadFile;
+
+// Runs `work` with the address space limited to what the process maps now plus `headroom`, so an
+// allocation of the size a hostile archive states fails loudly instead of passing unseen.
+template <typename Work>
+void WithAddressSpace(std::uint64_t headroom, Work work) {
+  rlimit previous{};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &previous), 0);
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  std::uint64_t vmSizeKb = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmSize:", 0) == 0) vmSizeKb = std::stoull(line.substr(7));
+  }
+  ASSERT_GT(vmSizeKb, 0u);
+  rlimit limited = previous;
+  limited.rlim_cur = (vmSizeKb << 10) + headroom;
+  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
+  work();
+  ::setrlimit(RLIMIT_AS, &previous);
+}
+
+std::string Compress(const std::vector<std::uint8_t>& content, int level = 19) {
+  return zr5::test::ZstdCompress(
+      std::string_view(reinterpret_cast<const char*>(content.data()), content.size()), level);
+}
+
+class LocalExtractExecutorTest : public ::testing::Test {
+ protected:
+  // Unpacks `archive` synchronously, as the worker does; returns the notices it raised.
+  std::vector<Brimwick::NotiData> Run(const std::string& archive) {
+    std::vector<Brimwick::NotiData> notices;
+    job.LocalPath = (folder.Path() / "data").string() + "/";
+    std::filesystem::create_directories(job.LocalPath);
+    job.FileName = "lua.bin";
+    job.FileBytes = zr5::test::Bytes(archive);
+    job.OnComplete = [&](const Brimwick::NotiData& n) { notices.push_back(n); };
+    job.ExecuteThreadedWork();
+    return notices;
+  }
+  std::filesystem::path Data(const std::string& name) const { return folder.Path() / "data" / name; }
+  std::size_t FilesInData() const {
+    std::size_t n = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder.Path() / "data"))
+      n += e.is_regular_file();
+    return n;
+  }
+
+  zr5::test::TempFolder folder;
+  LocalExtractExecutor job;
+};
+
+TEST_F(LocalExtractExecutorTest, RecordsStreamIntoTheirFilesWithTheirDigests) {
+  std::string large;
+  for (int i = 0; large.size() < 700000; ++i) large += "line " + std::to_string(i) + "\n";
+  const auto content = Brimwick::ArchiveRecords::Encode(
+      {{"a.txt", {'a'}},
+       {"deep/b/c.txt", std::vector<std::uint8_t>(large.begin(), large.end())},
+       {"e.txt", {}}});
+  std::ofstream(Data("a.txt").string()) << "older";
+  EXPECT_TRUE(Run(Compress(content)).empty());
+  EXPECT_EQ(ReadFile(Data("a.txt")), "a");
+  EXPECT_EQ(ReadFile(Data("deep/b/c.txt")), large);
+  EXPECT_EQ(ReadFile(Data("e.txt")), "");
+  EXPECT_EQ(job.SubFileMD5Dic.size(), 3u);
+  EXPECT_EQ(job.SubFileMD5Dic["deep/b/c.txt"], Quillmore::MD5::ComputeString(large));
+  EXPECT_EQ(job.SubFileMD5Dic["e.txt"], Quillmore::MD5::ComputeString(""));
+  EXPECT_EQ(FilesInData(), 3u) << "no temporary is left";
+  EXPECT_TRUE(job.FileBytes.empty());
+}
+
+// Hostile archives at the format's edges: each is refused with a bounded log and a short notice, without
+// memory of the size it states; the records before a broken one stay.
+TEST_F(LocalExtractExecutorTest, HostileArchivesAreRefusedWithBoundedMemoryAndLog) {
+  // 66 KB that really unwrap to 2 GiB of zeros: refused by its stated size before any work.
+  const std::string zeros2GiB = zr5::test::RleFrame(2147483647ull, 16384, 131072, '\0');
+  // Zeros below the limit decode as empty names: the archive is malformed at its first record.
+  const std::string zeros = zr5::test::RleFrameWindowed(40ull << 20, 320, 131072, 17, '\0');
+  // 1,000,000 records named "../": 8 MB that compress to a few KB.
+  std::vector<std::uint8_t> escaping;
+  for (int i = 0; i < 1000000; ++i) {
+    for (std::uint8_t b : {std::uint8_t{3}, std::uint8_t{'.'}, std::uint8_t{'.'}, std::uint8_t{'/'},
+                           std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}, std::uint8_t{0}})
+      escaping.push_back(b);
+  }
+  auto good = Brimwick::ArchiveRecords::Encode({{"first.txt", {'1'}}});
+  std::vector<std::uint8_t> emptyName = good;
+  for (int b : {0, 1, 0, 0, 0, int{'x'}}) emptyName.push_back(static_cast<std::uint8_t>(b));
+  struct Case {
+    const char* what;
+    std::string archive;
+    const char* message;
+    std::size_t files;
+  };
+  const Case cases[] = {
+      {"66 KB stating 2 GiB", zeros2GiB, "more than the limit", 0},
+      {"zeros", zeros, "empty name", 0},
+      {"a million names leaving the folder", Compress(escaping), "Refused 1000000 record names", 0},
+      {"an empty name after a good record", Compress(emptyName), "empty name", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.Path() / "data");
+    ASSERT_LT(c.archive.size(), 70000u);
+    engine::LogCapture log;
+    std::vector<Brimwick::NotiData> notices;
+    WithAddressSpace(48ull << 20, [&] { notices = Run(c.archive); });
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].evName, "UpdateExtractFailed");
+    EXPECT_NE(notices[0].extParam.find(c.message), std::string::npos) << notices[0].extParam;
+    EXPECT_LT(notices[0].extParam.size(), 300u);
+    EXPECT_LE(log.Entries().size(), 10u);
+    std::size_t logged = 0;
+    for (const auto& e : log.Entries()) logged += e.message.size();
+    EXPECT_LT(logged, 2000u);
+    EXPECT_EQ(FilesInData(), c.files);
+    EXPECT_EQ(job.SubFileMD5Dic.size(), c.files);
+  }
+  // Nothing landed beside the data folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                          std::filesystem::directory_iterator()),
+            1);
+}
+
+}  // namespace
