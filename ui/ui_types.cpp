@@ -19,6 +19,7 @@
 #include "ui/scroll_view_convert.h"
 #include "ui/text/localization_components.h"
 #include "ui/ubutton.h"
+#include "ui/ui_element.h"
 #include "ui/ui_mask_effect.h"
 #include "ui/ui_screen_match.h"
 #include "ui/ui_shake.h"
@@ -32,6 +33,7 @@ void RegisterUiComponentTypes() {
     using engine::TypeRegistry;
     RegisterLocalizationTypes();
     TypeRegistry::Register<Brimwick::PanelManager>();
+    RegisterUiTemplateTypes();
     TypeRegistry::Register<UITween>();
     TypeRegistry::Register<UITweenFade>();
     TypeRegistry::Register<UITweenPosition>();
