@@ -13,6 +13,7 @@
 #include "ui/dialogs/random_string_helper.h"
 #include "ui/dialogs/repeat_list_view.h"
 #include "ui/event_trigger_listener.h"
+#include "ui/forms/ui_manager.h"
 #include "ui/long_button.h"
 #include "ui/panel_manager.h"
 #include "ui/power_save_mode.h"
@@ -34,6 +35,7 @@ void RegisterUiComponentTypes() {
     RegisterLocalizationTypes();
     TypeRegistry::Register<Brimwick::PanelManager>();
     RegisterUiTemplateTypes();
+    Pellum::RegisterFormTypes();
     TypeRegistry::Register<UITween>();
     TypeRegistry::Register<UITweenFade>();
     TypeRegistry::Register<UITweenPosition>();
