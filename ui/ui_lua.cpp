@@ -18,6 +18,7 @@
 #include "ui/dialogs/repeat_list_view.h"
 #include "ui/i_component_on_select.h"
 #include "ui/long_button.h"
+#include "ui/panel_lua.h"
 #include "ui/scroll_view_convert.h"
 #include "ui/text/localization_components.h"
 #include "ui/text/localization_manager.h"
@@ -375,6 +376,7 @@ void BindUi(engine::LuaState& lua) {
   BindListeners(lua);
   BindFeedback(lua);
   BindBehaviours(lua);
+  BindPanels(lua);
 }
 
 }  // namespace Brimwick

@@ -7,8 +7,8 @@
 // UITween, UITweenFade, UITweenPosition (with UITweenPosition.Edge), UITweenRotation and UITweenScale with
 // the tween handle Engine.Tween and the enumerations Engine.Ease and Engine.LoopType; LongButton,
 // ScrollViewConvert and Sarnet.UI.IComponentOnSelect; the number picker RepeatListView; UIMaskEffect and
-// DelayEnable; the event records Engine.UI.BaseEventData and Engine.UI.PointerEventData; and the script-bound
-// behaviours Brimwick.LuaBehaviour and LuaComponent.
+// DelayEnable; the event records Engine.UI.BaseEventData and Engine.UI.PointerEventData; the script-bound
+// behaviours Brimwick.LuaBehaviour and LuaComponent; and the panel manager with its records (ui/panel_lua.h).
 
 namespace engine {
 class LuaState;

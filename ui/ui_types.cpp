@@ -14,11 +14,14 @@
 #include "ui/dialogs/random_string_helper.h"
 #include "ui/dialogs/repeat_list_view.h"
 #include "ui/event_trigger_listener.h"
+#include "ui/forms/ui_manager.h"
 #include "ui/long_button.h"
+#include "ui/panel_manager.h"
 #include "ui/power_save_mode.h"
 #include "ui/scroll_view_convert.h"
 #include "ui/text/localization_components.h"
 #include "ui/ubutton.h"
+#include "ui/ui_element.h"
 #include "ui/ui_mask_effect.h"
 #include "ui/ui_screen_match.h"
 #include "ui/ui_shake.h"
@@ -32,6 +35,9 @@ void RegisterUiComponentTypes() {
     using engine::TypeRegistry;
     RegisterLocalizationTypes();
     RegisterBatteryTypes();
+    TypeRegistry::Register<Brimwick::PanelManager>();
+    RegisterUiTemplateTypes();
+    Pellum::RegisterFormTypes();
     TypeRegistry::Register<UITween>();
     TypeRegistry::Register<UITweenFade>();
     TypeRegistry::Register<UITweenPosition>();

@@ -8,6 +8,7 @@
 #include "core/script/lua_manager.h"
 #include "core/sound_manager.h"
 #include "core/startup/lua_bindings.h"
+#include "core/startup/panel_hooks.h"
 #include "core/startup/start_up_command.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/notices.h"
@@ -15,6 +16,7 @@
 #include "network/network_scripts.h"
 #include "resources/resource_manager.h"
 #include "ui/dialogs/notice_boxes.h"
+#include "ui/panel_manager.h"
 #include "ui/screen_resolution_reads.h"
 #include "view/screen_resolution.h"
 
@@ -28,6 +30,16 @@ void InstallStartUpServices() {
     if (!sr) return std::nullopt;
     return Quillmore::ScreenResolutionValues{sr->scaleWidth, sr->scaleHeight, sr->designWidth,
                                              sr->designHeight, sr->bangOffset};
+  });
+  // The start-up screens and the Back key reach the panel manager, made on first use.
+  PanelHooks::Install({
+      .uiCamera = [] { return PanelManager::Instance() ? PanelManager::Instance()->uiCamera() : nullptr; },
+      .curDepth = [] { return PanelManager::Instance() ? PanelManager::Instance()->GetCurDepth() : 10; },
+      .showHideMainUI =
+          [](bool show) {
+            if (PanelManager* m = PanelManager::Instance()) m->ShowHideMainUI(show);
+          },
+      .escapeDeal = [] { return PanelManager::Instance() && PanelManager::Instance()->EscapeDeal(); },
   });
   AppFacade::SetStartUpCommand(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
   SoundManager::SetClipLoader([](engine::SceneObject* owner, std::string name, std::string extension) {

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/particle_system.h"
 #include "engine/core/type_info.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ void RegisterAnimTypes() {
   std::call_once(once, [] {
     TypeRegistry::Register<Animation>();
     TypeRegistry::Register<AnimationClip>();
+    TypeRegistry::Register<ParticleSystem>();
   });
 }
 

@@ -3,7 +3,7 @@
 
 namespace engine {
 
-// Registers Animation and AnimationClip (so templates name the component and data entries the clips);
+// Registers Animation, AnimationClip and ParticleSystem (so templates name the component and data entries the clips);
 // calling it again changes nothing. engine::RegisterEngineTypes calls it.
 void RegisterAnimTypes();
 

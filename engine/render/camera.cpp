@@ -37,6 +37,9 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
       .Field("cullingMask", &Camera::cullingMask)
       .Field("clearFlags", &Camera::clearFlags)
       .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("useOcclusionCulling", &Camera::useOcclusionCulling)
+      .Field("allowHDR", &Camera::allowHDR)
+      .Field("allowMSAA", &Camera::allowMSAA)
       // The fixed aspect, 0 when it follows the pixel rectangle.
       .Field("aspectOverride", &Camera::aspect_);
 }

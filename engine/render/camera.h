@@ -50,6 +50,10 @@ class Camera : public Component {
   CameraClear clearFlags = CameraClear::Sky;
   // The colour cleared to with CameraClear::SolidColor. Default transparent black.
   Color backgroundColor{0.0f, 0.0f, 0.0f, 0.0f};
+  // Drawing switches, state only: occlusion culling, high dynamic range and multisampling (defaults on).
+  bool useOcclusionCulling = true;
+  bool allowHDR = true;
+  bool allowMSAA = true;
   // The render texture the camera draws into instead of the screen; none by default. State only: the
   // pixel rectangle still comes from the screen.
   Handle<RenderTexture> targetTexture;

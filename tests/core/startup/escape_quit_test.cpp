@@ -5,15 +5,20 @@
 #include <string>
 
 #include "core/facade.h"
+#include "core/script/lua_manager.h"
 #include "core/startup/panel_hooks.h"
+#include "core/startup/start_up_services.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/scenes.h"
+#include "foundation/app_const.h"
 #include "support/files.h"
+#include "support/lua_eval.h"
 #include "support/message_boxes.h"
 #include "support/temp_package.h"
+#include "ui/panel_manager.h"
 #include "ui/text/language_tips.h"
 
 namespace Brimwick {
@@ -144,6 +149,49 @@ TEST_F(EscapeQuitTest, ARememberedSceneIsLoadedInsteadOfTheBox) {
   Back();
   EXPECT_TRUE(loaded);
   EXPECT_TRUE(Boxes().empty());
+}
+
+// The start-up services hand the key to the panel manager, which passes it on to the scripts' window
+// handling: the special windows first, then the last shown panel.
+class EscapeQuitPanelsTest : public EscapeQuitTest {
+ protected:
+  void SetUp() override {
+    EscapeQuitTest::SetUp();
+    AppConst::LuaBundleMode = false;
+    package.Folder().Write("package/Brimwick/Lua/Main.lua", R"(
+      function Main() end
+      got = {}
+      COMMONCTRL = {}
+      function COMMONCTRL.EscapeDeal(name) got[#got + 1] = name end
+      function COMMONCTRL.EscapeSpecialDeal(count) got[#got + 1] = "special:" .. count end
+    )");
+    InstallStartUpServices();
+    LuaManager* host = AppFacade::Instance().AddManager<LuaManager>();
+    host->InitStart(nullptr);
+    lua = host->mainLua();
+  }
+  std::string Got() { return zr5::test::Eval<std::string>(*lua, "table.concat(got, ' ')"); }
+
+  engine::LuaState* lua = nullptr;
+};
+
+TEST_F(EscapeQuitPanelsTest, TheBackKeyReachesTheScriptsThroughThePanelManager) {
+  ASSERT_NE(lua, nullptr);
+  PanelManager::Instance()->uiShowList = {"BagPanel", "ShopPanel"};
+  StepTo(1.0f);
+  Back();
+  EXPECT_EQ(Got(), "ShopPanel");
+  EXPECT_TRUE(Boxes().empty());
+  lua->DoString("PanelManager.Instance:DealSpecialWin(2)");
+  StepTo(2.0f);
+  Back();
+  EXPECT_EQ(Got(), "ShopPanel special:2");
+  // Nothing shown and no special window: the quit question.
+  lua->DoString("PanelManager.Instance:DealSpecialWin(-2)");
+  PanelManager::Instance()->uiShowList.clear();
+  StepTo(3.0f);
+  Back();
+  EXPECT_EQ(Boxes().size(), 1u);
 }
 
 }  // namespace
