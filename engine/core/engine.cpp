@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/gui.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
 
@@ -39,6 +40,7 @@ void Engine::Reset() {
     MainThreadQueue::Clear();
     instance_.reset();
   }
+  Gui::Reset();
   for (auto& listener : ResetListeners()) listener();
 }
 
@@ -392,6 +394,8 @@ void Engine::Step(float dt) {
   RunDelayedCalls();
   routines_.FramePass();
   ForEachRunnable([this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
+  if (renderPass_) renderPass_();
+  RunInterfacePasses();
   routines_.EndOfFramePass();
 
   // Destruction of what was destroyed this frame (and what those hooks destroy in turn).
@@ -409,6 +413,19 @@ void Engine::Step(float dt) {
   --stepping_;
   FlushDestroyed();
   ++clock_.frameCount;
+}
+
+void Engine::RunInterfacePasses() {
+  auto pass = [this](GuiEvent event, Vector2 point) {
+    Gui::BeginPass(event, point);
+    ForEachRunnable([this](Component* c) {
+      Gui::SetDrawingComponent(c);
+      Guard(c, "OnGui", [&] { c->OnGui(); });
+    });
+    Gui::EndPass();
+  };
+  for (Vector2 click : Gui::TakeClicks()) pass(GuiEvent::Click, click);
+  pass(GuiEvent::Repaint, {});
 }
 
 void Engine::SetPaused(bool paused) {

@@ -35,6 +35,8 @@ struct DeviceFacts {
   int screenWidth = 1920;
   int screenHeight = 1080;
   float screenDpi = 440.0f;
+  // The screen's sleep time-out in seconds; -1 never sleeps, -2 (default) keeps the system's setting.
+  int sleepTimeout = -2;
   int systemMemoryMB = 4096;
   int graphicsMemoryMB = 1024;
   int processorCount = 8;
