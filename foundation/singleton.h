@@ -32,9 +32,25 @@ class Singleton : public engine::Component {
   void OnCreate() override { Init(); }
   virtual void Init() {}
   // Any T component's destruction ends T's singleton for the run.
-  void OnDestroy() override { applicationIsQuitting = true; }
+  void OnDestroy() override {
+    ForgetAtReset();
+    applicationIsQuitting = true;
+  }
 
  private:
+  // An engine reset ends the run: the next Instance() creates again.
+  static void ForgetAtReset() {
+    static const bool registered = [] {
+      engine::Engine::AddResetListener([] {
+        _instance.Reset();
+        applicationIsQuitting = false;
+        creating = false;
+      });
+      return true;
+    }();
+    (void)registered;
+  }
+
   static inline engine::Handle<T> _instance;
   static inline std::recursive_mutex _lock;
   static inline bool applicationIsQuitting = false;
@@ -43,6 +59,7 @@ class Singleton : public engine::Component {
 
 template <typename T>
 T* Singleton<T>::Instance() {
+  ForgetAtReset();
   const std::string& typeName = T::StaticType().FullName();
   if (applicationIsQuitting) {
     engine::Log::Warning("[Singleton] Instance '{}' already destroyed on application quit. Won't create again - returning null.",

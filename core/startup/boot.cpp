@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/debug/debug_manager.h"
+#include "core/demo/demo_components.h"
 #include "core/scenes/start_up_scenes.h"
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
@@ -15,6 +17,9 @@ bool BootApplication() {
   Quillmore::Resources::RegisterTypes();
   // Templates of the start-up scenes may carry localization components before any script runs.
   RegisterLocalizationTypes();
+  // Scenes and templates may carry the developer aids and the demo components.
+  RegisterDebugTypes();
+  RegisterDemoTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }

@@ -48,6 +48,8 @@ struct DeviceFacts {
   std::string graphicsDeviceName = "headless";
   std::string graphicsDeviceVersion = "none";
   std::string applicationVersion = "1.0.0";
+  // A development build, in which developer aids draw on the screen. Default: a release build.
+  bool debugBuild = false;
   std::string bundleIdentifier = "com.zr5.client";
   Reachability networkReachability = Reachability::LocalAreaNetwork;
 

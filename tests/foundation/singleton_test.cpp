@@ -88,6 +88,21 @@ TEST_F(SingletonTest, DestroyedTypeIsNeverCreatedAgain) {
   EXPECT_EQ(Other::Instance(), other);
 }
 
+// A reset ends the run: a type destroyed in it, by hand or by the reset itself, is made again afterwards.
+TEST_F(SingletonTest, AnEngineResetEndsTheRunAndTheTypeIsMadeAgain) {
+  TimeKeeper::Instance();
+  TimeKeeper::DestroySelf();
+  engine::Engine::Get().Step(0.02f);
+  ASSERT_EQ(TimeKeeper::Instance(), nullptr);
+  engine::Engine::Reset();
+  TimeKeeper* again = TimeKeeper::Instance();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(engine::SceneObject::Find("(singleton) Quillmore.TimeKeeper")->GetComponent<TimeKeeper>(), again);
+  engine::SceneObject::Create("placed")->AddComponent<Other>();
+  engine::Engine::Reset();
+  EXPECT_NE(Other::Instance(), nullptr);
+}
+
 TEST_F(SingletonTest, HandPlacedComponentIsNotTheInstanceButItsDestructionEndsTheType) {
   engine::SceneObject* placed = engine::SceneObject::Create("placed");
   Other* byHand = placed->AddComponent<Other>();
