@@ -3,6 +3,7 @@
 #include "core/scenes/external_texture_reader.h"
 #include "core/scenes/update_scene.h"
 #include "engine/lua/lua_state.h"
+#include "foundation/singleton_lua.h"
 
 namespace Brimwick {
 
@@ -22,7 +23,8 @@ void BindScenes(engine::LuaState& lua) {
       .StaticProperty("Instance", [] { return PreLoginScene::Instance(); })
       .Field("logImg", &PreLoginScene::logImg);
 
-  engine::LuaClass<ExternalTextureReader>(lua)
+  engine::LuaClass<ExternalTextureReader> reader(lua);
+  Quillmore::BindSingleton(reader)
       .Static("GetInstance", [] { return ExternalTextureReader::GetInstance(); })
       .Method("Clear", &ExternalTextureReader::Clear)
       .Property("bgTexture", [](ExternalTextureReader& r) -> engine::Texture* { return r.bgTexture().get(); })

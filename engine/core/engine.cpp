@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/gui.h"
+#include "engine/core/input.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
 
@@ -41,6 +42,7 @@ void Engine::Reset() {
     instance_.reset();
   }
   Gui::Reset();
+  Input::Reset();
   for (auto& listener : ResetListeners()) listener();
 }
 
@@ -365,6 +367,7 @@ void Engine::Step(float dt) {
   clock_.time += clock_.delta;
 
   MainThreadQueue::Drain();
+  Input::BeginFrame();
 
   auto startPass = [this] {
     for (std::size_t i = 0; i < components_.size(); ++i) {
