@@ -238,10 +238,12 @@ TEST_F(ExtractionTest, TheDesktopCopyTakesTheGamesFilesThatDifferAndCompletes) {
   write(package.Data() / "same.bytes", "kept");
   const auto kept = std::filesystem::last_write_time(package.Data() / "same.bytes");
   UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
-  ctrl.onExtractFinish.Add([this] { ++finished; });
+  const auto token = ctrl.onExtractFinish.Add([this] { ++finished; });
   auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
   runner->StartRoutine(ctrl.OnCopyBundleResourcesToGamePath());
-  ASSERT_TRUE(StepUntil([this] { return finished > 0; }));
+  const bool done = StepUntil([this] { return finished > 0; });
+  ctrl.onExtractFinish.Remove(token);
+  ASSERT_TRUE(done);
   EXPECT_EQ(package.DataText("ui/a.ab"), "bundle a");
   EXPECT_EQ(CustomPrefs::GetString(CustomPrefs::Md5Key("ui/a.ab")), Md5("bundle a"));
   EXPECT_EQ(package.DataText("version.txt"), "120");
@@ -272,7 +274,7 @@ TEST_F(ExtractionTest, TheReviewModeOfAnIosSdkPackageFinishesTheUpdateAtOnce) {
   };
   UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
   int updated = 0;
-  ctrl.onUpdateFinish.Add([&] { ++updated; });
+  const auto token = ctrl.onUpdateFinish.Add([&] { ++updated; });
   auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
   for (const Case& c : cases) {
     engine::Device::Facts().platform = c.platform;
@@ -289,6 +291,7 @@ TEST_F(ExtractionTest, TheReviewModeOfAnIosSdkPackageFinishesTheUpdateAtOnce) {
     std::filesystem::remove(package.Data() / "files.txt");
   }
   runner->StopAllRoutines();
+  ctrl.onUpdateFinish.Remove(token);
   EXPECT_TRUE(host.failures.empty());
   engine::Device::Facts().platform = platform;
   Config::User_Config::internal_sdk = sdk;
