@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string>
 
+#include "core/facade.h"
+#include "core/script/lua_manager.h"
 #include "core/startup/game_manager.h"
 #include "core/startup/pack_download.h"
 #include "core/startup/started_game.h"
@@ -108,6 +110,19 @@ TEST_F(StartUpLuaTest, AScriptWatchesAPackPassAndAnswersTheMobileDataQuestion) {
   EXPECT_EQ(Eval<std::string>(*lua, "answer"), "yes");
   EXPECT_FALSE(Eval<bool>(*lua, "taken:IsStopped()"));
   engine::Device::Facts().networkReachability = engine::Reachability::LocalAreaNetwork;
+}
+
+// A start-up step that starts the host again, called by a script, cannot replace the state it runs in:
+// the script's call returns, and the fresh host starts with the next frame.
+TEST_F(StartUpLuaTest, AScriptThatStartsTheHostAgainGetsAFreshOneAfterItsCall) {
+  Take(game);
+  lua->DoString("marker = 1 taken:OnResourceInited() after = 1");
+  EXPECT_EQ(Eval<int>(*lua, "after"), 1);
+  LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
+  ASSERT_TRUE(zr5::test::StepUntil([host] {
+    return host->mainLua() && host->mainLua()->IsOpen() &&
+           Eval<bool>(*host->mainLua(), "Game ~= nil and marker == nil");
+  }));
 }
 
 TEST_F(StartUpLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {
