@@ -213,7 +213,8 @@ TEST_F(LuaSurfaceTest, ApplicationCoreAndScriptHost) {
                      "assert(type(gm.Restart) == 'function')",
                      "assert(type(gm.OnUpdateFailed) == 'function')",
                      "assert(type(gm.OnResourceInited) == 'function')",
-                     "assert(type(gm.CheckUpdateClick) == 'function')",
+                     // Starts the game over with the next frame, after these rows.
+                     "gm:CheckUpdateClick()",
                      "gm:RegisterHandlers()",
                      Has("GameManager.localVersion"),
                      Has("GameManager.packVersion"),
