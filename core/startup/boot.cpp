@@ -3,9 +3,9 @@
 #include <string>
 
 #include "core/core_types.h"
-#include "core/scenes/pre_loading_scene.h"
 #include "core/debug/debug_manager.h"
 #include "core/demo/demo_components.h"
+#include "core/scenes/pre_loading_scene.h"
 #include "core/scenes/start_up_scenes.h"
 #include "core/startup/escape_quit.h"
 #include "core/startup/game_manager.h"

@@ -35,8 +35,8 @@ class Engine {
  public:
   static Engine& Get();
   // A clean slate, for tests and the app's shutdown: destroys every object (hooks run), drops scene
-  // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so that the next
-  // Get() and every run-wide static start as at program start.
+  // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so
+  // that the next Get() and every run-wide static start as at program start.
   static void Reset();
   // The one door through which run-wide state outside the engine object (singletons and their quitting
   // flags, settings, registries, caches, installed services) takes part in Reset. Each owner registers
