@@ -93,6 +93,8 @@ void BindSound(engine::LuaState& lua) {
 void BindCore(engine::LuaState& lua) {
   // The managers' base: scripts see it with no members of its own.
   engine::LuaClass<Base>{lua};
+  // Views too (the script-bound behaviours derive from it); no members of its own either.
+  engine::LuaClass<View>{lua};
   BindScriptCalls(lua);
   BindTimers(lua);
   BindSound(lua);

@@ -8,12 +8,13 @@
 #include "engine/core/component.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/vector.h"
+#include "engine/render/camera.h"
 #include "engine/render/material.h"
 
 // A camera's drawing benchmark: after the camera has rendered, it draws a mesh in batches of 100 for up
 // to 16 ms a frame, for 10 frames, then logs the mean time, the mean draws and the score (draws per
 // millisecond) once. Nothing adds it; it works where it is put on a camera with its mesh and material.
-class PerformanceTest : public engine::Component {
+class PerformanceTest : public engine::Component, public engine::CameraRenderedHook {
   ZR5_TYPE(PerformanceTest, engine::Component, "PerformanceTest")
 
  public:
@@ -40,8 +41,8 @@ class PerformanceTest : public engine::Component {
   int _State = 0;
   int _FrameCount = 0;
 
-  // The hook after the camera this component sits on has rendered a frame.
-  void OnCameraRendered();
+  // The hook after the camera this component sits on has rendered a frame (the engine calls it).
+  void OnCameraRendered() override;
 
  private:
   void Measure();

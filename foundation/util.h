@@ -2,11 +2,13 @@
 // Static helpers that every subsystem calls. Script-visible unless a member says otherwise.
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/object.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
 #include "engine/math/vector.h"
@@ -14,7 +16,9 @@
 namespace engine {
 class Camera;
 class Component;
+class DataAsset;
 class HttpRequest;
+class Material;
 class SceneObject;
 class Transform;
 }  // namespace engine
@@ -69,6 +73,26 @@ class Util {
   // A full memory clean: the engine's unloading of unreferenced assets, then, with a Lua manager, a full
   // Lua collection.
   static void ClearMemory();
+
+  // --- Widget gray effect and the data-asset shortcut (defined with the resource facade,
+  // resources/util_resources.*). ---
+
+  // SetGray on `target` and on each of its descendants that is active in the hierarchy, parents before
+  // children; nothing for none.
+  static void SetUIGray(engine::SceneObject* target, bool bState);
+  // Grays a widget with the one shared gray material, or gives it back its default material. An object
+  // that carries a text element is never touched. Graying records the object in GrayCount and, when there
+  // is no GrayMaterial yet, makes it a copy of the built-in material "Other/UIGray" (a resource that is
+  // missing or no material leaves the widget as it is). Un-graying a widget's graphic removes the object
+  // from GrayCount. Whenever GrayCount ends up empty, GrayMaterial is let go at once; the next gray
+  // request makes a new copy.
+  static void SetGray(engine::SceneObject* target, bool bState);
+  // The data asset of that name from the bundles, through the resource facade; none outside bundle mode or
+  // when there is no such asset.
+  static std::shared_ptr<engine::DataAsset> LoadAssetBundle(std::string_view assetName);
+  // The objects grayed by SetGray, by instance id, and the shared material (none while nothing is gray).
+  static std::map<int, engine::Handle<engine::SceneObject>> GrayCount;
+  static std::shared_ptr<engine::Material> GrayMaterial;
 
   // --- Conversions and small values. ---
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "foundation/safe_path.h"
 #include "fuzz/fuzz_support.h"
 #include "resources/update/archive_records.h"

@@ -6,7 +6,7 @@
 
 #include "engine/asset/bundle_format.h"
 #include "engine/asset/bundle_manifest.h"
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

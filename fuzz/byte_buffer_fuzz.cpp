@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "fuzz/fuzz_support.h"
 #include "network/byte_buffer.h"
 

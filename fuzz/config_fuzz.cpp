@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/platform/device.h"
 #include "foundation/user_config.h"
 #include "fuzz/fuzz_support.h"

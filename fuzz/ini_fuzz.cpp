@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "foundation/ini_file.h"
 #include "fuzz/fuzz_support.h"
 

@@ -2,7 +2,7 @@
 // and the text form its single fields are read through.
 #include <nlohmann/json.hpp>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "engine/core/json.h"
 #include "foundation/user_config.h"
 #include "fuzz/fuzz_support.h"

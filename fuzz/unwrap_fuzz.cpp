@@ -2,7 +2,7 @@
 // first-run extraction and the background pack download do.
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "fuzz/fuzz_support.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/zstd_frame.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/error.h"
+#include "engine/log/error.h"
 #include "fuzz/fuzz_support.h"
 #include "resources/update/update_file_formats.h"
 

@@ -22,6 +22,7 @@
 #include "engine/render/shader.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
+#include "foundation/singleton_lua.h"
 #include "resources/load_containers.h"
 #include "resources/load_operation.h"
 #include "resources/model_loader.h"
@@ -30,6 +31,7 @@
 #include "resources/pool_cache/cache_pool_async.h"
 #include "resources/pool_cache/lua_cache_pool.h"
 #include "resources/resource_manager.h"
+#include "resources/util_resources.h"
 
 namespace {
 
@@ -268,6 +270,14 @@ void BindResourceManager(engine::LuaState& lua) {
       .Static("LoadAudioClipBundleAsync", &ResourceManager::LoadAudioClipBundleAsync);
 }
 
+// Util's members that go through the resource facade.
+void BindUtil(engine::LuaState& lua) {
+  engine::LuaClass<Util>(lua, "Brimwick.Util")
+      .Static("SetUIGray", &Util::SetUIGray)
+      .Static("SetGray", &Util::SetGray)
+      .Static("LoadAssetBundle", &Util::LoadAssetBundle);
+}
+
 void BindCachePools(engine::LuaState& lua) {
   using engine::SceneObject;
   using engine::Transform;
@@ -301,10 +311,9 @@ void BindCachePools(engine::LuaState& lua) {
       .Method("Recycle", &CacheControl::Recycle)
       .Method("Destroy", &CacheControl::Destroy);
 
-  engine::LuaClass<CacheManager>(lua)
+  engine::LuaClass<CacheManager> cacheManager(lua);
+  Quillmore::BindSingleton(cacheManager)
       .Static("GetInstance", &CacheManager::GetInstance)
-      .StaticProperty("Instance", [] { return CacheManager::Instance(); })
-      .Static("DestroySelf", [] { CacheManager::DestroySelf(); })
       .Method("AddCache", &CacheManager::AddCache)
       .Method("RemoveCache", &CacheManager::RemoveCache)
       .Method("RecycleAll", &CacheManager::RecycleAll);
@@ -340,6 +349,7 @@ void BindResources(engine::LuaState& lua) {
   BindOperations(lua);
   BindAudioClipPromise(lua);
   BindResourceManager(lua);
+  BindUtil(lua);
   BindCachePools(lua);
   BindModelLoader(lua);
 }

@@ -4,6 +4,7 @@
 #include "core/scenes/pre_loading_scene.h"
 #include "core/scenes/update_scene.h"
 #include "engine/lua/lua_state.h"
+#include "foundation/singleton_lua.h"
 
 namespace Brimwick {
 
@@ -31,7 +32,8 @@ void BindScenes(engine::LuaState& lua) {
       .Static("DestroySelf", &PreLoadingScene::DestroySelf)
       .Field("processAction", &PreLoadingScene::processAction);
 
-  engine::LuaClass<ExternalTextureReader>(lua)
+  engine::LuaClass<ExternalTextureReader> reader(lua);
+  Quillmore::BindSingleton(reader)
       .Static("GetInstance", [] { return ExternalTextureReader::GetInstance(); })
       .Method("Clear", &ExternalTextureReader::Clear)
       .Property("bgTexture", [](ExternalTextureReader& r) -> engine::Texture* { return r.bgTexture().get(); })

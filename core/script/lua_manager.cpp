@@ -6,9 +6,11 @@
 #include "core/core_lua.h"
 #include "engine/asset/resources.h"
 #include "engine/core/engine.h"
+#include "engine/log/error.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_modules.h"
 #include "engine/protobuf/pb_lua.h"
+#include "engine/thread/main_thread_queue.h"
 #include "foundation/app_const.h"
 #include "foundation/foundation_lua.h"
 #include "foundation/lua_const.h"
@@ -38,6 +40,19 @@ void LuaManager::OnDestroy() {
 }
 
 void LuaManager::InitStart(std::function<void()> onInitComplete) {
+  // A script may start the host again (the game manager's start-up steps are script-visible) from inside
+  // the state that would be replaced; that start waits for the next frame, after the call.
+  if (lua && lua->IsOpen()) {
+    try {
+      lua->Close();
+    } catch (const engine::Error&) {
+      engine::Handle<LuaManager> self(this);
+      engine::MainThreadQueue::Enqueue([self, done = std::move(onInitComplete)]() mutable {
+        if (LuaManager* host = self.Get()) host->InitStart(std::move(done));
+      });
+      return;
+    }
+  }
   Init();
   InitLuaPath();
   auto completion = std::make_shared<std::function<void()>>(std::move(onInitComplete));

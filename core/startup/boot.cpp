@@ -3,6 +3,8 @@
 #include <string>
 
 #include "core/core_types.h"
+#include "core/debug/debug_manager.h"
+#include "core/demo/demo_components.h"
 #include "core/scenes/pre_loading_scene.h"
 #include "core/scenes/start_up_scenes.h"
 #include "core/startup/escape_quit.h"
@@ -39,6 +41,9 @@ bool BootApplication() {
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();
+  // Scenes and templates may carry the developer aids and the demo components.
+  RegisterDebugTypes();
+  RegisterDemoTypes();
   RegisterStartUpScenes();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }

@@ -8,8 +8,10 @@
 #include "core/script/lua_manager.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "engine/render/screen.h"
 #include "foundation/app_const.h"
 #include "foundation/notices.h"
 #include "foundation/user_config.h"
@@ -43,6 +45,7 @@ void GameManager::Describe(engine::TypeBuilder<GameManager>& t) {
       .Method("CheckExtractResource", &GameManager::CheckExtractResource)
       .Method("BeginUpdate", &GameManager::BeginUpdate)
       .Method("CheckUpdateClick", &GameManager::CheckUpdateClick)
+      .Method("OnUpdateFailed", &GameManager::OnUpdateFailed)
       .Method("OnResourceInited", &GameManager::OnResourceInited)
       .Method("Restart", &GameManager::Restart)
       .Method("RegisterHandlers", &GameManager::RegisterHandlers)
@@ -112,12 +115,21 @@ void GameManager::OnStart() {
 void GameManager::OnUpdate() {
   if (Quillmore::AppSystem* sys = appSys.Get()) sys->OnFrameUpdate();
   UpdateAssetsOnlineCtrl::Instance().UpdateResumingDownloadProgress();
+  // SDK builds on Android leave through the SDK's own exit on the Back key.
+  if (Config::User_Config::internal_sdk == 1 && engine::Device::IsAndroid() &&
+      engine::Input::GetKeyDown(engine::KeyCode::Escape))
+    SDKInterface::Instance().SDKExit();
 }
 
 void GameManager::OnDestroy() {
   if (UpdateAssetsOnlineCtrl::Host() == this) UpdateAssetsOnlineCtrl::SetHost(nullptr);
   Unload();
   engine::Log::Info("~GameManager was destroyed");
+}
+
+bool GameManager::InReview() const {
+  CenterServerManager* account = CenterServerManager::Instance();
+  return account && account->Checking > 0;
 }
 
 void GameManager::OnQuit() {
@@ -129,7 +141,7 @@ void GameManager::OnQuit() {
 
 void GameManager::Init() {
   engine::KeepAcrossLoads(GetSceneObject());
-  // The screen's sleep time-out has no counterpart on this platform; the frame rate has.
+  engine::Screen::SetSleepTimeout(engine::Screen::kNeverSleep);
   engine::Time::SetTargetFrameRate(AppConst::GameFrameRate);
   CustomPrefs::Init();
   StartUpController* controller = StartUpController::Instance();

@@ -120,6 +120,7 @@ class GameManager : public Manager, public IUpdateHost {
 
   // ---- IUpdateHost ----
   void RetryUpdateOnTap() override;
+  bool InReview() const override;
   const std::vector<std::string>& NeedDownloadFiles() const override { return pack_->needDownloadFiles; }
   bool DownloadAll() const override { return pack_->downloadAll; }
   void SetDownloadAll(bool on) override { pack_->downloadAll = on; }

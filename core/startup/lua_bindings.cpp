@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/core_lua.h"
+#include "core/debug/debug_lua.h"
 #include "core/scenes/scenes_lua.h"
 #include "core/startup/startup_lua.h"
 #include "engine/lua/engine_lua.h"
@@ -75,6 +76,7 @@ void BindAll(engine::LuaState& lua) {
   BindCore(lua);
   BindScenes(lua);
   BindStartUp(lua);
+  BindDebug(lua);
   SetSimpleNames(lua);
 }
 

@@ -43,6 +43,12 @@ void PlotStartUpCommand::Execute(const IMessage&) {
   facade.AddManager<NetworkManager>();
   facade.AddManager<ThreadManager>();
   facade.AddManager<SceneStageManager>();
+  LuaManager* lua = luaMgr;
+  lua->InitStart([lua] {
+    lua->DoFile("Logic/Network");
+    lua->DoFile("Common/define");
+    lua->DoFile("Logic/Game");
+  });
 }
 
 void AppView::OnCreate() {

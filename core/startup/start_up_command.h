@@ -14,7 +14,8 @@ class StartUpCommand : public ControllerCommand {
   void Execute(const IMessage& message) override;
 };
 
-// The story mode's start-up; nothing sends its notification.
+// The story mode's start-up: the managers without the game manager and the Back key, then the scripts.
+// Nothing sends its notification.
 class PlotStartUpCommand : public ControllerCommand {
  public:
   void Execute(const IMessage& message) override;

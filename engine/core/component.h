@@ -49,14 +49,15 @@ class Component : public Object {
   bool IsCalling() const;
 
   // Hooks. Overrides need not call the base; every hook is caught at its boundary if it throws.
-  virtual void OnCreate() {}           // once, when added to (or first activated on) an active object
-  virtual void OnEnable() {}           // each time it becomes enabled on an active object
-  virtual void OnStart() {}            // once, before its first update (or fixed step)
-  virtual void OnUpdate() {}           // every frame
-  virtual void OnLateUpdate() {}       // every frame, after updates and routines
-  virtual void OnFixedStep() {}        // every fixed step
-  virtual void OnDisable() {}          // each time it stops being enabled on an active object
-  virtual void OnDestroy() {}          // once, when destroyed (only if OnCreate ran)
+  virtual void OnCreate() {}      // once, when added to (or first activated on) an active object
+  virtual void OnEnable() {}      // each time it becomes enabled on an active object
+  virtual void OnStart() {}       // once, before its first update (or fixed step)
+  virtual void OnUpdate() {}      // every frame
+  virtual void OnLateUpdate() {}  // every frame, after updates and routines
+  virtual void OnFixedStep() {}   // every fixed step
+  virtual void OnGui() {}         // in each interface pass of a frame (engine/core/gui.h)
+  virtual void OnDisable() {}     // each time it stops being enabled on an active object
+  virtual void OnDestroy() {}     // once, when destroyed (only if OnCreate ran)
   virtual void OnPause(bool /*paused*/) {}
   virtual void OnQuit() {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
+#include "engine/core/gui.h"
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
@@ -56,6 +57,7 @@ void Engine::Reset() {
     e.FlushDestroyed();
     instance_.reset();
   }
+  Gui::Reset();
   Input::Reset();
   // A copy: a listener may make other state register for the first time.
   std::vector<std::function<void()>> listeners;
@@ -420,6 +422,8 @@ void Engine::Step(float dt) {
   RunDelayedCalls();
   routines_.FramePass();
   ForEachRunnable([this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
+  if (renderPass_) renderPass_();
+  RunInterfacePasses();
   routines_.EndOfFramePass();
 
   // Destruction of what was destroyed this frame (and what those hooks destroy in turn).
@@ -437,6 +441,19 @@ void Engine::Step(float dt) {
   --stepping_;
   FlushDestroyed();
   ++clock_.frameCount;
+}
+
+void Engine::RunInterfacePasses() {
+  auto pass = [this](GuiEvent event, Vector2 point) {
+    Gui::BeginPass(event, point);
+    ForEachRunnable([this](Component* c) {
+      Gui::SetDrawingComponent(c);
+      Guard(c, "OnGui", [&] { c->OnGui(); });
+    });
+    Gui::EndPass();
+  };
+  for (Vector2 click : Gui::TakeClicks()) pass(GuiEvent::Click, click);
+  pass(GuiEvent::Repaint, {});
 }
 
 void Engine::SetPaused(bool paused) {

@@ -4,8 +4,8 @@
 //
 // One Step(dt): input snapshot -> main-thread queue drained -> start pass -> fixed steps for the accumulated
 // scaled time -> scene loads advanced -> start pass for new components -> update -> delayed calls and
-// routines -> late update -> end-of-frame routines -> destruction of what was destroyed this frame -> frame
-// count + 1.
+// routines -> late update -> rendering (the cameras) -> interface passes (OnGui) -> end-of-frame routines ->
+// destruction of what was destroyed this frame -> frame count + 1.
 
 #include <functional>
 #include <memory>
@@ -35,8 +35,8 @@ class Engine {
  public:
   static Engine& Get();
   // A clean slate, for tests and the app's shutdown: destroys every object (hooks run), drops scene
-  // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so that the next
-  // Get() and every run-wide static start as at program start.
+  // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so
+  // that the next Get() and every run-wide static start as at program start.
   static void Reset();
   // The one door through which run-wide state outside the engine object (singletons and their quitting
   // flags, settings, registries, caches, installed services) takes part in Reset. Each owner registers
@@ -82,6 +82,9 @@ class Engine {
   // Hook for the scene loader, run once per frame in the scene phase.
   void SetSceneAdvance(std::function<void()> advance) { sceneAdvance_ = std::move(advance); }
   bool HasSceneAdvance() const { return static_cast<bool>(sceneAdvance_); }
+  // Hook for the renderer, run once per frame after the late update.
+  void SetRenderPass(std::function<void()> render) { renderPass_ = std::move(render); }
+  bool HasRenderPass() const { return static_cast<bool>(renderPass_); }
 
   // ---- Internals used by SceneObject, Component and Transform ----
   SceneObject* Adopt(std::unique_ptr<SceneObject> object);
@@ -120,6 +123,7 @@ class Engine {
   void DestroyObjectNow(SceneObject* object);
   void DestroyComponentNow(Component* component);
   void RunDelayedCalls();
+  void RunInterfacePasses();
   void FlushDestroyed();
   void CompactComponents();
   template <typename F>
@@ -142,6 +146,7 @@ class Engine {
   std::vector<DelayedCall> calls_;
   RoutineScheduler routines_;
   std::function<void()> sceneAdvance_;
+  std::function<void()> renderPass_;
   Clock clock_;
   int nextSceneHandle_ = 1;
   int activeScene_ = 0;

@@ -220,6 +220,61 @@ void PushValueMetatable(lua_State* L, const char* registryKey) {
   lua_getfield(L, LUA_REGISTRYINDEX, registryKey);
 }
 
+namespace {
+constexpr const char* kMarkedBytesKey = "zr5.Bytes";
+}  // namespace
+
+bool ToByteArray(lua_State* L, int index, const char*& data, std::size_t& size) {
+  if (lua_type(L, index) == LUA_TSTRING) {
+    data = lua_tolstring(L, index, &size);
+    return true;
+  }
+  if (lua_type(L, index) != LUA_TTABLE || MatchMetatable(L, index, kMarkedBytesKey) != 1) return false;
+  lua_rawgeti(L, index, 1);
+  const bool ok = lua_type(L, -1) == LUA_TSTRING;
+  // The table keeps the string alive after the pop.
+  if (ok) data = lua_tolstring(L, -1, &size);
+  lua_pop(L, 1);
+  return ok;
+}
+
+void PushMarkedBytes(lua_State* L, std::string_view bytes) {
+  lua_createtable(L, 1, 0);
+  lua_pushlstring(L, bytes.data(), bytes.size());
+  lua_rawseti(L, -2, 1);
+  if (luaL_newmetatable(L, kMarkedBytesKey)) {
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+      lua_rawgeti(S, 1, 1);
+      return 1;
+    });
+    lua_setfield(L, -2, "__tostring");
+    // Marked strings are values: scripts cannot change the metatable.
+    lua_pushboolean(L, 0);
+    lua_setfield(L, -2, "__metatable");
+  }
+  lua_setmetatable(L, -2);
+}
+
+namespace {
+
+// Engine.Bytes(s): `s` marked as a byte array, for the byte-array form of a name that also takes a text.
+int MarkBytes(lua_State* L) {
+  const char* data = nullptr;
+  std::size_t size = 0;
+  if (!ToByteArray(L, 1, data, size)) return luaL_argerror(L, 1, "string expected");
+  PushMarkedBytes(L, std::string_view(data, size));
+  return 1;
+}
+
+}  // namespace
+
+void RegisterMarkedBytes(lua_State* L) {
+  PushPath(L, "Engine");
+  lua_pushcfunction(L, &MarkBytes);
+  lua_setfield(L, -2, "Bytes");
+  lua_pop(L, 1);
+}
+
 int MatchMetatable(lua_State* L, int index, const char* registryKey) {
   if (!lua_getmetatable(L, index)) return 0;
   lua_getfield(L, LUA_REGISTRYINDEX, registryKey);

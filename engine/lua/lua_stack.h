@@ -9,6 +9,7 @@
 //   number                    integers (truncated; out of range does not fit), floating point, enums
 //   string                    std::string, std::string_view, const char*; byte arrays
 //                             (std::vector<std::uint8_t>, std::span<const std::uint8_t>)
+//   Engine.Bytes(s)           byte arrays only (see below)
 //   table {x = 1, y = 2...}   Vector2, Vector3, Vector4, Quaternion, Color (see lua_values.h)
 //   table {1, 2, ...}         std::vector<T>
 //   userdata                  bound classes: T&, T*, std::shared_ptr<T>, T by value; engine objects
@@ -16,6 +17,10 @@
 //                             scripts share the object's ownership (assets, objects made by New)
 //   function                  LuaFunction, std::function<R(A...)> (a delegate; see lua_ref.h)
 //   any                       LuaRef, engine::Value
+//
+// Byte arrays: a plain Lua string is both a text and a byte array, so where a text overload and a
+// byte-array overload share a name the plain string takes the text one (bind it first). Scripts reach the
+// byte-array form with the marked byte string Engine.Bytes(s), which no text parameter takes.
 //
 // A non-const reference parameter of a value type (int&, std::string&, Vector3&...) is an out result:
 // scripts do not pass it, and its final value is returned after the function's own result.
@@ -167,6 +172,14 @@ struct ValueLayout<Color> {
 void PushValueMetatable(lua_State* L, const char* registryKey);
 // Whether the table at `index` has that metatable (1), none (0) or another one (-1).
 int MatchMetatable(lua_State* L, int index, const char* registryKey);
+
+// The bytes of a plain Lua string or of a marked byte string (Engine.Bytes) at `index`; false for
+// anything else. The data stays valid while the value is on the stack.
+bool ToByteArray(lua_State* L, int index, const char*& data, std::size_t& size);
+// Pushes `bytes` as a marked byte string.
+void PushMarkedBytes(lua_State* L, std::string_view bytes);
+// Makes Engine.Bytes; every state has it.
+void RegisterMarkedBytes(lua_State* L);
 
 // Converted by value both ways (and so out results when taken by non-const reference).
 template <typename T>
@@ -354,10 +367,10 @@ struct LuaType<std::vector<std::uint8_t>> {
   struct Arg {
     std::vector<std::uint8_t> v;
     bool Load(lua_State* L, int i) {
-      if (lua_type(L, i) != LUA_TSTRING) return false;
+      const char* s = nullptr;
       std::size_t n = 0;
-      const auto* s = reinterpret_cast<const std::uint8_t*>(lua_tolstring(L, i, &n));
-      v.assign(s, s + n);
+      if (!lua_detail::ToByteArray(L, i, s, n)) return false;
+      v.assign(reinterpret_cast<const std::uint8_t*>(s), reinterpret_cast<const std::uint8_t*>(s) + n);
       return true;
     }
     std::vector<std::uint8_t>& Get() { return v; }
@@ -374,9 +387,10 @@ struct LuaType<std::span<const std::uint8_t>> {
   struct Arg {
     std::span<const std::uint8_t> v;
     bool Load(lua_State* L, int i) {
-      if (lua_type(L, i) != LUA_TSTRING) return false;
+      const char* s = nullptr;
       std::size_t n = 0;
-      v = {reinterpret_cast<const std::uint8_t*>(lua_tolstring(L, i, &n)), n};
+      if (!lua_detail::ToByteArray(L, i, s, n)) return false;
+      v = {reinterpret_cast<const std::uint8_t*>(s), n};
       return true;
     }
     std::span<const std::uint8_t> Get() const { return v; }

@@ -187,6 +187,7 @@ LuaState::LuaState() : core_(std::make_shared<lua_detail::Core>()) {
         .Method("IsAlive", [](Handle<Object> self) { return static_cast<bool>(self); })
         .Method("GetInstanceID", &Object::GetInstanceID);
     lua_detail::RegisterValueTypes(*this);
+    lua_detail::RegisterMarkedBytes(L);
     lua_detail::RegisterBeats(*this);
     lua_detail::RegisterRoutines(*this);
     lua_settop(L, 0);

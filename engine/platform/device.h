@@ -35,6 +35,8 @@ struct DeviceFacts {
   int screenWidth = 1920;
   int screenHeight = 1080;
   float screenDpi = 440.0f;
+  // The screen's sleep time-out in seconds; -1 never sleeps, -2 (default) keeps the system's setting.
+  int sleepTimeout = -2;
   int systemMemoryMB = 4096;
   int graphicsMemoryMB = 1024;
   int processorCount = 8;
@@ -46,6 +48,8 @@ struct DeviceFacts {
   std::string graphicsDeviceName = "headless";
   std::string graphicsDeviceVersion = "none";
   std::string applicationVersion = "1.0.0";
+  // A development build, in which developer aids draw on the screen. Default: a release build.
+  bool debugBuild = false;
   std::string bundleIdentifier = "com.zr5.client";
   Reachability networkReachability = Reachability::LocalAreaNetwork;
   // A development build, whose developer-only calls and texts are on: the build setting

@@ -156,6 +156,29 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
 void Camera::Render() {
   ++renderCount_;
   lastRenderTarget_ = targetTexture;
+  RunRenderedHooks();
+}
+
+void Camera::RunRenderedHooks() {
+  SceneObject* object = GetSceneObject();
+  // Index loop over handles: a hook may add components or destroy this one.
+  std::vector<Handle<Component>> components;
+  for (const auto& c : object->Components()) components.emplace_back(c.get());
+  for (const Handle<Component>& h : components) {
+    Component* c = h.Get();
+    auto* hook = dynamic_cast<CameraRenderedHook*>(c);
+    if (!hook || !c->IsActiveAndEnabled()) continue;
+    Engine::Get().Guard(c, "OnCameraRendered", [hook] { hook->OnCameraRendered(); });
+  }
+}
+
+void Camera::RenderFrame() {
+  std::vector<Camera*> cameras = AllCameras();
+  std::stable_sort(cameras.begin(), cameras.end(),
+                   [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+  std::vector<Handle<Camera>> order(cameras.begin(), cameras.end());
+  for (const Handle<Camera>& h : order)
+    if (Camera* camera = h.Get(); camera && camera->IsActiveAndEnabled()) camera->RunRenderedHooks();
 }
 
 Camera* Camera::Main() {
@@ -176,6 +199,8 @@ std::vector<Camera*> Camera::AllCameras() {
 }
 
 void Camera::OnEnable() {
+  // The render pass lives on the current engine instance (tests reset it).
+  if (Engine& e = Engine::Get(); !e.HasRenderPass()) e.SetRenderPass(&Camera::RenderFrame);
   Prune();
   Enabled().emplace_back(this);
 }

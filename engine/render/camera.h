@@ -23,6 +23,17 @@ namespace engine {
 
 class RenderTexture;
 
+// A component on a camera's object that hears each time that camera has rendered: after its part of the
+// frame's rendering and after each Render(). A component that is disabled, or on an inactive object, does
+// not hear. A hook that throws is logged; the others still run.
+class CameraRenderedHook {
+ public:
+  virtual void OnCameraRendered() = 0;
+
+ protected:
+  ~CameraRenderedHook() = default;
+};
+
 // What the camera clears its view to before it renders.
 enum class CameraClear { Sky, SolidColor, DepthOnly, Nothing };
 
@@ -94,7 +105,7 @@ class Camera : public Component {
   Ray ScreenPointToRay(const Vector3& position) const;
 
   // Renders once now, outside the frame's own rendering. State only: the count grows and the target
-  // (targetTexture, none for the screen) is recorded.
+  // (targetTexture, none for the screen) is recorded; then the camera's rendered hooks run.
   void Render();
   int RenderCount() const { return renderCount_; }
   Handle<RenderTexture> LastRenderTarget() const { return lastRenderTarget_; }
@@ -104,10 +115,15 @@ class Camera : public Component {
   static Camera* Main();
   // Every enabled camera on an active object, in the order they were enabled.
   static std::vector<Camera*> AllCameras();
+  // The frame's rendering, run by the frame loop after the late update once a camera has been enabled:
+  // each camera of AllCameras(), lower depths first (equal depths in the order they were enabled),
+  // followed by its rendered hooks. Nothing is drawn and Render's count does not grow.
+  static void RenderFrame();
 
  private:
   void OnEnable() override;
   void OnDisable() override;
+  void RunRenderedHooks();
   // The camera-space point at the viewport position's x, y and depth z.
   Vector3 ViewportToCameraSpace(const Vector3& position) const;
 

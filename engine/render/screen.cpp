@@ -27,4 +27,12 @@ void Screen::SetDpi(float dpi) {
   Device::Facts().screenDpi = dpi > 0.0f ? dpi : 0.0f;
 }
 
+int Screen::SleepTimeout() {
+  return Device::Facts().sleepTimeout;
+}
+
+void Screen::SetSleepTimeout(int timeout) {
+  Device::Facts().sleepTimeout = timeout;
+}
+
 }  // namespace engine

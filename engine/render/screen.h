@@ -18,6 +18,13 @@ class Screen {
   static void SetSize(int width, int height);
   // Sets the density; a value below 0 counts as 0 (unknown).
   static void SetDpi(float dpi);
+
+  // How long the screen stays lit without input, in seconds, or one of the two settings below. Default:
+  // kSystemSetting.
+  static constexpr int kNeverSleep = -1;
+  static constexpr int kSystemSetting = -2;
+  static int SleepTimeout();
+  static void SetSleepTimeout(int timeout);
 };
 
 }  // namespace engine

@@ -1,9 +1,12 @@
 #pragma once
-// Graphics: the drawn UI elements. The engine keeps their state (colour, whether touches hit them), not
-// pixels.
+// Graphics: the drawn UI elements. The engine keeps their state (colour, material, whether touches hit
+// them), not pixels. Every graphic can be masked.
+
+#include <memory>
 
 #include "engine/core/component.h"
 #include "engine/math/color.h"
+#include "engine/render/material.h"
 
 namespace engine {
 
@@ -12,11 +15,15 @@ class Graphic : public Component {
 
  public:
   static void Describe(TypeBuilder<Graphic>& t) {
-    t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
+    t.Field("color", &Graphic::color)
+        .Field("material", &Graphic::material)
+        .Field("raycastTarget", &Graphic::raycastTarget);
   }
 
   // Tint of the element (default white).
   Color color = Color::White;
+  // The material the element draws with; none (the default) draws with the interface's own.
+  std::shared_ptr<Material> material;
   // Whether pointer ray casts can hit the element (default true).
   bool raycastTarget = true;
 };

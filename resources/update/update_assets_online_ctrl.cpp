@@ -214,6 +214,12 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
     engine::Log::Error("The update has no start-up driver to report to");
     co_return;
   }
+  // An iOS SDK package under review fetches nothing.
+  if (engine::Device::Facts().platform == engine::RuntimePlatform::IPhonePlayer &&
+      Config::User_Config::internal_sdk == 1 && host->InReview()) {
+    onThreadWorkComplete();
+    co_return;
+  }
 
   const std::string url =
       fmt::format("{0}/files.txt?v={1}", Config::User_Config::web_url, UpdateFileFormats::RequestStamp());
@@ -367,6 +373,10 @@ void UpdateAssetsOnlineCtrl::onResumingWorkerObjectDone(ResumingUpdateExecutor& 
   }
 }
 
+void UpdateAssetsOnlineCtrl::onWorkObjectDone(ResumingUpdateExecutor& finishedObject) {
+  onResumingWorkerObjectDone(finishedObject);
+}
+
 void UpdateAssetsOnlineCtrl::RecordFailed(const std::string& name) {
   Contains(downloadErrorFiles, name, true);
 }
@@ -474,6 +484,55 @@ engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
   } catch (const std::exception& e) {
     engine::Log::Exception("The packaged configuration cannot be loaded: {}", e.what());
   }
+}
+
+engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
+  const std::string source =
+      engine::Device::Facts().dataPath + "/StreamingAssets/" + std::string(LuaConst::osDir());
+  co_await ResetConfig();
+  if (engine::Device::Facts().platform == engine::RuntimePlatform::WindowsPlayer) {
+    CustomPrefs::DeleteAll();
+    CustomPrefs::Save();
+  }
+  co_await engine::EndOfFrame{};
+  std::vector<std::filesystem::path> files;
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(source, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    if (it->is_regular_file(ec)) files.push_back(it->path());
+  if (ec) engine::Log::Error("Cannot list {}: {}", source, ec.message());
+  constexpr std::string_view kKinds[] = {".ab", ".txt", ".bytes", ".ormbund", ".pb", ".conf"};
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    SetMessage(Tip("EXTRACT_PACKAGE"), true);
+    SetProgress(Fraction(static_cast<std::int64_t>(i), static_cast<std::int64_t>(files.size()), true));
+    const std::string from = files[i].string();
+    const bool wanted = std::any_of(std::begin(kKinds), std::end(kKinds),
+                                    [&](std::string_view kind) { return from.ends_with(kind); });
+    if (wanted) {
+      std::string name = from.substr(source.size());
+      std::replace(name.begin(), name.end(), '\\', '/');
+      while (name.starts_with('/')) name.erase(0, 1);
+      const std::optional<std::string> target = Brimwick::SafeDataPath(name);
+      if (!target) {
+        engine::Log::Error("Refused the packaged name {}: it would leave its folder", name);
+      } else {
+        try {
+          const std::string md5 = Quillmore::MD5::ComputeHashString(from);
+          if (!FileManager::FileExist(*target) || Quillmore::MD5::ComputeHashString(*target) != md5) {
+            std::filesystem::create_directories(std::filesystem::path(*target).parent_path());
+            std::filesystem::copy_file(from, *target, std::filesystem::copy_options::overwrite_existing);
+            CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+            if (i % 3 == 0) CustomPrefs::Save();
+            engine::Log::Info("Copy file: {0} to {1}", from, *target);
+          }
+        } catch (const std::exception& e) {
+          engine::Log::Exception("Cannot copy {} to the data folder: {}", from, e.what());
+        }
+      }
+    }
+    co_await engine::NextFrame{};
+  }
+  onExtractComplete();
 }
 
 engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {

@@ -84,6 +84,10 @@ class UpdateAssetsOnlineCtrl {
   // copies and unpacks what packlist.txt lists, waits for the archive jobs, writes "extract.txt" with the
   // pack version and raises onExtractFinish. A packaged split.txt of "1" skips the copying.
   engine::Routine OnExtractResources();
+  // The desktop variant of the extraction; nothing starts it. Copies the packaged files of the kinds the
+  // game reads from the application's own "StreamingAssets/<platform>" folder into the data folder, one a
+  // frame, those missing or differing only, then completes as the extraction does.
+  engine::Routine OnCopyBundleResourcesToGamePath();
   // Per frame while a download runs: the bar shows the bytes done, the running file's received bytes
   // included.
   void UpdateResumingDownloadProgress();
@@ -115,6 +119,8 @@ class UpdateAssetsOnlineCtrl {
   // An executor's end of work: records it, then starts the next or finishes.
   void StartResumingDownload(ResumingUpdateExecutor& workerObj);
   void onResumingWorkerObjectDone(ResumingUpdateExecutor& finishedObject);
+  // The same record of a finished download; nothing calls it.
+  void onWorkObjectDone(ResumingUpdateExecutor& finishedObject);
   // Ends the update with its one outcome.
   void onThreadWorkComplete();
 

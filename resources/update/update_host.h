@@ -19,6 +19,8 @@ class IUpdateHost {
   virtual void OnUpdateFailed(const std::string& errorMsg) = 0;
   // The next tap on the update background runs the update again.
   virtual void RetryUpdateOnTap() = 0;
+  // Whether the account server reports the package under review (its review flag above 0).
+  virtual bool InReview() const = 0;
 
   // The comparison of the server's file-list lines with the data folder: builds NeedDownloadFiles() (the
   // lines to fetch now, in list order) and the background pack list, and returns the bytes to fetch.

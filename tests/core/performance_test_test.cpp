@@ -6,6 +6,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
+#include "engine/render/camera.h"
 
 namespace {
 
@@ -99,6 +100,23 @@ TEST_F(PerformanceTestTest, BatchLimitAndZeroMilliseconds) {
     EXPECT_EQ(test->_TotalDrawMilliseconds, c.milliseconds);
     EXPECT_FLOAT_EQ(test->TestScore, c.score);
   }
+}
+
+// The engine runs the test after each rendering of the camera it sits on: the first frame begins it, ten
+// more measure, the next finishes it. Without a camera nothing renders, so nothing runs.
+TEST_F(PerformanceTestTest, TheEngineRunsItAfterEachFrameOfItsCamera) {
+  drawNanoseconds = 40000;
+  engine::Engine::Get().Step(0.02f);
+  EXPECT_EQ(test->_State, 0);
+  test->GetSceneObject()->AddComponent<engine::Camera>();
+  engine::Engine::Get().Step(0.02f);
+  EXPECT_EQ(test->_State, 1);
+  for (int frame = 0; frame < 10; ++frame) engine::Engine::Get().Step(0.02f);
+  EXPECT_EQ(test->_State, 2);
+  EXPECT_EQ(test->_FrameCount, 10);
+  EXPECT_FALSE(test->Finished);
+  engine::Engine::Get().Step(0.02f);
+  EXPECT_TRUE(test->Finished);
 }
 
 TEST_F(PerformanceTestTest, WithoutMeshOrMaterialEndsWithAnError) {

@@ -100,6 +100,13 @@ TEST_F(FoundationLuaTest, ScriptsHashTextsAndFiles) {
       {"Quillmore.MD5.ToString(Quillmore.MD5.ComputeHash(file))", "9e107d9d372bb6826bd81d3542a419d6"},
       {"tostring(#Quillmore.MD5.ComputeHash(file))", "16"},  // bytes come back as a Lua string
       {"Quillmore.MD5.ToString('\\0\\15\\160\\255')", "000fa0ff"},
+      // A plain string is the file name; the marked byte string is the data itself.
+      {"Quillmore.MD5.ComputeHashString(Engine.Bytes('abc'))", "900150983cd24fb0d6963f7d28e17f72"},
+      {"Quillmore.MD5.ToString(Quillmore.MD5.ComputeHash(Engine.Bytes('')))",
+       "d41d8cd98f00b204e9800998ecf8427e"},
+      {"Quillmore.MD5.ComputeHashString(Engine.Bytes(Engine.Bytes('abc')))",
+       "900150983cd24fb0d6963f7d28e17f72"},
+      {"tostring(Engine.Bytes('abc'))", "abc"},
       {"Brimwick.Util.md5('abc')", "900150983cd24fb0d6963f7d28e17f72"},
       {"Brimwick.Util.md5file(file)", "9e107d9d372bb6826bd81d3542a419d6"},
   };

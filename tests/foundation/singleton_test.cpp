@@ -88,7 +88,8 @@ TEST_F(SingletonTest, DestroyedTypeIsNeverCreatedAgain) {
   EXPECT_EQ(Other::Instance(), other);
 }
 
-// The run ends with an engine reset: the next one has its own instances, destroyed types included.
+// The run ends with an engine reset: the next one has its own instances, types destroyed by hand or by
+// the reset itself included.
 TEST_F(SingletonTest, AnEngineResetStartsANewRunOfInstances) {
   TimeKeeper::Instance();
   TimeKeeper::DestroySelf();
@@ -108,6 +109,10 @@ TEST_F(SingletonTest, AnEngineResetStartsANewRunOfInstances) {
   EXPECT_NE(next, plain);
   EXPECT_EQ(next->value, 0);
   EXPECT_EQ(plain->value, 7);  // the last run's object stays usable by whoever holds it
+  // A hand-placed component the reset destroys does not end the type for the next run.
+  engine::SceneObject::Create("placed")->AddComponent<Other>();
+  engine::Engine::Reset();
+  EXPECT_NE(Other::Instance(), nullptr);
 }
 
 TEST_F(SingletonTest, HandPlacedComponentIsNotTheInstanceButItsDestructionEndsTheType) {

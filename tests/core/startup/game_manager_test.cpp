@@ -15,11 +15,15 @@
 #include "core/startup/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/log/log.h"
+#include "engine/platform/android_double.h"
 #include "engine/platform/device.h"
+#include "engine/render/screen.h"
 #include "foundation/app_const.h"
 #include "foundation/user_config.h"
 #include "network/network_manager.h"
+#include "network/platform/sdk_interface.h"
 #include "resources/update/custom_prefs.h"
 #include "resources/update/update_assets_online_ctrl.h"
 #include "resources/update/update_test_support.h"
@@ -148,6 +152,46 @@ TEST_F(GameManagerTest, AFirstStartExtractsAndRunsTheEntrySequenceWithTheHandler
   auto* lua = AppFacade::Instance().GetManager<LuaManager>();
   EXPECT_EQ(zr5::test::Eval<bool>(*lua->mainLua(), "jit.status()"), false);
   EXPECT_EQ(engine::Time::TargetFrameRate(), 30);
+  EXPECT_EQ(engine::Screen::SleepTimeout(), engine::Screen::kNeverSleep);
+}
+
+// The Back key leaves through the SDK only in SDK builds on Android.
+TEST_F(GameManagerTest, TheBackKeyOfAnSdkBuildOnAndroidCallsTheSdksExit) {
+  Package();
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  // The activity the SDK's exit calls.
+  engine::AndroidDouble& android = engine::AndroidDouble::Get();
+  android.DefineClass(SDKInterfaceAndroid::activityClass);
+  android.DefineStaticObject(SDKInterfaceAndroid::activityClass, "currentActivity", "activity");
+  SDKInterface::ResetInstance();
+  const int sdk = Config::User_Config::internal_sdk;
+  struct Case {
+    int internalSdk;
+    engine::RuntimePlatform platform;
+    bool exits;
+  } cases[] = {
+      {1, engine::RuntimePlatform::Android, true},
+      {0, engine::RuntimePlatform::Android, false},
+      {1, engine::RuntimePlatform::IPhonePlayer, false},
+  };
+  for (const Case& c : cases) {
+    Config::User_Config::internal_sdk = c.internalSdk;
+    engine::Device::Facts().platform = c.platform;
+    SDKInterface::status = 0;
+    engine::Engine::Get().Step(1.0f / 30);
+    EXPECT_EQ(SDKInterface::status, 0) << "no key, no exit";
+    engine::Input::PressKey(engine::KeyCode::Escape);
+    engine::Engine::Get().Step(1.0f / 30);
+    engine::Input::ReleaseKey(engine::KeyCode::Escape);
+    EXPECT_EQ(SDKInterface::status, c.exits ? static_cast<int>(SDKStatus::Exit) : 0) << c.internalSdk;
+  }
+  EXPECT_EQ(android.CallsTo("exit").size(), 1u);
+  Config::User_Config::internal_sdk = sdk;
+  engine::Device::Facts().platform = engine::RuntimePlatform::Android;
+  SDKInterface::ResetInstance();
+  SDKInterface::status = 0;
+  engine::AndroidDouble::Reset();
 }
 
 TEST_F(GameManagerTest, EmptyHandlerPiecesRunNothing) {

@@ -9,12 +9,17 @@
 #include "core/script/lua_manager.h"
 #include "core/startup/game_manager.h"
 #include "core/startup/lua_bindings.h"
+#include "core/startup/pack_download.h"
+#include "core/startup/started_game.h"
 #include "core/startup/startup_package.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
+#include "engine/platform/device.h"
+#include "foundation/user_config.h"
+#include "resources/update/update_test_support.h"
 #include "support/lua_eval.h"
-#include "tools/pack/pack.h"
+#include "support/message_boxes.h"
+#include "support/update_package.h"
 
 namespace Brimwick {
 namespace {
@@ -22,46 +27,7 @@ namespace {
 using zr5::test::ErrorOf;
 using zr5::test::Eval;
 
-// The scripts of a started game: the host binds every library, and the entry scripts record what ran. The
-// data folder is an earlier extraction's and the update is off, so start-up goes straight to the scripts.
-class StartUpLuaTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    AppConst::LuaBundleMode = true;
-    AppConst::AssetBundleMode = false;
-    AppConst::UpdateMode = false;
-    Script("Main.lua", "order = {} function Main() end");
-    Script("Logic/Network.lua", "Network = {} function Network.Start() end");
-    Script("Common/define.lua", "");
-    Script("Logic/Game.lua",
-           "Game = {} function Game.OnInitOK() end"
-           " function Game.Ping(a, b, c) pinged = { a, b, c } end");
-    Script("protocol/handler/a.lua", "table.insert(order, 'a')");
-    Script("protocol/handlers.txt", "a");
-    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.Data() / "lua");
-    package.PutData("extract.txt", "0");
-    AppFacade::Instance().StartUp();
-    game = AppFacade::Instance().GetManager<GameManager>();
-    ASSERT_TRUE(zr5::test::StepUntil([] {
-      LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
-      return host && host->mainLua() && Eval<bool>(*host->mainLua(), "Game ~= nil and order ~= nil");
-    }));
-    lua = AppFacade::Instance().GetManager<LuaManager>()->mainLua();
-    lua->DoString("function take(x) taken = x end");
-  }
-  void TearDown() override {
-    GameManager::localVersion = 0;
-    GameManager::packVersion = 0;
-    engine::Engine::Reset();
-  }
-  void Script(const std::string& relative, const std::string& code) {
-    package.Folder().Write("scripts/" + relative, code);
-  }
-
-  zr5::test::StartUpPackage package;
-  GameManager* game = nullptr;
-  engine::LuaState* lua = nullptr;
-};
+using StartUpLuaTest = zr5::test::StartedGame;
 
 TEST_F(StartUpLuaTest, ScriptsReadTheVersionsAndRunTheHandlersAgain) {
   GameManager::localVersion = 120;
@@ -101,6 +67,64 @@ TEST_F(StartUpLuaTest, ScriptsReachThePackDownloadThroughTheGameManager) {
   EXPECT_EQ(Eval<double>(*lua, "taken:GetDownloadPackProgress()"), 1);
   pack.packDownloadErrorCount = 1;
   EXPECT_TRUE(Eval<bool>(*lua, "taken:IsDownloadError()"));
+}
+
+// A script watches a pack pass through the two listeners, then answers the mobile-data question through
+// its own callbacks.
+TEST_F(StartUpLuaTest, AScriptWatchesAPackPassAndAnswersTheMobileDataQuestion) {
+  zr5::test::ContentServer content;
+  Config::User_Config::web_url = content.Server().Url("/content/Android");
+  content.Put("/content/Android/pack/plain.txt", "plain bytes");
+  BackgroundPackDownload& pack = game->PackDownload();
+  pack.needDownloadPackFiles.Add(
+      PackData::ParseData("pack/plain.txt|" + zr5::test::Md5("plain bytes") + "|11|AssetType:1|order:1"));
+  pack.totalNeedDownloadSize = 11;
+  Take(game);
+  EXPECT_EQ(Eval<std::string>(*lua, "GameManager.GetSizeString(1536)"), "1.50KB");
+  lua->DoString(
+      "progress, files = {}, {}\n"
+      "taken:AddDownloadPackProgressListener(GameManager.DownloadPackProgressChanged(function(p)"
+      " table.insert(progress, p) end))\n"
+      "taken:AddOnePackDownloadListener(function(name) table.insert(files, name) end)\n"
+      "taken:UpdatePackResources()");
+  ASSERT_TRUE(zr5::test::StepUntil(
+      [&] { return Eval<bool>(*lua, "taken.finishedBackgroundDownloading and progress[#progress] == 1"); },
+      0.25f));
+  EXPECT_EQ(Eval<std::string>(*lua, "table.concat(files, ' ')"), "plain");
+  EXPECT_EQ(package.DataText("pack/plain.txt"), "plain bytes");
+  EXPECT_TRUE(Eval<bool>(*lua, "taken.progressChanged ~= nil and taken.fileDownloaded ~= nil"));
+  lua->DoString("taken:RemoveDownloadPackProgressListener() taken:RemoveOnePackDownloadListener()");
+  EXPECT_TRUE(Eval<bool>(*lua, "taken.progressChanged == nil and taken.fileDownloaded == nil"));
+  // The foreground list the update compares against.
+  EXPECT_EQ(Eval<int>(*lua, "taken:GetTotalDownloadSize({ 'up.txt|' .. string.rep('a', 32) .. '|7' })"), 7);
+  EXPECT_EQ(Eval<std::string>(*lua, "taken.needDownloadFiles[1]"), "up.txt|" + std::string(32, 'a') + "|7");
+
+  engine::Device::Facts().networkReachability = engine::Reachability::Carrier;
+  lua->DoString(
+      "taken.MessageBoxYes = function() answer = 'yes' end"
+      " taken.MessageBoxNo = function() answer = 'no' end");
+  EXPECT_TRUE(Eval<bool>(*lua, "taken:IsStopped()"));
+  lua->DoString("taken.pauseDownloading = false");
+  for (int i = 0; i < 3; ++i) engine::Engine::Get().Step(1.0f / 30);
+  const auto boxes = zr5::test::Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_TRUE(boxes[0]->RightButton->Press());
+  EXPECT_EQ(Eval<std::string>(*lua, "answer"), "yes");
+  EXPECT_FALSE(Eval<bool>(*lua, "taken:IsStopped()"));
+  engine::Device::Facts().networkReachability = engine::Reachability::LocalAreaNetwork;
+}
+
+// A start-up step that starts the host again, called by a script, cannot replace the state it runs in:
+// the script's call returns, and the fresh host starts with the next frame.
+TEST_F(StartUpLuaTest, AScriptThatStartsTheHostAgainGetsAFreshOneAfterItsCall) {
+  Take(game);
+  lua->DoString("marker = 1 taken:OnResourceInited() after = 1");
+  EXPECT_EQ(Eval<int>(*lua, "after"), 1);
+  LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
+  ASSERT_TRUE(zr5::test::StepUntil([host] {
+    return host->mainLua() && host->mainLua()->IsOpen() &&
+           Eval<bool>(*host->mainLua(), "Game ~= nil and marker == nil");
+  }));
 }
 
 TEST_F(StartUpLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/log.h"
 #include "engine/math/math.h"
 #include "engine/platform/device.h"
 #include "engine/render/screen.h"
@@ -232,6 +236,80 @@ TEST_F(CameraTest, InstantiateCopiesTheSettings) {
   EXPECT_EQ(copy->backgroundColor, Color(1.0f, 1.0f, 1.0f, 0.0f));
   EXPECT_EQ(copy->Aspect(), 1.0f);
   EXPECT_EQ(Camera::AllCameras().size(), 2u);
+}
+
+// Writes its camera's name to a shared list each time it hears that the camera rendered.
+class RenderedRecorder : public Component, public CameraRenderedHook {
+  ZR5_TYPE(RenderedRecorder, Component, "Test.RenderedRecorder")
+
+ public:
+  std::vector<std::string>* heard = nullptr;
+  bool throws = false;
+  Handle<SceneObject> destroyOnRender;
+  void OnCameraRendered() override {
+    heard->push_back(Name());
+    if (SceneObject* victim = destroyOnRender.Get()) DestroyImmediate(victim);
+    if (throws) throw std::runtime_error("hook failed");
+  }
+};
+
+TEST_F(CameraTest, EachFrameRendersTheCamerasByDepthAndRunsTheirHooks) {
+  std::vector<std::string> heard;
+  auto make = [&](const char* name, float depth) {
+    Camera* camera = MakeCamera(name, Vector3::Zero, Vector3::Zero);
+    camera->depth = depth;
+    RenderedRecorder* hook = camera->GetSceneObject()->AddComponent<RenderedRecorder>();
+    hook->heard = &heard;
+    return hook;
+  };
+  RenderedRecorder* a = make("a", 5);
+  RenderedRecorder* b = make("b", -1);
+  RenderedRecorder* c = make("c", 5);
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"b", "a", "c"}));
+  // The frame's rendering is not Render's: its count stays.
+  EXPECT_EQ(a->GetSceneObject()->GetComponent<Camera>()->RenderCount(), 0);
+
+  // A disabled hook does not hear; a disabled camera does not render; a failing hook is logged and the
+  // other cameras still render.
+  heard.clear();
+  a->SetEnabled(false);
+  b->GetSceneObject()->GetComponent<Camera>()->SetEnabled(false);
+  c->throws = true;
+  RenderedRecorder* d = make("d", 9);
+  {
+    LogCapture log;
+    Engine::Get().Step(0.02f);
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "hook failed"));
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"c", "d"}));
+
+  // A hook that destroys a later camera's object: that camera no longer renders this frame.
+  heard.clear();
+  c->throws = false;
+  c->destroyOnRender = d->GetSceneObject();
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"c"}));
+
+  // Render() outside the frame runs the hooks too.
+  heard.clear();
+  Camera* camera = c->GetSceneObject()->GetComponent<Camera>();
+  c->destroyOnRender = nullptr;
+  camera->Render();
+  EXPECT_EQ(camera->RenderCount(), 1);
+  EXPECT_EQ(heard, (std::vector<std::string>{"c"}));
+}
+
+// The render pass is installed on the engine instance a camera is enabled in; a reset engine gets it again.
+TEST_F(CameraTest, TheRenderPassSurvivesAnEngineReset) {
+  std::vector<std::string> heard;
+  for (int round = 0; round < 2; ++round) {
+    Camera* camera = MakeCamera("cam", Vector3::Zero, Vector3::Zero);
+    camera->GetSceneObject()->AddComponent<RenderedRecorder>()->heard = &heard;
+    Engine::Get().Step(0.02f);
+    Engine::Reset();
+  }
+  EXPECT_EQ(heard, (std::vector<std::string>{"cam", "cam"}));
 }
 
 }  // namespace

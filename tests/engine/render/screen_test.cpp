@@ -21,6 +21,10 @@ TEST_F(ScreenTest, ReadsAndWritesTheDeviceFacts) {
   EXPECT_EQ(Device::Facts().screenWidth, 1280);
   EXPECT_EQ(Device::Facts().screenHeight, 720);
   EXPECT_EQ(Device::Facts().screenDpi, 160.0f);
+  // The sleep time-out keeps the system's setting until it is set.
+  EXPECT_EQ(Screen::SleepTimeout(), Screen::kSystemSetting);
+  Screen::SetSleepTimeout(Screen::kNeverSleep);
+  EXPECT_EQ(Device::Facts().sleepTimeout, -1);
   // An injected device is what the screen reports.
   DeviceFacts facts;
   facts.screenWidth = 640;

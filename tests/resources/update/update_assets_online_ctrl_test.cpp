@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <condition_variable>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -46,8 +48,10 @@ class FakeHost : public Brimwick::IUpdateHost {
   void SetDownloadAll(bool on) override { downloadAll = on; }
   std::int64_t PackVersion() const override { return packVersion; }
   void SetLocalVersion(std::int64_t version) override { localVersion = version; }
+  bool InReview() const override { return review; }
 
   int resourceInited = 0;
+  bool review = false;
   std::vector<std::string> failures;
   std::vector<std::string> none;
   bool downloadAll = false;
@@ -225,6 +229,80 @@ TEST_F(ExtractionTest, TheSplitSwitchSkipsTheCopying) {
   EXPECT_FALSE(package.HasData("version.txt"));
   EXPECT_TRUE(package.HasData("config.txt"));
   EXPECT_EQ(package.DataText("extract.txt"), "100");
+}
+
+// The desktop copy: the game's kinds of file, missing or different ones only, with their records, then the
+// extraction's completion.
+TEST_F(ExtractionTest, TheDesktopCopyTakesTheGamesFilesThatDifferAndCompletes) {
+  const std::filesystem::path source = package.PackagePath() / "StreamingAssets" / "Android";
+  auto write = [](const std::filesystem::path& path, const std::string& text) {
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+  };
+  write(source / "ui/a.ab", "bundle a");
+  write(source / "version.txt", "120");
+  write(source / "same.bytes", "kept");
+  write(source / "notes.md", "not the game's");
+  write(package.Data() / "same.bytes", "kept");
+  const auto kept = std::filesystem::last_write_time(package.Data() / "same.bytes");
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  const auto token = ctrl.onExtractFinish.Add([this] { ++finished; });
+  auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
+  runner->StartRoutine(ctrl.OnCopyBundleResourcesToGamePath());
+  const bool done = StepUntil([this] { return finished > 0; });
+  ctrl.onExtractFinish.Remove(token);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(package.DataText("ui/a.ab"), "bundle a");
+  EXPECT_EQ(CustomPrefs::GetString(CustomPrefs::Md5Key("ui/a.ab")), Md5("bundle a"));
+  EXPECT_EQ(package.DataText("version.txt"), "120");
+  EXPECT_FALSE(package.HasData("notes.md"));
+  EXPECT_EQ(std::filesystem::last_write_time(package.Data() / "same.bytes"), kept);
+  EXPECT_EQ(CustomPrefs::GetString(CustomPrefs::Md5Key("same.bytes")), "");
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+  EXPECT_EQ(host.localVersion, 120);
+  EXPECT_TRUE(package.HasData("config.txt"));
+}
+
+// An iOS SDK package under review finishes the update at once, without asking for the file list; any
+// other combination asks (here the list cannot come, so the game starts with the local files).
+TEST_F(ExtractionTest, TheReviewModeOfAnIosSdkPackageFinishesTheUpdateAtOnce) {
+  const int sdk = Config::User_Config::internal_sdk;
+  const engine::RuntimePlatform platform = engine::Device::Facts().platform;
+  std::filesystem::create_directories(package.Data());
+  struct Case {
+    engine::RuntimePlatform platform;
+    int internalSdk;
+    bool review;
+    bool finishesAtOnce;
+  } cases[] = {
+      {engine::RuntimePlatform::IPhonePlayer, 1, true, true},
+      {engine::RuntimePlatform::IPhonePlayer, 1, false, false},
+      {engine::RuntimePlatform::IPhonePlayer, 0, true, false},
+      {engine::RuntimePlatform::Android, 1, true, false},
+  };
+  UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+  int updated = 0;
+  const auto token = ctrl.onUpdateFinish.Add([&] { ++updated; });
+  auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
+  for (const Case& c : cases) {
+    engine::Device::Facts().platform = c.platform;
+    Config::User_Config::internal_sdk = c.internalSdk;
+    host.review = c.review;
+    updated = 0;
+    host.resourceInited = 0;
+    runner->StopAllRoutines();
+    runner->StartRoutine(ctrl.OnUpdateResource());
+    ASSERT_TRUE(StepUntil([&] { return updated + host.resourceInited > 0; }));
+    EXPECT_EQ(updated, c.finishesAtOnce ? 1 : 0) << c.internalSdk << c.review;
+    EXPECT_EQ(host.resourceInited, c.finishesAtOnce ? 0 : 1) << c.internalSdk << c.review;
+    EXPECT_EQ(package.HasData("files.txt"), c.finishesAtOnce) << c.internalSdk << c.review;
+    std::filesystem::remove(package.Data() / "files.txt");
+  }
+  runner->StopAllRoutines();
+  ctrl.onUpdateFinish.Remove(token);
+  EXPECT_TRUE(host.failures.empty());
+  engine::Device::Facts().platform = platform;
+  Config::User_Config::internal_sdk = sdk;
 }
 
 TEST_F(ExtractionTest, AMissingPackagedConfigurationShowsTheQuitBoxAndTheExtractionGoesOn) {
