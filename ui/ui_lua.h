@@ -1,6 +1,5 @@
 #pragma once
 // The user interface's script-visible classes, bound under their script names: the message box
-<<<<<<< HEAD
 // Quillmore.MessageBox.MessageBox (with its base ModalBox), the menu box MenuBox and the enumerations
 // DialogResult and MessageBoxButtons beside them; the localization table LocalizationManager with its
 // enumeration LocalizationManager.LanguageType, its sheet MultiLanguage and rows MultiLanguageData; the
@@ -8,14 +7,8 @@
 // UITween, UITweenFade, UITweenPosition (with UITweenPosition.Edge), UITweenRotation and UITweenScale with
 // the tween handle Engine.Tween and the enumerations Engine.Ease and Engine.LoopType; LongButton,
 // ScrollViewConvert and Sarnet.UI.IComponentOnSelect; the number picker RepeatListView; UIMaskEffect and
-// DelayEnable; and the event records Engine.UI.BaseEventData and Engine.UI.PointerEventData.
-=======
-// Quillmore.MessageBox.MessageBox (with its base ModalBox) and the enumerations DialogResult and
-// MessageBoxButtons beside it; the localization table LocalizationManager with its enumeration
-// LocalizationManager.LanguageType, its sheet MultiLanguage and rows MultiLanguageData; the localization
-// components; the toast record MsgInfo; and the script-bound behaviours Brimwick.LuaBehaviour and
-// LuaComponent with the pointer event they hand to scripts.
->>>>>>> scriptsvc
+// DelayEnable; the event records Engine.UI.BaseEventData and Engine.UI.PointerEventData; and the
+// script-bound behaviours Brimwick.LuaBehaviour and LuaComponent.
 
 namespace engine {
 class LuaState;
