@@ -2,7 +2,8 @@
 // The fight unit (SceneEntity) and its display record (EntityData). A unit is one instance of the
 // fight-unit template: its id is its battle position (above 200 the enemy side, the id modulo 100 the slot
 // 1 to 6); it holds its model holder, its loaded model and the skill controller the role manager makes for
-// it when the model has loaded. So far it carries what the skill controller and the model loading need.
+// it when the model has loaded, and goes through death and revival. Head bars, pop-up canvases and shadows
+// are not attached yet.
 
 #include <functional>
 #include <map>

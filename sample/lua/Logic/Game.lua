@@ -31,14 +31,12 @@ end
 -- Fighters 101 and 201 face each other; once their models are in, 101 attacks 201 with skill 1.
 function Game.StartFight()
   local roles = RoleManager.GetInstance()
-  FightManager.GetInstance()
+  local fight = FightManager.GetInstance()
   roles:AddFighter(101, "1001", 1, { x = 0, y = 0, z = 0 }, { x = 0, y = 0, z = 0 }, { x = 1, y = 1, z = 1 })
   roles:AddFighter(201, "1001", 2, { x = 0, y = 0, z = 6 }, { x = 0, y = 180, z = 0 }, { x = 1, y = 1, z = 1 })
   local timers = LuaHelper.GetTimerManager()
-  local started = false
-  timers:AddTimer(timers.sceneObject, "fight", 0.5, function()
-    if started then return end
-    started = true
+  -- An object runs one timer at a time: the attack's waits on the fight manager's own object.
+  timers:AddTimer(fight.sceneObject, "fight", 0.5, function()
     local attacker = RoleManager.GetSceneEntityById(101)
     FightManager.DoOperation(attacker, { targetList = { 201 }, enemyList = { 201 }, skillIndex = 1 })
   end)
