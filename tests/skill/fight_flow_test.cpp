@@ -21,6 +21,8 @@
 #include "foundation/app_const.h"
 #include "foundation/user_config.h"
 #include "skill/events/event_math.h"
+#include "skill/skill_const.h"
+#include "skill/skill_data.h"
 #include "skill/skill_effect_cache.h"
 #include "skill_hero.h"
 #include "support/lua_eval.h"
@@ -380,6 +382,80 @@ TEST_F(FightFlowTest, DeathHidesTheModelAfterTwoSecondsUnlessTheUnitRevives) {
   EXPECT_FALSE(attacker->model->ActiveSelf());
   EXPECT_EQ(attacker->GetStatusEffParent(4), nullptr);
   EXPECT_EQ(attacker->GetStatusEffParent(1), attacker->skillCom->GetTransformNode("EffectPoint"));
+}
+
+// Skill 2: two blocks whose last events are at frames 12 and 30 and nothing to count; skill 3: a
+// projectile with a flight time of 0 against no enemies, and a hit effect at the camp of a first target.
+constexpr const char* kBudgetTimeline = R"({"SkillList": [
+  {"Id": 2, "Blocks": [
+    {"AniName": "attack.QVAni", "Events": [{"FrameId": 3, "EventName": "BeHurtAct"}, {"FrameId": 12, "EventName": "BeHurtAct"}]},
+    {"AniName": "extenframe", "Events": [{"FrameId": 30, "EventName": "UseSkill", "BoolParams0": false}]},
+    {"AniName": "extenframe"}]},
+  {"Id": 3, "Blocks": [{"AniName": "attack.QVAni", "Events": [
+    {"FrameId": 1, "EventName": "Trajectory", "StrParam0": "Effect/arrow", "DoubleParams0": 0},
+    {"FrameId": 2, "EventName": "PlayEffect", "StrParam0": "Effect/hit", "DoubleParams0": 3, "DoubleParams1": 0.2}]}]}
+]})";
+
+TEST_F(FightFlowTest, CountsBudgetsAndFightSpeedListeners) {
+  PlaceUnits();
+  auto skills = Zal::Skill::ReadSkills(kBudgetTimeline, "1001");
+  ASSERT_TRUE(skills);
+  attacker->skillCom->SkillPlayer()->SetGSkills(skills);
+  engine::LogCapture log;
+  EXPECT_EQ(FightManager::GetFrameMax(attacker, 2), 84);
+  EXPECT_EQ(FightManager::GetFrameMax(attacker, 9), 400);
+  EXPECT_EQ(FightManager::GetUseSkillCountBySkillActionIndex(attacker, 2), 0);
+  EXPECT_EQ(FightManager::GetUseSkillCountBySkillActionIndex(attacker, 0), 0);
+  EXPECT_TRUE(log.Entries().empty()) << "a count of 0 and skill 0 are silent";
+  EXPECT_EQ(FightManager::GetUseSkillCountBySkillActionIndex(attacker, 9), 0);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[策划][美术]:角色101，第9个动作没有配置飘字技能事件"));
+
+  int calls = 0;
+  float heard = 0;
+  auto listener = std::make_shared<std::function<void(float)>>([&](float v) {
+    ++calls;
+    heard = v;
+  });
+  FightManager::AddFightSpeedEventListenr(listener);
+  FightManager::AddFightSpeedEventListenr(listener);
+  FightManager::Instance()->fightSpeed(2);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(heard, 2.0f);
+  EXPECT_FLOAT_EQ(engine::Time::TimeScale(), 2.0f);
+  FightManager::RemoveFightSpeedEventListenr(listener);
+  FightManager::Instance()->fightSpeed(0);
+  EXPECT_EQ(calls, 1);
+  EXPECT_GT(FightManager::SpeedDivisor(), 0.0f) << "a speed of 0 divides as the smallest positive one";
+  FightManager::Instance()->fightSpeed(1);
+
+  // A projectile that flies no time against no enemies still makes its counted damage point; a camp effect
+  // without a first target makes nothing, yet dies after its lifetime.
+  FightManager::DoOperation(attacker, {}, {}, 3);
+  EXPECT_EQ(FightManager::GetArtCount(), 1);
+  int steps = 0;
+  while (FightManager::isPlaying && steps++ < 300) Step();
+  Step(10);
+  EXPECT_EQ(Eval<std::string>(L(), "Damage()"), "1,1");
+  for (const auto& handler : Zal::Skill::SkillEventManager::Inst().eventList)
+    EXPECT_TRUE(handler->IsDead()) << handler->GetType().FullName();
+  EXPECT_EQ(scene->campCenter2->ChildCount(), 0);
+
+  // Clearing between rounds keeps the units; leaving the fight removes them.
+  FightManager::Instance()->Clear(false);
+  EXPECT_TRUE(Zal::Skill::SkillEventManager::Inst().eventList.empty());
+  EXPECT_NE(RoleManager::GetSceneEntityById(101), nullptr);
+  FightManager::Instance()->Clear(true);
+  EXPECT_EQ(RoleManager::GetSceneEntityById(101), nullptr);
+  EXPECT_TRUE(RoleManager::fighters.empty());
+}
+
+TEST(SkillConstTest, PlacesFacingsAndSizesOfBothSides) {
+  EXPECT_EQ(SkillConst::FIGHT_LEFT_POS_LIST[101 - 101], Vector3(100.7f, 0, 91.9f));
+  EXPECT_EQ(SkillConst::FIGHT_ROTATIONS[0].y, 50);
+  EXPECT_EQ(SkillConst::FIGHT_SCALES[0], 1.0f);
+  EXPECT_EQ(SkillConst::FIGHT_RIGHT_POS_LIST[206 - 201], Vector3(111, 0, 130));
+  EXPECT_EQ(SkillConst::FIGHT_ROTATIONS[1].y, 230);
+  EXPECT_EQ(SkillConst::FIGHT_SCALES[1], 1.1f);
 }
 
 TEST(EntityDataTest, AbsentKeysGiveZeroesAndClearKeepsTheHitPoints) {
