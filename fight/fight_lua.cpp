@@ -108,6 +108,8 @@ void BindUnits(engine::LuaState& lua) {
       .Method("AddFighter", &RoleManager::AddFighter)
       .Method("AddShouHu", &RoleManager::AddShouHu)
       .Method("AddShenShou", &RoleManager::AddShenShou)
+      .Method("AddGuaJiFighter", &RoleManager::AddGuaJiFighter)
+      .Method("PreLoadSummonModel", &RoleManager::PreLoadSummonModel)
       .Method("DeleteEntity", &RoleManager::DeleteEntity)
       .Method("Clear", &RoleManager::Clear)
       .Method("CloseFight", &RoleManager::CloseFight)

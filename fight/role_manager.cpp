@@ -4,11 +4,13 @@
 
 #include "core/script/lua_manager.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/text.h"
 #include "engine/log/log.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
 #include "foundation/engine_tools.h"
 #include "foundation/util.h"
+#include "resources/asset_bundle_manager.h"
 #include "resources/load_containers.h"
 #include "resources/resource_manager.h"
 #include "skill/skill_effect_cache.h"
@@ -230,4 +232,64 @@ void RoleManager::CloseFight(int funcNo) {
     Cache->NormalPool()->Despawn(it->second->GetTransform());
   else
     engine::Destroy(it->second.Get());
+}
+
+void RoleManager::AddGuaJiFighter(int id, int resNo, engine::Transform* parentGo) {
+  StartRoutine(AddGuaJiRoutine(id, resNo, parentGo));
+}
+
+engine::Routine RoleManager::AddGuaJiRoutine(int id, int resNo, engine::Handle<engine::Transform> parentGo) {
+  Quillmore::PoolCache::CachePoolAsync* pool = Cache ? Cache->NormalPool() : nullptr;
+  if (!pool) co_return;
+  std::shared_ptr<Quillmore::Resources::ALoadOperation> op =
+      Quillmore::Resources::ResourceManager::LoadCacheBundleAsync(pool, kEntityPrefab, ".prefab");
+  co_await Quillmore::Resources::Await(op);
+  engine::SceneObject* prefab = op->GetAsset<engine::SceneObject>();
+  SceneEntity* unit = nullptr;
+  engine::SceneObject* instance = prefab ? engine::Instantiate(*prefab) : nullptr;
+  if (instance) unit = instance->GetComponent<SceneEntity>();
+  if (!unit) {
+    engine::Log::Error("Role load error!{0}, {1}", kEntityPrefab, op->assetPath);
+    if (instance) engine::Destroy(instance);
+    co_return;
+  }
+  if (parentGo) instance->GetTransform()->SetParent(parentGo.Get(), true);
+  instance->SetName(fmt::format("Player_{0}", id));
+  unit->id = id;
+  unit->charData->shape = std::to_string(resNo);
+  unit->entityType = EntityType::EntityType_Fighter;
+  engine::Handle<SceneEntity> handle(unit);
+  unit->InitCharRes(fmt::format("RoleModels/Char/{0}", resNo), [handle](CharacterEntity* holder) {
+    SceneEntity* u = handle.Get();
+    if (!u || !holder || !holder->MeshRoot()) return;
+    EngineTools::SetLayer(holder->GetSceneObject(), u->GetSceneObject()->Layer());
+    engine::Transform* root = holder->MeshRoot();
+    u->model = root->GetSceneObject();
+    root->SetLocalScale(engine::Vector3::One);
+    u->skillCom = std::make_unique<SkillComponent>(u);
+    u->skillCom->Init(root);
+    u->skillCom->OnIdle();
+    Brimwick::Util::CallMethod("LiLianPanel", "CreateFighterEnd", u->id);
+  });
+  sceneEntities().Set(id, handle);
+}
+
+void RoleManager::PreLoadSummonModel() {
+  StartRoutine(PreLoadRoutine());
+}
+
+engine::Routine RoleManager::PreLoadRoutine() {
+  Quillmore::PoolCache::CachePoolAsync* pool = Cache ? Cache->NormalPool() : nullptr;
+  if (!pool) co_return;
+  for (const std::string& number : SUMMON_MODEL_PATHS) {
+    const std::string path = fmt::format("RoleModels/Char/{0}", number);
+    Quillmore::AssetBundleManager* bundles = Quillmore::AssetBundleManager::Instance();
+    if (!bundles || !bundles->AssetExist(engine::AsciiLower(path))) continue;
+    std::shared_ptr<Quillmore::Resources::ALoadOperation> op =
+        Quillmore::Resources::ResourceManager::LoadCacheBundleAsync(pool, path, ".prefab");
+    co_await Quillmore::Resources::Await(op);
+    engine::SceneObject* prefab = op->GetAsset<engine::SceneObject>();
+    if (!prefab) continue;
+    if (engine::Transform* spawned = pool->Spawn(prefab, nullptr)) pool->Despawn(spawned);
+  }
 }

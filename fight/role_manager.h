@@ -61,6 +61,17 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
   // Guards and divine beasts stand at their camp's centre; no script call when their model attaches.
   void AddShouHu(int id, std::string resNo, int camp, engine::Vector3 rotation, engine::Vector3 scale);
   void AddShenShou(int id, std::string resNo, int camp, engine::Vector3 rotation, engine::Vector3 scale);
+  // Starts the idle-mode fighter routine: the unit is parented under `parentGo` keeping its world placement
+  // and stored under `id` (an existing entry is replaced without events); once its model attaches it gets
+  // its skill controller and LiLianPanel.CreateFighterEnd(id) is called.
+  void AddGuaJiFighter(int id, int resNo, engine::Transform* parentGo);
+  // The summon models, in the order PreLoadSummonModel warms the model pool with them.
+  static inline const std::vector<std::string> SUMMON_MODEL_PATHS{
+      "20035", "20010", "31029", "31001", "20012", "20013", "31004", "20064", "20009",
+      "32006", "20004", "31014", "20003", "31028", "31005", "31008", "31010", "20005",
+      "20015", "20007", "20014", "31018", "20006", "31021", "31003"};
+  // Loads each installed summon model once and leaves one ready instance of it in the pool.
+  void PreLoadSummonModel();
   // The registered unit, or none.
   static SceneEntity* GetSceneEntityById(int id);
   // Removes the unit (the removed event first), clears it and hands its object back to the pool.
@@ -97,6 +108,8 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
  private:
   engine::Routine AddUnitRoutine(int id, std::string resNo, int camp, EntityType kind, engine::Vector3 pos,
                                  engine::Vector3 rotation, engine::Vector3 scale);
+  engine::Routine AddGuaJiRoutine(int id, int resNo, engine::Handle<engine::Transform> parentGo);
+  engine::Routine PreLoadRoutine();
   engine::Routine LoadSceneRoutine(int funcNo, std::string resNo, std::function<void()> action);
   void HandBack(SceneEntity* unit);
 };

@@ -72,6 +72,8 @@ constexpr const char* kScripts = R"(
     return FightManager.isPlaying
   end
   function Damage() return table.concat(FightLogic.damage, " ") end
+  LiLianPanel = { ended = {} }
+  function LiLianPanel.CreateFighterEnd(id) table.insert(LiLianPanel.ended, id) end
 )";
 
 class FightFlowTest : public SkillHeroTest {
@@ -447,6 +449,22 @@ TEST_F(FightFlowTest, CountsBudgetsAndFightSpeedListeners) {
   FightManager::Instance()->Clear(true);
   EXPECT_EQ(RoleManager::GetSceneEntityById(101), nullptr);
   EXPECT_TRUE(RoleManager::fighters.empty());
+}
+
+TEST_F(FightFlowTest, AnIdleModeFighterReplacesARegisteredIdSilently) {
+  PlaceUnits();
+  engine::Transform* parent = engine::SceneObject::Create("guaji")->GetTransform();
+  RoleManager::Instance()->AddGuaJiFighter(101, 1001, parent);
+  for (int i = 0; i < 10 && Eval<int>(L(), "#LiLianPanel.ended") == 0; ++i) Step();
+  EXPECT_EQ(Eval<std::string>(L(), "table.concat(LiLianPanel.ended, ',')"), "101");
+  SceneEntity* idle = RoleManager::GetSceneEntityById(101);
+  ASSERT_NE(idle, nullptr);
+  EXPECT_NE(idle, attacker);
+  EXPECT_EQ(idle->Trans->Parent(), parent);
+  EXPECT_EQ(idle->charData->shape, "1001");
+  EXPECT_TRUE(idle->skillCom);
+  EXPECT_EQ(Eval<std::string>(L(), "table.concat(FightData.deleted, ',')"), "") << "no script call";
+  EXPECT_EQ(RoleManager::fighters.size(), 2u) << "the earlier unit stays listed";
 }
 
 TEST(SkillConstTest, PlacesFacingsAndSizesOfBothSides) {
