@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <mutex>
 
 #include "core/script/lua_manager.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/core/type_info.h"
@@ -12,6 +14,7 @@
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
+#include "fight/time_scale_manager.h"
 #include "foundation/ienumerator_tool.h"
 #include "foundation/util.h"
 #include "skill/skill_event_manager.h"
@@ -32,6 +35,22 @@ std::vector<int> ReadIds(const engine::LuaTable& table, std::string_view key) {
 }  // namespace
 
 void FightManager::OnCreate() {
+  // The attack's state, the live handlers and the routine runner's queues belong to one run: a new run in
+  // the same process (an engine reset) starts without them.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::Engine::AddResetListener([] {
+      Zal::Skill::SkillEventManager::Inst().OnClear();
+      IEnumeratorTool::ResetForTests();
+      TimeScaleManager::Instance().Reset();
+      AtkFsm() = nullptr;
+      isPlaying = false;
+      _curSelectTargetIds.clear();
+      _beHurtCount = _beBuffCount = _timeFrameCount = _timeFrameMax = _artCount = _dmgIndex = 0;
+      _eId = -1;
+      fightSpeedEventListeners.clear();
+    });
+  });
   GetSceneObject()->AddComponent<IEnumeratorTool>();
   SkillManagerInit();
 }

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/script/lua_manager.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/log/log.h"
@@ -39,24 +40,51 @@ void RoleManager::RecycleEffect(engine::SceneObject* effGo) {
   SkillEffectCache::RecycleEffect(effGo);
 }
 
+namespace {
+std::unique_ptr<RoleManager::Registry> MakeRegistry();
+
+// Run-wide state of the fight starts afresh at an engine reset (a new run in the same process): the
+// registry and lists of the units, which are gone, without telling the scripts.
+std::unique_ptr<RoleManager::Registry>& RegistrySlot() {
+  static std::unique_ptr<RoleManager::Registry> registry = [] {
+    engine::Engine::AddResetListener([] {
+      RegistrySlot() = MakeRegistry();
+      RoleManager::fighters.clear();
+      RoleManager::shouHuList.clear();
+      RoleManager::shenShouList.clear();
+      RoleManager::sceneList.clear();
+    });
+    return MakeRegistry();
+  }();
+  return registry;
+}
+}  // namespace
+
 RoleManager::Registry& RoleManager::sceneEntities() {
-  // Made with its two handlers attached on first use.
-  static Registry* registry = [] {
-    auto* made = new Registry();
+  return *RegistrySlot();
+}
+
+namespace {
+// The registry with its two handlers attached.
+std::unique_ptr<RoleManager::Registry> MakeRegistry() {
+  using EntityType = RoleManager::EntityType;
+  using Registry = RoleManager::Registry;
+  {
+    auto made = std::make_unique<Registry>();
     made->ItemAdd.Add([](const Registry&, const Quillmore::EventArgs<Registry::Pair>& e) {
       SceneEntity* unit = e.Data.second.Get();
       if (!unit) return;
       switch (unit->entityType) {
         case EntityType::EntityType_ShenShou:
-          shenShouList.emplace_back(unit);
+          RoleManager::shenShouList.emplace_back(unit);
           Brimwick::Util::CallMethod("FightData", "AddShenShou", unit);
           break;
         case EntityType::EntityType_ShouHu:
-          shouHuList.emplace_back(unit);
+          RoleManager::shouHuList.emplace_back(unit);
           Brimwick::Util::CallMethod("FightData", "AddShouHu", unit);
           break;
         case EntityType::EntityType_Fighter:
-          fighters.emplace_back(unit);
+          RoleManager::fighters.emplace_back(unit);
           Brimwick::Util::CallMethod("FightData", "AddFighter", unit);
           break;
         default:
@@ -72,15 +100,15 @@ RoleManager::Registry& RoleManager::sceneEntities() {
       const EntityType kind = unit ? unit->entityType : EntityType::EntityType_Fighter;
       switch (kind) {
         case EntityType::EntityType_ShenShou:
-          drop(shenShouList);
+          drop(RoleManager::shenShouList);
           Brimwick::Util::CallMethod("FightData", "DeleteShenShou", unit);
           break;
         case EntityType::EntityType_ShouHu:
-          drop(shouHuList);
+          drop(RoleManager::shouHuList);
           Brimwick::Util::CallMethod("FightData", "DeleteShouHu", unit);
           break;
         case EntityType::EntityType_Fighter:
-          drop(fighters);
+          drop(RoleManager::fighters);
           Brimwick::Util::CallMethod("FightData", "DeleteFighter", e.Data.first);
           break;
         default:
@@ -88,9 +116,9 @@ RoleManager::Registry& RoleManager::sceneEntities() {
       }
     });
     return made;
-  }();
-  return *registry;
+  }
 }
+}  // namespace
 
 SceneEntity* RoleManager::GetSceneEntityById(int id) {
   engine::Handle<SceneEntity> unit;
