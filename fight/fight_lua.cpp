@@ -1,7 +1,10 @@
 #include "fight/fight_lua.h"
 
 #include "engine/lua/lua_state.h"
+#include "fight/fight_manager.h"
 #include "fight/pose/role_action.h"
+#include "fight/role_manager.h"
+#include "fight/scene_entity.h"
 
 namespace Brimwick {
 namespace {
@@ -51,10 +54,98 @@ void BindRoleAction(engine::LuaState& lua) {
       .Value("staystill", State::staystill);
 }
 
+void BindUnits(engine::LuaState& lua) {
+  engine::LuaClass<EntityData>(lua, "EntityData")
+      .Constructor<>()
+      .Field("shape", &EntityData::shape)
+      .Field("name", &EntityData::name)
+      .Field("speed", &EntityData::speed)
+      .Field("dir", &EntityData::dir)
+      .Field("camp", &EntityData::camp)
+      .Field("extend", &EntityData::extend)
+      .Field("hprate", &EntityData::hprate)
+      .Field("hp", &EntityData::hp)
+      .Field("hpMax", &EntityData::hpMax)
+      .Field("headYOffset", &EntityData::headYOffset)
+      .Field("sortingOrder", &EntityData::sortingOrder)
+      .Field("family", &EntityData::family)
+      .Field("familyStr", &EntityData::familyStr)
+      .Field("photo", &EntityData::photo)
+      .Field("score", &EntityData::score)
+      .Field("grade", &EntityData::grade)
+      .Field("shieldHp", &EntityData::shieldHp)
+      .Field("shieldHpMax", &EntityData::shieldHpMax)
+      .Method("SetKeyValue", &EntityData::SetKeyValue)
+      .Method("GetValueByKey", &EntityData::GetValueByKey)
+      .Method("GetIntValue", &EntityData::GetIntValue)
+      .Method("GetFloatValue", &EntityData::GetFloatValue)
+      .Method("GetBoolValue", &EntityData::GetBoolValue)
+      .Method("GetStringValue", &EntityData::GetStringValue)
+      .Method("Clear", &EntityData::Clear);
+  engine::LuaClass<SceneEntity>(lua)
+      .Property(
+          "id", [](const SceneEntity& u) { return u.id; }, [](SceneEntity& u, int id) { u.id = id; })
+      .Property(
+          "entityType", [](const SceneEntity& u) { return u.entityTypeInt(); },
+          [](SceneEntity& u, int kind) { u.entityType = static_cast<RoleManager::EntityType>(kind); })
+      .Property("entityTypeInt", [](const SceneEntity& u) { return u.entityTypeInt(); })
+      .Property("charData", [](const SceneEntity& u) { return u.charData.get(); })
+      .Property("Trans", [](const SceneEntity& u) { return u.Trans.Get(); })
+      .Property("model", [](const SceneEntity& u) { return u.model.Get(); })
+      .Property(
+          "isDead", [](const SceneEntity& u) { return u.isDead; },
+          [](SceneEntity& u, bool d) { u.isDead = d; })
+      .Method("GetModelPos", &SceneEntity::GetModelPos)
+      .Method("GetStatusEffParent", &SceneEntity::GetStatusEffParent)
+      .Method("OnHurt", &SceneEntity::OnHurt)
+      .Method("OnVictory", &SceneEntity::OnVictory)
+      .Method("Dead", &SceneEntity::Dead)
+      .Method("DoRelive", &SceneEntity::DoRelive)
+      .Method("Clear", &SceneEntity::Clear);
+  engine::LuaClass<RoleManager>(lua)
+      .Static("GetInstance", &RoleManager::GetInstance)
+      .Static("GetSceneEntityById", &RoleManager::GetSceneEntityById)
+      .Method("AddFighter", &RoleManager::AddFighter)
+      .Method("AddShouHu", &RoleManager::AddShouHu)
+      .Method("AddShenShou", &RoleManager::AddShenShou)
+      .Method("AddGuaJiFighter", &RoleManager::AddGuaJiFighter)
+      .Method("PreLoadSummonModel", &RoleManager::PreLoadSummonModel)
+      .Method("DeleteEntity", &RoleManager::DeleteEntity)
+      .Method("Clear", &RoleManager::Clear)
+      .Method("CloseFight", &RoleManager::CloseFight)
+      .Method("LoadFightScene",
+              [](RoleManager& r, int funcNo, std::string resNo, engine::LuaFunction f) {
+                r.LoadFightScene(funcNo, std::move(resNo),
+                                 f ? f.ToDelegate<void()>() : std::function<void()>());
+              })
+      .Method("ShowHideHead", &RoleManager::ShowHideHead)
+      .StaticProperty("fighters", [] {
+        std::vector<SceneEntity*> out;
+        for (const auto& u : RoleManager::fighters)
+          if (u) out.push_back(u.Get());
+        return out;
+      });
+  engine::LuaClass<FightManager>(lua)
+      .Static("GetInstance", &FightManager::GetInstance)
+      .Static("DoOperation",
+              [](SceneEntity* atk, engine::LuaTable info) { FightManager::DoOperation(atk, info); })
+      .Static("OnBeHurtComplete", &FightManager::OnBeHurtComplete)
+      .Static("GetCurAtkFsm", &FightManager::GetCurAtkFsm)
+      .Static("GetArtCount", &FightManager::GetArtCount)
+      .StaticField("isPlaying", &FightManager::isPlaying)
+      .Method("Init", [](FightManager& f) { f.Init(); })
+      .Method("InitFightScene", &FightManager::InitFightScene)
+      .Method("Clear", &FightManager::Clear)
+      .Property(
+          "fightSpeed", [](const FightManager& f) { return f.fightSpeed(); },
+          [](FightManager& f, float v) { f.fightSpeed(v); });
+}
+
 }  // namespace
 
 void BindFight(engine::LuaState& lua) {
   BindRoleAction(lua);
+  BindUnits(lua);
 }
 
 }  // namespace Brimwick

@@ -1,6 +1,7 @@
 #pragma once
-// The fight's script-visible classes, bound under their script names: so far the clip action machine
-// RoleAction with its states (RoleAction.state) and its finish callback.
+// The fight's script-visible classes, bound under their script names: the clip action machine RoleAction
+// with its states (RoleAction.state) and its finish callback; the unit SceneEntity and its display record
+// EntityData; RoleManager and FightManager with the members the scripts' fight flow uses.
 
 namespace engine {
 class LuaState;

@@ -1,11 +1,56 @@
 #include "fight/fight_manager.h"
 
+#include <algorithm>
+#include <limits>
+#include <mutex>
+
+#include "core/script/lua_manager.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/core/type_info.h"
+#include "engine/log/log.h"
+#include "fight/pose/ani_player.h"
+#include "fight/role_manager.h"
+#include "fight/scene_component.h"
+#include "fight/scene_entity.h"
+#include "fight/time_scale_manager.h"
 #include "foundation/ienumerator_tool.h"
+#include "foundation/util.h"
 #include "skill/skill_event_manager.h"
 
-void FightManager::Init() {
+namespace {
+// The attacker of the current attack.
+engine::Handle<SceneEntity>& AtkFsm() {
+  static engine::Handle<SceneEntity> atk;
+  return atk;
+}
+
+std::vector<int> ReadIds(const engine::LuaTable& table, std::string_view key) {
+  std::vector<int> ids;
+  if (auto list = table.Get<std::vector<double>>(key))
+    for (double v : *list) ids.push_back(static_cast<int>(v));
+  return ids;
+}
+}  // namespace
+
+void FightManager::OnCreate() {
+  // The attack's state, the live handlers and the routine runner's queues belong to one run: a new run in
+  // the same process (an engine reset) starts without them.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::Engine::AddResetListener([] {
+      Zal::Skill::SkillEventManager::Inst().OnClear();
+      IEnumeratorTool::ResetForTests();
+      TimeScaleManager::Instance().Reset();
+      AtkFsm() = nullptr;
+      isPlaying = false;
+      _curSelectTargetIds.clear();
+      _beHurtCount = _beBuffCount = _timeFrameCount = _timeFrameMax = _artCount = _dmgIndex = 0;
+      _eId = -1;
+      fightSpeedEventListeners.clear();
+    });
+  });
   GetSceneObject()->AddComponent<IEnumeratorTool>();
   SkillManagerInit();
 }
@@ -13,4 +58,146 @@ void FightManager::Init() {
 void FightManager::SkillManagerInit() {
   for (const engine::TypeInfo* type : engine::TypeRegistry::All())
     Zal::Skill::SkillEventManager::Inst().CheckType(*type);
+}
+
+void FightManager::Init() {
+  engine::SceneObject* holder = engine::SceneObject::Find("otherSkillEffect");
+  otherEffectParent = holder ? holder->GetTransform() : nullptr;
+}
+
+void FightManager::InitFightScene() {
+  if (SceneComponent* scene = SceneComponent::Current()) scene->ClearRemainEff();
+}
+
+SceneEntity* FightManager::GetCurAtkFsm() {
+  return AtkFsm().Get();
+}
+
+void FightManager::fightSpeed(float value) {
+  _fightSpeed = value;
+  QV::Ostrel::AniPlayer::SetActSpeed(value);
+  const std::vector<FightSpeedEvent> listeners = fightSpeedEventListeners;
+  for (const FightSpeedEvent& listener : listeners)
+    if (listener && *listener) (*listener)(_fightSpeed);
+}
+
+float FightManager::SpeedDivisor() {
+  const FightManager* self = Instance();
+  const float speed = self ? self->_fightSpeed : 1.0f;
+  return speed > 0 ? speed : std::numeric_limits<float>::min();
+}
+
+void FightManager::AddFightSpeedEventListenr(const FightSpeedEvent& listener) {
+  if (!listener) return;
+  if (std::find(fightSpeedEventListeners.begin(), fightSpeedEventListeners.end(), listener) ==
+      fightSpeedEventListeners.end())
+    fightSpeedEventListeners.push_back(listener);
+}
+
+void FightManager::RemoveFightSpeedEventListenr(const FightSpeedEvent& listener) {
+  std::erase(fightSpeedEventListeners, listener);
+}
+
+int FightManager::GetUseSkillCountBySkillActionIndex(SceneEntity* atkFsm, int index) {
+  if (index == 0) return 0;
+  const SkillPlayerProcess* player = atkFsm && atkFsm->skillCom ? atkFsm->skillCom->SkillPlayer() : nullptr;
+  const auto* skill = player && player->GSkills() ? player->GSkills()->Find(index) : nullptr;
+  if (skill && *skill && !(*skill)->Blocks.empty()) {
+    int count = 0;
+    for (const auto& block : (*skill)->Blocks)
+      if (block)
+        for (const auto& e : block->Events)
+          if (e && ((e->EventName == "UseSkill" && e->BoolParams0) || e->EventName == "Trajectory")) ++count;
+    return count;
+  }
+  engine::Log::Error("[策划][美术]:角色{0}，第{1}个动作没有配置飘字技能事件", atkFsm ? atkFsm->id : 0, index);
+  return 0;
+}
+
+int FightManager::GetFrameMax(SceneEntity* atkFsm, int index) {
+  const SkillPlayerProcess* player = atkFsm && atkFsm->skillCom ? atkFsm->skillCom->SkillPlayer() : nullptr;
+  const auto* skill = player && player->GSkills() ? player->GSkills()->Find(index) : nullptr;
+  if (!skill || !*skill) return 400;
+  int sum = 0;
+  for (const auto& block : (*skill)->Blocks)
+    if (block && !block->Events.empty() && block->Events.back()) sum += block->Events.back()->FrameId;
+  return 2 * sum;
+}
+
+void FightManager::Unsubscribe(SceneEntity* atkFsm) {
+  FightManager* self = Instance();
+  SkillPlayerProcess* player = atkFsm && atkFsm->skillCom ? atkFsm->skillCom->SkillPlayer() : nullptr;
+  if (!self || !player) return;
+  player->OnDoBlockEvent.Remove(PlayerState(self, &FightManager::OnDoBlockEvent));
+  player->OnAllBlockEnd.Remove(PlayerState(self, &FightManager::OnAllBlockEnd));
+}
+
+void FightManager::DoOperation(SceneEntity* atkFsm, const engine::LuaTable& operateInfo) {
+  DoOperation(atkFsm, ReadIds(operateInfo, "targetList"), ReadIds(operateInfo, "enemyList"),
+              static_cast<int>(operateInfo.Get<double>("skillIndex").value_or(0)));
+}
+
+void FightManager::DoOperation(SceneEntity* atkFsm, std::vector<int> targets, std::vector<int> enemies,
+                               int skillIndex) {
+  FightManager* self = Instance();
+  SkillPlayerProcess* player = atkFsm && atkFsm->skillCom ? atkFsm->skillCom->SkillPlayer() : nullptr;
+  if (!self || !player) {
+    engine::Log::Error("DoOperation: attacker {0} has no loaded model; no attack started",
+                       atkFsm ? atkFsm->id : 0);
+    return;
+  }
+  Zal::Skill::SkillEventManager::Inst().ClearDeadEvent();
+  isPlaying = true;
+  AtkFsm() = atkFsm;
+  _beHurtCount = 0;
+  _beBuffCount = 0;
+  _beHurtCount += static_cast<int>(targets.size());
+  _curSelectTargetIds = targets;
+  atkFsm->skillCom->SetAtkTargetIds(std::move(targets));
+  atkFsm->skillCom->SetAtkEnemyIds(std::move(enemies));
+  _artCount = GetUseSkillCountBySkillActionIndex(atkFsm, skillIndex);
+  engine::Log::Info("美术配置技能段数:{0}", _artCount);
+  _dmgIndex = 1;
+  engine::Log::Info("<b>ID={0},预计有{1}个</b>", atkFsm->id, _beHurtCount);
+  // A second attack before the first has ended must not run each frame's events twice.
+  Unsubscribe(atkFsm);
+  player->OnDoBlockEvent.Add(PlayerState(self, &FightManager::OnDoBlockEvent));
+  player->OnAllBlockEnd.Add(PlayerState(self, &FightManager::OnAllBlockEnd));
+  _timeFrameCount = 0;
+  _timeFrameMax = GetFrameMax(atkFsm, skillIndex);
+  player->NewPlaySkill(skillIndex, 0);
+  engine::Log::Info("==========TimeScale========== {0}", engine::Time::TimeScale());
+}
+
+void FightManager::OnDoBlockEvent(const Zal::Skill::G_SkillEventList* events) {
+  if (!events) return;
+  const Zal::Skill::G_SkillEventList list = *events;
+  for (const auto& e : list) Zal::Skill::SkillEventManager::Inst().DoEventNew(e, AtkFsm().Get());
+}
+
+void FightManager::AttackEventHandle(const UseSkillData& useSkillData) {
+  if (!useSkillData.isPlay) return;
+  Brimwick::Util::CallMethod("FightLogic", "UseSkillDoDamage", _dmgIndex, _artCount);
+  ++_dmgIndex;
+}
+
+void FightManager::OnAllBlockEnd(const Zal::Skill::G_SkillEventList* /*events*/) {
+  engine::Log::Info("OnAllBlockEnd");
+  _beHurtCount = 0;
+  _timeFrameCount = 0;
+  _timeFrameMax = 0;
+  _eId = -1;
+  Unsubscribe(AtkFsm().Get());
+  engine::Log::Warning("======BackToIdleCameraSate=========");
+  // The camera manager's return to the idle camera ends the attack; without it the flag is cleared here.
+  isPlaying = false;
+}
+
+void FightManager::Clear(bool exitFight) {
+  if (exitFight) {
+    isPlaying = false;
+    if (RoleManager* roles = RoleManager::Instance()) roles->Clear();
+  }
+  Zal::Skill::SkillEventManager::Inst().OnClear();
+  if (otherEffectParent) Brimwick::Util::ClearChild(otherEffectParent.Get());
 }

@@ -2,9 +2,11 @@
 // The fight unit (SceneEntity) and its display record (EntityData). A unit is one instance of the
 // fight-unit template: its id is its battle position (above 200 the enemy side, the id modulo 100 the slot
 // 1 to 6); it holds its model holder, its loaded model and the skill controller the role manager makes for
-// it when the model has loaded. So far it carries what the skill controller and the model loading need.
+// it when the model has loaded, and goes through death and revival. Head bars, pop-up canvases and shadows
+// are not attached yet.
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,20 +16,52 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
+#include "engine/core/value.h"
+#include "engine/routine/routine.h"
 #include "fight/character_entity.h"
 #include "fight/role_manager.h"
 #include "skill/skill_component.h"
 #include "skill/skill_unit.h"
 
-// A unit's display record; the scripts own the numbers.
+// A unit's display record; the scripts own the numbers, the unit only stores and shows them.
 class EntityData {
  public:
-  // Model resource number.
   std::string shape;
+  std::string name;
+  float speed = 0;
+  float dir = 0;
   // 0 all or neutral, 1 mine, 2 enemy.
   int camp = 0;
+  std::string extend;
+  float hprate = 0;
   double hp = 0;
   double hpMax = 0;
+  float headYOffset = 0;
+  int sortingOrder = 0;
+  int family = 0;
+  std::string familyStr;
+  int photo = 0;
+  int score = 0;
+  int grade = 0;
+  double shieldHp = 0;
+  double shieldHpMax = 0;
+
+  // Free extension values, owned by the record.
+  const std::map<std::string, engine::Value, std::less<>>& extendInfo() const { return extendInfo_; }
+  void SetKeyValue(const std::string& key, engine::Value value) { extendInfo_[key] = std::move(value); }
+  // The value, or nil when the key is absent.
+  engine::Value GetValueByKey(std::string_view key) const;
+  // The value converted; an absent key (or a value that does not convert) gives 0, 0, false, "".
+  int GetIntValue(std::string_view key) const;
+  float GetFloatValue(std::string_view key) const;
+  bool GetBoolValue(std::string_view key) const;
+  std::string GetStringValue(std::string_view key) const;
+  // Resets the record for reuse; hp, hpMax, sortingOrder, family and familyStr keep their values and
+  // hprate becomes 1.
+  void Clear();
+
+ private:
+  std::map<std::string, engine::Value, std::less<>> extendInfo_;
 };
 
 class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
@@ -45,6 +79,8 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
   // The loaded model's root object; none until the model has loaded.
   engine::Handle<engine::SceneObject> model;
   bool isDead = false;
+  // The pending hide-model routine of Dead, or none.
+  engine::RoutineHandle deadCo;
   // Made when the component wakes.
   std::shared_ptr<EntityData> charData;
   // The model holder of the unit's template.
@@ -61,6 +97,20 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
   // The skill controller plays the hit reaction (type 1) / the victory clip; nothing without one.
   void OnHurt();
   void OnVictory();
+  // The skill controller's mount point of a status effect: 1 "EffectPoint", 2 "BehurtPoint", 3
+  // "HeadPoint"; none for other types or without a controller.
+  engine::Transform* GetStatusEffParent(int type) const;
+
+  // Hides the head bar, marks the unit dead, plays its death and hides the model after 2 s of scaled time.
+  // A second Dead stops the first hide before starting its own.
+  void Dead();
+  // Cancels a pending hide, shows the model, marks the unit alive and plays its rebirth.
+  void DoRelive();
+  // Destroys the effects hung under the model's "EffectPoint", "HurtPoint" and "AtkPoint".
+  void ClearEffect();
+  // Readies the unit for handing back: the record, a pending hide, the model's effects, the model (back to
+  // the character pool) and the skill controller. `model` keeps its last value.
+  void Clear();
 
   // The skill controller's view of the unit.
   int UnitId() const override { return id; }

@@ -12,6 +12,7 @@
 #include "core/startup/scene_stage_manager.h"
 #include "core/startup/start_up_services.h"
 #include "engine/scene/scenes.h"
+#include "fight/fight_types.h"
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
 #include "ui/ui_types.h"
@@ -38,6 +39,8 @@ bool BootApplication() {
   // Hero model templates carry pose players and timelines; the fight manager offers every registered type
   // to the skill-event registry when it is made.
   Zal::Skill::RegisterSkillEventTypes();
+  // Unit templates carry the unit and its model holder.
+  RegisterFightTypes();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -1,6 +1,6 @@
 #pragma once
-// The handler classes of the camera and time-scale events, registered by their event names. Their work comes
-// with the fight flow; until then each one ends at once when it runs.
+// The handler classes of the camera and time-scale events, registered by their event names. The time-scale
+// event works; the camera ones come with the camera manager and until then end at once when they run.
 
 #include "engine/core/type_info.h"
 #include "skill/skill_event_manager.h"
@@ -39,7 +39,9 @@ class SkillEvent_103_TimeScale : public Zal::Skill::ISkillEvent {
   explicit SkillEvent_103_TimeScale(Zal::Skill::EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // The engine's time scale becomes the fight speed times the factor; the next such event or fight speed
+  // change sets it again.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   Zal::Skill::EventRecord eventData;

@@ -1,8 +1,17 @@
 #pragma once
-// The handler classes of the trajectory and damage-point events, registered by their event names. Their work
-// comes with the fight flow; until then each one ends at once when it runs.
+// The damage-point events. "UseSkill" is one damage point (FightManager.AttackEventHandle); "Trajectory"
+// launches projectiles along curves from the acting unit to its enemies, makes one damage point when they
+// arrive (its own "UseSkill") and shows hit effects on the enemies; "BeHurtAct" does nothing. The flight
+// time is in seconds of scaled time; the start delay and the hit-effect lifetimes in seconds of real time.
 
+#include <memory>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_info.h"
+#include "engine/math/vector.h"
+#include "engine/routine/routine.h"
 #include "skill/skill_event_manager.h"
 
 namespace Zal::Skill {
@@ -17,10 +26,26 @@ class SkillEvent_Trajectory : public ISkillEvent {
   explicit SkillEvent_Trajectory(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
+  // A flight in progress goes on after its handler was destroyed.
   void Destroy() override {}
 
   EventRecord eventData;
+  engine::Handle<SceneEntity> selfFSM;
+  std::vector<int> targetFSMIds;
+  engine::Vector3 selfPos;
+  std::vector<engine::Handle<engine::Transform>> effectList;
+  std::vector<engine::Vector3> beginPosList, centerPosList, targetPosList;
+  std::vector<engine::Handle<SceneEntity>> targetFSMList;
+  int id = -1;
+  float Factor = 0;
+
+ private:
+  void PrepareData();
+  void CalPostions(int targetId, engine::SceneObject* o, engine::Transform* parent);
+  // One step per frame; the routine holds the handler itself, so the flight outlives its listing.
+  static engine::Routine Play(std::shared_ptr<SkillEvent_Trajectory> self);
+  void Arrive();
 
  private:
   bool isDead = false;
@@ -36,7 +61,7 @@ class SkillEvent_UseSkill : public ISkillEvent {
   explicit SkillEvent_UseSkill(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;

@@ -1,9 +1,20 @@
 #pragma once
-// The handler classes of the effect and audio events, registered by their event names. Their work comes with
-// the fight flow; until then each one ends at once when it runs.
+// The effect and audio event handlers. "PlayEffect" places pooled skill effects at the acting unit, its
+// targets or a camp centre and recycles them after a lifetime in seconds of scaled time (never when the
+// lifetime is 0 or less); "BoneEffect" hangs an effect on a node of the model for as long as the clip then
+// playing plays; "PlayAudio" plays a skill sound. Effects come from and go back to the skill-effect pool
+// through the role manager.
 
+#include <string>
+#include <vector>
+
+#include "engine/core/object.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "skill/skill_event_manager.h"
+
+#include "core/sound_manager.h"
 
 namespace Zal::Skill {
 
@@ -17,10 +28,12 @@ class SkillEvent_PlayEffect : public ISkillEvent {
   explicit SkillEvent_PlayEffect(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
-  void Destroy() override {}
+  void DoNew(SceneEntity* selfFSM) override;
+  void Destroy() override;
 
   EventRecord eventData;
+  // The effects it created and still owns.
+  std::vector<engine::Handle<engine::Transform>> effectList;
 
  private:
   bool isDead = false;
@@ -36,10 +49,14 @@ class SkillEvent_BoneEffect : public ISkillEvent {
   explicit SkillEvent_BoneEffect(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
-  void Destroy() override {}
+  void DoNew(SceneEntity* selfFSM) override;
+  void Destroy() override;
+  // The clip that played when the effect was hung has ended or was replaced.
+  void OnPlayEnd(int fid);
 
   EventRecord eventData;
+  engine::Handle<engine::SceneObject> _effectObj;
+  engine::Handle<SceneEntity> _selfFsm;
 
  private:
   bool isDead = false;
@@ -55,10 +72,13 @@ class SkillEvent_PlayAudio : public ISkillEvent {
   explicit SkillEvent_PlayAudio(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
+  std::string extension = "ogg";
+  // Found on first use (again once the one found is gone).
+  static inline engine::Handle<Brimwick::SoundManager> soundMgr;
 
  private:
   bool isDead = false;

@@ -1,11 +1,17 @@
 #pragma once
-// The handler classes of the movement events, registered by their event names. Their work comes with the
-// fight flow; until then each one ends at once when it runs.
+// The movement event handlers: run to the target, jump to the target, jump back, go back to the slot, turn
+// toward the target and turn back to the default facing. They act on the acting unit's transform; moves
+// and turns are tweens, jumps routines on the id-keyed routine runner. Durations count frames of 1/30 s
+// for moves and jumps and seconds of scaled time for turns. All but "RotateReset" are dead at once.
 
 #include "engine/core/type_info.h"
+#include "engine/math/vector.h"
+#include "engine/routine/routine.h"
 #include "skill/skill_event_manager.h"
 
 namespace Zal::Skill {
+
+enum class SeMoveEnum : int { moveToTarget = 0, moveToCasterCamp = 1, moveToTargetCamp = 2 };
 
 class SkillEvent_MoveToTarget : public ISkillEvent {
   ZR5_TYPE(SkillEvent_MoveToTarget, ISkillEvent, "Zal.Skill.SkillEvent_MoveToTarget")
@@ -17,10 +23,11 @@ class SkillEvent_MoveToTarget : public ISkillEvent {
   explicit SkillEvent_MoveToTarget(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
+  bool needReset = false;
 
  private:
   bool isDead = false;
@@ -36,10 +43,14 @@ class SkillEvent_JumpToTarget : public ISkillEvent {
   explicit SkillEvent_JumpToTarget(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
+  int id = -1;
+  engine::Vector3 selfPos, centerPos, targetPos;
+  engine::Handle<SceneEntity> newHeroFsm;
+  float Factor = 0;
 
  private:
   bool isDead = false;
@@ -55,10 +66,14 @@ class SkillEvent_JumpBack : public ISkillEvent {
   explicit SkillEvent_JumpBack(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
+  int id = -1;
+  engine::Vector3 selfPos, centerPos, targetPos;
+  engine::Handle<SceneEntity> newHeroFsm;
+  float Factor = 0;
 
  private:
   bool isDead = false;
@@ -74,7 +89,7 @@ class SkillEvent_GoBack : public ISkillEvent {
   explicit SkillEvent_GoBack(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
@@ -93,7 +108,7 @@ class SkillEvent_RotateToTarget : public ISkillEvent {
   explicit SkillEvent_RotateToTarget(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
@@ -112,7 +127,7 @@ class SkillEvent_RotateReset : public ISkillEvent {
   explicit SkillEvent_RotateReset(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
@@ -120,5 +135,9 @@ class SkillEvent_RotateReset : public ISkillEvent {
  private:
   bool isDead = false;
 };
+
+// The jump of the jump handlers: one step per frame from the frame after it starts, along the curve
+// p0, p1, p2 over `frames` frames of 1/30 s; 0 frames or fewer land at once.
+void StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, double frames);
 
 }  // namespace Zal::Skill

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/core/type_info.h"
 #include "engine/log/log.h"
 #include "fight/fight_manager.h"
@@ -74,6 +76,9 @@ class SkillEventManagerTest : public ::testing::Test {
   void TearDown() override {
     registry().OnClear();
     pending.clear();
+    // The time-scale handler, run with a factor of 0, freezes the game's time.
+    engine::Time::SetTimeScale(1);
+    engine::Engine::Reset();
   }
   static SkillEventManager& registry() { return SkillEventManager::Inst(); }
 };

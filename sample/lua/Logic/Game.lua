@@ -19,6 +19,7 @@ function Game.OnInitOK()
     Util.Log("zr5 sample: HelloPanel open callback on " .. go.name)
   end, true)
   Game.Login()
+  Game.StartFight()
 end
 
 function Game.Login()
@@ -63,4 +64,30 @@ function HelloPanel.Start()
 end
 function HelloPanel.OnClose()
   Util.Log("zr5 sample: HelloPanel.OnClose")
+end
+
+-- The fight's script side: the registry's calls and the damage points of one scripted attack.
+FightData = FightData or {}
+function FightData.AddFighter(unit) Util.Log("zr5 sample: fighter " .. unit.id .. " registered") end
+function FightData.DeleteFighter(id) end
+
+FightLogic = FightLogic or {}
+function FightLogic.AddFighterEntity(unit) Util.Log("zr5 sample: fighter " .. unit.id .. " has its model") end
+function FightLogic.UseSkillDoDamage(index, count)
+  Util.Log("zr5 sample: damage " .. index .. "/" .. count)
+  if index == count then Util.Log("zr5 sample: the attack's damage is done") end
+end
+
+-- Fighters 101 and 201 face each other; once their models are in, 101 attacks 201 with skill 1.
+function Game.StartFight()
+  local roles = RoleManager.GetInstance()
+  local fight = FightManager.GetInstance()
+  roles:AddFighter(101, "1001", 1, { x = 0, y = 0, z = 0 }, { x = 0, y = 0, z = 0 }, { x = 1, y = 1, z = 1 })
+  roles:AddFighter(201, "1001", 2, { x = 0, y = 0, z = 6 }, { x = 0, y = 180, z = 0 }, { x = 1, y = 1, z = 1 })
+  local timers = LuaHelper.GetTimerManager()
+  -- An object runs one timer at a time: the attack's waits on the fight manager's own object.
+  timers:AddTimer(fight.sceneObject, "fight", 0.5, function()
+    local attacker = RoleManager.GetSceneEntityById(101)
+    FightManager.DoOperation(attacker, { targetList = { 201 }, enemyList = { 201 }, skillIndex = 1 })
+  end)
 end

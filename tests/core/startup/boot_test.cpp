@@ -108,6 +108,12 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
   }
   EXPECT_TRUE(played);
   EXPECT_TRUE(timerFired());
+  // And fighter 101 attacked 201 once with skill 1 from the fight bundle: three damage points.
+  const auto damageDone = [&] { return log.Contains(engine::LogLevel::Log, "zr5 sample: damage 3/3"); };
+  for (int i = 0; i < 90 && !damageDone(); ++i) engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Log, "zr5 sample: damage 1/3"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Log, "zr5 sample: damage 2/3"));
+  EXPECT_TRUE(damageDone());
   engine::Engine::Reset();
 }
 

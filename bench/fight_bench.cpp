@@ -1,0 +1,226 @@
+// One frame of a 12-unit fight: six units a side, each with a model of 40 bones, its pose player, its skill
+// controller and skill player, every unit playing an attack whose frames run, jumps and turns it, hangs
+// effects, launches a projectile and makes damage points, again and again. One engine step of 1/30 s per
+// iteration, reported per frame against the 33 ms frame budget. Beside it, the bare engine step over the
+// same object trees (units, models, bones, mount points) with no fight code on them.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "engine/asset/asset.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/tween/tween.h"
+#include "fight/character_entity.h"
+#include "fight/fight_manager.h"
+#include "fight/pose/ani_clip.h"
+#include "fight/pose/ani_player.h"
+#include "fight/pose/pose_types.h"
+#include "fight/role_manager.h"
+#include "fight/scene_component.h"
+#include "fight/scene_entity.h"
+#include "foundation/app_const.h"
+#include "foundation/ienumerator_tool.h"
+#include "skill/events/skill_event_types.h"
+#include "skill/skill_effect_cache.h"
+#include "skill/skill_event_manager.h"
+#include "skill/skill_player_process.h"
+
+namespace {
+
+using QV::Ostrel::AniClip;
+using QV::Ostrel::AniPlayer;
+
+constexpr int kBones = 40;
+constexpr float kFrame = 1.0f / 30;
+constexpr double kBudgetMs = 33.0;
+
+constexpr const char* kTimeline =
+    R"({"SkillList": [{"Id": 1, "Blocks": [{"AniName": "attack.QVAni", "Events": [
+  {"FrameId": 0, "EventName": "RotateToTarget", "DoubleParams0": 0.1},
+  {"FrameId": 1, "EventName": "JumpToTarget", "DoubleParams0": 8, "DoubleParams1": 2},
+  {"FrameId": 4, "EventName": "PlayEffect", "StrParam0": "Effect/hit", "DoubleParams0": 2, "DoubleParams1": 0.4},
+  {"FrameId": 6, "EventName": "UseSkill"},
+  {"FrameId": 8, "EventName": "Trajectory", "StrParam0": "Effect/arrow", "DoubleParams0": 0.3},
+  {"FrameId": 12, "EventName": "JumpBack", "DoubleParams0": 8, "DoubleParams1": 2},
+  {"FrameId": 16, "EventName": "GoBack", "DoubleParams0": 4},
+  {"FrameId": 20, "EventName": "RotateReset", "DoubleParams0": 0.1}]}]}]})";
+
+std::shared_ptr<AniClip> MakeClip(const std::string& name, int frames) {
+  auto clip = std::make_shared<AniClip>();
+  clip->SetName(name);
+  std::string path;
+  for (int b = 0; b < kBones; ++b) {
+    path += (b ? "/b" : "b") + std::to_string(b);
+    clip->boneinfo.push_back(path);
+  }
+  for (int f = 0; f < frames; ++f) {
+    auto frame = std::make_shared<QV::Ostrel::Frame>();
+    frame->fid = f;
+    for (int b = 0; b < kBones; ++b) {
+      auto m = std::make_shared<QV::Ostrel::PoseBoneMatrix>();
+      m->t = engine::Vector3(static_cast<float>(f), static_cast<float>(b), 0);
+      m->r = engine::Quaternion::Euler(engine::Vector3(0, static_cast<float>(f * 3), 0));
+      m->tag = QV::Ostrel::changetag::All;
+      frame->bonesinfo.push_back(m);
+    }
+    clip->frames.push_back(std::move(frame));
+  }
+  return clip;
+}
+
+// A model tree: the bone chain and the mount points.
+engine::SceneObject* MakeModel(engine::SceneObject* model) {
+  engine::Transform* parent = model->GetTransform();
+  for (int b = 0; b < kBones; ++b)
+    parent = engine::SceneObject::Create("b" + std::to_string(b), parent)->GetTransform();
+  for (const char* point : {"EffectPoint", "AtkPoint", "BehurtPoint", "StaticPoint", "HeadPoint"})
+    engine::SceneObject::Create(point, model->GetTransform());
+  return model;
+}
+
+int Id(int i) {
+  return i < 6 ? 101 + i : 201 + (i - 6);
+}
+
+struct Battle {
+  explicit Battle(bool fight) {
+    QV::Ostrel::RegisterPoseTypes();
+    IEnumeratorTool::ResetForTests();
+    Zal::Skill::RegisterSkillEventTypes();
+    FightManager::SkillManagerInit();
+    Brimwick::AppConst::AssetBundleMode = false;
+    MakeScene();
+    if (!fight) {
+      for (int i = 0; i < 12; ++i) {
+        engine::SceneObject* unit = engine::SceneObject::Create("Player_" + std::to_string(Id(i)));
+        MakeModel(engine::SceneObject::Create("1001", unit->GetTransform()));
+      }
+      return;
+    }
+    engine::SceneObject::Create("routines")->AddComponent<IEnumeratorTool>();
+    clips = {MakeClip("idle.QVAni", 20), MakeClip("attack.QVAni", 30)};
+    engine::SceneObject* model = MakeModel(engine::SceneObject::CreatePrototype("1001"));
+    auto* player = model->AddComponent<AniPlayer>();
+    for (const auto& clip : clips) player->Clips.emplace_back(clip.get());
+    const std::string text(kTimeline);
+    timeline = std::make_shared<engine::TextAsset>(
+        std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    model->AddComponent<SkillPlayer_TBS>()->SkillText = timeline.get();
+    RoleManager::Instance()->Cache->NormalPool()->SpawnPrefabPool(model);
+    for (const char* effect : {"hit", "arrow"})
+      SkillEffectCache::SkillEffectPool().SpawnPrefabPool(engine::SceneObject::CreatePrototype(effect));
+    for (int i = 0; i < 12; ++i) units.push_back(SpawnUnit(Id(i), i < 6 ? 1 : 2));
+    for (int i = 0; i < 5 && !Ready(); ++i) engine::Engine::Get().Step(kFrame);
+    for (int i = 0; i < 12; ++i) Attack(units[i], Id(i < 6 ? i + 6 : i - 6));
+  }
+  ~Battle() {
+    RoleManager::sceneEntities().Clear();
+    Zal::Skill::SkillEventManager::Inst().OnClear();
+    SkillEffectCache::cache()->Destroy();
+    engine::Tweens::KillAll();
+    engine::Engine::Reset();
+    IEnumeratorTool::ResetForTests();
+  }
+
+  void MakeScene() {
+    engine::SceneObject* battle = engine::SceneObject::Create("battle");
+    battle->SetActive(false);
+    auto* scene = battle->AddComponent<SceneComponent>();
+    auto anchor = [battle](const std::string& name, engine::Vector3 at) {
+      engine::Transform* t = engine::SceneObject::Create(name, battle->GetTransform())->GetTransform();
+      t->SetPosition(at);
+      return t;
+    };
+    for (int i = 0; i < SceneComponent::kSlots; ++i) {
+      scene->mPosGoList[i] = anchor("m" + std::to_string(i), {float(i * 2), 0, 0});
+      scene->ePosGoList[i] = anchor("e" + std::to_string(i), {float(i * 2), 0, 10});
+    }
+    scene->campCenter1 = anchor("c1", {5, 0, 1});
+    scene->campCenter2 = anchor("c2", {5, 0, 9});
+    scene->otherEffectTrans = anchor("otherSkillEffect", {});
+    battle->SetActive(true);
+  }
+
+  SceneEntity* SpawnUnit(int id, int camp) {
+    engine::SceneObject* object = engine::SceneObject::Create("Player_" + std::to_string(id));
+    auto* holder = object->AddComponent<CharacterEntity>();
+    auto* unit = object->AddComponent<SceneEntity>();
+    unit->id = id;
+    unit->entityType = RoleManager::EntityType::EntityType_Fighter;
+    unit->charData->camp = camp;
+    unit->charEntity = holder;
+    RoleManager::sceneEntities().Set(id, unit);
+    unit->InitCharRes("RoleModels/Char/1001", [unit](CharacterEntity* loaded) {
+      unit->model = loaded->MeshRoot()->GetSceneObject();
+      unit->skillCom = std::make_unique<SkillComponent>(unit);
+      unit->skillCom->Init(loaded->MeshRoot());
+      unit->skillCom->OnIdle();
+    });
+    return unit;
+  }
+  bool Ready() const {
+    for (const SceneEntity* u : units)
+      if (!u->skillCom) return false;
+    return true;
+  }
+
+  // Each unit attacks its opposite number over and over, its frames' events run for it.
+  void Attack(SceneEntity* unit, int target) {
+    if (!unit->skillCom) return;
+    unit->skillCom->SetAtkTargetIds({target});
+    unit->skillCom->SetAtkEnemyIds({target});
+    SkillPlayerProcess* player = unit->skillCom->SkillPlayer();
+    player->OnDoBlockEvent.Add(PlayerState(
+        [unit](const Zal::Skill::G_SkillEventList* events) {
+          for (const auto& e : *events) Zal::Skill::SkillEventManager::Inst().DoEventNew(e, unit);
+        },
+        nullptr));
+    // The next attack starts on the next frame, as the scripts would order it.
+    player->OnAllBlockEnd.Add(PlayerState(
+        [this, player](const Zal::Skill::G_SkillEventList*) { ended.push_back(player); }, nullptr));
+    player->NewPlaySkill(1, 0);
+  }
+
+  // One frame: the engine step, then the attacks that ended start again.
+  void Frame() {
+    engine::Engine::Get().Step(kFrame);
+    if (ended.empty()) return;
+    Zal::Skill::SkillEventManager::Inst().ClearDeadEvent();
+    const std::vector<SkillPlayerProcess*> restart = std::move(ended);
+    ended.clear();
+    for (SkillPlayerProcess* player : restart) player->NewPlaySkill(1, 0);
+  }
+
+  std::vector<SkillPlayerProcess*> ended;
+  std::vector<std::shared_ptr<AniClip>> clips;
+  std::shared_ptr<engine::TextAsset> timeline;
+  std::vector<SceneEntity*> units;
+};
+
+// The Time column is the cost of one frame; budget_ms is what a frame may take in all.
+void Report(benchmark::State& state) {
+  state.counters["budget_ms"] = kBudgetMs;
+}
+
+void BM_FightFrame12Units(benchmark::State& state) {
+  Battle battle(true);
+  for (auto _ : state) battle.Frame();
+  state.counters["live_handlers"] =
+      static_cast<double>(Zal::Skill::SkillEventManager::Inst().eventList.size());
+  Report(state);
+}
+BENCHMARK(BM_FightFrame12Units);
+
+void BM_BareEngineStep12Units(benchmark::State& state) {
+  Battle battle(false);
+  for (auto _ : state) engine::Engine::Get().Step(kFrame);
+  Report(state);
+}
+BENCHMARK(BM_BareEngineStep12Units);
+
+}  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+// Makes the fight's component types known to the type registry, so that unit templates, hero models and
+// battle scenes built from bundles can carry them.
+
+// Registers the unit, model holder, battle scene anchors and time-scale processor types (and the pose
+// types below them); calling it again changes nothing.
+void RegisterFightTypes();
