@@ -169,7 +169,7 @@ void BM_LargeMessages(benchmark::State& state) {
   using namespace Brimwick;
   constexpr std::size_t kBatch = 100;
   constexpr int kBatches = 10;
-  const bool toLua = state.range(0) == 1;
+  const bool scriptSide = state.range(0) == 1;
   engine::Log::SetConsole(false);
   engine::LuaState lua;
   engine::BindEngine(lua);
@@ -191,7 +191,7 @@ void BM_LargeMessages(benchmark::State& state) {
     if (code == Protocal::Connect) open = true;
     if (code != Protocal::Message) return;
     ++delivered;
-    if (toLua)
+    if (scriptSide)
       intoLua.Call(code, buffer);
     else
       benchmark::DoNotOptimize(buffer->ReadShort());

@@ -98,7 +98,9 @@ class SoundManager : public Manager {
 
  public:
   // The UI components reach the UI sounds by this described name (ui/ sits above no sound code).
-  static void Describe(engine::TypeBuilder<SoundManager>& t) { t.Method("PlayUISound", &SoundManager::PlayUISound); }
+  static void Describe(engine::TypeBuilder<SoundManager>& t) {
+    t.Method("PlayUISound", &SoundManager::PlayUISound);
+  }
   // Loads a clip on behalf of `owner`: `name` is the asset path without extension, `extension` without
   // its dot. The promise yields the clip, or none, or is rejected.
   using ClipLoader = std::function<engine::Promise<std::shared_ptr<engine::AudioClip>>(

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CustomPrefs::Unload();
   CustomPrefs::Init();
   if (!CustomPrefs::IsInitialized()) zr5::fuzz::Fail("the records did not load");
-  const nlohmann::json parsed = engine::ParseOutsideJson(input.Text());
+  const nlohmann::json parsed = engine::ParseOutsideJson(input.Text()).value_or(nlohmann::json());
   if (parsed.is_object()) {
     for (const auto& [key, value] : parsed.items()) {
       (void)CustomPrefs::GetString(key);

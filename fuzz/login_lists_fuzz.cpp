@@ -1,9 +1,11 @@
 // The account server's JSON: the login reply's server, last-server and role lists (each all or nothing),
 // and the text form its single fields are read through.
+#include <optional>
+
 #include <nlohmann/json.hpp>
 
-#include "engine/log/error.h"
 #include "engine/core/json.h"
+#include "engine/log/error.h"
 #include "foundation/user_config.h"
 #include "fuzz/fuzz_support.h"
 
@@ -35,8 +37,9 @@ void Apply(const nlohmann::json& list) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zr5::fuzz::InputScope input(data, size);
-  const nlohmann::json reply = engine::ParseOutsideJson(input.Text());
-  if (reply.is_discarded()) return 0;
+  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(input.Text());
+  if (!parsed) return 0;
+  const nlohmann::json& reply = *parsed;
   if (reply.is_object()) {
     for (const auto& [key, value] : reply.items()) {
       (void)engine::JsonTextForm(value);

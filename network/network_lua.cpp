@@ -15,10 +15,12 @@ void BindNetwork(engine::LuaState& lua) {
   // New(), New(nil): a write buffer; New(bytes): a read buffer over a script byte string.
   engine::LuaClass<ByteBuffer>(lua, "Brimwick.ByteBuffer")
       .Static("New", [] { return std::make_shared<ByteBuffer>(); })
-      .Static("New", [](engine::LuaRef none) -> Buffer {
-        if (none.IsAlive()) throw engine::ArgumentError("ByteBuffer.New takes a byte string or nothing");
-        return std::make_shared<ByteBuffer>();
-      })
+      .Static("New",
+              [](engine::LuaRef none) -> Buffer {
+                if (none.IsAlive())
+                  throw engine::ArgumentError("ByteBuffer.New takes a byte string or nothing");
+                return std::make_shared<ByteBuffer>();
+              })
       .Static("New", [](std::string_view bytes) { return std::make_shared<ByteBuffer>(bytes); })
       .Method("Close", &ByteBuffer::Close)
       .Method("WriteByte", &ByteBuffer::WriteByte)

@@ -29,7 +29,8 @@ void ReplaceFile(const std::string& target, std::span<const std::uint8_t> data) 
   const fs::path folder = fs::path(target).parent_path();
   if (!folder.empty() && !fs::is_directory(folder, ec))
     throw engine::FileNotFoundError("Could not find a part of the path", target);
-  engine::WriteFileAtomically(target, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
+  engine::WriteFileAtomically(target,
+                              std::string_view(reinterpret_cast<const char*>(data.data()), data.size()),
                               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
                                   fs::perms::group_write | fs::perms::others_read | fs::perms::others_write);
 }

@@ -4,9 +4,9 @@
 
 #include "engine/core/promise.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "engine/core/text.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace Quillmore::Resources {

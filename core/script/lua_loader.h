@@ -38,8 +38,8 @@ class LuaLoader {
   // one load per frame step; reports progress and calls `onBundleLoaded` once when every entry is handled.
   // An entry whose file is missing, whose bundle does not load, or that repeats an earlier one counts as
   // skipped with a warning, so the completion always comes.
-  engine::Routine AddBundleListAsync(std::vector<std::string> bundleList, std::function<void()> onBundleLoaded,
-                                     ProgressChanged bundleProgress);
+  engine::Routine AddBundleListAsync(std::vector<std::string> bundleList,
+                                     std::function<void()> onBundleLoaded, ProgressChanged bundleProgress);
   // Loads and registers one bundle at once.
   void AddBundle(std::string_view bundleName);
   // Fills the name map from the scrambled JSON "lua/md5.txt" of the data folder. Throws on a missing,

@@ -20,7 +20,6 @@ std::vector<std::unique_ptr<Bundle>>& Loaded() {
   return bundles;
 }
 
-
 // The whole file, after its size is known to be within the format's bound. An error text when it
 // cannot be had.
 std::optional<std::vector<std::uint8_t>> ReadBundleFile(const fs::path& path, std::string& error) {

@@ -8,7 +8,9 @@ namespace engine {
 
 Component::~Component() = default;
 
-Transform* Component::GetTransform() const { return owner_ ? owner_->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const {
+  return owner_ ? owner_->GetTransform() : nullptr;
+}
 
 const std::string& Component::Name() const {
   static const std::string none;
@@ -42,7 +44,9 @@ void Component::StopRoutine(const RoutineHandle& handle) {
   if (state && state->owner == this) Engine::Get().Routines().Stop(state);
 }
 
-void Component::StopAllRoutines() { Engine::Get().Routines().StopOwner(this); }
+void Component::StopAllRoutines() {
+  Engine::Get().Routines().StopOwner(this);
+}
 
 void Component::CallLater(std::string_view method, float delay) {
   Engine::Get().CallLater(this, method, delay, 0, false);
@@ -52,9 +56,17 @@ void Component::CallRepeating(std::string_view method, float delay, float interv
   Engine::Get().CallLater(this, method, delay, interval, true);
 }
 
-void Component::CancelCalls(std::string_view method) { Engine::Get().CancelCalls(this, method, false); }
-void Component::CancelAllCalls() { Engine::Get().CancelCalls(this, {}, true); }
-bool Component::IsCalling(std::string_view method) const { return Engine::Get().IsCalling(this, method, false); }
-bool Component::IsCalling() const { return Engine::Get().IsCalling(this, {}, true); }
+void Component::CancelCalls(std::string_view method) {
+  Engine::Get().CancelCalls(this, method, false);
+}
+void Component::CancelAllCalls() {
+  Engine::Get().CancelCalls(this, {}, true);
+}
+bool Component::IsCalling(std::string_view method) const {
+  return Engine::Get().IsCalling(this, method, false);
+}
+bool Component::IsCalling() const {
+  return Engine::Get().IsCalling(this, {}, true);
+}
 
 }  // namespace engine

@@ -15,7 +15,8 @@ struct Pair {
 
 // Copies the tree without running hooks; fields are copied once every object exists, so that references
 // anywhere in the tree can be remapped.
-SceneObject* CopyTree(const SceneObject& original, Transform* parent, CloneMap& map, std::vector<Pair>& pairs) {
+SceneObject* CopyTree(const SceneObject& original, Transform* parent, CloneMap& map,
+                      std::vector<Pair>& pairs) {
   SceneObject* copy = SceneObject::Create(original.Name());
   map.Add(&original, copy);
   copy->SetTag(original.Tag());
@@ -70,11 +71,12 @@ SceneObject* Engine::InstantiateTree(const SceneObject& original, Transform* par
       const TypeInfo& type = c->GetType();
       std::unique_ptr<Object> made = type.Create();
       if (!made) {
-        Log::Error("Instantiate: component {} of '{}' cannot be created; left out of the copy", type.FullName(),
-                   from->Name());
+        Log::Error("Instantiate: component {} of '{}' cannot be created; left out of the copy",
+                   type.FullName(), from->Name());
         continue;
       }
-      Component* copy = to->Attach(std::unique_ptr<Component>(static_cast<Component*>(made.release())), false);
+      Component* copy =
+          to->Attach(std::unique_ptr<Component>(static_cast<Component*>(made.release())), false);
       copy->enabled_ = c->IsEnabled();
       map.Add(c.get(), copy);
       pairs.push_back({c.get(), copy});

@@ -6,8 +6,11 @@ std::atomic<int> nextInstanceId{1};
 }
 
 Object::Object()
-    : instanceId_(nextInstanceId.fetch_add(1, std::memory_order_relaxed)), life_(std::make_shared<Liveness>()) {}
+    : instanceId_(nextInstanceId.fetch_add(1, std::memory_order_relaxed)),
+      life_(std::make_shared<Liveness>()) {}
 
-Object::~Object() { MarkDead(); }
+Object::~Object() {
+  MarkDead();
+}
 
 }  // namespace engine

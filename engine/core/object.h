@@ -56,8 +56,8 @@ class Handle {
   Handle(std::nullptr_t) {}
   Handle(T* object) : ptr_(object), life_(object ? object->Life() : nullptr) {}
   template <typename U>
-    requires std::is_convertible_v<U*, T*>
-  Handle(const Handle<U>& other) : Handle(static_cast<T*>(other.Get())) {}
+  requires std::is_convertible_v<U*, T*> Handle(const Handle<U>& other)
+      : Handle(static_cast<T*>(other.Get())) {}
 
   T* Get() const { return life_ && life_->alive.load(std::memory_order_acquire) ? ptr_ : nullptr; }
   explicit operator bool() const { return Get() != nullptr; }

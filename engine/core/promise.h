@@ -70,16 +70,13 @@ class Promise {
     }
   }
 
-  static Promise Resolved()
-    requires std::is_void_v<T>
-  {
+  static Promise Resolved() requires std::is_void_v<T> {
     Promise p;
     p.Resolve();
     return p;
   }
   template <typename U = T>
-    requires(!std::is_void_v<U>)
-  static Promise Resolved(U value) {
+  requires(!std::is_void_v<U>) static Promise Resolved(U value) {
     Promise p;
     p.Resolve(std::move(value));
     return p;
@@ -90,26 +87,17 @@ class Promise {
     return p;
   }
 
-  void Resolve() const
-    requires std::is_void_v<T>
-  {
-    Settle(Stored{}, nullptr);
-  }
+  void Resolve() const requires std::is_void_v<T> { Settle(Stored{}, nullptr); }
   template <typename U = T>
-    requires(!std::is_void_v<U>)
-  void Resolve(U value) const {
-    Settle(Stored(std::move(value)), nullptr);
-  }
+  requires(!std::is_void_v<U>) void Resolve(U value) const { Settle(Stored(std::move(value)), nullptr); }
   // A none error is replaced by a std::runtime_error, so a rejected promise always has its error.
   void Reject(std::exception_ptr error) const {
     if (!error) error = std::make_exception_ptr(std::runtime_error("promise rejected without an error"));
     Settle(std::nullopt, std::move(error));
   }
   template <typename E>
-    requires std::is_base_of_v<std::exception, std::decay_t<E>>
-  void Reject(E&& error) const {
-    Reject(std::make_exception_ptr(std::forward<E>(error)));
-  }
+  requires std::is_base_of_v<std::exception, std::decay_t<E>>
+  void Reject(E&& error) const { Reject(std::make_exception_ptr(std::forward<E>(error))); }
 
   // The resolve and reject actions as functions, for callbacks that settle the promise later.
   ResolveFn Resolver() const {
@@ -137,7 +125,8 @@ class Promise {
   // that error and `onResolved` is not called.
   template <typename F>
   auto Then(F onResolved) const {
-    using R = std::conditional_t<std::is_void_v<T>, std::invoke_result<F>, std::invoke_result<F, const Stored&>>;
+    using R =
+        std::conditional_t<std::is_void_v<T>, std::invoke_result<F>, std::invoke_result<F, const Stored&>>;
     using Result = std::decay_t<typename R::type>;
     if constexpr (detail::PromiseOf<Result>::value) {
       using U = typename detail::PromiseOf<Result>::type;
@@ -177,7 +166,7 @@ class Promise {
   // promise, which stays rejected: the handler observes the error, it does not recover from it. An
   // exception thrown by the handler is logged.
   template <typename F>
-    requires std::is_invocable_v<F, std::exception_ptr>
+  requires std::is_invocable_v<F, std::exception_ptr>
   const Promise& Catch(F onRejected) const {
     OnSettled([f = std::move(onRejected)](const Promise& self) mutable {
       if (!self.IsRejected()) return;

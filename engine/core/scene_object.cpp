@@ -8,7 +8,9 @@
 
 namespace engine {
 
-SceneObject::SceneObject(std::string name) { Object::SetName(std::move(name)); }
+SceneObject::SceneObject(std::string name) {
+  Object::SetName(std::move(name));
+}
 
 SceneObject::~SceneObject() = default;
 
@@ -32,7 +34,9 @@ SceneObject* SceneObject::CreatePrototype(std::string name) {
   return object;
 }
 
-bool SceneObject::IsPrototype() const { return Engine::Get().IsPrototypeScene(SceneHandle()); }
+bool SceneObject::IsPrototype() const {
+  return Engine::Get().IsPrototypeScene(SceneHandle());
+}
 
 SceneObject* SceneObject::Create(std::string name, Transform* parent) {
   SceneObject* object = Create(std::move(name));
@@ -139,8 +143,10 @@ bool SceneObject::SendMessage(std::string_view method, const Value& argument) {
     if (!m) continue;
     found = true;
     Engine::Get().Guard(c, m->name.c_str(), [&] {
-      if (m->arity == 0) m->invoke(*c, {});
-      else m->invoke(*c, std::span<const Value>(&argument, 1));
+      if (m->arity == 0)
+        m->invoke(*c, {});
+      else
+        m->invoke(*c, std::span<const Value>(&argument, 1));
     });
   }
   return found;
@@ -224,7 +230,8 @@ void KeepAcrossLoads(SceneObject* object) {
   if (!object) return;
   SceneObject* root = object;
   while (SceneObject* p = root->ParentObject()) root = p;
-  if (root != object) Log::Warning("KeepAcrossLoads only works for root objects; keeping the root of '{}'", object->Name());
+  if (root != object)
+    Log::Warning("KeepAcrossLoads only works for root objects; keeping the root of '{}'", object->Name());
   Engine::Get().Keep(root);
 }
 

@@ -42,7 +42,9 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   object->UpdateActiveInHierarchy();
 }
 
-void Transform::RemoveChild(Transform* child) { std::erase(children_, child); }
+void Transform::RemoveChild(Transform* child) {
+  std::erase(children_, child);
+}
 
 Transform* Transform::Root() {
   Transform* t = this;
@@ -107,7 +109,9 @@ void Transform::SetSiblingIndex(int index) {
   }
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+void Transform::SetAsLastSibling() {
+  SetSiblingIndex(1 << 30);
+}
 
 bool Transform::IsChildOf(const Transform* ancestor) const {
   for (const Transform* t = this; t; t = t->parent_)
@@ -125,7 +129,9 @@ Matrix4x4 Transform::LocalToWorldMatrix() const {
   return parent_ ? parent_->LocalToWorldMatrix() * local : local;
 }
 
-Matrix4x4 Transform::WorldToLocalMatrix() const { return LocalToWorldMatrix().Inverse(); }
+Matrix4x4 Transform::WorldToLocalMatrix() const {
+  return LocalToWorldMatrix().Inverse();
+}
 
 Vector3 Transform::Position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -154,19 +160,25 @@ Vector3 Transform::LossyScale() const {
   return Vector3(p.x * localScale_.x, p.y * localScale_.y, p.z * localScale_.z);
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return LocalToWorldMatrix().MultiplyPoint3x4(p); }
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+  return LocalToWorldMatrix().MultiplyPoint3x4(p);
+}
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
   return WorldToLocalMatrix().MultiplyPoint3x4(p);
 }
 
-Vector3 Transform::TransformDirection(const Vector3& d) const { return Rotation() * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+  return Rotation() * d;
+}
 
 Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
   return Rotation().Inverse() * d;
 }
 
-Vector3 Transform::TransformVector(const Vector3& v) const { return LocalToWorldMatrix().MultiplyVector(v); }
+Vector3 Transform::TransformVector(const Vector3& v) const {
+  return LocalToWorldMatrix().MultiplyVector(v);
+}
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
   return WorldToLocalMatrix().MultiplyVector(v);

@@ -23,9 +23,8 @@ const Value::List* Value::AsList() const {
 }
 
 const char* Value::TypeName() const {
-  static constexpr const char* names[] = {"nil",     "boolean",    "integer", "number", "string",
-                                          "Vector2", "Vector3",    "Vector4", "Quaternion", "Color",
-                                          "object",  "list"};
+  static constexpr const char* names[] = {"nil",     "boolean", "integer",    "number", "string", "Vector2",
+                                          "Vector3", "Vector4", "Quaternion", "Color",  "object", "list"};
   return names[v_.index()];
 }
 

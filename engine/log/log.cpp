@@ -24,10 +24,14 @@ Sinks& GetSinks() {
 
 const char* LogLevelName(LogLevel level) {
   switch (level) {
-    case LogLevel::Log: return "log";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
-    case LogLevel::Exception: return "exception";
+    case LogLevel::Log:
+      return "log";
+    case LogLevel::Warning:
+      return "warning";
+    case LogLevel::Error:
+      return "error";
+    case LogLevel::Exception:
+      return "exception";
   }
   return "log";
 }
@@ -37,7 +41,8 @@ void Log::Write(LogLevel level, std::string_view message) {
   // Recursive: a listener that logs (the overlay's console, say) must not deadlock.
   std::lock_guard lock(sinks.mutex);
   if (sinks.console && level >= sinks.consoleLevel) {
-    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()), message.data());
+    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(message.size()),
+                 message.data());
   }
   if (sinks.listeners.empty()) return;
   LogEntry entry{level, std::string(message)};
@@ -74,7 +79,9 @@ LogCapture::LogCapture() {
   });
 }
 
-LogCapture::~LogCapture() { Log::RemoveListener(token_); }
+LogCapture::~LogCapture() {
+  Log::RemoveListener(token_);
+}
 
 bool LogCapture::Contains(LogLevel level, std::string_view text) const {
   std::lock_guard lock(mutex_);

@@ -49,7 +49,8 @@ class Scenes {
   // Queues a load for the next frame; false (with an error) for an unknown name.
   static bool Load(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
   // None (with an error) for an unknown name.
-  static std::shared_ptr<SceneOperation> LoadAsync(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+  static std::shared_ptr<SceneOperation> LoadAsync(std::string_view name,
+                                                   LoadSceneMode mode = LoadSceneMode::Single);
   // Unloads a loaded scene at the next frame; none when it is not loaded or is the only one.
   static std::shared_ptr<SceneOperation> UnloadAsync(std::string_view name);
 

@@ -8,8 +8,8 @@ namespace engine {
 
 // Registers the types and decoders of the asset, render, audio, animation, pool, UI and tween libraries
 // (RegisterAssetTypes, RegisterRenderTypes, RegisterAudioTypes, RegisterAnimTypes, RegisterPoolTypes,
-// RegisterUiTypes, RegisterTweenTypes); calling it again changes nothing. Libraries above the engine call it from their own
-// registration.
+// RegisterUiTypes, RegisterTweenTypes); calling it again changes nothing. Libraries above the engine call it
+// from their own registration.
 void RegisterEngineTypes();
 
 }  // namespace engine

@@ -68,7 +68,9 @@ void MainThreadQueue::Clear() {
   q.tasks.clear();
 }
 
-bool MainThreadQueue::IsMainThread() { return std::this_thread::get_id() == Q().mainThread.load(); }
+bool MainThreadQueue::IsMainThread() {
+  return std::this_thread::get_id() == Q().mainThread.load();
+}
 
 void MainThreadQueue::BindToCurrentThread() {
   Q().mainThread.store(std::this_thread::get_id());

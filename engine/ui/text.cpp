@@ -1,7 +1,7 @@
 #include "engine/ui/text.h"
 
-#include "engine/ui/rect_transform.h"
 #include "engine/core/engine.h"
+#include "engine/ui/rect_transform.h"
 
 namespace engine {
 namespace {

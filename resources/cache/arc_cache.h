@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "resources/cache/lru_cache.h"
 #include "foundation/lfu_cache.h"
+#include "resources/cache/lru_cache.h"
 
 template <typename K, typename V>
 class ARCCache {

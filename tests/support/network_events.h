@@ -2,9 +2,9 @@
 // Test helpers for the game-server connection: a recorder bound as the connection's event listener, frame
 // builders, and a pump that dispatches WebSocket events until a condition holds.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>

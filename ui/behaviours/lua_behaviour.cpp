@@ -45,7 +45,6 @@ void CallIfAlive(const LuaFunction& f, const A&... args) {
   if (f) f.Call(args...);
 }
 
-
 }  // namespace
 
 void UiExtendEventDeal::operator()(SceneObject* go, const std::string& type) const {

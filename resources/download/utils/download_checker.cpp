@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "engine/net/http.h"
 #include "engine/core/text.h"
+#include "engine/net/http.h"
 
 namespace Vellor::Downloader::Business::Utils {
 

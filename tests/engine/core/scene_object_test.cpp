@@ -71,8 +71,8 @@ TEST_F(SceneObjectTest, FindByNameAndPath) {
     const char* query;
     SceneObject* expected;
   } cases[] = {
-      {"A", a}, {"C", c}, {"A/B/C", c}, {"/A/B", b}, {"B/C", c}, {"/B/C", nullptr}, {"Off", nullptr},
-      {"A/Off", nullptr}, {"missing", nullptr}, {"A/B/missing", nullptr},
+      {"A", a},          {"C", c},         {"A/B/C", c},       {"/A/B", b},          {"B/C", c},
+      {"/B/C", nullptr}, {"Off", nullptr}, {"A/Off", nullptr}, {"missing", nullptr}, {"A/B/missing", nullptr},
   };
   for (const auto& tc : cases) EXPECT_EQ(SceneObject::Find(tc.query), tc.expected) << tc.query;
   EXPECT_EQ(a->GetTransform()->Find("Off")->GetSceneObject(), off);  // transforms find inactive ones
@@ -100,9 +100,9 @@ TEST_F(SceneObjectTest, InstantiateCopiesFieldsAndRemapsReferences) {
   Target* at = arm->AddComponent<Target>();
   rt->speed = 2.5f;
   rt->label = "root";
-  rt->other = arm;        // inside the tree: remapped
-  rt->peer = at;          // inside: remapped
-  at->other = outside;    // outside: kept
+  rt->other = arm;      // inside the tree: remapped
+  rt->peer = at;        // inside: remapped
+  at->other = outside;  // outside: kept
   at->list = {1, 2, 3};
   at->SetEnabled(false);
 

@@ -151,7 +151,8 @@ TEST(TypeInfoTest, TheRegistryListsEveryTypeOnceInRegistrationOrder) {
   auto in = [](const std::vector<const TypeInfo*>& list, const TypeInfo* t) {
     return std::count(list.begin(), list.end(), t);
   };
-  const bool fresh = in(before, &Demo::Holder::StaticType()) == 0 && in(before, &Demo::Shared::StaticType()) == 0;
+  const bool fresh =
+      in(before, &Demo::Holder::StaticType()) == 0 && in(before, &Demo::Shared::StaticType()) == 0;
   TypeRegistry::Register<Demo::Holder>();
   TypeRegistry::Register<Demo::Shared>();
   TypeRegistry::Register<Demo::Holder>();

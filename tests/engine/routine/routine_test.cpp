@@ -32,8 +32,10 @@ class RoutineTest : public ::testing::Test {
 
 Routine Waiter(std::vector<std::string>* out, float seconds, bool real) {
   out->push_back("begin");
-  if (real) co_await WaitRealSeconds{seconds};
-  else co_await WaitSeconds{seconds};
+  if (real)
+    co_await WaitRealSeconds{seconds};
+  else
+    co_await WaitSeconds{seconds};
   out->push_back("end@" + std::to_string(Time::FrameCount()));
 }
 
