@@ -89,10 +89,13 @@ void SkillDamage::Build() {
   }
   if (const int ui = Brimwick::PanelManager::LayerOf("UI"); ui >= 0) go->SetLayer(ui);
   engine::Transform* t = go->GetTransform();
-  if (panels) t->SetParent(panels->MainUIRoot()->GetTransform(), false);
+  // The main UI root is kept across scene loads, and so the canvas with it.
+  if (panels)
+    t->SetParent(panels->MainUIRoot()->GetTransform(), false);
+  else
+    engine::KeepAcrossLoads(go);
   t->SetLocalScale(engine::Vector3::One);
   t->SetLocalPosition(engine::Vector3::Zero);
-  engine::KeepAcrossLoads(go);
   auto child = [t](const char* name) -> engine::SceneObject* {
     engine::Transform* found = t->Find(name);
     return found ? found->GetSceneObject() : nullptr;
