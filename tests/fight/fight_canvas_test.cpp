@@ -37,7 +37,6 @@
 #include "foundation/app_const.h"
 #include "foundation/util.h"
 #include "resources/asset_bundle_manager.h"
-#include "support/lua_eval.h"
 #include "support/temp_package.h"
 #include "ui/panel_manager.h"
 
@@ -370,10 +369,12 @@ TEST_F(FightCanvasTest, ItemsEndWithTheFirstOfTheMoveAndScaleChainsAndAFadeOut) 
        {{"moveTime", {0.0}}, {"scaleTime", {0.25, 0.5}}, {"scaleList", {two, {3, 3, 3}}}},
        12 + kFadeFrames,
        3},
+      {"an image at the root fades out the same way", {{"moveTime", {0.25}}}, 4 + kFadeFrames, 1},
   };
   std::vector<Label> labels;
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i)
     labels.push_back({.font = i, .fields = cases[i].fields});
+  labels.back().rootGraphic = "Engine.UI.Image";
   Templates(labels);
   Canvas();
   for (int i = 0; i < static_cast<int>(std::size(cases)); ++i) {
@@ -381,7 +382,7 @@ TEST_F(FightCanvasTest, ItemsEndWithTheFirstOfTheMoveAndScaleChainsAndAFadeOut) 
     Fight().ShowPopUpText("1", i, nullptr, 0, 1);
     SceneObject* item = Only();
     ASSERT_NE(item, nullptr) << c.what;
-    auto* text = item->GetComponent<engine::Text>();
+    auto* text = item->GetComponent<engine::Graphic>();
     float lowest = 1;
     for (int f = 1; f < c.frames; ++f) {
       Step();
