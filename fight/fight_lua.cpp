@@ -54,6 +54,35 @@ void BindRoleAction(engine::LuaState& lua) {
       .Value("staystill", State::staystill);
 }
 
+// The pop-up operations; scripts may leave out totalScale (then 1) and extend (any value, unused).
+void BindPopUps(engine::LuaState& lua) {
+  using engine::Transform;
+  using engine::Vector3;
+  using Text = const std::string&;
+  engine::LuaClass<FightManager>(lua)
+      .Method("ShowPopUpText", [](FightManager& f, Text text, int font, Transform* parent, float y,
+                                  float factor) { f.ShowPopUpText(text, font, parent, y, factor); })
+      .Method("ShowPopUpText",
+              [](FightManager& f, Text text, int font, Transform* parent, float y, float factor,
+                 float scale) { f.ShowPopUpText(text, font, parent, y, factor, scale); })
+      .Method("ShowPopUpText",
+              [](FightManager& f, Text text, int font, Transform* parent, float y, float factor, float scale,
+                 engine::LuaRef) { f.ShowPopUpText(text, font, parent, y, factor, scale); })
+      .Method("ShowFightPopUpText", [](FightManager& f, Text text, int font, Vector3 pos, float y,
+                                       float factor) { f.ShowFightPopUpText(text, font, pos, y, factor); })
+      .Method("ShowFightPopUpText",
+              [](FightManager& f, Text text, int font, Vector3 pos, float y, float factor, float scale) {
+                f.ShowFightPopUpText(text, font, pos, y, factor, scale);
+              })
+      .Method("ShowFightPopUpText",
+              [](FightManager& f, Text text, int font, Vector3 pos, float y, float factor, float scale,
+                 engine::LuaRef) { f.ShowFightPopUpText(text, font, pos, y, factor, scale); })
+      .Method("ShowFightBuffPop", [](FightManager& f, Text text, int font, Vector3 pos, float y,
+                                     float factor) { f.ShowFightBuffPop(text, font, pos, y, factor); })
+      .Method("ShowFightBuffPop", [](FightManager& f, Text text, int font, Vector3 pos, float y, float factor,
+                                     float scale) { f.ShowFightBuffPop(text, font, pos, y, factor, scale); });
+}
+
 void BindUnits(engine::LuaState& lua) {
   engine::LuaClass<EntityData>(lua, "EntityData")
       .Constructor<>()
@@ -139,6 +168,7 @@ void BindUnits(engine::LuaState& lua) {
       .Property(
           "fightSpeed", [](const FightManager& f) { return f.fightSpeed(); },
           [](FightManager& f, float v) { f.fightSpeed(v); });
+  BindPopUps(lua);
 }
 
 }  // namespace

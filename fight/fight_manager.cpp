@@ -10,14 +10,19 @@
 #include "engine/core/time.h"
 #include "engine/core/type_info.h"
 #include "engine/log/log.h"
+#include "engine/ui/rect_screen_points.h"
+#include "engine/ui/rect_transform.h"
 #include "fight/pose/ani_player.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
+#include "fight/skill_damage.h"
 #include "fight/time_scale_manager.h"
 #include "foundation/ienumerator_tool.h"
 #include "foundation/util.h"
+#include "resources/resource_manager.h"
 #include "skill/skill_event_manager.h"
+#include "ui/panel_manager.h"
 
 namespace {
 // The attacker of the current attack.
@@ -52,6 +57,7 @@ void FightManager::OnCreate() {
     });
   });
   GetSceneObject()->AddComponent<IEnumeratorTool>();
+  SkillDamage::Instance();
   SkillManagerInit();
 }
 
@@ -200,4 +206,78 @@ void FightManager::Clear(bool exitFight) {
   }
   Zal::Skill::SkillEventManager::Inst().OnClear();
   if (otherEffectParent) Brimwick::Util::ClearChild(otherEffectParent.Get());
+}
+
+// ---- pop-up labels ----
+
+void FightManager::ShowLabel(const std::string& text, int fontIndex, engine::Transform* parent, float factor,
+                             float totalScale,
+                             const std::function<engine::Vector3(engine::SceneObject*)>& place) {
+  if (fontIndex < 0) return;
+  if (fontIndex >= SkillDamage::kFontCount) {
+    engine::Log::Error("pop-up font index {} has no label template", fontIndex);
+    return;
+  }
+  Quillmore::PoolCache::CachePoolAsync* pool = SkillDamage::PopupCache::cache()->PopupPool();
+  if (!pool) return;
+  engine::SceneObject* prefab = Quillmore::Resources::ResourceManager::LoadCachePrefabBundle(
+      pool, SkillDamage::FontStringToPrefab[fontIndex]);
+  if (!prefab) return;
+  engine::Transform* item = pool->Spawn(prefab, nullptr);
+  if (!item) return;
+  engine::SceneObject* go = item->GetSceneObject();
+  if (const int ui = Brimwick::PanelManager::LayerOf("UI"); ui >= 0) go->SetLayer(ui);
+  item->SetParent(parent, false);
+  item->SetLocalScale(engine::Vector3::One);
+  auto* script = go->GetComponent<PopUpGoScript>();
+  if (!script) return;
+  item->SetLocalScale(engine::Vector3(factor, factor, factor));
+  if (auto* rect = dynamic_cast<engine::RectTransform*>(item)) rect->SetAnchoredPosition3D(place(go));
+  script->totalScale = totalScale;
+  if (!SkillDamage::ShowsOwnContent(fontIndex)) script->SetLabelInfo(text);
+  script->PopUp();
+}
+
+void FightManager::ShowPopUpText(const std::string& text, int fontIndex, engine::Transform* parent,
+                                 float YOffset, float factor, float totalScale, const std::string&) {
+  if (!parent) {
+    engine::SceneObject* panel = SkillDamage::Instance()->DamageTopPanel.Get();
+    parent = panel ? panel->GetTransform() : nullptr;
+  }
+  const engine::Vector3 at = POP_Y_OFFSET * YOffset;
+  ShowLabel(text, fontIndex, parent, factor, totalScale, [at](engine::SceneObject*) { return at; });
+}
+
+void FightManager::ShowFightPopUpText(const std::string& text, int fontIndex, engine::Vector3 pos,
+                                      float YOffset, float factor, float totalScale, const std::string&) {
+  SkillDamage* canvas = SkillDamage::Instance();
+  engine::SceneObject* panel = canvas->DamageTopPanel.Get();
+  const engine::Vector3 lift = POP_Y_OFFSET * YOffset;
+  ShowLabel(text, fontIndex, panel ? panel->GetTransform() : nullptr, factor, totalScale,
+            [canvas, pos, lift](engine::SceneObject* go) {
+              const engine::Vector2 at = engine::WorldToUIPoint(canvas->m_Cam(), go, pos);
+              return engine::Vector3(at.x, at.y, 0) + lift;
+            });
+}
+
+void FightManager::ShowFightBuffPop(const std::string& text, int fontIndex, engine::Vector3 pos, float,
+                                    float factor, float totalScale) {
+  SkillDamage* canvas = SkillDamage::Instance();
+  engine::SceneObject* panel = canvas->DamageTopPanel.Get();
+  ShowLabel(text, fontIndex, panel ? panel->GetTransform() : nullptr, factor, totalScale,
+            [canvas, pos](engine::SceneObject* go) {
+              const engine::Vector2 at = engine::WorldToUIPoint(canvas->m_Cam(), go, pos);
+              return engine::Vector3(at.x, at.y, 0);
+            });
+}
+
+void FightManager::ShowHpText(engine::SceneObject* go, const std::vector<engine::Vector3>& scalePaths,
+                              const std::vector<float>& mTimes, const std::vector<float>& sTimes,
+                              const std::vector<float>& mHeight, const std::vector<RangeDefine>& mDir,
+                              const std::vector<engine::Ease>& ease, const std::vector<engine::Ease>& sease,
+                              const std::vector<float>& cTimes, const std::vector<RangeDefine>& mColor,
+                              const std::vector<engine::Ease>& cEase, float totalScale) {
+  if (!go) return;
+  PopUpTextAndImg::ShowHpText(go, scalePaths, mTimes, sTimes, mHeight, mDir, ease, sease, cTimes, mColor,
+                              cEase, totalScale);
 }

@@ -8,12 +8,15 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/lua/lua_ref.h"
 #include "engine/math/vector.h"
+#include "engine/tween/ease.h"
+#include "fight/pop_up.h"
 #include "foundation/singleton.h"
 #include "skill/skill_data.h"
 
@@ -73,6 +76,27 @@ class FightManager : public Quillmore::Singleton<FightManager> {
   engine::Handle<engine::Transform> otherEffectParent;
   engine::Vector3 POP_Y_OFFSET{0, 70, 0};
 
+  // Pop-up labels on the fight canvas (SkillDamage). Each takes the label template of `fontIndex` (a
+  // negative one shows nothing) from the pop-up pool, scales the item by `factor`, stores `totalScale`,
+  // sets the text (not for the miss and block labels, which show their own) and pops the item up;
+  // `extend` has no effect.
+  // Under `parent` (the damage panel when none) at the anchored position POP_Y_OFFSET x YOffset.
+  void ShowPopUpText(const std::string& text, int fontIndex, engine::Transform* parent, float YOffset,
+                     float factor, float totalScale = 1, const std::string& extend = {});
+  // On the damage panel at the UI point of the world position, plus POP_Y_OFFSET x YOffset.
+  void ShowFightPopUpText(const std::string& text, int fontIndex, engine::Vector3 pos, float YOffset,
+                          float factor, float totalScale = 1, const std::string& extend = {});
+  // On the damage panel exactly at the UI point of the world position; YOffset is not applied.
+  void ShowFightBuffPop(const std::string& text, int fontIndex, engine::Vector3 pos, float YOffset,
+                        float factor, float totalScale = 1);
+  // Starts the chains of a label item (PopUpTextAndImg::ShowHpText) when `go` exists.
+  static void ShowHpText(engine::SceneObject* go, const std::vector<engine::Vector3>& scalePaths,
+                         const std::vector<float>& mTimes, const std::vector<float>& sTimes,
+                         const std::vector<float>& mHeight, const std::vector<RangeDefine>& mDir,
+                         const std::vector<engine::Ease>& ease, const std::vector<engine::Ease>& sease,
+                         const std::vector<float>& cTimes, const std::vector<RangeDefine>& mColor,
+                         const std::vector<engine::Ease>& cEase, float totalScale);
+
   static inline bool isPlaying = false;
   static inline std::vector<int> _curSelectTargetIds;
   static inline int _beHurtCount = 0;
@@ -94,6 +118,10 @@ class FightManager : public Quillmore::Singleton<FightManager> {
 
  private:
   static void Unsubscribe(SceneEntity* atkFsm);
+  // The shared steps of the show operations; `place` gives the anchored position once the item is under
+  // `parent`.
+  static void ShowLabel(const std::string& text, int fontIndex, engine::Transform* parent, float factor,
+                        float totalScale, const std::function<engine::Vector3(engine::SceneObject*)>& place);
 
   float _fightSpeed = 1;
   static inline std::vector<FightSpeedEvent> fightSpeedEventListeners;

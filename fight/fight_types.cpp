@@ -4,6 +4,7 @@
 
 #include "engine/core/type_info.h"
 #include "fight/character_entity.h"
+#include "fight/pop_up.h"
 #include "fight/pose/pose_types.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
@@ -17,5 +18,6 @@ void RegisterFightTypes() {
     engine::TypeRegistry::Register<SceneEntity>();
     engine::TypeRegistry::Register<SceneComponent>();
     engine::TypeRegistry::Register<TimeScaleProcessor>();
+    engine::TypeRegistry::Register<PopUpGoScript>();
   });
 }

@@ -79,25 +79,12 @@ engine::Vector3 LuaHelper::UIToWorldPoint(engine::SceneObject* widget) {
 }
 
 engine::Vector2 LuaHelper::WorldToUIPoint(engine::SceneObject* ui, engine::Vector3 worldPos) {
-  engine::Camera* main = engine::Camera::Main();
-  engine::Canvas* canvas = NearestCanvas(ui);
-  if (!main || !canvas) return engine::Vector2(0, 0);
-  engine::Vector2 local(0, 0);
-  if (!engine::ScreenPointToLocalPointInRectangle(*canvas->GetTransform(), ToScreen(main, worldPos),
-                                                  CameraOf(canvas), local))
-    return engine::Vector2(0, 0);
-  return local;
+  return engine::WorldToUIPoint(engine::Camera::Main(), ui, worldPos);
 }
 
 engine::Vector2 LuaHelper::WorldToUIPoint(engine::Camera* worldCam, engine::SceneObject* ui,
                                           engine::Vector3 worldPos) {
-  engine::Canvas* canvas = NearestCanvas(ui);
-  if (!worldCam || !canvas) return engine::Vector2(0, 0);
-  engine::Vector2 local(0, 0);
-  if (!engine::ScreenPointToLocalPointInRectangle(*canvas->GetTransform(), ToScreen(worldCam, worldPos),
-                                                  CameraOf(canvas), local))
-    return engine::Vector2(0, 0);
-  return local;
+  return engine::WorldToUIPoint(worldCam, ui, worldPos);
 }
 
 engine::Vector2 LuaHelper::UIToLocalPoint(engine::SceneObject* targetWidget,

@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/ray.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
 
 namespace engine {
 
@@ -28,6 +30,18 @@ bool ScreenPointToLocalPointInRectangle(const Transform& rect, Vector2 screenPoi
   const Vector3 p = rect.InverseTransformPoint(world);
   local = Vector2(p.x, p.y);
   return true;
+}
+
+Vector2 WorldToUIPoint(const Camera* worldCamera, const SceneObject* ui, const Vector3& world) {
+  const Canvas* canvas = ui ? ui->GetComponentInParent<Canvas>(true) : nullptr;
+  if (!worldCamera || !canvas) return Vector2(0, 0);
+  const Vector3 screen = worldCamera->WorldToScreenPoint(world);
+  const Camera* canvasCamera = dynamic_cast<const Camera*>(canvas->worldCamera.Get());
+  Vector2 local(0, 0);
+  if (!ScreenPointToLocalPointInRectangle(*canvas->GetTransform(), Vector2(screen.x, screen.y), canvasCamera,
+                                          local))
+    return Vector2(0, 0);
+  return local;
 }
 
 }  // namespace engine

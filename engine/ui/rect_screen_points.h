@@ -8,6 +8,7 @@
 namespace engine {
 
 class Camera;
+class SceneObject;
 class Transform;
 
 // The world point of `rect`'s plane under `screenPoint`; false when the line of sight runs parallel to the
@@ -17,5 +18,10 @@ bool ScreenPointToWorldPointInRectangle(const Transform& rect, Vector2 screenPoi
 // The same point in `rect`'s local space (x and y); false as above.
 bool ScreenPointToLocalPointInRectangle(const Transform& rect, Vector2 screenPoint, const Camera* camera,
                                         Vector2& local);
+// A world point as a point of the rectangle of the nearest canvas at or above `ui` (inactive ones
+// included): projected to the screen by `worldCamera`, then onto the canvas's plane as the canvas's own
+// camera sees it (an overlay canvas has none). (0, 0) when `worldCamera` is none, `ui` has no canvas above
+// it or the plane cannot be met.
+Vector2 WorldToUIPoint(const Camera* worldCamera, const SceneObject* ui, const Vector3& world);
 
 }  // namespace engine

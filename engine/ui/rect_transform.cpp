@@ -34,6 +34,16 @@ void RectTransform::SetAnchoredPosition(Vector2 position) {
   SetLocalPosition(Vector3(at.x, at.y, LocalPosition().z));
 }
 
+Vector3 RectTransform::AnchoredPosition3D() const {
+  const Vector2 at = AnchoredPosition();
+  return Vector3(at.x, at.y, LocalPosition().z);
+}
+
+void RectTransform::SetAnchoredPosition3D(Vector3 position) {
+  const Vector2 at = AnchorReference() + Vector2(position.x, position.y);
+  SetLocalPosition(Vector3(at.x, at.y, position.z));
+}
+
 Rect RectTransform::GetRect() const {
   const Rect parent = ParentRect(Parent());
   const Vector2 size = Vector2::Scale(parent.size(), anchorMax - anchorMin) + sizeDelta;

@@ -42,6 +42,9 @@ class RectTransform : public Transform {
   Vector2 AnchoredPosition() const;
   // Moves the element so its anchored position becomes `position`; z of the local position stays.
   void SetAnchoredPosition(Vector2 position);
+  // The anchored position with the local position's z.
+  Vector3 AnchoredPosition3D() const;
+  void SetAnchoredPosition3D(Vector3 position);
 
   // The rectangle in local coordinates: the pivot is at the origin, the size is the anchors' span of the
   // parent's rectangle plus sizeDelta (a parent without a rectangle spans nothing).
