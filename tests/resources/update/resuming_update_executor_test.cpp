@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -17,6 +18,7 @@
 #include "engine/thread/work_item_pool.h"
 #include "foundation/md5.h"
 #include "foundation/util.h"
+#include "resources/download/observer/download_to_file_saver.h"
 #include "resources/update/thread_manager.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/update_test_support.h"
@@ -451,12 +453,14 @@ class ResumingUpdateCrashTest : public ::testing::Test {
 // arrive (once its temporary file has reached a chosen length) or a chosen time after the server sent a
 // file's last byte (while it is read, unwrapped, digested and stored). Whatever the instant, a target is
 // absent, the old file or the new one, a temporary file is a prefix of what the server sends, and a last
-// run completes both files byte-exact, continuing from what the killed runs left.
+// run completes both files byte-exact, continuing from what the killed runs left. A kill at a length is
+// certain to come while the file arrives: the server holds the rest of the file back until the kill, once
+// it has sent enough for the saver to have written that length.
 TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
   const std::vector<std::string> names = {"data/table.bytes", "bundles/hero.ab"};
   const std::string plainOld = "the table of the last version";
-  const std::string plainNew = Noise(160000, 11);
-  const std::string abNew = Prose(900000) + Noise(60000, 12);
+  const std::string plainNew = Noise(400000, 11);
+  const std::string abNew = Prose(900000) + Noise(400000, 12);
   const std::vector<std::string> served = {plainNew, ZstdCompress(abNew)};
   const std::vector<std::string> md5s = {Md5(plainNew), Md5(abNew)};
   const std::vector<std::int64_t> sizes = {static_cast<std::int64_t>(served[0].size()),
@@ -481,9 +485,17 @@ TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
     // The instant: file, and either a length of its temporary file or a delay after its last byte.
     const int file = instant == 0 || instant == 1 ? instant : static_cast<int>(random() % 2);
     const bool atLength = instant < 2 || random() % 2 == 0;
-    const std::int64_t length = std::uniform_int_distribution<std::int64_t>(1, sizes[file] - 1)(random);
+    // The saver writes what it received at most a buffer late; the rest of the file stays with the server
+    // until the kill, so the first two kills always leave a part to continue from.
+    const std::int64_t unwritten =
+        2 *
+        static_cast<std::int64_t>(Vellor::Downloader::Business::Observer::DownloadToFileSaver::BufferSize);
+    const std::int64_t longest = instant < 2 ? sizes[file] - unwritten - 1 : sizes[file] - 1;
+    ASSERT_GT(longest, 0);
+    const std::int64_t length = std::uniform_int_distribution<std::int64_t>(1, longest)(random);
     const auto delay = std::chrono::microseconds(std::uniform_int_distribution<int>(0, 30000)(random));
     std::atomic<bool> sent[2] = {false, false};
+    std::atomic<bool> released = false;
     std::chrono::steady_clock::time_point sentAt[2];
 
     {
@@ -502,7 +514,16 @@ TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
                                                     std::to_string(served[i].size()));
         }
         x.SendHead(range ? 206 : 200, headers);
-        x.Trickle(body, 8192, 1ms);
+        std::size_t held = body.size();
+        if (instant >= 0 && atLength && i == file) {
+          held = static_cast<std::size_t>(
+              std::clamp<std::int64_t>(length - from + unwritten, 0, static_cast<std::int64_t>(body.size())));
+        }
+        x.Trickle(body.substr(0, held), 8192, 1ms);
+        if (held < body.size()) {
+          while (!released) std::this_thread::sleep_for(1ms);
+          x.Trickle(body.substr(held), 8192, 1ms);
+        }
         sentAt[i] = std::chrono::steady_clock::now();
         sent[i] = true;
         return true;
@@ -528,6 +549,7 @@ TEST_F(ResumingUpdateCrashTest, AKilledDownloadNeverLeavesATornFile) {
         }
         std::this_thread::sleep_for(100us);
       }
+      released = true;
       if (instant < 0) {
         EXPECT_FALSE(killed) << "the last run did not finish";
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
