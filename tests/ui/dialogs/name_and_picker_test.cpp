@@ -14,7 +14,7 @@
 #include "engine/ui/text.h"
 #include "foundation/random_name.h"
 #include "support/ui_scene.h"
-#include "ui/dialogs/atlas_name.h"
+#include "ui/atlas_name.h"
 #include "ui/dialogs/random_string_helper.h"
 #include "ui/dialogs/repeat_list_view.h"
 
