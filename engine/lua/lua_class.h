@@ -91,7 +91,8 @@ struct OverloadSet {
   // Runs a call of the function (as a lua_CFunction does): the lone overload's own direct call, else the
   // overload search.
   RunFunction run = nullptr;
-  int slot = -1;  // its closures' C function (lua_class.cpp), or -1 when they read it from their upvalue
+  // The number of its closure's C function (lua_class.cpp); -1 when the closure reads it from its upvalue.
+  int slot = -1;
 
   void Add(std::unique_ptr<Callable> callable);
   void Clear();
