@@ -1,7 +1,12 @@
 #include "engine/lua/lua_class.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <mutex>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "engine/log/error.h"
 #include "engine/log/log.h"
@@ -13,41 +18,6 @@ namespace {
 constexpr const char* kOverloadSetMeta = "zr5.OverloadSet";
 constexpr const char* kSharedEqKey = "zr5.BoxEq";
 
-// The overloads of one name. Lives in a userdata: as the upvalue of a function's closure, or as the value
-// of a getter or setter table, where the index functions call it without a closure.
-struct OverloadSet {
-  std::string name;  // "Quillmore.IniFile.goTo", for messages
-  // By rank, then in binding order: the first that matches is the call's.
-  std::vector<std::unique_ptr<Callable>> overloads;
-  bool described = false;
-
-  void Add(std::unique_ptr<Callable> callable) {
-    const int rank = callable->Rank();
-    auto at = std::find_if(overloads.begin(), overloads.end(),
-                           [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
-    overloads.insert(at, std::move(callable));
-  }
-
-  int Invoke(lua_State* L) const {
-    const int count = lua_gettop(L);
-    if (overloads.size() == 1) {
-      const Callable& only = *overloads.front();
-      if (only.Arity() != count) {
-        lua_pushfstring(L, "'%s' takes %d argument%s, got %d", name.c_str(), only.Arity(),
-                        only.Arity() == 1 ? "" : "s", count);
-        return kFailed;
-      }
-      return only.Call(L, name);
-    }
-    for (const auto& overload : overloads)
-      if (overload->Arity() == count && overload->Matches(L)) return overload->Call(L, name);
-    std::string types;
-    for (int i = 1; i <= count; ++i) types += (i > 1 ? ", " : "") + Describe(L, i);
-    lua_pushfstring(L, "no overload of '%s' takes (%s)", name.c_str(), types.c_str());
-    return kFailed;
-  }
-};
-
 OverloadSet* ToOverloadSet(lua_State* L, int index) {
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
   lua_getfield(L, LUA_REGISTRYINDEX, kOverloadSetMeta);
@@ -56,8 +26,76 @@ OverloadSet* ToOverloadSet(lua_State* L, int index) {
   return same ? static_cast<OverloadSet*>(lua_touserdata(L, index)) : nullptr;
 }
 
+// The overload set behind the bound function at `index`, or null for any other value.
+OverloadSet* SetOfFunction(lua_State* L, int index) {
+  if (!lua_tocfunction(L, index) || !lua_getupvalue(L, index, 1)) return nullptr;
+  OverloadSet* set = ToOverloadSet(L, -1);
+  lua_pop(L, 1);
+  return set;
+}
+
+// ---- function slots ----
+//
+// A bound function's closure finds its overload set in its upvalue, and reading an upvalue through the C
+// API costs about as much as the rest of a short call. So the closures of class members take a C function
+// of their own instead, one of a fixed number, which finds the set in a process-wide table by its number:
+// a plain load. Sets are numbered while they live (freed by their collector) and go back to the upvalue
+// once every number is taken. Each number belongs to one set of one state, so states on other threads
+// never share one.
+
+constexpr std::size_t kSlotCount = 4096;
+
+std::array<std::atomic<const OverloadSet*>, kSlotCount> slotSets{};
+std::mutex slotMutex;
+std::vector<int> freeSlots;
+std::size_t nextSlot = 0;
+
+template <std::size_t N>
+int SlotCall(lua_State* L) {
+  const OverloadSet& set = *slotSets[N].load(std::memory_order_relaxed);
+  return set.run(L, set);
+}
+
+template <std::size_t... N>
+constexpr std::array<lua_CFunction, kSlotCount> SlotCalls(std::index_sequence<N...>) {
+  return {&SlotCall<N>...};
+}
+constexpr std::array<lua_CFunction, kSlotCount> kSlotCalls =
+    SlotCalls(std::make_index_sequence<kSlotCount>{});
+
+// A number for `set`, or -1 when every number is taken.
+int TakeSlot(const OverloadSet* set) {
+  std::lock_guard lock(slotMutex);
+  int slot = -1;
+  if (!freeSlots.empty()) {
+    slot = freeSlots.back();
+    freeSlots.pop_back();
+  } else if (nextSlot < kSlotCount) {
+    slot = static_cast<int>(nextSlot++);
+  } else {
+    return -1;
+  }
+  slotSets[static_cast<std::size_t>(slot)].store(set, std::memory_order_relaxed);
+  return slot;
+}
+
+void ReleaseSlot(int slot) {
+  std::lock_guard lock(slotMutex);
+  slotSets[static_cast<std::size_t>(slot)].store(nullptr, std::memory_order_relaxed);
+  freeSlots.push_back(slot);
+}
+
+// The C function of closures that read their set from the upvalue: delegates, and class members once the
+// numbers are all taken.
+int UpvalueCall(lua_State* L) {
+  const auto& set = *static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return set.run(L, set);
+}
+
 int OverloadSetGc(lua_State* L) {
-  static_cast<OverloadSet*>(lua_touserdata(L, 1))->~OverloadSet();
+  auto* set = static_cast<OverloadSet*>(lua_touserdata(L, 1));
+  if (set->slot >= 0) ReleaseSlot(set->slot);
+  set->~OverloadSet();
   return 0;
 }
 
@@ -70,13 +108,6 @@ OverloadSet* NewOverloadSet(lua_State* L, std::string name) {
   }
   lua_setmetatable(L, -2);
   return set;
-}
-
-// The C function of every bound function: its overload set is the upvalue.
-int Dispatch(lua_State* L) {
-  const auto* set = static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-  const int results = set->Invoke(L);
-  return results == kFailed ? RaiseError(L) : results;
 }
 
 // ---- instances ----
@@ -421,7 +452,6 @@ void AddDescribedMembers(lua_State* L, ClassRecord* record, const TypeInfo& type
   lua_pop(L, 1);
 }
 
-// Sets table[name] (the table at `table`) to an overload set holding one callable, or removes it.
 // Sets table[name] (the table at `table`) to an overload set holding one callable; without one to false,
 // which hides a base class's member of that name.
 void SetMember(lua_State* L, int table, std::string_view owner, std::string_view name,
@@ -429,7 +459,7 @@ void SetMember(lua_State* L, int table, std::string_view owner, std::string_view
   lua_pushlstring(L, name.data(), name.size());
   if (callable) {
     OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
-    set->overloads.push_back(std::move(callable));
+    set->Add(std::move(callable));
   } else {
     lua_pushboolean(L, 0);
   }
@@ -437,6 +467,43 @@ void SetMember(lua_State* L, int table, std::string_view owner, std::string_view
 }
 
 }  // namespace
+
+void OverloadSet::Add(std::unique_ptr<Callable> callable) {
+  const int rank = callable->Rank();
+  auto at = std::find_if(overloads.begin(), overloads.end(),
+                         [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
+  overloads.insert(at, std::move(callable));
+  run = overloads.size() == 1 && overloads.front()->Direct() ? overloads.front()->Direct() : RunOverloads;
+}
+
+void OverloadSet::Clear() {
+  overloads.clear();
+  run = RunOverloads;
+}
+
+int OverloadSet::Invoke(lua_State* L) const {
+  const int count = lua_gettop(L);
+  if (overloads.size() == 1) {
+    const Callable& only = *overloads.front();
+    if (only.Arity() != count) {
+      lua_pushfstring(L, "'%s' takes %d argument%s, got %d", name.c_str(), only.Arity(),
+                      only.Arity() == 1 ? "" : "s", count);
+      return kFailed;
+    }
+    return only.Call(L, name);
+  }
+  for (const auto& overload : overloads)
+    if (overload->Arity() == count && overload->Matches(L)) return overload->Call(L, name);
+  std::string types;
+  for (int i = 1; i <= count; ++i) types += (i > 1 ? ", " : "") + Describe(L, i);
+  lua_pushfstring(L, "no overload of '%s' takes (%s)", name.c_str(), types.c_str());
+  return kFailed;
+}
+
+int RunOverloads(lua_State* L, const OverloadSet& set) {
+  const int results = set.Invoke(L);
+  return results == kFailed ? RaiseError(L) : results;
+}
 
 int BadArgument(lua_State* L, std::string_view name, int index, const std::string& expected) {
   const std::string got = Describe(L, index);
@@ -455,15 +522,13 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
   if (table < 0 && table > LUA_REGISTRYINDEX) table = lua_gettop(L) + table + 1;
   lua_pushlstring(L, name.data(), name.size());
   lua_rawget(L, table);
-  if (lua_tocfunction(L, -1) == Dispatch) {
-    lua_getupvalue(L, -1, 1);
-    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
-    lua_pop(L, 2);
+  if (OverloadSet* set = SetOfFunction(L, -1)) {
     if (set->described && !described) {
-      set->overloads.clear();
+      set->Clear();
       set->described = false;
     }
     set->Add(std::move(callable));
+    lua_pop(L, 1);
     return;
   }
   lua_pop(L, 1);
@@ -471,14 +536,16 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
   OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
   set->described = described;
   set->Add(std::move(callable));
-  lua_pushcclosure(L, Dispatch, 1);
+  set->slot = TakeSlot(set);
+  // The set stays the upvalue either way: it lives as long as the closure, and AddFunction finds it there.
+  lua_pushcclosure(L, set->slot >= 0 ? kSlotCalls[static_cast<std::size_t>(set->slot)] : UpvalueCall, 1);
   lua_rawset(L, table);
 }
 
 void PushFunction(lua_State* L, std::string name, std::unique_ptr<Callable> callable) {
   OverloadSet* set = NewOverloadSet(L, std::move(name));
-  set->overloads.push_back(std::move(callable));
-  lua_pushcclosure(L, Dispatch, 1);
+  set->Add(std::move(callable));
+  lua_pushcclosure(L, UpvalueCall, 1);
 }
 
 ClassRecord* RecordOf(lua_State* L, const TypeInfo& type) {

@@ -53,6 +53,10 @@ class LuaState;
 
 namespace lua_detail {
 
+struct OverloadSet;
+// A call of a bound function, as a lua_CFunction makes it, given the function's overloads.
+using RunFunction = int (*)(lua_State* L, const OverloadSet& set);
+
 // One overload of a bound function.
 class Callable {
  public:
@@ -68,11 +72,36 @@ class Callable {
   // Runs with the arguments on the stack: pushes the results and returns their count, or pushes the error
   // message and returns kFailed. `name` is the script name of the function, for messages.
   virtual int Call(lua_State* L, std::string_view name) const = 0;
+  // The call of a bound function whose only overload this is (OverloadSet::run), or null to go the
+  // general way.
+  virtual RunFunction Direct() const { return nullptr; }
 
  private:
   const int arity_;
   const int rank_;
 };
+
+// The overloads of one name. Lives in a userdata: as the upvalue of a function's closure, or as the value
+// of a getter or setter table, where the index functions call it without a closure.
+struct OverloadSet {
+  std::string name;  // "Quillmore.IniFile.goTo", for messages
+  // By rank, then in binding order: the first that matches is the call's.
+  std::vector<std::unique_ptr<Callable>> overloads;
+  bool described = false;
+  // Runs a call of the function (as a lua_CFunction does): the lone overload's own direct call, else the
+  // overload search.
+  RunFunction run = nullptr;
+  // The number of its closure's C function (lua_class.cpp); -1 when the closure reads it from its upvalue.
+  int slot = -1;
+
+  void Add(std::unique_ptr<Callable> callable);
+  void Clear();
+  // Picks the overload for the arguments on the stack and runs it (Callable::Call).
+  int Invoke(lua_State* L) const;
+};
+
+// The general run: Invoke, raising its error.
+int RunOverloads(lua_State* L, const OverloadSet& set);
 
 // The rank of an overload whose parameters take `any` catch-alls and `orNil` more that also take nil:
 // catch-alls count first.
@@ -166,7 +195,28 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
     return Invoke(L, holders, std::index_sequence_for<P...>{});
   }
 
+  RunFunction Direct() const override { return &DirectCall; }
+
  private:
+  static constexpr int kMismatch = -2;
+
+  // The lone overload's call without the overload search; a count or an argument that does not fit goes
+  // the general way, which also words the error.
+  static int DirectCall(lua_State* L, const OverloadSet& set) {
+    int results = kMismatch;
+    if (lua_gettop(L) == kArity)
+      results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
+    if (results >= 0) return results;
+    return results == kFailed ? RaiseError(L) : RunOverloads(L, set);
+  }
+
+  // kMismatch when an argument does not fit; the holders are gone before any error is raised.
+  int TryCall(lua_State* L) const {
+    Holders holders;
+    if (Load(L, holders, std::index_sequence_for<P...>{}) != 0) return kMismatch;
+    return Invoke(L, holders, std::index_sequence_for<P...>{});
+  }
+
   // 0 when every argument converts, else 1 + the position of the first that does not.
   template <std::size_t... I>
   static int Load([[maybe_unused]] lua_State* L, [[maybe_unused]] Holders& holders,

@@ -99,13 +99,6 @@ bool ToValueAt(lua_State* L, int index, Value& out, int depth) {
 
 }  // namespace
 
-Box* ToBox(lua_State* L, int index) {
-  // A full userdata of a box's size with the mark; light userdata have no length.
-  auto* box = static_cast<Box*>(lua_touserdata(L, index));
-  if (!box || lua_objlen(L, index) != sizeof(Box)) return nullptr;
-  return box->magic == Box::kMagic ? box : nullptr;
-}
-
 void* CastTo(const ClassRecord* from, const void* key, void* p) {
   for (const ClassRecord* r = from; r && !r->type; r = r->base) {
     if (r->key == key) return p;

@@ -86,9 +86,10 @@ const void* ClassKey() {
 void* CastTo(const ClassRecord* from, const void* key, void* p);
 
 // Whether the value at `index` is an object of class T or one derived from it; `out` is then the object,
-// or null when it is an engine object that has been destroyed.
+// or null when it is an engine object that has been destroyed. Always inline: it is the self check of
+// every method call.
 template <typename T>
-bool ToInstance(lua_State* L, int index, T*& out) {
+[[gnu::always_inline]] inline bool ToInstance(lua_State* L, int index, T*& out) {
   using U = std::remove_const_t<T>;
   out = nullptr;
   const Box* box = ToBox(L, index);

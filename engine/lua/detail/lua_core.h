@@ -67,8 +67,13 @@ struct Box {
   void* Get() const { return record->type ? static_cast<void*>(object.Get()) : ptr; }
 };
 
-// The box at `index`, or null when the value is anything else.
-Box* ToBox(lua_State* L, int index);
+// The box at `index`, or null when the value is anything else. Inline: every method call checks its self.
+inline Box* ToBox(lua_State* L, int index) {
+  // A full userdata of a box's size with the mark; light userdata have no length.
+  auto* box = static_cast<Box*>(lua_touserdata(L, index));
+  if (!box || lua_objlen(L, index) != sizeof(Box)) return nullptr;
+  return box->magic == Box::kMagic ? box : nullptr;
+}
 
 enum BeatKind { kUpdateBeat, kLateUpdateBeat, kFixedUpdateBeat, kBeatCount };
 

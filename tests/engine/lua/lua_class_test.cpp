@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -476,6 +477,66 @@ TEST_F(LuaClassTest, SharedEngineObjectsLiveWhileScriptsOrCppHoldThem) {
   cppOnly.reset();
   EXPECT_EQ(Note::destroyed, 2);
   EXPECT_EQ(Eval<std::string>(lua, "borrowed.text"), "note");
+}
+
+// A function scripts took before more overloads were bound, or before a bound method replaced a described
+// one, calls what is bound now.
+TEST_F(LuaClassTest, FunctionsTakenEarlierFollowTheOverloadsBoundSince) {
+  lua.DoString("sum = Demo.Counter.Sum");
+  engine::LuaClass<Counter>(lua, "Demo.Counter").Static("Sum", [](std::string_view a, std::string_view b) {
+    return std::string(a) + std::string(b);
+  });
+  EXPECT_EQ(Eval<int>(lua, "sum(2, 3)"), 5);
+  EXPECT_EQ(Eval<std::string>(lua, "sum('a', 'b')"), "ab");
+  EXPECT_TRUE(Eval<bool>(lua, "rawequal(sum, Demo.Counter.Sum)"));
+  EXPECT_EQ(ErrorOf(lua, "sum(true, 1)"),
+            "test:1: no overload of 'Demo.Counter.Sum' takes (boolean, number)");
+
+  engine::SceneObject* object = engine::SceneObject::Create("wheel");
+  auto* spinner = object->AddComponent<Spinner>();
+  lua.DoString("function take(s) spinner = s; spin = s.Spin end");
+  lua.GetFunction("take").Call(spinner);
+  engine::LuaClass<Spinner>(lua).Method("Spin", [](Spinner& s, int n) { s.turns += 10 * n; });
+  lua.DoString("spin(spinner, 2); spinner:Spin(1)");
+  EXPECT_EQ(spinner->turns, 30);
+  EXPECT_EQ(ErrorOf(lua, "spin(spinner)"), "test:1: 'Demo.Spinner.Spin' takes 2 arguments, got 1");
+  EXPECT_EQ(ErrorOf(lua, "spin(1, 2)"),
+            "test:1: bad argument #1 to 'Demo.Spinner.Spin' (Demo.Spinner expected, got number)");
+}
+
+// Bound functions find their overloads through a process-wide table of a fixed size: past its size they
+// work the same, states free their entries when they close, and states on other threads keep their own.
+TEST_F(LuaClassTest, ManyBoundFunctionsAndStatesOnThreadsEachCallTheirOwn) {
+  constexpr int kMany = 5000;  // more than the table holds
+  struct Many {};
+  for (int i = 0; i < kMany; ++i)
+    engine::LuaClass<Many>(lua, "Demo.Many").Static("F" + std::to_string(i), [i] { return i; });
+  for (int i : {0, 1, 4095, 4096, kMany - 1})
+    EXPECT_EQ(Eval<int>(lua, "Demo.Many.F" + std::to_string(i) + "()"), i);
+  EXPECT_EQ(ErrorOf(lua, "Demo.Many.F4999(1)"), "test:1: 'Demo.Many.F4999' takes 0 arguments, got 1");
+
+  // Each thread opens and closes states that bind their own functions under the same names.
+  auto run = [](int thread, std::vector<std::string>& failures) {
+    for (int round = 0; round < 3; ++round) {
+      LuaState state;
+      struct Local {};
+      for (int i = 0; i < 300; ++i)
+        engine::LuaClass<Local>(state, "T").Static("F" + std::to_string(i), [thread, i] {
+          return thread * 1000 + i;
+        });
+      state.DoString(
+          "function check(n) for i = 0, 299 do if T['F' .. i]() ~= n * 1000 + i then return i end end return "
+          "-1 end");
+      for (int k = 0; k < 20; ++k)
+        if (const int bad = state.GetFunction("check").Call<int>(thread); bad >= 0)
+          failures.push_back("thread " + std::to_string(thread) + " got another's T.F" + std::to_string(bad));
+    }
+  };
+  std::vector<std::vector<std::string>> failures(4);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) threads.emplace_back(run, t, std::ref(failures[static_cast<std::size_t>(t)]));
+  for (std::thread& t : threads) t.join();
+  for (const auto& f : failures) EXPECT_TRUE(f.empty()) << f.front();
 }
 
 }  // namespace
