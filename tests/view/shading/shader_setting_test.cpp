@@ -6,11 +6,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/type_info.h"
+#include "engine/core/value.h"
 #include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader.h"
 #include "shading_fixture.h"
+#include "view/shading/shading_types.h"
 
 namespace {
 
@@ -80,6 +83,24 @@ TEST_F(ShaderSettingTest, TheSetOfTheKeyDressesTheSharedMaterialAndAnUnknownKeyI
   EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string(kNotFound) + "Custom/Lava"));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, std::string(kNotFound) + "Custom/Ice"));
   EXPECT_FLOAT_EQ(shared->GetFloat("_Gloss"), 0.6f);
+}
+
+TEST_F(ShaderSettingTest, SceneDataSetsTheAssetThroughTheFieldDescription) {
+  // Templates and instantiation set the asset as a handle; the field keeps the owning pointer.
+  RegisterShadingTypes();
+  auto* setting = object->AddComponent<ShaderSetting>();
+  const engine::FieldInfo* field = ShaderSetting::StaticType().FindField("Property");
+  ASSERT_NE(field, nullptr);
+  ASSERT_TRUE(field->set(*setting, engine::Value(engine::Handle<engine::Object>(asset.get()))));
+  EXPECT_EQ(setting->Property, asset);
+  setting->ShaderKey = "Custom/Water";
+  auto* copy = engine::Instantiate(*object);
+  EXPECT_EQ(copy->GetComponent<ShaderSetting>()->Property, asset);
+  EXPECT_EQ(copy->GetComponent<ShaderSetting>()->ShaderKey, "Custom/Water");
+  // A data asset that no shared pointer owns does not fit.
+  ShaderAsset loose;
+  EXPECT_FALSE(field->set(*setting, engine::Value(engine::Handle<engine::Object>(&loose))));
+  EXPECT_EQ(setting->Property, asset);
 }
 
 }  // namespace
