@@ -51,15 +51,3 @@ class ShaderAsset : public engine::DataAsset {
  protected:
   void ReadFields(std::string_view fieldsJson, const std::string& what) override;
 };
-
-// The settings of the interface tilt component.
-struct SetUp {
-  // Interpolation rate per second.
-  float sensitivity = 15.0f;
-  // Turn scale of the sideways tilt.
-  float maxturnSpeed = 1.0f;
-  // Tilt scale.
-  float maxTilt = 35.0f;
-  // Scale from tilt angles to position offset.
-  float posRate = 1.5f;
-};
