@@ -16,6 +16,8 @@
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
 #include "ui/ui_types.h"
+#include "view/effects/effects_types.h"
+#include "view/shading/shading_types.h"
 
 namespace Brimwick {
 namespace {
@@ -41,6 +43,10 @@ bool BootApplication() {
   Zal::Skill::RegisterSkillEventTypes();
   // Unit templates carry the unit and its model holder.
   RegisterFightTypes();
+  // Props, effects and interface images carry the small render components.
+  RegisterEffectsTypes();
+  // Bundles carry shader property sets; scenes the component that attaches one.
+  RegisterShadingTypes();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -35,12 +35,18 @@ std::shared_ptr<DataAsset> DataAsset::FromText(std::string_view json, const std:
   asset->text_ = std::string(json);
   if (auto it = root.find("fields"); it != root.end()) {
     if (!it->is_object()) throw fail("\"fields\" must be an object");
-    detail::JsonFields fields(
-        [](const Json&) -> Value { throw detail::UnresolvedReference{"a data asset holds no references"}; },
-        [&](const std::string& line) { Log::Error("Data asset \"{}\": {}", what, line); });
-    fields.Apply(*asset, *it);
+    asset->ReadFields(it->dump(), what);
   }
   return asset;
+}
+
+void DataAsset::ReadFields(std::string_view fieldsJson, const std::string& what) {
+  detail::JsonFields fields(
+      [](const nlohmann::json&) -> Value {
+        throw detail::UnresolvedReference{"a data asset holds no references"};
+      },
+      [&](const std::string& line) { Log::Error("Data asset \"{}\": {}", what, line); });
+  fields.Apply(*this, ParseJson(fieldsJson, what));
 }
 
 }  // namespace engine

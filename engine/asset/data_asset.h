@@ -18,7 +18,8 @@
 
 namespace engine {
 
-class DataAsset : public Asset {
+// Owned through std::shared_ptr, so that a component field can keep one (an asset reference of a template).
+class DataAsset : public Asset, public std::enable_shared_from_this<DataAsset> {
   ZR5_TYPE(DataAsset, Asset, "Engine.DataAsset")
 
  public:
@@ -33,6 +34,11 @@ class DataAsset : public Asset {
   static std::shared_ptr<DataAsset> FromText(std::string_view json, const std::string& what);
 
  protected:
+  // Sets the fields from the entry's "fields" object, given as JSON text. By default the described fields
+  // are set as template fields are; a type whose fields are records (which descriptions do not reach)
+  // reads them itself, raising FormatError naming `what` for a text it cannot take.
+  virtual void ReadFields(std::string_view fieldsJson, const std::string& what);
+
   void ReleaseContent() override { std::string().swap(text_); }
 
  private:

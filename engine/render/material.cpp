@@ -34,8 +34,10 @@ Material::Material(const Material& source)
       renderQueue_(source.renderQueue_),
       colors_(source.colors_),
       floats_(source.floats_),
+      ints_(source.ints_),
       vectors_(source.vectors_),
       textures_(source.textures_),
+      textureOffsets_(source.textureOffsets_),
       disabledPasses_(source.disabledPasses_) {
   SetName(source.Name());
 }
@@ -81,6 +83,12 @@ void Material::SetFloat(std::string_view name, float value) {
 float Material::GetFloat(std::string_view name) const {
   return Lookup(floats_, name);
 }
+void Material::SetInt(std::string_view name, int value) {
+  Store(ints_, name, value);
+}
+int Material::GetInt(std::string_view name) const {
+  return Lookup(ints_, name);
+}
 void Material::SetVector(std::string_view name, const Vector4& value) {
   Store(vectors_, name, value);
 }
@@ -94,10 +102,17 @@ std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
   return Lookup(textures_, name);
 }
 
+void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
+  Store(textureOffsets_, name, offset);
+}
+Vector2 Material::GetTextureOffset(std::string_view name) const {
+  return Lookup(textureOffsets_, name);
+}
+
 bool Material::HasProperty(std::string_view name) const {
   if (shader_ && shader_->HasProperty(name)) return true;
-  return colors_.contains(name) || floats_.contains(name) || vectors_.contains(name) ||
-         textures_.contains(name);
+  return colors_.contains(name) || floats_.contains(name) || ints_.contains(name) ||
+         vectors_.contains(name) || textures_.contains(name);
 }
 
 std::shared_ptr<Material> Material::FromText(std::string_view json, const std::string& what,

@@ -58,10 +58,16 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   Color GetColor(std::string_view name) const;
   void SetFloat(std::string_view name, float value);
   float GetFloat(std::string_view name) const;
+  void SetInt(std::string_view name, int value);
+  int GetInt(std::string_view name) const;
   void SetVector(std::string_view name, const Vector4& value);
   Vector4 GetVector(std::string_view name) const;
   void SetTexture(std::string_view name, std::shared_ptr<Texture> value);
   std::shared_ptr<Texture> GetTexture(std::string_view name) const;
+  // Where a texture property's sampling starts, in texture units (zero by default); kept apart from the
+  // texture, so a texture assigned later keeps the offset. It makes no property of the name.
+  void SetTextureOffset(std::string_view name, const Vector2& offset);
+  Vector2 GetTextureOffset(std::string_view name) const;
   // True when the shader declares the property or the material holds a value of any kind under it.
   bool HasProperty(std::string_view name) const;
   // Shader passes by light-mode name: every pass is drawn unless switched off here.
@@ -76,8 +82,10 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   std::optional<int> renderQueue_;
   ByName<Color> colors_;
   ByName<float> floats_;
+  ByName<int> ints_;
   ByName<Vector4> vectors_;
   ByName<std::shared_ptr<Texture>> textures_;
+  ByName<Vector2> textureOffsets_;
   std::set<std::string, std::less<>> disabledPasses_;
 };
 

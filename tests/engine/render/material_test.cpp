@@ -47,6 +47,17 @@ TEST(MaterialTest, PropertiesAreTypedAndMissingOnesReadEmpty) {
   EXPECT_EQ(m.GetColor("_WaveScale"), Color::Clear);
   m.SetFloat("_WaveScale", 2.0f);
   EXPECT_EQ(m.GetFloat("_WaveScale"), 2.0f);
+  m.SetInt("_Steps", 3);
+  EXPECT_EQ(m.GetInt("_Steps"), 3);
+  EXPECT_TRUE(m.HasProperty("_Steps"));
+  EXPECT_EQ(m.GetFloat("_Steps"), 0.0f);
+  // A texture's offset is no property of its own and survives a new texture.
+  m.SetTextureOffset("_Scroll", Vector2(0, -2.5f));
+  EXPECT_FALSE(m.HasProperty("_Scroll"));
+  m.SetTextureOffset("_MainTex", Vector2(0.5f, 0));
+  m.SetTexture("_MainTex", std::make_shared<Texture>(8, 8));
+  EXPECT_EQ(m.GetTextureOffset("_MainTex"), Vector2(0.5f, 0));
+  EXPECT_EQ(m.GetTextureOffset("_Other"), Vector2(0, 0));
 }
 
 TEST(MaterialTest, CopyIsIndependentAndKeepsEverything) {
@@ -56,7 +67,11 @@ TEST(MaterialTest, CopyIsIndependentAndKeepsEverything) {
   original.SetRenderQueue(2500);
   original.SetColor("_MainColor", Color::Red);
   original.SetShaderPassEnabled("ShadowCaster", false);
+  original.SetInt("_Steps", 4);
+  original.SetTextureOffset("_MainTex", Vector2(1, 2));
   Material copy(original);
+  EXPECT_EQ(copy.GetInt("_Steps"), 4);
+  EXPECT_EQ(copy.GetTextureOffset("_MainTex"), Vector2(1, 2));
   EXPECT_FALSE(copy.GetShaderPassEnabled("ShadowCaster"));
   EXPECT_TRUE(copy.GetShaderPassEnabled("Always")) << "passes are on unless switched off";
   copy.SetShaderPassEnabled("ShadowCaster", true);

@@ -1,0 +1,18 @@
+#include "view/effects/effects_types.h"
+
+#include <mutex>
+
+#include "engine/core/type_info.h"
+#include "view/effects/render_components.h"
+
+void RegisterEffectsTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::TypeRegistry::Register<SetRenderSortingOrder>();
+    engine::TypeRegistry::Register<SM_rotateThis>();
+    engine::TypeRegistry::Register<ScaleTexcoord>();
+    engine::TypeRegistry::Register<Transparent>();
+    engine::TypeRegistry::Register<uv_d>();
+    engine::TypeRegistry::Register<uv_l>();
+  });
+}
