@@ -15,6 +15,7 @@
 #include "engine/core/engine.h"
 #include "foundation/util.h"
 #include "resources/asset_bundle_manager.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 
 namespace zr5::test {
@@ -80,12 +81,6 @@ class BundleFixture : public ::testing::Test {
   const TempPackage& Package() const { return package_; }
 
  private:
-  static void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-
   TempPackage package_;
 };
 

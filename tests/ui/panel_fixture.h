@@ -27,6 +27,7 @@
 #include "foundation/foundation_lua.h"
 #include "foundation/util.h"
 #include "resources/asset_bundle_manager.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 #include "ui/panel_manager.h"
 #include "ui/ui_lua.h"
@@ -174,10 +175,7 @@ class PanelFixture : public ::testing::Test {
 
  private:
   static void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path path = std::filesystem::path(Brimwick::Util::DataPath()) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    zr5::test::WriteFile(std::filesystem::path(Brimwick::Util::DataPath()) / name, bytes);
   }
 
   TempPackage package_;

@@ -19,6 +19,7 @@
 #include "foundation/util.h"
 #include "resources/asset_bundle_manager.h"
 #include "shading_fixture.h"
+#include "support/files.h"
 #include "support/temp_package.h"
 
 namespace {
@@ -170,10 +171,7 @@ class ShaderManagerBundleTest : public ShaderManagerTest {
 
  private:
   static void Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::filesystem::path path = std::filesystem::path(Brimwick::Util::DataPath()) / name;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    zr5::test::WriteFile(std::filesystem::path(Brimwick::Util::DataPath()) / name, bytes);
   }
 
   zr5::test::TempPackage package_;
