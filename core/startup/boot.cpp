@@ -16,6 +16,7 @@
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
 #include "ui/ui_types.h"
+#include "view/camera/camera_types.h"
 
 namespace Brimwick {
 namespace {
@@ -41,6 +42,8 @@ bool BootApplication() {
   Zal::Skill::RegisterSkillEventTypes();
   // Unit templates carry the unit and its model holder.
   RegisterFightTypes();
+  // Battle scenes carry the camera's components; the fight reaches the camera manager.
+  RegisterCameraTypes();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -16,6 +16,7 @@
 #include "network/platform/platform_lua.h"
 #include "resources/resources_lua.h"
 #include "ui/ui_lua.h"
+#include "view/camera/camera_lua.h"
 
 namespace Brimwick {
 namespace {
@@ -73,6 +74,7 @@ void BindAll(engine::LuaState& lua) {
   BindResources(lua);
   BindUi(lua);
   BindFight(lua);
+  BindCamera(lua);
   BindCore(lua);
   BindScenes(lua);
   BindStartUp(lua);

@@ -1,6 +1,7 @@
 #pragma once
-// The handler classes of the camera and time-scale events, registered by their event names. The time-scale
-// event works; the camera ones come with the camera manager and until then end at once when they run.
+// The handler classes of the camera and time-scale events, registered by their event names. "CameraShake"
+// shakes the current skill camera and lives as long as its shake; the three skill-camera events record the
+// camera's pose when they run and stay alive until the fight is cleared; "TimeScaleEffect" ends at once.
 
 #include "engine/core/type_info.h"
 #include "skill/skill_event_manager.h"
@@ -17,7 +18,10 @@ class SkillEvent_101_CameraShake : public ISkillEvent {
   explicit SkillEvent_101_CameraShake(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // DoubleParams0 as an integer: 1 a shake of 0.06 s with amplitude 0.09, 0 one of 0.09 s with 0.24, both
+  // at frequency 1, the handler dead when it ends; any other mode shakes nothing and the handler stays
+  // alive until the fight is cleared.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
@@ -62,7 +66,8 @@ class SkillEvent_107_VistrelCamera : public ISkillEvent {
   explicit SkillEvent_107_VistrelCamera(EventRecord e) : gSkillEvent(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // Records the camera's pose as its previous pose; the handler never ends by itself.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord gSkillEvent;
@@ -85,7 +90,8 @@ class SkillEvent_109_VistrelCameraUsualSkill : public Zal::Skill::ISkillEvent {
   explicit SkillEvent_109_VistrelCameraUsualSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // Records the camera's pose as its previous pose; the handler never ends.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   Zal::Skill::EventRecord gSkillEvent;
@@ -106,7 +112,8 @@ class SkillEvent_110_VistrelCameraBossSkill : public Zal::Skill::ISkillEvent {
   explicit SkillEvent_110_VistrelCameraBossSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // Records the camera's pose as its previous pose; the handler never ends.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   Zal::Skill::EventRecord gSkillEvent;

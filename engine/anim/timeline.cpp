@@ -1,0 +1,158 @@
+#include "engine/anim/timeline.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/time.h"
+
+namespace engine {
+
+Object* ExposedReference::Resolve(const TimelineDirector& director) const {
+  return director.GetReferenceValue(exposedName);
+}
+
+TrackAsset* TimelineAsset::AddTrack(std::string name) {
+  tracks_.push_back(std::make_unique<TrackAsset>(std::move(name)));
+  return tracks_.back().get();
+}
+
+std::vector<OutputBinding> TimelineAsset::outputs() const {
+  std::vector<OutputBinding> out;
+  out.reserve(tracks_.size());
+  for (const auto& track : tracks_)
+    out.push_back(OutputBinding{track->Name(), Handle<TrackAsset>(track.get())});
+  return out;
+}
+
+TrackAsset* TimelineAsset::GetOutputTrack(int index) const {
+  if (index < 0 || index >= static_cast<int>(tracks_.size())) return nullptr;
+  return tracks_[static_cast<std::size_t>(index)].get();
+}
+
+double TimelineAsset::duration() const {
+  if (fixedDuration > 0) return fixedDuration;
+  double end = 0;
+  for (const auto& track : tracks_)
+    for (const TimelineClip& clip : track->clips) end = std::max(end, clip.start + clip.duration);
+  return end;
+}
+
+void TimelineDirector::Describe(TypeBuilder<TimelineDirector>& t) {
+  t.Field("playableAsset", &TimelineDirector::playableAsset)
+      .Field("extrapolationMode", &TimelineDirector::extrapolationMode)
+      .Method("Play", &TimelineDirector::Play)
+      .Method("Pause", &TimelineDirector::Pause)
+      .Method("Stop", &TimelineDirector::Stop);
+}
+
+void TimelineDirector::Play() {
+  TimelineAsset* asset = playableAsset.Get();
+  if (!asset) return;
+  if (!started_) {
+    // The graph: one behaviour per clip, made when a play begins.
+    running_.clear();
+    for (int i = 0; i < asset->outputTrackCount(); ++i) {
+      TrackAsset* track = asset->GetOutputTrack(i);
+      for (const TimelineClip& clip : track->clips)
+        running_.push_back(Running{track, &clip, clip.asset ? clip.asset->CreatePlayable(*this) : nullptr});
+    }
+    started_ = true;
+  }
+  playing_ = true;
+  Evaluate();
+}
+
+void TimelineDirector::Pause() {
+  playing_ = false;
+  PauseAll();
+}
+
+void TimelineDirector::Stop() {
+  const bool wasStarted = started_;
+  playing_ = false;
+  PauseAll();
+  running_.clear();
+  started_ = false;
+  time = 0;
+  if (wasStarted) stopped.Invoke(this);
+}
+
+void TimelineDirector::PauseAll() {
+  for (Running& r : running_)
+    if (r.inside) {
+      r.inside = false;
+      if (r.behaviour) r.behaviour->OnBehaviourPause();
+    }
+}
+
+void TimelineDirector::Evaluate() {
+  for (Running& r : running_) {
+    // A muted track's clips are silent; a track muted while inside its clip leaves it.
+    const bool inside = !r.track->muted && time >= r.clip->start && time < r.clip->start + r.clip->duration;
+    if (inside == r.inside) continue;
+    r.inside = inside;
+    if (!r.behaviour) continue;
+    if (inside)
+      r.behaviour->OnBehaviourPlay();
+    else
+      r.behaviour->OnBehaviourPause();
+  }
+}
+
+void TimelineDirector::OnUpdate() {
+  if (!playing_) return;
+  TimelineAsset* asset = playableAsset.Get();
+  if (!asset) {
+    Stop();
+    return;
+  }
+  const double length = asset->duration();
+  time += Time::DeltaTime();
+  if (time >= length) {
+    switch (extrapolationMode) {
+      case DirectorWrapMode::None:
+        Stop();
+        return;
+      case DirectorWrapMode::Hold:
+        time = length;
+        break;
+      case DirectorWrapMode::Loop:
+        time = length > 0 ? std::fmod(time, length) : 0;
+        PauseAll();
+        break;
+    }
+  }
+  Evaluate();
+}
+
+void TimelineDirector::OnDisable() {
+  if (started_) Stop();
+}
+
+void TimelineDirector::OnDestroy() {
+  playing_ = false;
+  PauseAll();
+  running_.clear();
+  started_ = false;
+}
+
+void TimelineDirector::SetGenericBinding(const Object* key, Object* value) {
+  if (!key) return;
+  bindings_[key] = Handle<Object>(value);
+}
+
+Object* TimelineDirector::GetGenericBinding(const Object* key) const {
+  auto it = bindings_.find(key);
+  return it == bindings_.end() ? nullptr : it->second.Get();
+}
+
+void TimelineDirector::SetReferenceValue(std::string_view name, Object* value) {
+  references_[std::string(name)] = Handle<Object>(value);
+}
+
+Object* TimelineDirector::GetReferenceValue(std::string_view name) const {
+  auto it = references_.find(std::string(name));
+  return it == references_.end() ? nullptr : it->second.Get();
+}
+
+}  // namespace engine

@@ -1,0 +1,148 @@
+#pragma once
+// Timelines: a timeline asset is a list of tracks, each an output of the asset with its clips; a timeline
+// director component plays one asset in scaled time. Headless, a track animates nothing by itself: what
+// is real is the director's time, its play state and wrap, its bindings (which object each output drives),
+// its table of exposed references, the tracks' mute flags, and the clips' behaviours, which hear when the
+// playhead enters and leaves them. Code that waits for a timeline to stop, mutes and unmutes outputs or
+// fires something from a clip behaves as it would on a device.
+//
+// A director advances in its update by the frame's scaled delta time while it plays and its object is
+// active; disabling it (or deactivating its object) while it plays stops it, which raises `stopped`.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/asset/asset.h"
+#include "engine/core/component.h"
+#include "engine/core/event.h"
+#include "engine/core/object.h"
+
+namespace engine {
+
+class TimelineDirector;
+
+// What a clip does while the playhead is inside it. Made for each clip when the director starts playing.
+class PlayableBehaviour {
+ public:
+  virtual ~PlayableBehaviour() = default;
+  // The playhead entered the clip (also when playing starts inside it).
+  virtual void OnBehaviourPlay() {}
+  // The playhead left the clip, or the director stopped or paused inside it.
+  virtual void OnBehaviourPause() {}
+};
+
+// A clip's content: makes the clip's behaviour for a director (which resolves exposed references).
+class PlayableAsset {
+ public:
+  virtual ~PlayableAsset() = default;
+  virtual std::unique_ptr<PlayableBehaviour> CreatePlayable(TimelineDirector& director) = 0;
+};
+
+// A name in the timeline's table of exposed references, resolved through the director that plays it.
+struct ExposedReference {
+  std::string exposedName;
+  Object* Resolve(const TimelineDirector& director) const;
+};
+
+struct TimelineClip {
+  // Seconds from the timeline's start; the clip covers [start, start + duration).
+  double start = 0;
+  double duration = 0;
+  std::shared_ptr<PlayableAsset> asset;
+};
+
+// One output of a timeline asset: its clips and its mute flag (a muted track's clips do not play).
+class TrackAsset : public Object {
+  ZR5_TYPE(TrackAsset, Object, "Engine.TrackAsset")
+
+ public:
+  explicit TrackAsset(std::string name = "Track") { SetName(std::move(name)); }
+  bool muted = false;
+  std::vector<TimelineClip> clips;
+};
+
+// An output of the asset: the stream's name (its track's name) and the track that drives it.
+struct OutputBinding {
+  std::string streamName;
+  Handle<TrackAsset> sourceObject;
+};
+
+class TimelineAsset : public Asset {
+  ZR5_TYPE(TimelineAsset, Asset, "Engine.TimelineAsset")
+
+ public:
+  TrackAsset* AddTrack(std::string name);
+  // The outputs in track order: output index k is track k.
+  std::vector<OutputBinding> outputs() const;
+  // Track `index`, or none outside the list.
+  TrackAsset* GetOutputTrack(int index) const;
+  int outputTrackCount() const { return static_cast<int>(tracks_.size()); }
+  // fixedDuration when above 0, else the end of the last clip.
+  double duration() const;
+  double fixedDuration = 0;
+
+ private:
+  std::vector<std::unique_ptr<TrackAsset>> tracks_;
+};
+
+// What the director does at the end of its timeline. None by default.
+enum class DirectorWrapMode : int { Hold = 0, Loop = 1, None = 2 };
+enum class PlayState : int { Paused = 0, Playing = 1 };
+
+class TimelineDirector : public Component {
+  ZR5_TYPE(TimelineDirector, Component, "Engine.TimelineDirector")
+
+ public:
+  static void Describe(TypeBuilder<TimelineDirector>& t);
+
+  Handle<TimelineAsset> playableAsset;
+  // The end of the timeline: None stops (time back to 0, `stopped` raised), Hold keeps playing at the
+  // end, Loop starts again from 0.
+  DirectorWrapMode extrapolationMode = DirectorWrapMode::None;
+  // Seconds from the timeline's start.
+  double time = 0;
+
+  PlayState state() const { return playing_ ? PlayState::Playing : PlayState::Paused; }
+  // Starts (or resumes) at `time`; the clips under the playhead start at once. Nothing without an asset.
+  void Play();
+  // Holds at `time`; the clips under the playhead pause.
+  void Pause();
+  // Stops: the clips pause, time goes back to 0, and `stopped` is raised when the director was playing or
+  // paused inside a play.
+  void Stop();
+  // The object that drives the output whose source is `key` (a track), or none.
+  void SetGenericBinding(const Object* key, Object* value);
+  Object* GetGenericBinding(const Object* key) const;
+  // The table of exposed references.
+  void SetReferenceValue(std::string_view name, Object* value);
+  Object* GetReferenceValue(std::string_view name) const;
+
+  Event<TimelineDirector*> stopped;
+
+ protected:
+  void OnUpdate() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  struct Running {
+    TrackAsset* track = nullptr;
+    const TimelineClip* clip = nullptr;
+    std::unique_ptr<PlayableBehaviour> behaviour;
+    bool inside = false;
+  };
+  // Starts and pauses the clips for the playhead at `time`.
+  void Evaluate();
+  void PauseAll();
+
+  bool playing_ = false;
+  bool started_ = false;  // a play is under way (playing or paused)
+  std::vector<Running> running_;
+  std::unordered_map<const Object*, Handle<Object>> bindings_;
+  std::unordered_map<std::string, Handle<Object>> references_;
+};
+
+}  // namespace engine
