@@ -7,6 +7,8 @@
 #include "fight/fight_camera.h"
 #include "view/camera/camera_controller.h"
 #include "view/camera/camera_manager.h"
+#include "view/camera/fov_scale.h"
+#include "view/camera/scale_frame_time.h"
 
 void RegisterCameraTypes() {
   static std::once_flag once;
@@ -17,6 +19,8 @@ void RegisterCameraTypes() {
     engine::TypeRegistry::Register<ShakeCamera>();
     engine::TypeRegistry::Register<GetDirection>();
     engine::TypeRegistry::Register<CaluLightPos>();
+    engine::TypeRegistry::Register<FovScale>();
+    engine::TypeRegistry::Register<ScaleFrameTime>();
     // As the fight asks for the camera manager, the singleton is made on first use.
     FightCamera::SetProvider([]() -> FightCamera* { return CameraManager::Instance(); });
   });
