@@ -82,6 +82,9 @@ class CameraManager : public Quillmore::Singleton<CameraManager>, public FightCa
   void BackToIdleCameraSate() override;
   // The skill system's return timeline stopped: ends the skill camera back at the previous pose.
   void OnStoppedBackTimeLine(engine::TimelineDirector* director);
+  // Hooks OnStoppedBackTimeLine to the director's stopped event (what the skill system's return timeline
+  // does); it removes itself when it runs.
+  void ListenBackTimeLine(engine::TimelineDirector* director);
   // Leaving or resetting a fight: brain off, the battle-start end action dropped uncalled, the anchors'
   // timelines off, the shake stopped (its end action called) and the camera at its start pose.
   void Clear() override;
@@ -118,7 +121,7 @@ class CameraManager : public Quillmore::Singleton<CameraManager>, public FightCa
   void SetBrainEnabled(bool enabled);
   void SetDragLock(bool locked);
   static engine::Transform* AimOf(SceneEntity* unit);
-  // Ends a return to idle: drag unlocked, head bars shown, the attack's flag cleared.
+  // Ends a return to idle: drag unlocked, the attack's flag cleared.
   void FinishIdle();
 
   std::function<void()> _fightStartEndAction;
@@ -129,9 +132,4 @@ class CameraManager : public Quillmore::Singleton<CameraManager>, public FightCa
   std::vector<
       std::pair<engine::Handle<engine::TimelineDirector>, engine::Event<engine::TimelineDirector*>::Token>>
       backTokens_;
-
- public:
-  // Hooks OnStoppedBackTimeLine to the director's stopped event (what the skill system's return timeline
-  // does); it removes itself when it runs.
-  void ListenBackTimeLine(engine::TimelineDirector* director);
 };
