@@ -40,6 +40,7 @@ double TimelineAsset::duration() const {
 void TimelineDirector::Describe(TypeBuilder<TimelineDirector>& t) {
   t.Field("playableAsset", &TimelineDirector::playableAsset)
       .Field("extrapolationMode", &TimelineDirector::extrapolationMode)
+      .Field("exposedReferences", &TimelineDirector::exposedReferences)
       .Method("Play", &TimelineDirector::Play)
       .Method("Pause", &TimelineDirector::Pause)
       .Method("Stop", &TimelineDirector::Stop);
@@ -147,12 +148,18 @@ Object* TimelineDirector::GetGenericBinding(const Object* key) const {
 }
 
 void TimelineDirector::SetReferenceValue(std::string_view name, Object* value) {
-  references_[std::string(name)] = Handle<Object>(value);
+  for (ExposedReferenceValue& r : exposedReferences)
+    if (r.name == name) {
+      r.value = Handle<Object>(value);
+      return;
+    }
+  exposedReferences.push_back(ExposedReferenceValue{std::string(name), Handle<Object>(value)});
 }
 
 Object* TimelineDirector::GetReferenceValue(std::string_view name) const {
-  auto it = references_.find(std::string(name));
-  return it == references_.end() ? nullptr : it->second.Get();
+  for (const ExposedReferenceValue& r : exposedReferences)
+    if (r.name == name) return r.value.Get();
+  return nullptr;
 }
 
 }  // namespace engine

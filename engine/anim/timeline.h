@@ -19,6 +19,8 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/type_info.h"
+#include "engine/core/value.h"
 
 namespace engine {
 
@@ -88,6 +90,36 @@ class TimelineAsset : public Asset {
   std::vector<std::unique_ptr<TrackAsset>> tracks_;
 };
 
+// One entry of a director's table of exposed references; travels as a list [name, object], and copies of a
+// tree refer to the copy's own objects.
+struct ExposedReferenceValue {
+  std::string name;
+  Handle<Object> value;
+};
+template <>
+struct ValueTraits<ExposedReferenceValue> {
+  static Value ToValue(const ExposedReferenceValue& r) {
+    return Value(Value::List{Value(r.name), ValueTraits<Handle<Object>>::ToValue(r.value)});
+  }
+  static bool FromValue(const Value& v, ExposedReferenceValue& out) {
+    const Value::List* list = v.AsList();
+    if (!list || list->size() != 2) return false;
+    const std::string* name = (*list)[0].Ptr<std::string>();
+    ExposedReferenceValue r;
+    if (!name || !ValueTraits<Handle<Object>>::FromValue((*list)[1], r.value)) return false;
+    r.name = *name;
+    out = std::move(r);
+    return true;
+  }
+};
+template <>
+struct CloneTraits<ExposedReferenceValue> {
+  static void Copy(ExposedReferenceValue& dst, const ExposedReferenceValue& src, const CloneMap& map) {
+    dst.name = src.name;
+    CloneTraits<Handle<Object>>::Copy(dst.value, src.value, map);
+  }
+};
+
 // What the director does at the end of its timeline. None by default.
 enum class DirectorWrapMode : int { Hold = 0, Loop = 1, None = 2 };
 enum class PlayState : int { Paused = 0, Playing = 1 };
@@ -104,6 +136,8 @@ class TimelineDirector : public Component {
   DirectorWrapMode extrapolationMode = DirectorWrapMode::None;
   // Seconds from the timeline's start.
   double time = 0;
+  // The table of exposed references (scene data), in the order set.
+  std::vector<ExposedReferenceValue> exposedReferences;
 
   PlayState state() const { return playing_ ? PlayState::Playing : PlayState::Paused; }
   // Starts (or resumes) at `time`; the clips under the playhead start at once. Nothing without an asset.
@@ -142,7 +176,6 @@ class TimelineDirector : public Component {
   bool started_ = false;  // a play is under way (playing or paused)
   std::vector<Running> running_;
   std::unordered_map<const Object*, Handle<Object>> bindings_;
-  std::unordered_map<std::string, Handle<Object>> references_;
 };
 
 }  // namespace engine

@@ -25,9 +25,7 @@ void CameraOffsetExtension::Describe(TypeBuilder<CameraOffsetExtension>& t) {
 }
 
 void TargetGroup::Describe(TypeBuilder<TargetGroup>& t) {
-  t.Property(
-      "targetCount", [](const TargetGroup& g) { return static_cast<int>(g.targets.size()); },
-      [](TargetGroup& g, int count) { g.targets.resize(count > 0 ? static_cast<std::size_t>(count) : 0); });
+  t.Field("targets", &TargetGroup::targets);
 }
 
 void ImpulseSource::Describe(TypeBuilder<ImpulseSource>& t) {

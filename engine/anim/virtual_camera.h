@@ -10,6 +10,8 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
+#include "engine/core/type_info.h"
+#include "engine/core/value.h"
 #include "engine/math/vector.h"
 
 namespace engine {
@@ -50,6 +52,34 @@ class TargetGroup : public Component {
   static void Describe(TypeBuilder<TargetGroup>& t);
 
   std::vector<Target> targets;
+};
+
+// A slot travels as a list [target, weight, radius]; copies of a tree aim at the copy's own transforms.
+template <>
+struct ValueTraits<TargetGroup::Target> {
+  static Value ToValue(const TargetGroup::Target& t) {
+    return Value(
+        Value::List{ValueTraits<Handle<Transform>>::ToValue(t.target), Value(t.weight), Value(t.radius)});
+  }
+  static bool FromValue(const Value& v, TargetGroup::Target& out) {
+    const Value::List* list = v.AsList();
+    if (!list || list->size() != 3) return false;
+    TargetGroup::Target t;
+    const auto weight = (*list)[1].AsNumber();
+    const auto radius = (*list)[2].AsNumber();
+    if (!ValueTraits<Handle<Transform>>::FromValue((*list)[0], t.target) || !weight || !radius) return false;
+    t.weight = static_cast<float>(*weight);
+    t.radius = static_cast<float>(*radius);
+    out = t;
+    return true;
+  }
+};
+template <>
+struct CloneTraits<TargetGroup::Target> {
+  static void Copy(TargetGroup::Target& dst, const TargetGroup::Target& src, const CloneMap& map) {
+    dst = src;
+    CloneTraits<Handle<Transform>>::Copy(dst.target, src.target, map);
+  }
 };
 
 // On a real camera: while enabled, the live virtual camera owns that camera's pose.

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/virtual_camera.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -166,6 +167,34 @@ TEST_F(TimelineTest, WithoutAnAssetNothingPlays) {
   asset.reset();
   Steps(1);
   EXPECT_TRUE(log.empty());
+}
+
+TEST_F(TimelineTest, ACopyOfATreeKeepsItsSlotsAndReferencesPointingIntoTheCopy) {
+  SceneObject* proto = SceneObject::CreatePrototype("skills");
+  SceneObject* source = SceneObject::Create("source", proto->GetTransform());
+  auto* impulse = source->AddComponent<ImpulseSource>();
+  auto* group = SceneObject::Create("TargetGroup", proto->GetTransform())->AddComponent<TargetGroup>();
+  Transform* outside = SceneObject::Create("outside")->GetTransform();
+  group->targets = {{source->GetTransform(), 2, 0.5f}, {outside, 1, 0}};
+  auto* d = proto->AddComponent<TimelineDirector>();
+  d->playableAsset = asset.get();
+  d->SetReferenceValue("shake", impulse);
+  d->SetReferenceValue("shake", impulse);  // set twice, kept once
+
+  SceneObject* copy = Instantiate(*proto);
+  auto* copyDirector = copy->GetComponent<TimelineDirector>();
+  auto* copyGroup = copy->GetTransform()->Find("TargetGroup")->GetSceneObject()->GetComponent<TargetGroup>();
+  ImpulseSource* copyImpulse =
+      copy->GetTransform()->Find("source")->GetSceneObject()->GetComponent<ImpulseSource>();
+  ASSERT_NE(copyImpulse, impulse);
+  EXPECT_EQ(copyDirector->playableAsset.Get(), asset.get()) << "assets are shared";
+  ASSERT_EQ(copyDirector->exposedReferences.size(), 1u);
+  EXPECT_EQ(copyDirector->GetReferenceValue("shake"), copyImpulse);
+  ASSERT_EQ(copyGroup->targets.size(), 2u);
+  EXPECT_EQ(copyGroup->targets[0].target.Get(), copyImpulse->GetTransform());
+  EXPECT_EQ(copyGroup->targets[0].weight, 2);
+  EXPECT_EQ(copyGroup->targets[0].radius, 0.5f);
+  EXPECT_EQ(copyGroup->targets[1].target.Get(), outside) << "a reference out of the tree stays";
 }
 
 }  // namespace
