@@ -16,6 +16,7 @@ void RegisterAnimTypes() {
     TypeRegistry::Register<Animation>();
     TypeRegistry::Register<AnimationClip>();
     TypeRegistry::Register<ParticleSystem>();
+    TypeRegistry::Register<TimelineAsset>();
     TypeRegistry::Register<TimelineDirector>();
     TypeRegistry::Register<VirtualCamera>();
     TypeRegistry::Register<CameraOffsetExtension>();

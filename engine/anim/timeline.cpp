@@ -2,13 +2,113 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
 
 #include "engine/core/time.h"
+#include "engine/log/log.h"
 
 namespace engine {
 
 Object* ExposedReference::Resolve(const TimelineDirector& director) const {
   return director.GetReferenceValue(exposedName);
+}
+
+namespace {
+
+std::map<std::string, TimelineClipKinds::Factory, std::less<>>& Kinds() {
+  static std::map<std::string, TimelineClipKinds::Factory, std::less<>> kinds;
+  return kinds;
+}
+
+}  // namespace
+
+void TimelineClipKinds::Register(std::string name, Factory factory) {
+  Kinds()[std::move(name)] = std::move(factory);
+}
+
+const TimelineClipKinds::Factory* TimelineClipKinds::Find(std::string_view name) {
+  auto it = Kinds().find(name);
+  return it == Kinds().end() ? nullptr : &it->second;
+}
+
+Value ValueTraits<TimelineTrackData>::ToValue(const TimelineTrackData& t) {
+  Value::List clips;
+  for (const TimelineTrackData::Clip& c : t.clips) {
+    Value::List clip{Value(c.start), Value(c.duration), Value(c.kind)};
+    clip.insert(clip.end(), c.parameters.begin(), c.parameters.end());
+    clips.emplace_back(std::move(clip));
+  }
+  return Value(Value::List{Value(t.name), Value(t.muted), Value(std::move(clips))});
+}
+
+bool ValueTraits<TimelineTrackData>::FromValue(const Value& v, TimelineTrackData& out) {
+  const Value::List* list = v.AsList();
+  if (!list || list->size() != 3) return false;
+  const std::string* name = (*list)[0].Ptr<std::string>();
+  const bool* muted = (*list)[1].Ptr<bool>();
+  const Value::List* clips = (*list)[2].AsList();
+  if (!name || !muted || !clips) return false;
+  TimelineTrackData track{*name, *muted, {}};
+  for (const Value& c : *clips) {
+    // Two numbers alone read as a 2-vector: a clip without content.
+    if (const Vector2* pair = c.Ptr<Vector2>()) {
+      track.clips.push_back(TimelineTrackData::Clip{pair->x, pair->y, {}, {}});
+      continue;
+    }
+    const Value::List* fields = c.AsList();
+    if (!fields || fields->size() < 2) return false;
+    const auto start = (*fields)[0].AsNumber();
+    const auto duration = (*fields)[1].AsNumber();
+    if (!start || !duration) return false;
+    TimelineTrackData::Clip clip{*start, *duration, {}, {}};
+    if (fields->size() > 2) {
+      const std::string* kind = (*fields)[2].Ptr<std::string>();
+      if (!kind) return false;
+      clip.kind = *kind;
+      clip.parameters.assign(fields->begin() + 3, fields->end());
+    }
+    track.clips.push_back(std::move(clip));
+  }
+  out = std::move(track);
+  return true;
+}
+
+void TimelineAsset::Describe(TypeBuilder<TimelineAsset>& t) {
+  t.Field("fixedDuration", &TimelineAsset::fixedDuration)
+      .Property("tracks", &TimelineAsset::TracksData, &TimelineAsset::SetTracksData);
+}
+
+std::vector<TimelineTrackData> TimelineAsset::TracksData() const {
+  std::vector<TimelineTrackData> out;
+  for (const auto& track : tracks_) {
+    TimelineTrackData data{track->Name(), track->muted, {}};
+    for (const TimelineClip& clip : track->clips)
+      data.clips.push_back(TimelineTrackData::Clip{clip.start, clip.duration, clip.kind, clip.parameters});
+    out.push_back(std::move(data));
+  }
+  return out;
+}
+
+void TimelineAsset::SetTracksData(const std::vector<TimelineTrackData>& tracks) {
+  tracks_.clear();
+  for (const TimelineTrackData& data : tracks) {
+    TrackAsset* track = AddTrack(data.name);
+    track->muted = data.muted;
+    for (const TimelineTrackData::Clip& c : data.clips) {
+      TimelineClip clip(c.start, c.duration);
+      clip.kind = c.kind;
+      clip.parameters = c.parameters;
+      if (!c.kind.empty()) {
+        const TimelineClipKinds::Factory* factory = TimelineClipKinds::Find(c.kind);
+        if (factory) clip.asset = (*factory)(c.parameters);
+        if (!clip.asset)
+          Log::Error("Timeline \"{}\": track \"{}\" has a clip of {} kind \"{}\"", Name(), data.name,
+                     factory ? "unfitting parameters for the" : "the unknown", c.kind);
+      }
+      track->clips.push_back(std::move(clip));
+    }
+  }
 }
 
 TrackAsset* TimelineAsset::AddTrack(std::string name) {

@@ -9,13 +9,14 @@
 // A director advances in its update by the frame's scaled delta time while it plays and its object is
 // active; disabling it (or deactivating its object) while it plays stops it, which raises `stopped`.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
-#include "engine/asset/asset.h"
+#include "engine/asset/data_asset.h"
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/core/object.h"
@@ -50,10 +51,17 @@ struct ExposedReference {
 };
 
 struct TimelineClip {
+  TimelineClip() = default;
+  TimelineClip(double start, double duration, std::shared_ptr<PlayableAsset> asset = nullptr)
+      : start(start), duration(duration), asset(std::move(asset)) {}
+
   // Seconds from the timeline's start; the clip covers [start, start + duration).
   double start = 0;
   double duration = 0;
   std::shared_ptr<PlayableAsset> asset;
+  // The kind and parameters the clip's data named (empty for a clip made in code).
+  std::string kind;
+  Value::List parameters;
 };
 
 // One output of a timeline asset: its clips and its mute flag (a muted track's clips do not play).
@@ -72,10 +80,43 @@ struct OutputBinding {
   Handle<TrackAsset> sourceObject;
 };
 
-class TimelineAsset : public Asset {
-  ZR5_TYPE(TimelineAsset, Asset, "Engine.TimelineAsset")
+// The kinds of clip content that timeline data names, each made from the clip's parameters; the libraries
+// that define a kind register it. A factory gives none when the parameters do not fit.
+class TimelineClipKinds {
+ public:
+  using Factory = std::function<std::shared_ptr<PlayableAsset>(const Value::List& parameters)>;
+  static void Register(std::string name, Factory factory);
+  // None for a kind nobody registered.
+  static const Factory* Find(std::string_view name);
+};
+
+// A track as timeline data describes it: [name, muted, [[start, duration, kind, parameters...], ...]]; a
+// clip without a kind (or with the empty kind) has no content.
+struct TimelineTrackData {
+  struct Clip {
+    double start = 0;
+    double duration = 0;
+    std::string kind;
+    Value::List parameters;
+  };
+  std::string name;
+  bool muted = false;
+  std::vector<Clip> clips;
+};
+template <>
+struct ValueTraits<TimelineTrackData> {
+  static Value ToValue(const TimelineTrackData& t);
+  static bool FromValue(const Value& v, TimelineTrackData& out);
+};
+
+// A timeline: its tracks are its outputs. Bundles carry timelines as data entries of type
+// "Engine.TimelineAsset" (docs/bundles.md).
+class TimelineAsset : public DataAsset {
+  ZR5_TYPE(TimelineAsset, DataAsset, "Engine.TimelineAsset")
 
  public:
+  static void Describe(TypeBuilder<TimelineAsset>& t);
+
   TrackAsset* AddTrack(std::string name);
   // The outputs in track order: output index k is track k.
   std::vector<OutputBinding> outputs() const;
@@ -85,6 +126,11 @@ class TimelineAsset : public Asset {
   // fixedDuration when above 0, else the end of the last clip.
   double duration() const;
   double fixedDuration = 0;
+
+  // The tracks as data, and replacing them from data: a clip of a kind nobody registered, or whose
+  // parameters do not fit, is logged and kept without content.
+  std::vector<TimelineTrackData> TracksData() const;
+  void SetTracksData(const std::vector<TimelineTrackData>& tracks);
 
  private:
   std::vector<std::unique_ptr<TrackAsset>> tracks_;

@@ -8,6 +8,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/value.h"
+#include "engine/math/vector.h"
 
 struct ScaleFrameTimeInfo {
   int frame = 0;
@@ -15,13 +16,18 @@ struct ScaleFrameTimeInfo {
   int frameCount = 0;
 };
 
-// A span travels as a list [frame, scale, frameCount].
+// A span travels as [frame, scale, frameCount].
 template <>
 struct engine::ValueTraits<ScaleFrameTimeInfo> {
   static Value ToValue(const ScaleFrameTimeInfo& s) {
     return Value(Value::List{Value(s.frame), Value(s.scale), Value(s.frameCount)});
   }
   static bool FromValue(const Value& v, ScaleFrameTimeInfo& out) {
+    // Three numbers alone read as a 3-vector.
+    if (const Vector3* three = v.Ptr<Vector3>()) {
+      out = ScaleFrameTimeInfo{static_cast<int>(three->x), three->y, static_cast<int>(three->z)};
+      return true;
+    }
     const Value::List* list = v.AsList();
     if (!list || list->size() != 3) return false;
     const auto frame = (*list)[0].AsNumber();

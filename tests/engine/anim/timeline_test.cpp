@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/anim/virtual_camera.h"
+#include "engine/asset/data_asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
@@ -195,6 +196,51 @@ TEST_F(TimelineTest, ACopyOfATreeKeepsItsSlotsAndReferencesPointingIntoTheCopy) 
   EXPECT_EQ(copyGroup->targets[0].weight, 2);
   EXPECT_EQ(copyGroup->targets[0].radius, 0.5f);
   EXPECT_EQ(copyGroup->targets[1].target.Get(), outside) << "a reference out of the tree stays";
+}
+
+TEST_F(TimelineTest, TimelineDataNamesItsTracksAndTheKindsOfItsClips) {
+  std::vector<std::string> made;
+  TimelineClipKinds::Register("Test.Note",
+                              [this, &made](const Value::List& p) -> std::shared_ptr<PlayableAsset> {
+                                const std::string* name = p.size() == 1 ? p[0].Ptr<std::string>() : nullptr;
+                                if (!name) return nullptr;
+                                made.push_back(*name);
+                                return std::make_shared<NoteClip>(log, *name);
+                              });
+  const auto data = DataAsset::FromText(R"({"type": "Engine.TimelineAsset", "fields": {"fixedDuration": 3,
+      "tracks": [["Vistrel Track", false, [[0, 1.5]]],
+                 ["Impulse Track", true, [[0.5, 0.2, "Test.Note", "n"], [1, 0.1, "Nowhere"], [2, 0.1, "Test.Note"]]]]}})",
+                                        "skill.timeline");
+  auto* timeline = dynamic_cast<TimelineAsset*>(data.get());
+  ASSERT_NE(timeline, nullptr);
+  EXPECT_DOUBLE_EQ(timeline->duration(), 3);
+  ASSERT_EQ(timeline->outputTrackCount(), 2);
+  EXPECT_EQ(timeline->outputs()[0].streamName, "Vistrel Track");
+  EXPECT_FALSE(timeline->GetOutputTrack(0)->muted);
+  EXPECT_EQ(timeline->GetOutputTrack(0)->clips[0].asset, nullptr) << "a clip without a kind has no content";
+  const TrackAsset* impulses = timeline->GetOutputTrack(1);
+  EXPECT_TRUE(impulses->muted);
+  ASSERT_EQ(impulses->clips.size(), 3u) << "clips of unknown or unfitting kinds are kept, without content";
+  EXPECT_NE(impulses->clips[0].asset, nullptr);
+  EXPECT_EQ(impulses->clips[1].asset, nullptr);
+  EXPECT_EQ(impulses->clips[2].asset, nullptr);
+  EXPECT_EQ(made, std::vector<std::string>{"n"});
+  // The data reads back as it was given.
+  const std::vector<TimelineTrackData> back = timeline->TracksData();
+  ASSERT_EQ(back.size(), 2u);
+  EXPECT_EQ(back[1].clips[0].kind, "Test.Note");
+  ASSERT_EQ(back[1].clips[0].parameters.size(), 1u);
+  EXPECT_EQ(*back[1].clips[0].parameters[0].Ptr<std::string>(), "n");
+  EXPECT_DOUBLE_EQ(back[1].clips[1].start, 1);
+
+  // A track that is not [name, muted, clips] is refused (logged) and the tracks stay as they were.
+  for (const char* bad : {R"([["a", false]])", R"([["a", 1, []]])", R"([["a", false, [[0]]]])",
+                          R"([["a", false, [["x", 1]]]])", R"([["a", false, [[0, 1, 5]]]])"}) {
+    const auto refused = DataAsset::FromText(
+        std::string(R"({"type": "Engine.TimelineAsset", "fields": {"tracks": )") + bad + "}}",
+        "bad.timeline");
+    EXPECT_EQ(dynamic_cast<TimelineAsset*>(refused.get())->outputTrackCount(), 0) << bad;
+  }
 }
 
 }  // namespace

@@ -5,11 +5,13 @@
 
 #include "engine/anim/timeline.h"
 #include "engine/anim/virtual_camera.h"
+#include "engine/asset/data_asset.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "fight/time_scale_manager.h"
+#include "view/camera/camera_types.h"
 #include "view/camera/fov_scale.h"
 #include "view/camera/scale_frame_time.h"
 #include "view/camera/vistrel_impulse.h"
@@ -130,6 +132,21 @@ TEST_F(CameraPulsesTest, SpansOfPhysicsStepsRequestTheirTimeScaleAndPauseWithdra
   Step(2, 0.125f);
   EXPECT_EQ(requests(), Requests{}) << "spans whose start has passed are not requested again";
 
+  // Scene data gives the spans as [frame, scale, frameCount] (three numbers read as a 3-vector).
+  const engine::FieldInfo* field = ScaleFrameTime::StaticType().FindField("frameTimeScale");
+  ASSERT_NE(field, nullptr);
+  ScaleFrameTime data;
+  ASSERT_TRUE(field->set(
+      data,
+      engine::Value(engine::Value::List{
+          engine::Value(Vector3(4, 0.25f, 3)),
+          engine::Value(engine::Value::List{engine::Value(1), engine::Value(2.0), engine::Value(0)})})));
+  ASSERT_EQ(data.frameTimeScale.size(), 2u);
+  EXPECT_EQ(data.frameTimeScale[0].frame, 4);
+  EXPECT_EQ(data.frameTimeScale[0].scale, 0.25f);
+  EXPECT_EQ(data.frameTimeScale[0].frameCount, 3);
+  EXPECT_EQ(data.frameTimeScale[1].scale, 2.0f);
+
   // Enabled again, it counts from 0.
   spans->SetEnabled(false);
   spans->SetEnabled(true);
@@ -163,6 +180,26 @@ TEST_F(CameraPulsesTest, AnImpulseClipFiresItsSourceOnceWhenTheTimelineReachesIt
   EXPECT_EQ(engine::ImpulseSource::Generated()[0].source.Get(), source);
   EXPECT_EQ(engine::ImpulseSource::Generated()[0].position, Vector3(1, 2, 3));
   EXPECT_EQ(engine::ImpulseSource::Generated()[0].velocity, Vector3(0, -1, 0));
+}
+
+TEST_F(CameraPulsesTest, TimelineDataNamesTheImpulseClipWithItsSource) {
+  RegisterCameraTypes();
+  const auto data = engine::DataAsset::FromText(
+      R"({"type": "Engine.TimelineAsset", "fields": {"tracks": [["Impulse Track", false,
+          [[0, 0.2, "Vistrel.Timeline.VistrelImpulse", "shake"], [0.5, 0.2, "Vistrel.Timeline.VistrelImpulse", 3]]]]}})",
+      "battle.timeline");
+  auto* timeline = dynamic_cast<engine::TimelineAsset*>(data.get());
+  ASSERT_NE(timeline, nullptr);
+  ASSERT_EQ(timeline->GetOutputTrack(0)->clips.size(), 2u);
+  EXPECT_EQ(timeline->GetOutputTrack(0)->clips[1].asset, nullptr) << "the source's name is a text";
+  auto* source = engine::SceneObject::Create("source")->AddComponent<engine::ImpulseSource>();
+  auto* director = engine::SceneObject::Create("timeline")->AddComponent<engine::TimelineDirector>();
+  director->playableAsset = timeline;
+  director->SetReferenceValue("shake", source);
+  director->Play();
+  Step(10);
+  ASSERT_EQ(engine::ImpulseSource::Generated().size(), 1u);
+  EXPECT_EQ(engine::ImpulseSource::Generated()[0].source.Get(), source);
 }
 
 }  // namespace
