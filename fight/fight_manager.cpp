@@ -12,6 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/rect_screen_points.h"
 #include "engine/ui/rect_transform.h"
+#include "fight/fight_camera.h"
 #include "fight/pose/ani_player.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -171,6 +172,7 @@ void FightManager::DoOperation(SceneEntity* atkFsm, std::vector<int> targets, st
   player->OnAllBlockEnd.Add(PlayerState(self, &FightManager::OnAllBlockEnd));
   _timeFrameCount = 0;
   _timeFrameMax = GetFrameMax(atkFsm, skillIndex);
+  if (FightCamera* camera = FightCamera::Get()) camera->RecordCurCameraData();
   player->NewPlaySkill(skillIndex, 0);
   engine::Log::Info("==========TimeScale========== {0}", engine::Time::TimeScale());
 }
@@ -195,8 +197,11 @@ void FightManager::OnAllBlockEnd(const Zal::Skill::G_SkillEventList* /*events*/)
   _eId = -1;
   Unsubscribe(AtkFsm().Get());
   engine::Log::Warning("======BackToIdleCameraSate=========");
-  // The camera manager's return to the idle camera ends the attack; without it the flag is cleared here.
-  isPlaying = false;
+  // The camera's return to its idle pose ends the attack; without a camera the flag is cleared here.
+  if (FightCamera* camera = FightCamera::Get())
+    camera->BackToIdleCameraSate();
+  else
+    isPlaying = false;
 }
 
 void FightManager::Clear(bool exitFight) {
@@ -204,6 +209,7 @@ void FightManager::Clear(bool exitFight) {
     isPlaying = false;
     if (RoleManager* roles = RoleManager::Instance()) roles->Clear();
   }
+  if (FightCamera* camera = FightCamera::Get()) camera->Clear();
   Zal::Skill::SkillEventManager::Inst().OnClear();
   if (otherEffectParent) Brimwick::Util::ClearChild(otherEffectParent.Get());
 }

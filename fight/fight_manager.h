@@ -69,8 +69,9 @@ class FightManager : public Quillmore::Singleton<FightManager> {
   void Init() override;
   // Clears leftover effects under the battle scene's slot anchors.
   void InitFightScene();
-  // exitFight: the attack flag off and every unit removed. Always: the live skill-event handlers destroyed
-  // and the loose effects under otherEffectParent destroyed.
+  // exitFight: the attack flag off and every unit removed. Always: the battle camera cleared
+  // (fight/fight_camera.h), the live skill-event handlers destroyed and the loose effects under
+  // otherEffectParent destroyed.
   void Clear(bool exitFight);
 
   engine::Handle<engine::Transform> otherEffectParent;

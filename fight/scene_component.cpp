@@ -1,5 +1,6 @@
 #include "fight/scene_component.h"
 
+#include "fight/fight_camera.h"
 #include "foundation/util.h"
 
 namespace {
@@ -10,6 +11,8 @@ engine::Handle<SceneComponent>& CurrentHandle() {
 }  // namespace
 
 SceneComponent* SceneComponent::Current() {
+  if (const FightCamera* camera = FightCamera::Get())
+    if (SceneComponent* bound = camera->BattleScene()) return bound;
   return CurrentHandle().Get();
 }
 

@@ -5,8 +5,8 @@
 // positions. Battle position ids: above 200 side 2 (enemy), any other side 1; the slot is the id modulo
 // 100, 1 to 6, stored at index slot - 1. Not visible to scripts.
 //
-// Until the camera manager hands the battle scene's anchors out, the most recently woken live component is
-// the current one (Current()).
+// The current one (Current()) is the one the battle camera has bound (fight/fight_camera.h); until the
+// camera has bound one, the most recently woken live component.
 
 #include <array>
 #include <vector>
@@ -39,7 +39,7 @@ class SceneComponent : public engine::Component {
   std::array<engine::Handle<engine::Transform>, kSlots> mPosGoList, ePosGoList;
   std::vector<engine::Handle<engine::SceneObject>> sceneLights;
 
-  // The battle scene's anchors now in use, or none.
+  // The battle scene's anchors now in use: the camera's, else the most recently woken; or none.
   static SceneComponent* Current();
 
   // campCenter1 for camp 1, worldCenter for camp 0, campCenter2 for every other camp.

@@ -16,6 +16,7 @@
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
 #include "ui/ui_types.h"
+#include "view/camera/camera_types.h"
 #include "view/effects/effects_types.h"
 #include "view/shading/shading_types.h"
 
@@ -47,6 +48,8 @@ bool BootApplication() {
   RegisterEffectsTypes();
   // Bundles carry shader property sets; scenes the component that attaches one.
   RegisterShadingTypes();
+  // Battle scenes carry the camera's components; the fight reaches the camera manager.
+  RegisterCameraTypes();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -4,6 +4,8 @@
 
 #include "engine/anim/animation.h"
 #include "engine/anim/particle_system.h"
+#include "engine/anim/timeline.h"
+#include "engine/anim/virtual_camera.h"
 #include "engine/core/type_info.h"
 
 namespace engine {
@@ -14,6 +16,13 @@ void RegisterAnimTypes() {
     TypeRegistry::Register<Animation>();
     TypeRegistry::Register<AnimationClip>();
     TypeRegistry::Register<ParticleSystem>();
+    TypeRegistry::Register<TimelineAsset>();
+    TypeRegistry::Register<TimelineDirector>();
+    TypeRegistry::Register<VirtualCamera>();
+    TypeRegistry::Register<CameraOffsetExtension>();
+    TypeRegistry::Register<TargetGroup>();
+    TypeRegistry::Register<VirtualCameraBrain>();
+    TypeRegistry::Register<ImpulseSource>();
   });
 }
 

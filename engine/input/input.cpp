@@ -29,6 +29,7 @@ struct State {
   std::vector<Touch> touches;
   std::array<bool, 3> mouseHeld{}, mouseDown{}, mouseUp{};
   Vector3 mousePosition;
+  Vector2 mouseDelta;  // this frame's
   bool mousePresent = false;
   std::set<int> keysHeld, keysDown, keysUp;
   std::string typed;        // fed, not yet snapshot
@@ -227,6 +228,12 @@ void Input::SetAcceleration(Vector3 acceleration) {
   S().acceleration = acceleration;
 }
 
+Vector2 Input::PointerAxes() {
+  const State& s = S();
+  const Vector2 delta = s.touches.empty() ? s.mouseDelta : s.touches.front().deltaPosition;
+  return delta * kPointerAxisScale;
+}
+
 void Input::Snapshot() {
   State& s = S();
   // Last frame's ended touches go; the others hold still until an event moves them.
@@ -243,6 +250,7 @@ void Input::Snapshot() {
   s.keysUp.clear();
   s.inputString = std::move(s.typed);
   s.typed.clear();
+  const Vector3 mouseBefore = s.mousePosition;
 
   std::vector<Fed> waiting;
   std::set<int> waitingFingers, waitingKeys;
@@ -266,6 +274,7 @@ void Input::Snapshot() {
       waitingKeys.insert(e.id);
   }
   s.queue = std::move(waiting);
+  s.mouseDelta = Vector2(s.mousePosition.x - mouseBefore.x, s.mousePosition.y - mouseBefore.y);
 }
 
 void Input::Reset() {

@@ -100,6 +100,10 @@ class Input {
   static bool GetMouseButtonUp(int button);
   // Screen pixels from the bottom left; z is 0.
   static Vector3 MousePosition();
+  // The pointer's movement axes this frame: the first touch's movement while a finger is down, else the
+  // mouse's movement since the previous snapshot, in pixels times kPointerAxisScale.
+  static Vector2 PointerAxes();
+  static constexpr float kPointerAxisScale = 0.1f;
   // Whether any mouse event has been fed since the last reset: a headless device has no pointer until then.
   static bool MousePresent();
 

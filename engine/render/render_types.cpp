@@ -7,6 +7,7 @@
 #include "engine/core/type_info.h"
 #include "engine/render/builtin_render_resources.h"
 #include "engine/render/camera.h"
+#include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_asset.h"
@@ -19,6 +20,7 @@ void RegisterRenderTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     TypeRegistry::Register<Camera>();
+    TypeRegistry::Register<Light>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
 

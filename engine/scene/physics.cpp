@@ -58,11 +58,13 @@ void BoxCollider::OnDisable() {
   std::erase_if(Enabled(), [this](const Handle<BoxCollider>& h) { return !h || h.Get() == this; });
 }
 
-bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
-  direction = direction.Normalized();
-  if (direction == Vector3::Zero) return false;
+namespace {
+
+// Calls hit(box, distance) for every collider in the mask that the ray enters within the limit it returns.
+template <typename F>
+void Cast(Vector3 origin, Vector3 direction, float maxDistance, int layerMask, F&& hit) {
   const auto mask = static_cast<std::uint32_t>(layerMask);
-  std::optional<RaycastHit> nearest;
+  float limit = maxDistance;
   for (const Handle<BoxCollider>& h : Enabled()) {
     BoxCollider* box = h.Get();
     if (!box || !box->IsActiveAndEnabled()) continue;
@@ -71,16 +73,38 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float 
     // In the box's space the ray keeps its parameter: local = inverse(origin) + t * inverse(direction).
     const Transform* t = box->GetTransform();
     const Vector3 half = box->size * 0.5f;
-    const float limit = nearest ? nearest->distance : maxDistance;
     const std::optional<float> enter =
         Enter(t->InverseTransformPoint(origin), t->InverseTransformVector(direction), box->center - half,
               box->center + half, limit);
-    if (!enter) continue;
-    nearest = RaycastHit{origin + direction * *enter, *enter, Handle<BoxCollider>(box)};
+    if (enter) limit = hit(box, *enter);
   }
+}
+
+}  // namespace
+
+bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, int layerMask) {
+  direction = direction.Normalized();
+  if (direction == Vector3::Zero) return false;
+  std::optional<RaycastHit> nearest;
+  Cast(origin, direction, maxDistance, layerMask, [&](BoxCollider* box, float enter) {
+    nearest = RaycastHit{origin + direction * enter, enter, Handle<BoxCollider>(box)};
+    return enter;
+  });
   if (!nearest) return false;
   hit = *nearest;
   return true;
+}
+
+std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            int layerMask) {
+  std::vector<RaycastHit> hits;
+  direction = direction.Normalized();
+  if (direction == Vector3::Zero) return hits;
+  Cast(origin, direction, maxDistance, layerMask, [&](BoxCollider* box, float enter) {
+    hits.push_back(RaycastHit{origin + direction * enter, enter, Handle<BoxCollider>(box)});
+    return maxDistance;
+  });
+  return hits;
 }
 
 namespace {

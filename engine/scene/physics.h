@@ -4,6 +4,7 @@
 // objects active in the hierarchy whose layer is in the mask; a ray that starts inside a box does not hit it.
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
@@ -45,6 +46,10 @@ class Physics {
   // zero direction hits nothing.
   static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance,
                       int layerMask = kAllLayers);
+  // Every collider that ray enters within `maxDistance`, in the order the colliders were enabled (not by
+  // distance); empty for a zero direction.
+  static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,
+                                            int layerMask = kAllLayers);
 };
 
 }  // namespace engine

@@ -1,7 +1,17 @@
 #pragma once
-// The handler classes of the camera and time-scale events, registered by their event names. The time-scale
-// event works; the camera ones come with the camera manager and until then end at once when they run.
+// The handler classes of the camera and time-scale events, registered by their event names. "CameraShake"
+// shakes the current skill camera and lives as long as its shake; the three skill-camera events record the
+// camera's pose when they run and stay alive until the fight is cleared; "TimeScaleEffect" ends at once.
 
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/anim/timeline.h"
+#include "engine/anim/virtual_camera.h"
+#include "engine/core/object.h"
+#include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "skill/skill_event_manager.h"
 
@@ -17,7 +27,10 @@ class SkillEvent_101_CameraShake : public ISkillEvent {
   explicit SkillEvent_101_CameraShake(EventRecord e) : eventData(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // DoubleParams0 as an integer: 1 a shake of 0.06 s with amplitude 0.09, 0 one of 0.09 s with 0.24, both
+  // at frequency 1, the handler dead when it ends; any other mode shakes nothing and the handler stays
+  // alive until the fight is cleared.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   EventRecord eventData;
@@ -56,20 +69,66 @@ class SkillEvent_107_VistrelCamera : public ISkillEvent {
   ZR5_TYPE(SkillEvent_107_VistrelCamera, ISkillEvent, "Zal.Skill.SkillEvent_107_VistrelCamera")
 
  public:
+  // What a virtual camera of the skill may aim at; declared for the scene data, nothing fills it.
+  enum class VistrelTargetEnum : int {
+    Normal = 0,
+    WorldCenter = 1,
+    CampCenter1 = 2,
+    CampCenter2 = 3,
+    CampCaster1 = 4,
+    CampCaster2 = 5,
+    Target = 6,
+    Effect = 7
+  };
+  struct VistrelData {
+    std::string name;
+    int followEnum = 0;
+    std::string followPath;
+    int lookatEnum = 0;
+    std::string lookatPath;
+  };
+  struct VistrelCameraData {
+    std::vector<VistrelData> list;
+  };
+  // A virtual camera waiting for an effect, and whether it follows (else looks at) what it gets.
+  struct NotConfigured {
+    engine::Handle<engine::VirtualCamera> camera;
+    bool isFollow = false;
+  };
+
   static void Describe(engine::TypeBuilder<SkillEvent_107_VistrelCamera>& t) {
     t.Attribute(SkillEventAttribute("VistrelCamera", "")).Constructor<EventRecord>();
   }
   explicit SkillEvent_107_VistrelCamera(EventRecord e) : gSkillEvent(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // Records the camera's pose as its previous pose; the handler never ends by itself.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
+  // Offers a new effect to the first waiting camera whose key contains `vagueKey` (a plain substring test,
+  // in the order the keys were added). A key with "/" aims at the target's child at the path after its
+  // first "/" (the target itself, with an error line, when there is no such child). False when no key
+  // matches.
+  bool SetNotConfigured(std::string_view vagueKey, engine::Transform* target);
+  void AddNotConfigured(std::string key, engine::VirtualCamera* target, bool isFollowAttr);
+  // An anchor of the battle scene or the main target's model child at `path`, by VistrelTargetEnum; none
+  // for Normal, Effect and any other value.
+  engine::Transform* FindTargetTransform(int targetEnum, std::string_view path, SceneEntity* selfFSM) const;
+  // The end of a skill camera's timeline: the camera back at its previous pose, drag unlocked, the handler
+  // dead.
+  void OnStopped(engine::TimelineDirector* director);
+
   EventRecord gSkillEvent;
+  std::vector<std::pair<std::string, NotConfigured>> notConfiguredMap;
 
  private:
   bool isDead = false;
 };
+
+// Hands an effect the skill just made to the first live "VistrelCamera" handler, keyed by the effect's
+// name up to its first "(".
+void OfferToVistrelCamera(engine::Transform* effect);
 
 }  // namespace Zal::Skill
 
@@ -85,7 +144,8 @@ class SkillEvent_109_VistrelCameraUsualSkill : public Zal::Skill::ISkillEvent {
   explicit SkillEvent_109_VistrelCameraUsualSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // Records the camera's pose as its previous pose; the handler never ends.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   Zal::Skill::EventRecord gSkillEvent;
@@ -106,7 +166,8 @@ class SkillEvent_110_VistrelCameraBossSkill : public Zal::Skill::ISkillEvent {
   explicit SkillEvent_110_VistrelCameraBossSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
 
   bool IsDead() const override { return isDead; }
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  // Records the camera's pose as its previous pose; the handler never ends.
+  void DoNew(SceneEntity* selfFSM) override;
   void Destroy() override {}
 
   Zal::Skill::EventRecord gSkillEvent;

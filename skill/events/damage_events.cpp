@@ -11,6 +11,7 @@
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
 #include "foundation/ienumerator_tool.h"
+#include "skill/events/camera_events.h"
 #include "skill/events/event_math.h"
 #include "skill/skill_effect_cache.h"
 
@@ -90,6 +91,7 @@ void SkillEvent_Trajectory::PrepareData() {
     engine::Transform* t = PoolInstance(prefab, nullptr);
     if (!t) return;
     t->GetSceneObject()->SetActive(false);
+    OfferToVistrelCamera(t);
     engine::Vector3 end = centre->Position();
     end.y = launch->Position().y;
     const float lift = e.BoolParams0 ? 0.0f : 2.5f;
@@ -130,6 +132,7 @@ void SkillEvent_Trajectory::CalPostions(int targetId, engine::SceneObject* o, en
   if (!t) return;
   t->GetSceneObject()->SetActive(false);
   t->SetPosition(engine::Vector3::Zero);
+  OfferToVistrelCamera(t);
   const G_SkillEvent& e = *eventData;
   engine::Vector3 end = behurt ? behurt->Position() : engine::Vector3::Zero;
   const engine::Vector3 p0 = selfPos;

@@ -7,6 +7,7 @@
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
 #include "foundation/ienumerator_tool.h"
+#include "skill/events/camera_events.h"
 #include "skill/events/event_math.h"
 #include "skill/skill_effect_cache.h"
 
@@ -41,7 +42,9 @@ void SkillEvent_PlayEffect::DoNew(SceneEntity* selfFSM) {
   const SceneComponent* scene = SceneComponent::Current();
   auto create = [&e]() -> engine::Transform* {
     engine::SceneObject* made = RoleManager::CreateEffect(e.StrParam0, nullptr);
-    return made ? made->GetTransform() : nullptr;
+    engine::Transform* t = made ? made->GetTransform() : nullptr;
+    OfferToVistrelCamera(t);
+    return t;
   };
   auto keep = [this](engine::Transform* t) {
     t->GetSceneObject()->SetActive(true);

@@ -321,5 +321,34 @@ TEST_F(LuaSurfaceTest, ResourcesAndHotUpdate) {
         });
 }
 
+TEST_F(LuaSurfaceTest, TheBattleCamera) {
+  // A fight screen without a battle scene: every operation still runs.
+  Check(
+      "m = CameraManager.Instance\nassert(m ~= nil)\n",
+      {
+          Has("CameraManager.GetInstance()"),
+          "m:Init(function() end)",
+          "m:afterLoading(function() end)",
+          "m:ShowHideBaseLights(true)",
+          "m:PlayBattleStartTimeLine(function() end)",
+          "m:OnStopBattleStart(nil)",
+          "m:PlayVictoryTimeLine(function() end)",
+          "m:ChangeCameraState(VistrelMoveType.AllSkill, nil)",
+          "m:StartCameraShake(0.1, 0.2, 1, function() end)",
+          "m:BackToIdleCameraSate()",
+          "m:OnStoppedBackTimeLine(nil)",
+          "CameraManager.IsPointerOverUI()",
+          "CameraManager.GetClickUI()",
+          "m.mainCamera = nil local _ = m.mainCamera",
+          "m.vistrelBrain = nil local _ = m.vistrelBrain",
+          "m.cameraCenter = nil local _ = m.cameraCenter",
+          "m.curCameraType = VistrelMoveType.BuffSkill assert(m.curCameraType == VistrelMoveType.BuffSkill)",
+          "local _ = m.cameraCtrl",
+          "local _ = m.sceneComponent",
+          "assert(VistrelMoveType.MoveSingleSkill == 0 and VistrelMoveType.None == 5)",
+          "CameraManager.DestroySelf()",
+      });
+}
+
 }  // namespace
 }  // namespace Brimwick

@@ -156,5 +156,29 @@ TEST_F(InputTest, TypedTextMousePositionAndAccelerationAreReadUntilReset) {
   EXPECT_FALSE(Input::MousePresent());
 }
 
+TEST_F(InputTest, ThePointerAxesFollowTheFirstTouchElseTheMouse) {
+  Input::SetMousePosition({100, 100});
+  Step();
+  EXPECT_EQ(Input::PointerAxes(), Vector2(10, 10)) << "the first sight of the mouse moves it from (0, 0)";
+  Step();
+  EXPECT_EQ(Input::PointerAxes(), Vector2::Zero) << "a still mouse";
+  Input::SetMousePosition({120, 95});
+  Step();
+  EXPECT_EQ(Input::PointerAxes(), Vector2(2, -0.5f));
+  Input::BeginTouch(3, {10, 10});
+  Input::BeginTouch(4, {50, 50});
+  Step();
+  Input::MoveTouch(4, {90, 90});
+  Input::MoveTouch(3, {40, 20});
+  Input::SetMousePosition({0, 0});
+  Step();
+  EXPECT_EQ(Input::PointerAxes(), Vector2(3, 1)) << "the touch that began first, not the mouse";
+  Input::EndTouch(3);
+  Input::EndTouch(4);
+  Step();
+  Step();
+  EXPECT_EQ(Input::PointerAxes(), Vector2::Zero) << "no finger, and the mouse stands still";
+}
+
 }  // namespace
 }  // namespace engine

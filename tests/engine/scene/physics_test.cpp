@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "support/vector_expect.h"
@@ -45,6 +47,23 @@ TEST_F(PhysicsTest, TheNearestBoxInReachAndOnTheMask) {
   EXPECT_EQ(hit.collider.Get(), far);
   far->GetSceneObject()->SetActive(false);
   EXPECT_FALSE(Physics::Raycast(Vector3::Zero, Vector3::Forward, hit, 100));
+}
+
+TEST_F(PhysicsTest, AllHitsInReachInTheOrderTheBoxesWereEnabled) {
+  BoxCollider* far = Box("far", Vector3(0, 0, 10), Vector3(2, 2, 2));
+  BoxCollider* near = Box("near", Vector3(0, 0, 5), Vector3(2, 2, 2), 3);
+  Box("beyond", Vector3(0, 0, 20), Vector3(2, 2, 2));
+  Box("aside", Vector3(5, 0, 5), Vector3(2, 2, 2));
+  std::vector<RaycastHit> hits = Physics::RaycastAll(Vector3::Zero, Vector3(0, 0, 3), 15);
+  ASSERT_EQ(hits.size(), 2u) << "not the box out of reach, not the one beside the ray";
+  EXPECT_EQ(hits[0].collider.Get(), far) << "enabled first, listed first though further";
+  EXPECT_FLOAT_EQ(hits[0].distance, 9);
+  EXPECT_EQ(hits[1].collider.Get(), near);
+  EXPECT_FLOAT_EQ(hits[1].distance, 4);
+  hits = Physics::RaycastAll(Vector3::Zero, Vector3::Forward, 15, 1 << 3);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].collider.Get(), near);
+  EXPECT_TRUE(Physics::RaycastAll(Vector3::Zero, Vector3::Zero, 15).empty());
 }
 
 TEST_F(PhysicsTest, TheTransformPlacesTheBox) {

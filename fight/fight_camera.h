@@ -1,0 +1,32 @@
+#pragma once
+// FightCamera: what the fight asks of the battle camera. The camera manager stands above the fight (it
+// reads the units and the attack's flag) and implements this; the start-up composition says how it is
+// reached (SetProvider, typically the camera manager's singleton, made on first use). Without a provider,
+// or when it yields none, the fight runs without a camera: the end of an attack clears the playing flag
+// itself and the battle scene's anchors are the most recently woken ones.
+
+#include <functional>
+
+class SceneComponent;
+
+class FightCamera {
+ public:
+  using Provider = std::function<FightCamera*()>;
+
+  // Ends the skill camera after the last block of an attack; clears FightManager::isPlaying.
+  virtual void BackToIdleCameraSate() = 0;
+  // Leaving or resetting a fight.
+  virtual void Clear() = 0;
+  // Records the camera's current pose as its previous pose (the start of an attack).
+  virtual void RecordCurCameraData() = 0;
+  // The battle scene's anchors the camera has bound, or none.
+  virtual SceneComponent* BattleScene() const = 0;
+
+  // Kept for the whole process (an engine reset does not drop it); an empty provider removes it.
+  static void SetProvider(Provider provider);
+  // The provider's camera, or none.
+  static FightCamera* Get();
+
+ protected:
+  ~FightCamera() = default;
+};
