@@ -20,6 +20,7 @@
 #include "engine/thread/work_item_pool.h"
 #include "resources/download/download/resuming_download.h"
 #include "resources/download/download_builder/simple_download_builder.h"
+#include "resources/download/observer/download_observer_group.h"
 #include "resources/download/observer/download_progress_monitor.h"
 #include "resources/download/observer/download_speed_monitor.h"
 #include "resources/download/observer/download_to_file_saver.h"
@@ -86,9 +87,9 @@ void BM_ResumingDownload(benchmark::State& state) {
     auto speed = std::make_shared<Observer::DownloadSpeedMonitor>(128);
     auto progress = std::make_shared<Observer::DownloadProgressMonitor>();
     auto saver = std::make_shared<Observer::DownloadToFileSaver>(file.string(), nullptr);
-    speed->Attach(download);
-    progress->Attach(download);
-    saver->Attach(download);
+    auto observers = std::make_shared<Observer::DownloadObserverGroup>(
+        std::vector<std::shared_ptr<Observer::AbstractDownloadObserver>>{speed, progress, saver});
+    observers->Attach(download);
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false, ok = false;

@@ -24,6 +24,7 @@
 #include "resources/download/contract/events.h"
 #include "resources/download/download/resuming_download.h"
 #include "resources/download/download_builder/simple_download_builder.h"
+#include "resources/download/observer/download_observer_group.h"
 #include "resources/download/observer/download_progress_monitor.h"
 #include "resources/download/observer/download_speed_monitor.h"
 #include "resources/download/observer/download_to_file_saver.h"
@@ -267,9 +268,7 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
   });
 
   speedMonitor = std::make_shared<Observer::DownloadSpeedMonitor>(128);
-  speedMonitor->Attach(downloader);
   progressMonitor = std::make_shared<Observer::DownloadProgressMonitor>();
-  progressMonitor->Attach(downloader);
   auto saver = std::make_shared<FileSaver>(localPath, [weak](std::exception_ptr error) {
     if (auto self = weak.lock()) self->Report(Outcome::WriteError, std::move(error));
   });
@@ -277,8 +276,10 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
     std::lock_guard lock(saverMutex_);
     fileSaver = saver;
   }
-  saver->Attach(downloader);
+  observers_ = std::make_shared<Observer::DownloadObserverGroup>(
+      std::vector<std::shared_ptr<Observer::AbstractDownloadObserver>>{speedMonitor, progressMonitor, saver});
   saver.reset();
+  observers_->Attach(downloader);
 
   // After the saver: it has written its last bytes and closed the file when this runs.
   downloader->DownloadCompleted().Subscribe([weak, digest, bound](const Events::DownloadEventArgs& a) {
@@ -382,9 +383,11 @@ void ResumingDownloadFile::DisposeTransfer() {
     downloader->Dispose();
   }
   StopWriting();
+  if (observers_) observers_->Dispose();
   if (speedMonitor) speedMonitor->Dispose();
   if (progressMonitor) progressMonitor->Dispose();
   downloader.reset();
+  observers_.reset();
   speedMonitor.reset();
   progressMonitor.reset();
 }

@@ -32,6 +32,7 @@ namespace Vellor::Downloader::Business::Contract {
 class IDownload;
 }
 namespace Vellor::Downloader::Business::Observer {
+class DownloadObserverGroup;
 class DownloadProgressMonitor;
 class DownloadSpeedMonitor;
 class DownloadToFileSaver;
@@ -134,12 +135,14 @@ class ResumingDownloadFile : public std::enable_shared_from_this<ResumingDownloa
 
   std::atomic<bool> claimed_{false};
   bool started_ = false;
-  // The transfer and its monitors: set and cleared on the main thread.
+  // The transfer and its monitors: set and cleared on the main thread. The monitors and the saver are one
+  // group, so a piece takes one lock for all three.
   std::shared_ptr<Vellor::Downloader::Business::Contract::IDownload> downloader;
   std::shared_ptr<Vellor::Downloader::Business::Observer::DownloadSpeedMonitor> speedMonitor;
   std::shared_ptr<Vellor::Downloader::Business::Observer::DownloadProgressMonitor> progressMonitor;
-  // The only owner of the saver, so taking it out ends its writes; guarded by saverMutex_, as is the
-  // length query in flight (aborted when the download is disposed).
+  std::shared_ptr<Vellor::Downloader::Business::Observer::DownloadObserverGroup> observers_;
+  // The saver, until whoever takes it out disposes of it, which ends its writes; guarded by saverMutex_,
+  // as is the length query in flight (aborted when the download is disposed).
   std::shared_ptr<FileSaver> fileSaver;
   std::shared_ptr<engine::HttpRequest> lengthQuery_;
   std::mutex saverMutex_;
