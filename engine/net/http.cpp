@@ -27,6 +27,9 @@ namespace {
 
 // Body bytes buffered ahead of the reader before the transfer pauses.
 constexpr std::size_t kMaxPending = 256 * 1024;
+// libcurl's receive buffer: a fast body comes in a few large reads of the socket, not in many of
+// libcurl's default 16 KiB, each with its acknowledgement.
+constexpr long kReceiveBuffer = 128 * 1024;
 
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
   for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
@@ -626,6 +629,7 @@ struct HttpTransfer {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     if (method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     if (!proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());

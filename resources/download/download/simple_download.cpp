@@ -64,13 +64,11 @@ void SimpleDownload::OnStart() {
     std::int64_t position = effectiveOffset;
     std::int64_t delivered = 0;
     for (;;) {
-      {
+      if (stopping) {
         std::lock_guard lock(monitor);
-        if (stopping) {
-          activeRequest.reset();
-          state = DownloadState::Stopped;
-          return;
-        }
+        activeRequest.reset();
+        state = DownloadState::Stopped;
+        return;
       }
       const std::size_t n = response->Read(buffer);
       if (n == 0) {
