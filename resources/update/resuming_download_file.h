@@ -3,8 +3,9 @@
 // interrupted run left there, and handed to the main thread as a complete file with its digest. The
 // transfer (ranged requests, retries, stall detection, block writes) is the resuming download of the
 // download component; this class adds the length query, the temporary file, the digest computed as the
-// bytes arrive (the prefix an earlier run left is hashed once, at the start) and the hand-over. Nothing
-// reads the finished file back: memory stays a few buffers whatever the file's size.
+// bytes arrive (the prefix an earlier run left is hashed once, at the start; the rest by a digest worker
+// of its own while the next bytes arrive) and the hand-over. Nothing reads the finished file back: memory
+// stays a few buffers whatever the file's size.
 //
 //   auto file = std::make_shared<Dravon::ResumingDownloadFile>(url, target);
 //   file->onCompleted = [](const Dravon::CompletedFile* file) { ... };
@@ -146,7 +147,8 @@ class ResumingDownloadFile : public std::enable_shared_from_this<ResumingDownloa
   std::shared_ptr<FileSaver> fileSaver;
   std::shared_ptr<engine::HttpRequest> lengthQuery_;
   std::mutex saverMutex_;
-  // The running digest: the length query's job, then the transfer's reading thread, then the completion.
+  // The running digest: the length query's job, then the transfer's reading thread (which hands its
+  // blocks to the digest worker), then the completion.
   std::shared_ptr<Digest> digest_;
 };
 
