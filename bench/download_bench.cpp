@@ -6,6 +6,7 @@
 // current folder.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -49,6 +50,7 @@ const std::string& Content() {
 }
 
 zr5::test::HttpTestServer& Server() {
+  Content();  // made before any download is timed
   static zr5::test::HttpTestServer server(
       [](zr5::test::HttpExchange& x) { zr5::test::ServeContent(x, Content()); });
   return server;
@@ -72,6 +74,19 @@ std::int64_t StatusKb(const char* key) {
   return 0;
 }
 
+// Processor time used so far by this process and by the commands it waited for, in ms. The downloads'
+// `cpu_ms` counter (the server's share included, as it is in curl's) says little about a loaded machine's
+// wall time but stays put when other work slows the run down.
+double CpuMs() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime}) total += t.tv_sec * 1e3 + t.tv_usec / 1e3;
+  }
+  return total;
+}
+
 // One resuming download with the update's settings (3 s heartbeat, 5 s retry delay, 8 retries) and the
 // given read buffer, into a fresh file.
 void BM_ResumingDownload(benchmark::State& state) {
@@ -80,6 +95,7 @@ void BM_ResumingDownload(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench.tmp");
   auto inner = std::make_shared<DownloadBuilder::SimpleDownloadBuilder>(
       std::make_shared<Utils::SimpleWebRequestBuilder>(), std::make_shared<Utils::DownloadChecker>());
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file);
     auto download =
@@ -117,6 +133,8 @@ void BM_ResumingDownload(benchmark::State& state) {
     engine::WorkItemPool::Shared()->WaitForIdle(std::chrono::seconds(10));
   }
   std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_ResumingDownload)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -129,6 +147,7 @@ void BM_ResumingDownloadFile(benchmark::State& state) {
   const std::string url = Server().Url("/file.bin");
   const std::filesystem::path file = Target("zr5-download-file-bench");
   double growth = 0;
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file.string() + ".tmp");
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
@@ -153,6 +172,8 @@ void BM_ResumingDownloadFile(benchmark::State& state) {
   }
   std::filesystem::remove(file.string() + ".tmp");
   state.counters["peak_rss_growth_MiB"] = growth;
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_ResumingDownloadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -161,6 +182,7 @@ BENCHMARK(BM_ResumingDownloadFile)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_CurlCommand(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench-curl.tmp");
   const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") + "'";
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file);
     if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
@@ -169,6 +191,8 @@ void BM_CurlCommand(benchmark::State& state) {
     }
   }
   std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -179,6 +203,7 @@ void BM_CurlThenMd5sumCommands(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench-curl-md5.tmp");
   const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") +
                               "' && md5sum '" + file.string() + "' >/dev/null";
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file);
     if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
@@ -187,6 +212,8 @@ void BM_CurlThenMd5sumCommands(benchmark::State& state) {
     }
   }
   std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_CurlThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
