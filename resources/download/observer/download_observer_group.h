@@ -36,8 +36,6 @@ class DownloadObserverGroup : public Contract::IDownloadObserver,
   void DetachAll() override;
   void Dispose() override { DetachAll(); }
 
-  const std::vector<std::shared_ptr<AbstractDownloadObserver>>& Members() const { return members_; }
-
  private:
   void OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args);
 
