@@ -1,9 +1,9 @@
 // Download of a 256 MiB file from a server on 127.0.0.1: through the resuming download with the observers
-// the update attaches (file saver, progress and speed monitors), through the update's whole file download
-// (the same, plus the length query and the digest computed as the bytes arrive), and with `curl -o` from
-// the same server, in one run. docs/benchmarks.md says how to read them; tools/bench-download.sh prints the
-// ratios of medians. The files go to the folder named by ZR5_BENCH_DIR, else to "zr5-bench-files" in the
-// current folder.
+// the update attaches (file saver, progress and speed monitors, in one group), through the update's whole
+// file download (the same, plus the length query and the digest computed as the bytes arrive), and with
+// `curl -o` from the same server, in one run. docs/benchmarks.md says how to read them;
+// tools/bench-download.sh prints the ratios of medians. The files go to the folder named by ZR5_BENCH_DIR,
+// else to "zr5-bench-files" in the current folder.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
