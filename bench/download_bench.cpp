@@ -1,11 +1,12 @@
 // Download of a 256 MiB file from a server on 127.0.0.1: through the resuming download with the observers
-// the update attaches (file saver, progress and speed monitors), through the update's whole file download
-// (the same, plus the length query and the digest computed as the bytes arrive), and with `curl -o` from
-// the same server, in one run. docs/benchmarks.md says how to read them; tools/bench-download.sh prints the
-// ratios of medians. The files go to the folder named by ZR5_BENCH_DIR, else to "zr5-bench-files" in the
-// current folder.
+// the update attaches (file saver, progress and speed monitors, in one group), through the update's whole
+// file download (the same, plus the length query and the digest computed as the bytes arrive), and with
+// `curl -o` from the same server, in one run. docs/benchmarks.md says how to read them;
+// tools/bench-download.sh prints the ratios of medians. The files go to the folder named by ZR5_BENCH_DIR,
+// else to "zr5-bench-files" in the current folder.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <condition_variable>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "engine/thread/work_item_pool.h"
 #include "resources/download/download/resuming_download.h"
 #include "resources/download/download_builder/simple_download_builder.h"
+#include "resources/download/observer/download_observer_group.h"
 #include "resources/download/observer/download_progress_monitor.h"
 #include "resources/download/observer/download_speed_monitor.h"
 #include "resources/download/observer/download_to_file_saver.h"
@@ -48,6 +50,7 @@ const std::string& Content() {
 }
 
 zr5::test::HttpTestServer& Server() {
+  Content();  // made before any download is timed
   static zr5::test::HttpTestServer server(
       [](zr5::test::HttpExchange& x) { zr5::test::ServeContent(x, Content()); });
   return server;
@@ -71,6 +74,19 @@ std::int64_t StatusKb(const char* key) {
   return 0;
 }
 
+// Processor time used so far by this process and by the commands it waited for, in ms. The downloads'
+// `cpu_ms` counter (the server's share included, as it is in curl's) says little about a loaded machine's
+// wall time but stays put when other work slows the run down.
+double CpuMs() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    ::getrusage(who, &usage);
+    for (const timeval& t : {usage.ru_utime, usage.ru_stime}) total += t.tv_sec * 1e3 + t.tv_usec / 1e3;
+  }
+  return total;
+}
+
 // One resuming download with the update's settings (3 s heartbeat, 5 s retry delay, 8 retries) and the
 // given read buffer, into a fresh file.
 void BM_ResumingDownload(benchmark::State& state) {
@@ -79,6 +95,7 @@ void BM_ResumingDownload(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench.tmp");
   auto inner = std::make_shared<DownloadBuilder::SimpleDownloadBuilder>(
       std::make_shared<Utils::SimpleWebRequestBuilder>(), std::make_shared<Utils::DownloadChecker>());
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file);
     auto download =
@@ -86,9 +103,9 @@ void BM_ResumingDownload(benchmark::State& state) {
     auto speed = std::make_shared<Observer::DownloadSpeedMonitor>(128);
     auto progress = std::make_shared<Observer::DownloadProgressMonitor>();
     auto saver = std::make_shared<Observer::DownloadToFileSaver>(file.string(), nullptr);
-    speed->Attach(download);
-    progress->Attach(download);
-    saver->Attach(download);
+    auto observers = std::make_shared<Observer::DownloadObserverGroup>(
+        std::vector<std::shared_ptr<Observer::AbstractDownloadObserver>>{speed, progress, saver});
+    observers->Attach(download);
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false, ok = false;
@@ -116,6 +133,8 @@ void BM_ResumingDownload(benchmark::State& state) {
     engine::WorkItemPool::Shared()->WaitForIdle(std::chrono::seconds(10));
   }
   std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_ResumingDownload)->Arg(2048)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -128,6 +147,7 @@ void BM_ResumingDownloadFile(benchmark::State& state) {
   const std::string url = Server().Url("/file.bin");
   const std::filesystem::path file = Target("zr5-download-file-bench");
   double growth = 0;
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file.string() + ".tmp");
     std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
@@ -152,6 +172,8 @@ void BM_ResumingDownloadFile(benchmark::State& state) {
   }
   std::filesystem::remove(file.string() + ".tmp");
   state.counters["peak_rss_growth_MiB"] = growth;
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_ResumingDownloadFile)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -160,6 +182,7 @@ BENCHMARK(BM_ResumingDownloadFile)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_CurlCommand(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench-curl.tmp");
   const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") + "'";
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file);
     if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
@@ -168,6 +191,8 @@ void BM_CurlCommand(benchmark::State& state) {
     }
   }
   std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_CurlCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -178,6 +203,7 @@ void BM_CurlThenMd5sumCommands(benchmark::State& state) {
   const std::filesystem::path file = Target("zr5-download-bench-curl-md5.tmp");
   const std::string command = "curl -s -o '" + file.string() + "' '" + Server().Url("/file.bin") +
                               "' && md5sum '" + file.string() + "' >/dev/null";
+  const double cpuBefore = CpuMs();
   for (auto _ : state) {
     std::filesystem::remove(file);
     if (std::system(command.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
@@ -186,6 +212,8 @@ void BM_CurlThenMd5sumCommands(benchmark::State& state) {
     }
   }
   std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
 }
 BENCHMARK(BM_CurlThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -27,6 +27,9 @@ namespace {
 
 // Body bytes buffered ahead of the reader before the transfer pauses.
 constexpr std::size_t kMaxPending = 256 * 1024;
+// libcurl's receive buffer: a fast body comes in a few large reads of the socket, not in many of
+// libcurl's default 16 KiB, each with its acknowledgement.
+constexpr long kReceiveBuffer = 128 * 1024;
 
 std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
   for (auto it = headers.rbegin(); it != headers.rend(); ++it) {
@@ -393,12 +396,20 @@ struct HttpTransfer {
   bool paused = false;
   std::vector<std::uint8_t> pending;
   std::size_t readPos = 0;
+  std::size_t lent = 0;  // bytes from readPos on that ReadSome handed out, consumed by the next read
   std::uint8_t* target = nullptr;  // the buffer of a read in progress
   std::size_t targetSize = 0;
   std::size_t targetFilled = 0;
   std::int64_t received = 0;
 
   std::size_t Available() const { return pending.size() - readPos; }
+  void ConsumeLent() {
+    readPos += std::exchange(lent, 0);
+    if (readPos == pending.size()) {
+      pending.clear();
+      readPos = 0;
+    }
+  }
 
   HttpError MakeError() const {
     if (aborted) return HttpError(HttpErrorKind::RequestCanceled, "The request was aborted");
@@ -626,6 +637,7 @@ struct HttpTransfer {
     curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpTransfer::OnHeader);
     curl_easy_setopt(e, CURLOPT_HEADERDATA, this);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpTransfer::OnBody);
+    curl_easy_setopt(e, CURLOPT_BUFFERSIZE, kReceiveBuffer);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, this);
     if (method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
     if (!proxy.empty()) curl_easy_setopt(e, CURLOPT_PROXY, proxy.c_str());
@@ -1036,6 +1048,7 @@ std::size_t HttpResponse::Read(std::span<std::uint8_t> buffer) {
   HttpTransfer& t = *transfer_;
   if (buffer.empty()) return 0;
   if (t.aborted) throw t.MakeError();
+  t.ConsumeLent();
   for (;;) {
     if (t.Available() > 0) {
       std::size_t n = std::min(buffer.size(), t.Available());
@@ -1071,6 +1084,34 @@ std::size_t HttpResponse::Read(std::span<std::uint8_t> buffer) {
     }
     t.target = nullptr;
     if (t.targetFilled > 0) return t.targetFilled;
+  }
+}
+
+std::span<const std::uint8_t> HttpResponse::ReadSome(std::size_t most) {
+  HttpTransfer& t = *transfer_;
+  if (most == 0) return {};
+  if (t.aborted) throw t.MakeError();
+  t.ConsumeLent();
+  for (;;) {
+    if (t.Available() > 0) {
+      // Before the view is taken: resuming may append to the buffer at once.
+      if (t.Available() < kMaxPending / 2) t.Unpause();
+      t.lent = std::min(most, t.Available());
+      return {t.pending.data() + t.readPos, t.lent};
+    }
+    if (t.paused) {
+      t.Unpause();
+      continue;
+    }
+    if (t.done) {
+      if (t.result == CURLE_OK || !t.easy) return {};
+      if (t.result == CURLE_PARTIAL_FILE) {
+        t.endedEarly = true;
+        return {};
+      }
+      throw t.MakeError();
+    }
+    t.Drive([&] { return t.Available() > 0 || t.paused; });
   }
 }
 

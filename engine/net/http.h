@@ -205,6 +205,9 @@ class HttpResponse {
   // also when the connection closed before the announced length (then EndedEarly() is true). Throws
   // HttpError on a transfer failure, a time-out, the body cap or an abort.
   std::size_t Read(std::span<std::uint8_t> buffer);
+  // As Read, up to `most` bytes, without copying them: a view of the response's own buffer, valid until
+  // the next call on this response. Empty at the end of the body.
+  std::span<const std::uint8_t> ReadSome(std::size_t most);
   bool EndedEarly() const;
   // Releases the connection; later reads return 0.
   void Close();

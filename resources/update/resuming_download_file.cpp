@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "resources/download/contract/events.h"
 #include "resources/download/download/resuming_download.h"
 #include "resources/download/download_builder/simple_download_builder.h"
+#include "resources/download/observer/download_observer_group.h"
 #include "resources/download/observer/download_progress_monitor.h"
 #include "resources/download/observer/download_speed_monitor.h"
 #include "resources/download/observer/download_to_file_saver.h"
@@ -127,12 +129,28 @@ bool ResumingDownloadFile::Claim() {
   return !claimed_.exchange(true);
 }
 
-// The MD5 of the temporary file as it grows: the bytes up to `hashed`, fed in order.
-struct ResumingDownloadFile::Digest {
+// The MD5 of the temporary file as it grows: the bytes up to `hashed`, fed in order. MD5 is slower than a
+// local transfer, so the reading thread gathers the bytes in blocks that a worker of the digest's own
+// hashes while the next ones arrive; at most kInFlight blocks wait, so memory stays a few blocks whatever
+// the file's size. Not the shared pool: a running transfer holds both its workers (its watchdog and its
+// reading pass), so a block queued there would run only after the transfer, and a reader waiting for it
+// never. The digest's worker waits for nothing, and ends with Close.
+struct ResumingDownloadFile::Digest : std::enable_shared_from_this<ResumingDownloadFile::Digest> {
+  static constexpr std::size_t kBlock = 256 << 10;
+  static constexpr int kInFlight = 4;
+
+  // Touched by the worker while blocks are in flight, else by the caller.
   foundation::detail::Md5Context context;
+  // The caller's (the length query's job, then the transfer's reading thread, then the completion).
   std::int64_t hashed = 0;
   // False once a piece came out of order; the completion then hashes the file itself.
   bool inOrder = true;
+  std::vector<std::uint8_t> block;
+
+  ~Digest() {
+    // The last owner may be a block's job on the worker itself: the pool goes without waiting.
+    if (pool_) pool_->Dispose();
+  }
 
   void Add(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     if (!inOrder) return;
@@ -142,18 +160,107 @@ struct ResumingDownloadFile::Digest {
         return;
       }
       // The server sent the file anew from its first byte: so is the file written.
+      Drain();
+      block.clear();
       context.Begin();
       hashed = 0;
     }
-    context.Update(bytes);
     hashed += static_cast<std::int64_t>(bytes.size());
+    while (!bytes.empty()) {
+      if (block.capacity() < kBlock) block.reserve(kBlock);
+      const std::size_t take = std::min(bytes.size(), kBlock - block.size());
+      block.insert(block.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+      bytes = bytes.subspan(take);
+      if (block.size() == kBlock) Send();
+    }
   }
-  // The digest of the first `length` bytes, or empty when they did not all come in order.
+  // The digest of the first `length` bytes, or empty when they did not all come in order. Ends the worker.
   std::string Finish(std::int64_t length) {
-    if (!inOrder || hashed != length) return {};
+    if (!inOrder || hashed != length) {
+      Close();
+      return {};
+    }
     inOrder = false;  // finished once
+    if (!block.empty()) Send();
+    Drain();
+    Close();
     return Quillmore::MD5::ToString(context.Finish());
   }
+  // Any thread but the worker: waits for the blocks in flight and ends the worker; later blocks are
+  // hashed by the caller of Add.
+  void Close() {
+    std::shared_ptr<engine::WorkItemPool> pool;
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+      pool = std::move(pool_);
+    }
+    if (!pool) return;
+    pool->Dispose();
+    pool->WaitForIdle(std::chrono::seconds(60));
+  }
+
+ private:
+  // Hands the block to the worker, once fewer than kInFlight wait there.
+  void Send() {
+    std::shared_ptr<engine::WorkItemPool> pool;
+    std::vector<std::uint8_t> next;
+    {
+      std::unique_lock lock(mutex_);
+      done_.wait(lock, [&] { return inFlight_ < (closed_ ? 1 : kInFlight); });
+      if (!closed_) {
+        if (!pool_) {
+          pool_ = std::make_shared<engine::WorkItemPool>(
+              engine::WorkItemPool::Options{.maxWorkers = 1, .idleTimeout = std::chrono::seconds(10)});
+        }
+        pool = pool_;
+        ++inFlight_;
+        if (!spare_.empty()) {
+          next = std::move(spare_.back());
+          spare_.pop_back();
+        }
+      }
+    }
+    if (!pool) {
+      // Closed: the blocks before this one are hashed, so this one follows them here.
+      context.Update(block);
+      block.clear();
+      return;
+    }
+    auto job = [self = shared_from_this(), bytes = std::make_shared<std::vector<std::uint8_t>>(
+                                               std::move(block))] { self->Hash(*bytes); };
+    block = std::move(next);
+    if (!pool->Queue(job)) {
+      // Closed meanwhile: this block follows the ones before it here.
+      {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [&] { return inFlight_ == 1; });
+      }
+      job();
+    }
+  }
+  // On the worker: hashes one block and gives its storage back.
+  void Hash(std::vector<std::uint8_t>& bytes) {
+    context.Update(bytes);
+    bytes.clear();
+    std::lock_guard lock(mutex_);
+    --inFlight_;
+    spare_.push_back(std::move(bytes));
+    done_.notify_all();
+  }
+  // Waits until every block sent is hashed.
+  void Drain() {
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return inFlight_ == 0; });
+  }
+
+  std::mutex mutex_;
+  std::condition_variable done_;
+  // Guarded by mutex_.
+  std::shared_ptr<engine::WorkItemPool> pool_;
+  bool closed_ = false;
+  int inFlight_ = 0;
+  std::vector<std::vector<std::uint8_t>> spare_;  // emptied blocks
 };
 
 void ResumingDownloadFile::StartDownload() {
@@ -267,9 +374,7 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
   });
 
   speedMonitor = std::make_shared<Observer::DownloadSpeedMonitor>(128);
-  speedMonitor->Attach(downloader);
   progressMonitor = std::make_shared<Observer::DownloadProgressMonitor>();
-  progressMonitor->Attach(downloader);
   auto saver = std::make_shared<FileSaver>(localPath, [weak](std::exception_ptr error) {
     if (auto self = weak.lock()) self->Report(Outcome::WriteError, std::move(error));
   });
@@ -277,8 +382,10 @@ void ResumingDownloadFile::StartTransfer(std::int64_t offset) {
     std::lock_guard lock(saverMutex_);
     fileSaver = saver;
   }
-  saver->Attach(downloader);
+  observers_ = std::make_shared<Observer::DownloadObserverGroup>(
+      std::vector<std::shared_ptr<Observer::AbstractDownloadObserver>>{speedMonitor, progressMonitor, saver});
   saver.reset();
+  observers_->Attach(downloader);
 
   // After the saver: it has written its last bytes and closed the file when this runs.
   downloader->DownloadCompleted().Subscribe([weak, digest, bound](const Events::DownloadEventArgs& a) {
@@ -382,9 +489,13 @@ void ResumingDownloadFile::DisposeTransfer() {
     downloader->Dispose();
   }
   StopWriting();
+  // The digest's worker ends with the transfer (a completed one has ended it already).
+  if (digest_) digest_->Close();
+  if (observers_) observers_->Dispose();
   if (speedMonitor) speedMonitor->Dispose();
   if (progressMonitor) progressMonitor->Dispose();
   downloader.reset();
+  observers_.reset();
   speedMonitor.reset();
   progressMonitor.reset();
 }

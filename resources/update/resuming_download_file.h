@@ -3,8 +3,9 @@
 // interrupted run left there, and handed to the main thread as a complete file with its digest. The
 // transfer (ranged requests, retries, stall detection, block writes) is the resuming download of the
 // download component; this class adds the length query, the temporary file, the digest computed as the
-// bytes arrive (the prefix an earlier run left is hashed once, at the start) and the hand-over. Nothing
-// reads the finished file back: memory stays a few buffers whatever the file's size.
+// bytes arrive (the prefix an earlier run left is hashed once, at the start; the rest by a digest worker
+// of its own while the next bytes arrive) and the hand-over. Nothing reads the finished file back: memory
+// stays a few buffers whatever the file's size.
 //
 //   auto file = std::make_shared<Dravon::ResumingDownloadFile>(url, target);
 //   file->onCompleted = [](const Dravon::CompletedFile* file) { ... };
@@ -32,6 +33,7 @@ namespace Vellor::Downloader::Business::Contract {
 class IDownload;
 }
 namespace Vellor::Downloader::Business::Observer {
+class DownloadObserverGroup;
 class DownloadProgressMonitor;
 class DownloadSpeedMonitor;
 class DownloadToFileSaver;
@@ -134,16 +136,19 @@ class ResumingDownloadFile : public std::enable_shared_from_this<ResumingDownloa
 
   std::atomic<bool> claimed_{false};
   bool started_ = false;
-  // The transfer and its monitors: set and cleared on the main thread.
+  // The transfer and its monitors: set and cleared on the main thread. The monitors and the saver are one
+  // group, so a piece takes one lock for all three.
   std::shared_ptr<Vellor::Downloader::Business::Contract::IDownload> downloader;
   std::shared_ptr<Vellor::Downloader::Business::Observer::DownloadSpeedMonitor> speedMonitor;
   std::shared_ptr<Vellor::Downloader::Business::Observer::DownloadProgressMonitor> progressMonitor;
-  // The only owner of the saver, so taking it out ends its writes; guarded by saverMutex_, as is the
-  // length query in flight (aborted when the download is disposed).
+  std::shared_ptr<Vellor::Downloader::Business::Observer::DownloadObserverGroup> observers_;
+  // The saver, until whoever takes it out disposes of it, which ends its writes; guarded by saverMutex_,
+  // as is the length query in flight (aborted when the download is disposed).
   std::shared_ptr<FileSaver> fileSaver;
   std::shared_ptr<engine::HttpRequest> lengthQuery_;
   std::mutex saverMutex_;
-  // The running digest: the length query's job, then the transfer's reading thread, then the completion.
+  // The running digest: the length query's job, then the transfer's reading thread (which hands its
+  // blocks to the digest worker), then the completion.
   std::shared_ptr<Digest> digest_;
 };
 

@@ -96,8 +96,9 @@ class AbstractDownload : public Contract::IDownload, public std::enable_shared_f
   const std::optional<std::int64_t> maxReadBytes;
   const std::shared_ptr<Contract::IWebRequestBuilder> requestBuilder;
   const std::shared_ptr<Contract::IDownloadChecker> downloadChecker;
-  // Set by a stop; every loop of the download ends when it sees it. Guarded by `monitor`.
-  bool stopping = false;
+  // Set by a stop; every loop of the download ends when it sees it. Changed under `monitor`; a reading
+  // loop may look at it without the lock, once for each piece.
+  std::atomic<bool> stopping{false};
   // Guards `state` changes, `stopping` and the working fields of subclasses.
   mutable std::recursive_mutex monitor;
 };

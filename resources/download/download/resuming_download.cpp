@@ -1,5 +1,7 @@
 #include "resources/download/download/resuming_download.h"
 
+#include <time.h>
+
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/net/http.h"
@@ -11,6 +13,17 @@ namespace {
 using Contract::Enums::DownloadState;
 using Contract::Enums::DownloadStopType;
 namespace Events = Contract::Events;
+
+// The steady clock at the resolution of the system's tick, read for every piece: a few nanoseconds where
+// the precise clock costs tens, and a tick is nothing beside a heartbeat period. Both clocks count from the
+// same origin, the coarse one at most a tick behind.
+std::chrono::steady_clock::time_point CoarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::seconds(now.tv_sec) +
+                                                                      std::chrono::nanoseconds(now.tv_nsec)));
+}
 
 std::optional<int> HttpStatusOf(const std::exception_ptr& error) {
   try {
@@ -112,7 +125,7 @@ void ResumingDownload::OnInnerDataReceived(const Events::DownloadDataReceivedEve
     if (args.Download != currentDownload.get()) return;
     if (DoStopIfNecessary()) return;
     at = currentOffset;
-    lastHeartbeat = std::chrono::steady_clock::now();
+    lastHeartbeat = CoarseNow();
     currentOffset += args.Count;
     sumOfBytesRead += args.Count;
   }

@@ -60,19 +60,19 @@ void SimpleDownload::OnStart() {
     check.Size += effectiveOffset;
     OnDownloadStarted(Contract::Events::DownloadStartedEventArgs(this, check, effectiveOffset));
 
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bufferSize));
+    // The pieces are lent from the response's own buffer, up to bufferSize bytes each: no copy of each.
+    const auto pieceSize = static_cast<std::size_t>(bufferSize);
     std::int64_t position = effectiveOffset;
     std::int64_t delivered = 0;
     for (;;) {
-      {
+      if (stopping) {
         std::lock_guard lock(monitor);
-        if (stopping) {
-          activeRequest.reset();
-          state = DownloadState::Stopped;
-          return;
-        }
+        activeRequest.reset();
+        state = DownloadState::Stopped;
+        return;
       }
-      const std::size_t n = response->Read(buffer);
+      const std::span<const std::uint8_t> piece = response->ReadSome(pieceSize);
+      const std::size_t n = piece.size();
       if (n == 0) {
         if (position < check.Size)
           throw InvalidOperationException("Downloading is interrupted by unknown operations");
@@ -82,7 +82,7 @@ void SimpleDownload::OnStart() {
       std::int64_t pass = count;
       if (maxReadBytes && delivered + count > *maxReadBytes) pass = *maxReadBytes - delivered;
       if (pass >= 1) {
-        OnDataReceived(Contract::Events::DownloadDataReceivedEventArgs(this, buffer, position,
+        OnDataReceived(Contract::Events::DownloadDataReceivedEventArgs(this, piece, position,
                                                                        static_cast<std::int32_t>(pass)));
       }
       position += count;

@@ -47,6 +47,27 @@ void AbstractDownloadObserver::DetachAll() {
   for (const auto& download : copy) Detach(download);
 }
 
+void AbstractDownloadObserver::ListenToPieces(Contract::IDownload& download) {
+  if (grouped_) return;
+  std::weak_ptr<AbstractDownloadObserver> weak = weak_from_this();
+  if (weak.expired()) throw std::logic_error("download observers must be owned by a std::shared_ptr");
+  auto& event = download.DataReceived();
+  auto token = event.Subscribe([weak](const Contract::Events::DownloadDataReceivedEventArgs& args) {
+    if (auto self = weak.lock()) {
+      std::lock_guard lock(self->monitor);
+      self->OnPiece(args);
+    }
+  });
+  Remember(&download, [&event, token] { event.Unsubscribe(token); });
+}
+
+bool AbstractDownloadObserver::IsAttachedTo(const Contract::IDownload* download) const {
+  for (const auto& attached : attachedDownloads) {
+    if (attached.get() == download) return true;
+  }
+  return false;
+}
+
 void AbstractDownloadObserver::Remember(Contract::IDownload* download, std::function<void()> unsubscribe) {
   std::lock_guard lock(monitor);
   for (auto it = attachments_.rbegin(); it != attachments_.rend(); ++it) {

@@ -4,7 +4,7 @@ namespace Vellor::Downloader::Business::Observer {
 
 void DownloadProgressMonitor::OnAttach(const std::shared_ptr<Contract::IDownload>& download) {
   Listen(*download, download->DownloadStarted(), &DownloadProgressMonitor::OnDownloadStarted);
-  Listen(*download, download->DataReceived(), &DownloadProgressMonitor::OnDataReceived);
+  ListenToPieces(*download);
   Listen(*download, download->DownloadCompleted(), &DownloadProgressMonitor::OnDownloadCompleted);
 }
 
@@ -20,8 +20,7 @@ void DownloadProgressMonitor::OnDownloadStarted(const Contract::Events::Download
   alreadyDownloadedSizes[args.Download] = args.AlreadyDownloadedSize;
 }
 
-void DownloadProgressMonitor::OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args) {
-  std::lock_guard lock(monitor);
+void DownloadProgressMonitor::OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args) {
   alreadyDownloadedSizes[args.Download] += args.Count;
 }
 

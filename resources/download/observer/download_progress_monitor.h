@@ -22,10 +22,10 @@ class DownloadProgressMonitor : public AbstractDownloadObserver {
   void OnAttach(const std::shared_ptr<Contract::IDownload>& download) override;
   // Forgets the download's numbers.
   void OnDetach(const std::shared_ptr<Contract::IDownload>& download) override;
+  void OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args) override;
 
  private:
   void OnDownloadStarted(const Contract::Events::DownloadStartedEventArgs& args);
-  void OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args);
   void OnDownloadCompleted(const Contract::Events::DownloadEventArgs& args);
 
   std::map<const Contract::IDownload*, std::int64_t> downloadSizes;

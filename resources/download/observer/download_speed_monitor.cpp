@@ -10,11 +10,10 @@ DownloadSpeedMonitor::DownloadSpeedMonitor(std::int32_t maxSampleCount_, Downloa
 }
 
 void DownloadSpeedMonitor::OnAttach(const std::shared_ptr<Contract::IDownload>& download) {
-  Listen(*download, download->DataReceived(), &DownloadSpeedMonitor::OnDataReceived);
+  ListenToPieces(*download);
 }
 
-void DownloadSpeedMonitor::OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args) {
-  std::lock_guard lock(monitor);
+void DownloadSpeedMonitor::OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args) {
   samples.emplace_back(clock(), args.Count);
   if (samples.size() > static_cast<std::size_t>(maxSampleCount)) samples.pop_front();
 }

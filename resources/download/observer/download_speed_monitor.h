@@ -20,10 +20,9 @@ class DownloadSpeedMonitor : public AbstractDownloadObserver {
 
  protected:
   void OnAttach(const std::shared_ptr<Contract::IDownload>& download) override;
+  void OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args) override;
 
  private:
-  void OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args);
-
   const std::int32_t maxSampleCount;
   const DownloadClock clock;
   std::deque<DownloadDataSample> samples;  // oldest first

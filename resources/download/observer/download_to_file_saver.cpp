@@ -44,19 +44,21 @@ void DownloadToFileSaver::OnAttach(const std::shared_ptr<Contract::IDownload>& d
   Listen(*download, download->DownloadCancelled(), &DownloadToFileSaver::OnDownloadCancelled);
   Listen(*download, download->DownloadCompleted(), &DownloadToFileSaver::OnDownloadEnded);
   Listen(*download, download->DownloadStopped(), &DownloadToFileSaver::OnDownloadEnded);
-  Listen(*download, download->DataReceived(), &DownloadToFileSaver::OnDataReceived);
+  ListenToPieces(*download);
 }
 
 void DownloadToFileSaver::Dispose() {
-  {
-    std::lock_guard lock(monitor);
-    CloseFile();
-  }
+  std::lock_guard lock(monitor);
+  CloseFile();
   DetachAll();
 }
 
 void DownloadToFileSaver::Flush() {
   std::lock_guard lock(monitor);
+  FlushForReaders();
+}
+
+void DownloadToFileSaver::FlushForReaders() {
   try {
     WriteBuffer();
   } catch (...) {
@@ -135,8 +137,7 @@ void DownloadToFileSaver::OnDownloadStarted(const Contract::Events::DownloadStar
   }
 }
 
-void DownloadToFileSaver::OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args) {
-  std::lock_guard lock(monitor);
+void DownloadToFileSaver::OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args) {
   try {
     OpenFile(false);
     const std::size_t count = static_cast<std::size_t>(std::max(0, args.Count));

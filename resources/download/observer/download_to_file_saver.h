@@ -2,8 +2,9 @@
 // Writes every piece of the attached downloads into one file at its position. Consecutive pieces are
 // gathered in one buffer and written together (a download's small pieces would otherwise cost a write
 // each); the buffer is written when it is full, when a piece does not follow it, at completion, stop and
-// cancellation, on Flush and Dispose, so the file never holds a byte that was not received, and holds
-// every received one once the download has ended.
+// cancellation, on Flush and Dispose, and before an observer that reads the file gets a piece (in a group,
+// see ReadsFile), so the file never holds a byte that was not received, and holds every received one
+// once the download has ended.
 
 #include <exception>
 #include <filesystem>
@@ -25,7 +26,8 @@ class DownloadToFileSaver : public AbstractDownloadObserver {
   explicit DownloadToFileSaver(const std::filesystem::path& file);
   ~DownloadToFileSaver() override;
 
-  // Writes what the buffer holds, closes the file under the lock, then detaches every download.
+  // Under the lock: writes what the buffer holds, closes the file and detaches every download, so no piece
+  // of a group's pass reaches it afterwards.
   void Dispose() override;
   // Writes what the buffer holds, for a reader of the file while the download runs. A failure goes to the
   // handler.
@@ -36,6 +38,9 @@ class DownloadToFileSaver : public AbstractDownloadObserver {
 
  protected:
   void OnAttach(const std::shared_ptr<Contract::IDownload>& download) override;
+  void OnPiece(const Contract::Events::DownloadDataReceivedEventArgs& args) override;
+  // Writes the buffer for an observer that reads the file; a failure goes to the handler.
+  void FlushForReaders() override;
 
  private:
   // Opens the file when it is not open: created when missing, for reading and writing, not cut; `fresh`
@@ -49,7 +54,6 @@ class DownloadToFileSaver : public AbstractDownloadObserver {
   void Fail(std::exception_ptr error);
 
   void OnDownloadStarted(const Contract::Events::DownloadStartedEventArgs& args);
-  void OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args);
   void OnDownloadEnded(const Contract::Events::DownloadEventArgs& args);
   void OnDownloadCancelled(const Contract::Events::DownloadCancelledEventArgs& args);
 

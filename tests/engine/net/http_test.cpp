@@ -130,6 +130,53 @@ TEST_F(HttpTest, ABodyCutShortEndsWithEndedEarly) {
   EXPECT_TRUE(response->EndedEarly());
 }
 
+// Views of the response's own buffer: each holds the bytes at its place in the body until the next read,
+// also across the pauses of a body far larger than what is buffered ahead, and mixed with copying reads.
+TEST_F(HttpTest, ReadSomeLendsTheBodyWithoutCopyingItUntilTheNextRead) {
+  const std::string content = Pattern((3 << 20) + 17);
+  HttpTestServer server([&](HttpExchange& x) {
+    if (x.Request().target == "/cut") {
+      x.SendHead(200, {{"Content-Length", "100"}});
+      x.SendBody(content.substr(0, 40));
+      x.Drop();
+      return;
+    }
+    ServeContent(x, content);
+  });
+  auto response = std::make_shared<HttpRequest>(server.Url("/file.bin"))->GetResponse();
+  std::size_t at = 0;
+  std::vector<std::uint8_t> copied(3000);
+  for (int i = 0; at < content.size(); ++i) {
+    if (i % 7 == 6) {
+      const std::size_t n = response->Read(copied);
+      ASSERT_GT(n, 0u);
+      ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(copied.data()), n), content.substr(at, n));
+      at += n;
+      continue;
+    }
+    const std::span<const std::uint8_t> view = response->ReadSome(2048);
+    ASSERT_FALSE(view.empty()) << at;
+    ASSERT_LE(view.size(), 2048u);
+    if (i % 50 == 0) std::this_thread::sleep_for(1ms);  // the server runs ahead and the transfer pauses
+    ASSERT_EQ(std::string_view(reinterpret_cast<const char*>(view.data()), view.size()),
+              content.substr(at, view.size()))
+        << at;
+    at += view.size();
+  }
+  EXPECT_TRUE(response->ReadSome(2048).empty());
+  EXPECT_FALSE(response->EndedEarly());
+
+  auto cut = std::make_shared<HttpRequest>(server.Url("/cut"))->GetResponse();
+  std::string body;
+  while (true) {
+    const auto view = cut->ReadSome(16);
+    if (view.empty()) break;
+    body.append(reinterpret_cast<const char*>(view.data()), view.size());
+  }
+  EXPECT_EQ(body, content.substr(0, 40));
+  EXPECT_TRUE(cut->EndedEarly());
+}
+
 TEST_F(HttpTest, AbortEndsAStalledReadFromAnotherThread) {
   HttpTestServer server([](HttpExchange& x) {
     x.SendHead(200, {{"Content-Length", "100"}});

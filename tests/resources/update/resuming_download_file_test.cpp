@@ -88,6 +88,37 @@ TEST_F(ResumingDownloadFileTest, TheDigestOfAResumedFileCoversThePrefixAndTheRes
   }
 }
 
+// A connection cut after blocks went to be hashed, then a server that sends the whole file again instead of
+// the rest: the digest starts over with the file, dropping what it had gathered and hashed.
+TEST_F(ResumingDownloadFileTest, TheDigestStartsOverWhenTheServerSendsTheFileAnewMidway) {
+  const std::string content = Noise((3 << 20) + 11, 5);
+  const std::size_t cut = (3 << 19) + 5;  // six blocks and a part
+  server_.SetScript([&](HttpExchange& x, const std::string& path) {
+    if (path != "/data/again.bin") return false;
+    if (x.Request().method == "GET" && !x.Request().Range()) {
+      x.SendHead(200, {{"Content-Length", std::to_string(content.size())}});
+      x.SendBody(std::string_view(content).substr(0, cut));
+      x.Drop();
+      return true;
+    }
+    ServeContent(x, content, ContentOptions{.honourRange = false});
+    return true;
+  });
+  auto file =
+      std::make_shared<ResumingDownloadFile>(server_.Url("/data/again.bin"), Target("data/again.bin"));
+  std::optional<CompletedFile> received;
+  file->onCompleted = [&](const CompletedFile* completed) {
+    received = completed ? *completed : CompletedFile{};
+  };
+  file->StartDownload();
+  ASSERT_TRUE(StepUntil([&] { return received.has_value(); }));
+  EXPECT_EQ(received->length, static_cast<std::int64_t>(content.size()));
+  EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString(content));
+  EXPECT_EQ(ReadFile(file->localPath), content);
+  EXPECT_EQ(server_.Ranges("/data/again.bin"),
+            (std::vector<std::string>{"", "bytes=" + std::to_string(cut) + "-"}));
+}
+
 // A length query that never answers holds no frame: the main thread steps on, and dropping the download
 // ends the query. A refused query leaves no empty temporary file behind.
 TEST_F(ResumingDownloadFileTest, TheLengthQueryRunsOffTheMainThreadAndARefusalLeavesNoFile) {
