@@ -1,7 +1,11 @@
 // First-run extraction of one archive: 10,000 files of 4 KiB, and 100 files of 400 KiB, unpacked by the
 // archive job (streamed from the frame, every file digested and made durable in batches before it is
 // renamed into place), beside `zstd -d` of the same files compressed one by one (which never flushes),
-// in one run. tools/bench-extract.sh prints the ratio of medians.
+// in one run. tools/bench-extract.sh prints the ratio of medians. Every repetition is a first run, on both
+// sides: it writes into an empty folder, the previous run's files are removed and that removal is made
+// durable before the clock starts. Replacing files that are durable already costs far more here (the
+// device is told of every freed block as the old file goes) than replacing the anchor's, which never
+// reached the device, so the same folder reused would compare different work.
 //
 //   build/bench/zr5_bench_extract_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -9,6 +13,8 @@
 // disk, not a memory file system, is what the comparison is about.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -50,6 +56,17 @@ std::string Content(std::mt19937_64& random, std::size_t size) {
   return bytes;
 }
 
+// Empties `folder`, then flushes the file system so the next timed run pays for none of it.
+void EmptyFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+}
+
 struct Corpus {
   fs::path root;
   std::string archive;
@@ -85,6 +102,7 @@ const Corpus& Files(int count, std::size_t size) {
   const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
   corpus->archive = zr5::test::ZstdCompress(
       std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+  EmptyFolder(corpus->root / "jobs");
   return *corpus;
 }
 
@@ -93,6 +111,9 @@ void BM_ExtractArchive(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(1));
   const Corpus& corpus = Files(count, size);
   for (auto _ : state) {
+    state.PauseTiming();
+    EmptyFolder(corpus.root / "jobs");
+    state.ResumeTiming();
     LocalExtractExecutor job;
     job.LocalPath = (corpus.root / "jobs").string() + "/";
     job.FileName = "bench.bin";
@@ -128,6 +149,9 @@ void BM_ZstdCommand(benchmark::State& state) {
                               "' && zstd -d -q -f --output-dir-flat '" + (corpus.root / "cli").string() +
                               "' -- f*.zst";
   for (auto _ : state) {
+    state.PauseTiming();
+    EmptyFolder(corpus.root / "cli");
+    state.ResumeTiming();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("zstd failed");
       return;
