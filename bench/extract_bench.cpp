@@ -120,13 +120,15 @@ void BM_ExtractArchive(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     EmptyFolder(corpus.root / "jobs");
-    state.ResumeTiming();
+    // The archive's bytes are in memory before the job starts, as the packaged file's are; the anchor
+    // reads its frames from the page cache.
     LocalExtractExecutor job;
     job.LocalPath = (corpus.root / "jobs").string() + "/";
     job.FileName = "bench.bin";
     job.FileBytes = zr5::test::Bytes(corpus.archive);
     bool failed = false;
     job.OnComplete = [&](const Brimwick::NotiData&) { failed = true; };
+    state.ResumeTiming();
     job.ExecuteThreadedWork();
     if (failed || job.SubFileMD5Dic.size() != static_cast<std::size_t>(count) ||
         job.SubFileMD5Dic.begin()->second != corpus.md5s.front()) {

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}" runs="${2:-5}" cpus="${3:-2-5}"
-tools/bench-ratio.sh "$build/bench/zr5_bench_extract_bench" "$runs" "$cpus" \
+BENCHMARK_ENABLE_RANDOM_INTERLEAVING=true tools/bench-ratio.sh "$build/bench/zr5_bench_extract_bench" "$runs" "$cpus" \
   "BM_ExtractArchive/10000/4096/iterations:1/real_time BM_ZstdCommand/10000/4096/iterations:1/real_time 2.0" \
   "BM_ExtractArchive/100/409600/iterations:1/real_time BM_ZstdCommand/100/409600/iterations:1/real_time 2.0" \
   "BM_DurableWritesAlone/10000/4096/iterations:1/real_time BM_ZstdCommand/10000/4096/iterations:1/real_time floor" \

@@ -1,6 +1,8 @@
 #include "resources/update/local_extract_executor.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -41,6 +43,9 @@ constexpr std::size_t kChunkFiles = 64;
 constexpr std::size_t kChunksQueued = 4;
 // A helper that finds no chunk waits this long for the next before it gives its worker back.
 constexpr auto kHelperLinger = std::chrono::milliseconds(2);
+// Each time this much more is written, the helper flushes the file system ahead of the batch's own sync,
+// so the device drains its cache while the next records unwrap and that sync waits for little.
+constexpr std::uint64_t kSyncAheadBytes = std::uint64_t{8} << 20;
 
 struct Chunk {
   struct File {
@@ -58,6 +63,16 @@ struct Chunk {
 // still there; the batch it writes into belongs to the job, touched only while a chunk is running, and
 // the job waits for those before it ends.
 struct Finishing {
+  explicit Finishing(const std::string& folder)
+      : folder(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Finishing() {
+    if (folder >= 0) ::close(folder);
+  }
+  Finishing(const Finishing&) = delete;
+  Finishing& operator=(const Finishing&) = delete;
+
+  // The data folder, for the flushes ahead; none where it cannot be opened.
+  const int folder;
   std::mutex mutex;
   std::condition_variable changed;
   std::deque<Chunk> queued;
@@ -66,6 +81,7 @@ struct Finishing {
   bool helperQueued = false;
   bool helperActive = false;
   bool closed = false;
+  std::uint64_t unsynced = 0;
   // The first failure of a chunk, until the job's thread takes it; after one, no chunk is written.
   std::exception_ptr failure;
   bool failed = false;
@@ -93,6 +109,7 @@ struct Finishing {
       failed = true;
       failure = error;
     }
+    unsynced += chunk.used;
     if (spare.size() < kChunksQueued + 2) spare.push_back(std::move(chunk.bytes));
     --running;
     changed.notify_all();
@@ -117,10 +134,23 @@ struct Finishing {
     s.helperQueued = false;
     s.helperActive = true;
     for (;;) {
-      if (s.queued.empty() && !s.closed)
-        s.changed.wait_for(lock, kHelperLinger, [&] { return !s.queued.empty() || s.closed; });
-      if (s.queued.empty() || s.closed) break;
-      s.RunOne(lock);
+      if (s.closed) break;
+      const bool idle = s.queued.empty();
+      // The flush ahead waits for the device: the helper takes it when it has nothing else to do, or
+      // when it has fallen far behind.
+      if (s.folder >= 0 && s.unsynced >= (idle ? kSyncAheadBytes : 4 * kSyncAheadBytes)) {
+        // Only a head start: a failure here tells nothing the batch's own sync will not.
+        s.unsynced = 0;
+        lock.unlock();
+        ::syncfs(s.folder);
+        lock.lock();
+        continue;
+      }
+      if (!idle) {
+        s.RunOne(lock);
+        continue;
+      }
+      if (!s.changed.wait_for(lock, kHelperLinger, [&] { return !s.queued.empty() || s.closed; })) break;
     }
     s.helperActive = false;
   }
@@ -130,7 +160,7 @@ struct Finishing {
 class RecordWriter : public Brimwick::ArchiveRecordSink {
  public:
   RecordWriter(const LocalExtractExecutor& job, std::map<std::string, std::string>& digests)
-      : job_(job), digests_(digests), finishing_(std::make_shared<Finishing>()) {
+      : job_(job), digests_(digests), finishing_(std::make_shared<Finishing>(job.LocalPath)) {
     finishing_->batch = &batch_;
   }
   ~RecordWriter() override {
