@@ -199,6 +199,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
     }
     writer_ = std::make_unique<engine::AtomicFileWriter>(std::move(*path));
     digest_.Begin();
+    streamed_ = 0;
   }
   void Bytes(std::span<const std::uint8_t> bytes) override {
     if (inChunk_) {
@@ -212,6 +213,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
     if (!writer_) return;
     digest_.Update(bytes);
     writer_->Write(bytes);
+    streamed_ += bytes.size();
   }
   void End() override {
     if (inChunk_) {
@@ -225,7 +227,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
         std::lock_guard lock(finishing_->mutex);
         finishing_->written.emplace_back(name_, std::move(md5));
       }
-      Noted(0);
+      Noted(std::exchange(streamed_, 0));
     } else {
       return;
     }
@@ -330,6 +332,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
   std::unordered_set<std::string> pendingNames_;
   std::set<std::filesystem::path> folders_;
   std::unique_ptr<engine::AtomicFileWriter> writer_;
+  std::uint64_t streamed_ = 0;
   std::string name_;
   foundation::detail::Md5Context digest_;
   std::vector<std::string> refused_;
