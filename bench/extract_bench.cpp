@@ -1,7 +1,12 @@
 // First-run extraction of one archive: 10,000 files of 4 KiB, and 100 files of 400 KiB, unpacked by the
 // archive job (streamed from the frame, every file digested and made durable in batches before it is
 // renamed into place), beside `zstd -d` of the same files compressed one by one (which never flushes),
-// in one run. tools/bench-extract.sh prints the ratio of medians.
+// in one run. tools/bench-extract.sh prints the ratio of medians. Every repetition is a first run, on both
+// sides: it writes into an empty folder, the previous run's files are removed and that removal is made
+// durable before the clock starts. Replacing files that are durable already costs far more here (the
+// device is told of every freed block as the old file goes) than replacing the anchor's, which never
+// reached the device, so the same folder reused would compare different work. BM_DurableWritesAlone is
+// the floor under the extraction: the same plain files made durable and put in place, nothing unwrapped.
 //
 //   build/bench/zr5_bench_extract_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -9,6 +14,8 @@
 // disk, not a memory file system, is what the comparison is about.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/atomic_file.h"
 #include "foundation/md5.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/local_extract_executor.h"
@@ -50,9 +58,22 @@ std::string Content(std::mt19937_64& random, std::size_t size) {
   return bytes;
 }
 
+// Empties `folder`, then flushes the file system so the next timed run pays for none of it.
+void EmptyFolder(const fs::path& folder) {
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+}
+
 struct Corpus {
   fs::path root;
   std::string archive;
+  std::vector<std::string> names;
+  std::vector<std::string> contents;
   std::vector<std::string> md5s;
   ~Corpus() {
     std::error_code ec;
@@ -81,10 +102,14 @@ const Corpus& Files(int count, std::size_t size) {
         << zr5::test::ZstdCompress(content);
     records.push_back({name, std::vector<std::uint8_t>(content.begin(), content.end())});
     corpus->md5s.push_back(Quillmore::MD5::ComputeString(content));
+    corpus->names.push_back(name);
+    corpus->contents.push_back(content);
   }
   const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
   corpus->archive = zr5::test::ZstdCompress(
       std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+  EmptyFolder(corpus->root / "jobs");
+  fs::create_directories(corpus->root / "plain");
   return *corpus;
 }
 
@@ -93,12 +118,17 @@ void BM_ExtractArchive(benchmark::State& state) {
   const auto size = static_cast<std::size_t>(state.range(1));
   const Corpus& corpus = Files(count, size);
   for (auto _ : state) {
+    state.PauseTiming();
+    EmptyFolder(corpus.root / "jobs");
+    // The archive's bytes are in memory before the job starts, as the packaged file's are; the anchor
+    // reads its frames from the page cache.
     LocalExtractExecutor job;
     job.LocalPath = (corpus.root / "jobs").string() + "/";
     job.FileName = "bench.bin";
     job.FileBytes = zr5::test::Bytes(corpus.archive);
     bool failed = false;
     job.OnComplete = [&](const Brimwick::NotiData&) { failed = true; };
+    state.ResumeTiming();
     job.ExecuteThreadedWork();
     if (failed || job.SubFileMD5Dic.size() != static_cast<std::size_t>(count) ||
         job.SubFileMD5Dic.begin()->second != corpus.md5s.front()) {
@@ -110,6 +140,36 @@ void BM_ExtractArchive(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ExtractArchive)
+    ->Args({10000, 4096})
+    ->Args({100, 400 << 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The floor under the extraction on this device: the same files, already unwrapped and never digested,
+// made durable and put in place the way the extraction does it (every "<name>.new" written, one sync,
+// the renames, the folder flushed).
+void BM_DurableWritesAlone(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto size = static_cast<std::size_t>(state.range(1));
+  const Corpus& corpus = Files(count, size);
+  const std::string folder = (corpus.root / "plain").string() + "/";
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyFolder(corpus.root / "plain");
+    state.ResumeTiming();
+    engine::AtomicFileBatch batch;
+    for (int i = 0; i < count; ++i) {
+      const std::string& content = corpus.contents[static_cast<std::size_t>(i)];
+      batch.Add(folder + corpus.names[static_cast<std::size_t>(i)],
+                std::span(reinterpret_cast<const std::uint8_t*>(content.data()), content.size()));
+    }
+    batch.Commit();
+  }
+  state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_DurableWritesAlone)
     ->Args({10000, 4096})
     ->Args({100, 400 << 10})
     ->Unit(benchmark::kMillisecond)
@@ -128,6 +188,9 @@ void BM_ZstdCommand(benchmark::State& state) {
                               "' && zstd -d -q -f --output-dir-flat '" + (corpus.root / "cli").string() +
                               "' -- f*.zst";
   for (auto _ : state) {
+    state.PauseTiming();
+    EmptyFolder(corpus.root / "cli");
+    state.ResumeTiming();
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("zstd failed");
       return;

@@ -77,10 +77,14 @@ void SyncFile(const std::string& path, const std::string& target) {
 
 AtomicFileWriter::AtomicFileWriter(std::string target, std::filesystem::perms mode)
     : target_(std::move(target)), temporary_(target_ + ".new") {
-  // A temporary left by an interrupted write is replaced, never reused with whatever mode it had.
-  if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) Fail(target_, errno);
-  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-               static_cast<mode_t>(mode));
+  constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  fd_ = ::open(temporary_.c_str(), kFlags, static_cast<mode_t>(mode));
+  if (fd_ < 0 && errno == EEXIST) {
+    // A temporary left by an interrupted write (or a link in its place) is replaced, never reused with
+    // whatever mode it had.
+    if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) Fail(target_, errno);
+    fd_ = ::open(temporary_.c_str(), kFlags, static_cast<mode_t>(mode));
+  }
   if (fd_ < 0) Fail(target_, errno);
 }
 
@@ -106,6 +110,7 @@ void AtomicFileWriter::Write(std::span<const std::uint8_t> bytes) {
     }
     data += n;
     left -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
   }
 }
 
@@ -154,15 +159,14 @@ void AtomicFileBatch::Add(const std::string& target, std::span<const std::uint8_
 
 void AtomicFileBatch::Add(AtomicFileWriter& writer) {
   std::string target = writer.Target();
-  struct stat info {};
-  const bool sized = writer.fd_ >= 0 && ::fstat(writer.fd_, &info) == 0;
+  const std::uint64_t size = writer.written_;
   // The device starts on a large file's bytes now, while the next files are written, so Commit waits for
   // less; for small files the call costs more than it saves.
-  if (sized && info.st_size >= (64 << 10)) ::sync_file_range(writer.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  if (writer.fd_ >= 0 && size >= (64 << 10)) ::sync_file_range(writer.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   std::string temporary = writer.Release();
   std::lock_guard lock(mutex_);
   pending_.push_back({std::move(temporary), std::move(target)});
-  if (sized) pendingBytes_ += static_cast<std::uint64_t>(info.st_size);
+  pendingBytes_ += size;
 }
 
 void AtomicFileBatch::Commit() {

@@ -54,6 +54,7 @@ class AtomicFileWriter {
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
+  std::uint64_t written_ = 0;
   bool committed_ = false;
 };
 

@@ -27,13 +27,16 @@ class LocalExtractExecutor : public Brimwick::IThreadWorkObject {
 
   // Worker thread. Unwraps FileBytes as one zstd frame that states its size (at most
   // Brimwick::ZstdFrame::ContentLimit(), checked before any work) and streams every record, as the content
-  // unwraps, into "<LocalPath + name>.new" while digesting it: memory stays a few buffers whatever the
-  // archive's size. The files go in batches (engine::AtomicFileBatch: made durable together, then renamed
+  // unwraps, into "<LocalPath + name>.new" while digesting it (records up to 1 MiB are gathered in chunks
+  // that this thread and one helper on the shared pool write and digest while the next ones unwrap;
+  // without a free worker this thread writes them all): memory stays a few buffers whatever the archive's
+  // size. The files go in batches (engine::AtomicFileBatch: made durable together, then renamed
   // over their targets), so a crash or a failed write never leaves a torn file, and a name is in
   // SubFileMD5Dic only once its file is durable under that name. A record whose name would leave the data
   // folder is refused (the first few logged by name, the rest as one count; nothing written) and the
   // records after it still go on. A broken frame or record (an empty name included) stops the archive
-  // there; the files before it stay, with their digests. Any failure, refused names included, raises one
+  // there; the files before it stay, with their digests. A failed write (a full device) stops it too, and
+  // the files written whole by then stay, with theirs. Any failure, refused names included, raises one
   // "UpdateExtractFailed" (FileName, the failure's message, bounded in length) through OnComplete.
   // FileBytes is dropped in every case.
   void ExecuteThreadedWork() override;

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "engine/log/log.h"
+#include "engine/platform/atomic_file.h"
 #include "foundation/md5.h"
 #include "resources/update/archive_records.h"
 #include "support/files.h"
@@ -139,6 +143,63 @@ TEST_F(LocalExtractExecutorTest, HostileArchivesAreRefusedWithBoundedMemoryAndLo
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
                           std::filesystem::directory_iterator()),
             1);
+}
+
+// Records of every size in one archive: small ones gather in chunks that the job's thread and a helper
+// write, a large one streams; a name given twice ends with its last copy. Then a full device at the
+// n-th write stops the archive: every file it lists is there whole with its digest (the first copy of
+// the name given twice, or the last), nothing else is, and no temporary is left.
+TEST_F(LocalExtractExecutorTest, ChunkedRecordsLandWholeAndAFullDeviceKeepsOnlyWholeListedFiles) {
+  std::mt19937 random(20240613);
+  std::vector<Brimwick::ArchiveRecord> records;
+  std::map<std::string, std::vector<std::string>> copies;
+  auto add = [&](const std::string& name, std::size_t size) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>('a' + random() % 26);
+    records.push_back({name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())});
+    copies[name].push_back(bytes);
+  };
+  for (int i = 0; i < 400; ++i) add("m/f" + std::to_string(i), random() % 30000);
+  add("big.bytes", (3u << 20) / 2);
+  add("m/f7", 5);
+  add("m/edge", 1u << 20);
+  for (int i = 400; i < 500; ++i) add("n/f" + std::to_string(i), 200000);
+  const std::string archive = Compress(Brimwick::ArchiveRecords::Encode(records), 1);
+
+  auto listedFilesAreWhole = [&](bool complete) {
+    std::size_t present = 0;
+    for (auto& e : std::filesystem::recursive_directory_iterator(folder.Path() / "data")) {
+      if (!e.is_regular_file()) continue;
+      ++present;
+      const std::string name = std::filesystem::relative(e.path(), folder.Path() / "data").generic_string();
+      ASSERT_TRUE(copies.count(name)) << "not a record: " << name;
+      ASSERT_TRUE(job.SubFileMD5Dic.count(name)) << "not listed: " << name;
+      const std::string bytes = ReadFile(e.path());
+      const auto& mine = copies[name];
+      EXPECT_TRUE(complete ? bytes == mine.back() : std::find(mine.begin(), mine.end(), bytes) != mine.end())
+          << "torn " << name;
+      EXPECT_EQ(job.SubFileMD5Dic[name], Quillmore::MD5::ComputeString(bytes)) << name;
+    }
+    EXPECT_EQ(present, job.SubFileMD5Dic.size());
+  };
+
+  EXPECT_TRUE(Run(archive).empty());
+  EXPECT_EQ(job.SubFileMD5Dic.size(), copies.size());
+  listedFilesAreWhole(true);
+
+  for (int writesBefore : {0, 3, 150, 390, 480}) {
+    SCOPED_TRACE(writesBefore);
+    std::filesystem::remove_all(folder.Path() / "data");
+    engine::LogCapture log;
+    engine::InjectWriteFailure(ENOSPC, writesBefore);
+    const auto notices = Run(archive);
+    engine::InjectWriteFailure(0);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].cause, std::make_error_code(std::errc::no_space_on_device));
+    EXPECT_NE(notices[0].extParam.find("Disk full"), std::string::npos) << notices[0].extParam;
+    EXPECT_LT(job.SubFileMD5Dic.size(), copies.size());
+    listedFilesAreWhole(false);
+  }
 }
 
 }  // namespace
