@@ -10,6 +10,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_asset.h"
+#include "engine/render/shadow_projector.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -21,6 +22,8 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Camera>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
+    TypeRegistry::Register<ShadowProjector>();
+    TypeRegistry::Register<ShadowReceiver>();
 
     AssetDecoders::Register(AssetType::Texture,
                             [](const AssetSource& s) { return Texture2D::Decode(s.bytes, s.What()); });
