@@ -18,6 +18,7 @@
 #include "ui/ui_types.h"
 #include "view/effects/effects_types.h"
 #include "view/shading/shading_types.h"
+#include "view/shadow/shadow_types.h"
 
 namespace Brimwick {
 namespace {
@@ -47,6 +48,8 @@ bool BootApplication() {
   RegisterEffectsTypes();
   // Bundles carry shader property sets; scenes the component that attaches one.
   RegisterShadingTypes();
+  // Battle scenes carry the shadow manager; casters' shadow quads get their dummy by type name.
+  RegisterShadowTypes();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();
