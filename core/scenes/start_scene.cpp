@@ -27,7 +27,7 @@
 #include "resources/file_manager.h"
 #include "ui/dialogs/message_box.h"
 #include "ui/text/language_tips.h"
-#include "view/quality_manager.h"
+#include "view/screen/quality_manager.h"
 
 namespace Brimwick {
 namespace {

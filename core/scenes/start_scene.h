@@ -16,7 +16,7 @@
 
 #include "engine/core/component.h"
 #include "engine/ui/canvas.h"
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
 

@@ -12,7 +12,7 @@
 #include "foundation/util.h"
 #include "resources/resource_manager.h"
 #include "ui/dialogs/progress_bar.h"
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
 namespace {

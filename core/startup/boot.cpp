@@ -19,6 +19,7 @@
 #include "view/camera/camera_types.h"
 #include "view/effects/effects_types.h"
 #include "view/shading/shading_types.h"
+#include "view/shadow/shadow_types.h"
 
 namespace Brimwick {
 namespace {
@@ -50,6 +51,8 @@ bool BootApplication() {
   RegisterShadingTypes();
   // Battle scenes carry the camera's components; the fight reaches the camera manager.
   RegisterCameraTypes();
+  // Battle scenes carry the shadow manager; casters' shadow quads get their dummy by type name.
+  RegisterShadowTypes();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -17,6 +17,7 @@
 #include "resources/resources_lua.h"
 #include "ui/ui_lua.h"
 #include "view/camera/camera_lua.h"
+#include "view/screen/screen_lua.h"
 #include "view/shading/shading_lua.h"
 
 namespace Brimwick {
@@ -77,6 +78,7 @@ void BindAll(engine::LuaState& lua) {
   BindFight(lua);
   BindShading(lua);
   BindCamera(lua);
+  BindScreen(lua);
   BindCore(lua);
   BindScenes(lua);
   BindStartUp(lua);

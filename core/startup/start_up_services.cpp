@@ -18,7 +18,7 @@
 #include "ui/dialogs/notice_boxes.h"
 #include "ui/panel_manager.h"
 #include "ui/screen_resolution_reads.h"
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
 

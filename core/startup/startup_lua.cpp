@@ -15,7 +15,6 @@
 #include "fight/role_manager.h"
 #include "foundation/singleton_lua.h"
 #include "network/network_manager.h"
-#include "view/quality_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -127,10 +126,6 @@ void BindStartUp(engine::LuaState& lua) {
   // The managers of the libraries above the resources that have no bindings of their own yet.
   engine::LuaClass<RoleManager> roles(lua);
   Quillmore::BindSingleton(roles).Static("GetInstance", [] { return RoleManager::GetInstance(); });
-  engine::LuaClass<QualityManager> quality(lua, "QualityManager");
-  Quillmore::BindSingleton(quality)
-      .Method("SetQuality", &QualityManager::SetQuality)
-      .Static("currentQuality", &QualityManager::currentQuality);
 }
 
 }  // namespace Brimwick

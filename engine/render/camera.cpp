@@ -153,7 +153,22 @@ Ray Camera::ScreenPointToRay(const Vector3& position) const {
   return ViewportPointToRay(ScreenToViewportPoint(position));
 }
 
+std::array<Plane, 6> Camera::FrustumPlanes() const {
+  // Rows of the world-to-clip matrix combined pairwise (w +- x, w +- y, w +- z), normalised.
+  const Matrix4x4 m = ProjectionMatrix() * WorldToCameraMatrix();
+  const Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+  const Vector4 rows[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+  std::array<Plane, 6> planes;
+  for (int i = 0; i < 6; ++i) {
+    const Vector3 normal(rows[i].x, rows[i].y, rows[i].z);
+    const float length = normal.Magnitude();
+    planes[i] = length > 0.0f ? Plane(normal / length, rows[i].w / length) : Plane(normal, rows[i].w);
+  }
+  return planes;
+}
+
 void Camera::Render() {
+  RunPreCullHooks();
   ++renderCount_;
   lastRenderTarget_ = targetTexture;
   RunRenderedHooks();
@@ -172,13 +187,27 @@ void Camera::RunRenderedHooks() {
   }
 }
 
+void Camera::RunPreCullHooks() {
+  SceneObject* object = GetSceneObject();
+  std::vector<Handle<Component>> components;
+  for (const auto& c : object->Components()) components.emplace_back(c.get());
+  for (const Handle<Component>& h : components) {
+    Component* c = h.Get();
+    auto* hook = dynamic_cast<CameraPreCullHook*>(c);
+    if (!hook || !c->IsActiveAndEnabled()) continue;
+    Engine::Get().Guard(c, "OnCameraPreCull", [hook] { hook->OnCameraPreCull(); });
+  }
+}
+
 void Camera::RenderFrame() {
   std::vector<Camera*> cameras = AllCameras();
   std::stable_sort(cameras.begin(), cameras.end(),
                    [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
   std::vector<Handle<Camera>> order(cameras.begin(), cameras.end());
-  for (const Handle<Camera>& h : order)
+  for (const Handle<Camera>& h : order) {
+    if (Camera* camera = h.Get(); camera && camera->IsActiveAndEnabled()) camera->RunPreCullHooks();
     if (Camera* camera = h.Get(); camera && camera->IsActiveAndEnabled()) camera->RunRenderedHooks();
+  }
 }
 
 Camera* Camera::Main() {

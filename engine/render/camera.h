@@ -9,12 +9,14 @@
 // (1, 1) at its top right; screen positions are pixels from the bottom left of the screen. In both, z is
 // the distance in front of the camera along its forward axis, in world units.
 
+#include <array>
 #include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/value.h"
 #include "engine/math/color.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/math/plane.h"
 #include "engine/math/ray.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
@@ -32,6 +34,16 @@ class CameraRenderedHook {
 
  protected:
   ~CameraRenderedHook() = default;
+};
+
+// A component on a camera's object that hears each time that camera is about to cull: before its part of
+// the frame's rendering and at the start of each Render(). The same rules as for the rendered hook apply.
+class CameraPreCullHook {
+ public:
+  virtual void OnCameraPreCull() = 0;
+
+ protected:
+  ~CameraPreCullHook() = default;
 };
 
 // What the camera clears its view to before it renders.
@@ -90,6 +102,9 @@ class Camera : public Component {
   Matrix4x4 WorldToCameraMatrix() const;
   Matrix4x4 CameraToWorldMatrix() const;
 
+  // The six planes of the view volume, normals pointing inwards: left, right, bottom, top, near, far.
+  std::array<Plane, 6> FrustumPlanes() const;
+
   // Conversions. A point in the camera's own plane has no perspective projection and gives infinite or
   // undefined coordinates; points behind the camera come out mirrored, as projections do.
   Vector3 WorldToViewportPoint(const Vector3& position) const;
@@ -104,8 +119,9 @@ class Camera : public Component {
   Ray ViewportPointToRay(const Vector3& position) const;
   Ray ScreenPointToRay(const Vector3& position) const;
 
-  // Renders once now, outside the frame's own rendering. State only: the count grows and the target
-  // (targetTexture, none for the screen) is recorded; then the camera's rendered hooks run.
+  // Renders once now, outside the frame's own rendering. State only: the camera's pre-cull hooks run, the
+  // count grows and the target (targetTexture, none for the screen) is recorded; then its rendered hooks
+  // run.
   void Render();
   int RenderCount() const { return renderCount_; }
   Handle<RenderTexture> LastRenderTarget() const { return lastRenderTarget_; }
@@ -116,14 +132,16 @@ class Camera : public Component {
   // Every enabled camera on an active object, in the order they were enabled.
   static std::vector<Camera*> AllCameras();
   // The frame's rendering, run by the frame loop after the late update once a camera has been enabled:
-  // each camera of AllCameras(), lower depths first (equal depths in the order they were enabled),
-  // followed by its rendered hooks. Nothing is drawn and Render's count does not grow.
+  // each camera of AllCameras(), lower depths first (equal depths in the order they were enabled), with
+  // its pre-cull hooks before and its rendered hooks after. Nothing is drawn and Render's count does not
+  // grow.
   static void RenderFrame();
 
  private:
   void OnEnable() override;
   void OnDisable() override;
   void RunRenderedHooks();
+  void RunPreCullHooks();
   // The camera-space point at the viewport position's x, y and depth z.
   Vector3 ViewportToCameraSpace(const Vector3& position) const;
 

@@ -23,6 +23,11 @@ RenderTexture::RenderTexture(int width, int height, int depth) : depth_(std::max
   SetSize(width, height);
 }
 
+bool RenderTexture::Create() {
+  created_ = true;
+  return true;
+}
+
 RenderTexture* RenderTexture::GetActive() {
   return Active().Get();
 }

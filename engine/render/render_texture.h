@@ -6,6 +6,12 @@
 
 namespace engine {
 
+// How a texture is sampled between texels, and at its borders. State only.
+enum class FilterMode { Point, Bilinear, Trilinear };
+enum class TextureWrapMode { Repeat, Clamp };
+// Pixel layouts of render textures; Default is the platform's usual colour layout.
+enum class RenderTextureFormat { ARGB32, Default };
+
 class RenderTexture : public Texture {
   ZR5_TYPE(RenderTexture, Texture, "Engine.RenderTexture")
 
@@ -17,12 +23,24 @@ class RenderTexture : public Texture {
 
   int Depth() const { return depth_; }
 
+  // The graphics-side content: made by Create (once), freed by Release; the texture keeps its settings
+  // and may be created again. A new texture is not created.
+  bool Create();
+  void Release() { created_ = false; }
+  bool IsCreated() const { return created_; }
+
+  RenderTextureFormat format = RenderTextureFormat::ARGB32;
+  int anisoLevel = 1;
+  FilterMode filterMode = FilterMode::Bilinear;
+  TextureWrapMode wrapMode = TextureWrapMode::Repeat;
+
   // The texture that pixel reads come from; none for the screen (the default).
   static RenderTexture* GetActive();
   static void SetActive(RenderTexture* texture);
 
  private:
   int depth_ = 0;
+  bool created_ = false;
 };
 
 }  // namespace engine

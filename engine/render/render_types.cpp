@@ -11,6 +11,7 @@
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_asset.h"
+#include "engine/render/shadow_projector.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 
@@ -23,6 +24,8 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Light>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
+    TypeRegistry::Register<ShadowProjector>();
+    TypeRegistry::Register<ShadowReceiver>();
 
     AssetDecoders::Register(AssetType::Texture,
                             [](const AssetSource& s) { return Texture2D::Decode(s.bytes, s.What()); });

@@ -16,6 +16,9 @@ class Screen {
 
   // Sets the size in pixels (the app on a resize, and tests); values below 0 count as 0.
   static void SetSize(int width, int height);
+  // Sets the size as SetSize does, and whether the app covers the whole screen. Full screen by default.
+  static void SetResolution(int width, int height, bool fullScreen);
+  static bool FullScreen();
   // Sets the density; a value below 0 counts as 0 (unknown).
   static void SetDpi(float dpi);
 

@@ -19,7 +19,7 @@
 #include "foundation/app_const.h"
 #include "foundation/user_config.h"
 #include "network/account/center_server_manager.h"
-#include "view/quality_manager.h"
+#include "view/screen/quality_manager.h"
 
 namespace Brimwick {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/scene/scenes.h"
 #include "support/images.h"
 #include "ui/dialogs/progress_bar.h"
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
 namespace {

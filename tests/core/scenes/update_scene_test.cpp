@@ -15,7 +15,7 @@
 #include "foundation/user_config.h"
 #include "support/images.h"
 #include "ui/dialogs/progress_bar.h"
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
 namespace {

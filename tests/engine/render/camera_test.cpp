@@ -5,6 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/engine.h"
@@ -298,6 +299,54 @@ TEST_F(CameraTest, EachFrameRendersTheCamerasByDepthAndRunsTheirHooks) {
   camera->Render();
   EXPECT_EQ(camera->RenderCount(), 1);
   EXPECT_EQ(heard, (std::vector<std::string>{"c"}));
+}
+
+struct PreCullRecorder : Component, CameraPreCullHook, CameraRenderedHook {
+  ZR5_TYPE(PreCullRecorder, Component, "Test.PreCullRecorder")
+
+ public:
+  void OnCameraPreCull() override { heard->push_back("cull " + GetSceneObject()->Name()); }
+  void OnCameraRendered() override { heard->push_back("rendered " + GetSceneObject()->Name()); }
+  std::vector<std::string>* heard = nullptr;
+};
+
+TEST_F(CameraTest, PreCullHooksRunJustBeforeEachCamerasRendering) {
+  std::vector<std::string> heard;
+  for (auto [name, depth] : {std::pair{"late", 1.0f}, std::pair{"early", -1.0f}}) {
+    Camera* camera = MakeCamera(name, Vector3::Zero, Vector3::Zero);
+    camera->depth = depth;
+    camera->GetSceneObject()->AddComponent<PreCullRecorder>()->heard = &heard;
+  }
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(heard, (std::vector<std::string>{"cull early", "rendered early", "cull late", "rendered late"}));
+  heard.clear();
+  SceneObject::Find("early")->GetComponent<Camera>()->Render();
+  EXPECT_EQ(heard, (std::vector<std::string>{"cull early", "rendered early"}));
+}
+
+TEST_F(CameraTest, FrustumPlanesFaceInwardsAndBoundTheView) {
+  for (bool orthographic : {false, true}) {
+    SCOPED_TRACE(orthographic);
+    Camera* camera = MakeCamera("cam", {1.0f, 2.0f, -10.0f}, {30.0f, 20.0f, 0.0f});
+    camera->orthographic = orthographic;
+    const auto planes = camera->FrustumPlanes();
+    for (const Plane& p : planes) EXPECT_NEAR(p.normal.Magnitude(), 1.0f, 1e-5f);
+    // Points inside the view at several depths are on the positive side of every plane; points just
+    // outside each border are behind exactly that plane.
+    for (float depth : {0.5f, 10.0f, 900.0f}) {
+      const Vector3 centre = camera->ViewportToWorldPoint({0.5f, 0.5f, depth});
+      for (const Plane& p : planes) EXPECT_GT(p.GetDistanceToPoint(centre), 0.0f);
+      const Vector3 outside[4] = {camera->ViewportToWorldPoint({-0.05f, 0.5f, depth}),
+                                  camera->ViewportToWorldPoint({1.05f, 0.5f, depth}),
+                                  camera->ViewportToWorldPoint({0.5f, -0.05f, depth}),
+                                  camera->ViewportToWorldPoint({0.5f, 1.05f, depth})};
+      for (int i = 0; i < 4; ++i)
+        EXPECT_LT(planes[i].GetDistanceToPoint(outside[i]), 0.0f) << i << " " << depth;
+    }
+    EXPECT_LT(planes[4].GetDistanceToPoint(camera->ViewportToWorldPoint({0.5f, 0.5f, 0.1f})), 0.0f);
+    EXPECT_LT(planes[5].GetDistanceToPoint(camera->ViewportToWorldPoint({0.5f, 0.5f, 1100.0f})), 0.0f);
+    DestroyImmediate(camera->GetSceneObject());
+  }
 }
 
 // The render pass is installed on the engine instance a camera is enabled in; a reset engine gets it again.

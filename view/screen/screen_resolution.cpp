@@ -1,4 +1,4 @@
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 #include <cmath>
 
@@ -84,5 +84,7 @@ void ScreenResolution::setDesignContentScale() {
   if (scaleWidth % 2 != 0) scaleWidth -= 1;
   engine::Log::Info("Default Resolution: {} x {}", w, h);
   engine::Log::Info("Set Screen: {}x{}", scaleWidth, scaleHeight);
-  engine::Screen::SetSize(scaleWidth, scaleHeight);
+  // Windowed only in the desktop Windows player.
+  const bool fullScreen = engine::Device::Facts().platform != engine::RuntimePlatform::WindowsPlayer;
+  engine::Screen::SetResolution(scaleWidth, scaleHeight, fullScreen);
 }

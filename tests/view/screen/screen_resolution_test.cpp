@@ -1,6 +1,8 @@
-#include "view/screen_resolution.h"
+#include "view/screen/screen_resolution.h"
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -72,6 +74,18 @@ TEST_F(ScreenResolutionTest, LaterCallsReapplyTheStoredSizeMadeEven) {
   sr->setDesignContentScale();
   EXPECT_EQ(engine::Screen::Width(), 1000);
   EXPECT_EQ(sr->scaleWidth, 0);
+}
+
+TEST_F(ScreenResolutionTest, TheScreenIsFullScreenExceptInTheWindowsPlayer) {
+  for (auto [platform, fullScreen] : {std::pair{engine::RuntimePlatform::Android, true},
+                                      std::pair{engine::RuntimePlatform::WindowsPlayer, false},
+                                      std::pair{engine::RuntimePlatform::LinuxPlayer, true}}) {
+    engine::Device::Facts().platform = platform;
+    ScreenResolution* sr = Make();
+    sr->AdjustResolution();
+    sr->setDesignContentScale();
+    EXPECT_EQ(engine::Screen::FullScreen(), fullScreen) << static_cast<int>(platform);
+  }
 }
 
 TEST_F(ScreenResolutionTest, KeptAcrossLoadsAndNeverABangScreen) {

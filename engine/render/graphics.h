@@ -1,0 +1,70 @@
+#pragma once
+// Meshes as far as drawing needs them, property blocks, and mesh draws queued from code for one frame.
+// Headless: the draws of the last frame that queued any are kept as state, for whoever checks what would
+// have been drawn; the first draw of a later frame drops them.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/asset/asset.h"
+#include "engine/core/object.h"
+#include "engine/math/matrix4x4.h"
+
+namespace engine {
+
+class Camera;
+class Material;
+
+// A mesh: only its number of submeshes (one material slot each) is modelled.
+class Mesh : public Asset {
+  ZR5_TYPE(Mesh, Asset, "Engine.Mesh")
+
+ public:
+  Mesh() = default;
+  explicit Mesh(int subMeshCount) : subMeshCount(subMeshCount) {}
+
+  int subMeshCount = 1;
+};
+
+// Per-draw property values that override the material's without copying it; one block may be reused for
+// many draws, since a queued draw keeps a copy.
+class MaterialPropertyBlock {
+ public:
+  void Clear() { matrices_.clear(); }
+  bool IsEmpty() const { return matrices_.empty(); }
+  void SetMatrix(std::string_view name, const Matrix4x4& value) { matrices_[std::string(name)] = value; }
+  // Zero when the block holds no matrix of that name.
+  Matrix4x4 GetMatrix(std::string_view name) const;
+
+ private:
+  std::map<std::string, Matrix4x4, std::less<>> matrices_;
+};
+
+struct QueuedDraw {
+  std::shared_ptr<Mesh> mesh;
+  Matrix4x4 matrix;
+  std::shared_ptr<Material> material;
+  int layer = 0;
+  // None: drawn by every camera.
+  Handle<Camera> camera;
+  int submeshIndex = 0;
+  MaterialPropertyBlock properties;
+};
+
+class Graphics {
+ public:
+  Graphics() = delete;
+
+  // Queues the mesh for this frame's rendering. Nothing without a mesh or a material.
+  static void DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix,
+                       std::shared_ptr<Material> material, int layer, Camera* camera = nullptr,
+                       int submeshIndex = 0, const MaterialPropertyBlock* properties = nullptr);
+  // The draws of frame QueuedFrame() (the last frame that queued any; -1 before), in the order queued.
+  static const std::vector<QueuedDraw>& QueuedDraws();
+  static int QueuedFrame();
+};
+
+}  // namespace engine
