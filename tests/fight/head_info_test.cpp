@@ -174,6 +174,9 @@ class HeadInfoTest : public ::testing::Test {
     add(HeadInfo::kTemplate, HeadInfoText());
     add(FightPopInfo::kTemplate, FightPopInfoText());
     for (int font : {0, 2, 6, 9, 11}) add(SkillDamage::FontStringToPrefab[font], LabelText(font, "MISS"));
+    // The unit and model templates come from the character pool (Models); the map only says they exist.
+    for (const char* model : {"rolemodels/char/1001", "rolemodels/shouhu/1001"})
+      map += std::string(model) + "|ui/fight.ab|0\n";
     Write("ui/fight.ab", ui.Finish());
     std::vector<engine::BundleManifest::Entry> manifest{{"ui/fight.ab", {}}};
     auto atlas = [&](const std::string& key, const std::vector<std::string>& sprites) {
@@ -216,6 +219,19 @@ class HeadInfoTest : public ::testing::Test {
     unit->skillCom = std::make_unique<SkillComponent>(unit);
     unit->skillCom->Init(model->GetTransform());
     return unit;
+  }
+
+  // The unit template and the model "1001" (with its mount points), held by the character pool.
+  static void Models() {
+    Quillmore::PoolCache::CachePoolAsync* pool = RoleManager::Instance()->Cache->NormalPool();
+    SceneObject* entity = SceneObject::CreatePrototype("fightEntity");
+    auto* holder = entity->AddComponent<CharacterEntity>();
+    entity->AddComponent<SceneEntity>()->charEntity = holder;
+    pool->SpawnPrefabPool(entity);
+    SceneObject* model = SceneObject::CreatePrototype("1001");
+    for (const char* point : {"EffectPoint", "AtkPoint", "BehurtPoint", "StaticPoint", "HeadPoint"})
+      SceneObject::Create(point, model->GetTransform());
+    pool->SpawnPrefabPool(model);
   }
 
   void Scripts() {
@@ -507,6 +523,40 @@ TEST_F(HeadInfoTest, AClearedUnitHandsBothBackAndTheNextUnitGetsThemFresh) {
   EXPECT_EQ(bar->self.Get(), second);
   Step();
   ExpectNear(Local(bar), Vector3(5, 2, 0), "it follows the new unit's mount");
+}
+
+TEST_F(HeadInfoTest, FightersGetBothOnceTheirModelAttachesIdleModeFightersACanvasAndGuardsNeither) {
+  Models();
+  RoleManager* roles = RoleManager::Instance();
+  SceneObject* idleParent = SceneObject::Create("idle");
+  roles->AddFighter(101, "1001", 1, Vector3(1, 0, 10), Vector3::Zero, Vector3::One);
+  roles->AddGuaJiFighter(102, 1001, idleParent->GetTransform());
+  roles->AddShouHu(103, "1001", 1, Vector3::Zero, Vector3::One);
+  SceneEntity* fighter = nullptr;
+  SceneEntity* idle = nullptr;
+  SceneEntity* guard = nullptr;
+  for (int i = 0; i < 10; ++i) {
+    fighter = RoleManager::GetSceneEntityById(101);
+    idle = RoleManager::GetSceneEntityById(102);
+    guard = RoleManager::GetSceneEntityById(103);
+    if (fighter && idle && guard && fighter->skillCom && idle->skillCom && guard->skillCom) break;
+    Step();
+  }
+  ASSERT_TRUE(fighter && fighter->skillCom) << "the fighter's model never attached";
+  ASSERT_TRUE(idle && idle->skillCom);
+  ASSERT_TRUE(guard && guard->skillCom);
+  EXPECT_TRUE(fighter->headInfo);
+  EXPECT_TRUE(fighter->fightPopCv);
+  EXPECT_FALSE(idle->headInfo);
+  EXPECT_TRUE(idle->fightPopCv);
+  EXPECT_FALSE(guard->headInfo);
+  EXPECT_FALSE(guard->fightPopCv);
+  Step();
+  ASSERT_TRUE(fighter->headInfo->HeadPoint);
+  EXPECT_EQ(fighter->headInfo->HeadPoint->GetSceneObject()->Name(), "HeadPoint");
+  EXPECT_EQ(Out("HeadInfo").size(), 3u);
+  roles->Clear();
+  EXPECT_TRUE(Out("HeadInfo").empty()) << "clearing the fight hands every bar and canvas back";
 }
 
 TEST_F(HeadInfoTest, ScriptsHearOfBothAndReachTheirMembers) {
