@@ -7,7 +7,21 @@
 
 #include <functional>
 
+namespace engine {
+class Component;
+}
 class SceneComponent;
+
+// What the units' pop-up canvases ask of the battle camera's controller; the controller component
+// implements it.
+class FightCameraCtrl {
+ public:
+  // A shake of the skill camera is running.
+  virtual bool GetIsShakeCamera() const = 0;
+
+ protected:
+  ~FightCameraCtrl() = default;
+};
 
 class FightCamera {
  public:
@@ -21,6 +35,8 @@ class FightCamera {
   virtual void RecordCurCameraData() = 0;
   // The battle scene's anchors the camera has bound, or none.
   virtual SceneComponent* BattleScene() const = 0;
+  // The controller component of the battle camera (a FightCameraCtrl), or none.
+  virtual engine::Component* CameraCtrl() const = 0;
 
   // Kept for the whole process (an engine reset does not drop it); an empty provider removes it.
   static void SetProvider(Provider provider);

@@ -2,6 +2,7 @@
 
 #include "engine/lua/lua_state.h"
 #include "fight/fight_manager.h"
+#include "fight/head_info.h"
 #include "fight/pose/role_action.h"
 #include "fight/role_manager.h"
 #include "fight/scene_entity.h"
@@ -83,6 +84,66 @@ void BindPopUps(engine::LuaState& lua) {
                                      float scale) { f.ShowFightBuffPop(text, font, pos, y, factor, scale); });
 }
 
+// The head bar and the pop-up canvas; scripts may leave out UpdateHp's bhp (then true) and the number's
+// status (then the empty text).
+void BindHeadBars(engine::LuaState& lua) {
+  engine::LuaClass<RangeDefine>(lua, "RangeDefine")
+      .Constructor<>()
+      .Field("min", &RangeDefine::min)
+      .Field("max", &RangeDefine::max);
+  engine::LuaClass<HeadInfo>(lua)
+      .Field("self", &HeadInfo::self)
+      .Field("selfTrans", &HeadInfo::selfTrans)
+      .Field("imgBlood", &HeadInfo::imgBlood)
+      .Field("hpSlider", &HeadInfo::hpSlider)
+      .Field("redSlider", &HeadInfo::redSlider)
+      .Field("goCover", &HeadInfo::goCover)
+      .Field("imgCamp", &HeadInfo::imgCamp)
+      .Field("imgCampBg", &HeadInfo::imgCampBg)
+      .Field("labGrade", &HeadInfo::labGrade)
+      .Field("labHp", &HeadInfo::labHp)
+      .Field("buffList", &HeadInfo::buffList)
+      .Field("buffBoutList", &HeadInfo::buffBoutList)
+      // A copy each way: a script changes the range by setting it whole.
+      .Property(
+          "interval", [](const HeadInfo& h) { return h.interval; },
+          [](HeadInfo& h, RangeDefine r) { h.interval = r; })
+      .Field("offsetPos", &HeadInfo::offsetPos)
+      .Field("HeadPoint", &HeadInfo::HeadPoint)
+      .Property(
+          "m_Cam", [](HeadInfo& h) { return h.m_Cam(); },
+          [](HeadInfo& h, engine::Camera* camera) { h.m_Cam(camera); })
+      .Method("UpdateHp", [](HeadInfo& h, float hp) { h.UpdateHp(hp); })
+      .Method("UpdateHp", [](HeadInfo& h, float hp, bool bhp) { h.UpdateHp(hp, bhp); })
+      .Method("InitHead", &HeadInfo::InitHead)
+      .Method("SetPartnerGrade", &HeadInfo::SetPartnerGrade)
+      .Method("SetHeadType", &HeadInfo::SetHeadType)
+      .Method("Clear", &HeadInfo::Clear);
+  using Text = const std::string&;
+  engine::LuaClass<FightPopInfo>(lua)
+      .Field("self", &FightPopInfo::self)
+      .Field("selfTrans", &FightPopInfo::selfTrans)
+      .Field("hpPopCvTrans", &FightPopInfo::hpPopCvTrans)
+      .Field("buffPopCvTrans", &FightPopInfo::buffPopCvTrans)
+      .Field("skillPopCvTrans", &FightPopInfo::skillPopCvTrans)
+      .Field("runePopCvTrans", &FightPopInfo::runePopCvTrans)
+      .Field("offsetPos", &FightPopInfo::offsetPos)
+      .Field("HeadPoint", &FightPopInfo::HeadPoint)
+      .Property(
+          "m_Cam", [](FightPopInfo& p) { return p.m_Cam(); },
+          [](FightPopInfo& p, engine::Camera* camera) { p.m_Cam(camera); })
+      .Method("ShowFightPopUpText", [](FightPopInfo& p, Text text, int font, int order,
+                                       float factor) { p.ShowFightPopUpText(text, font, order, factor); })
+      .Method("ShowFightPopUpText",
+              [](FightPopInfo& p, Text text, int font, int order, float factor, Text status) {
+                p.ShowFightPopUpText(text, font, order, factor, status);
+              })
+      .Method("ShowFightPopUpBuffText", &FightPopInfo::ShowFightPopUpBuffText)
+      .Method("ShowFightPopUpSkillName", &FightPopInfo::ShowFightPopUpSkillName)
+      .Method("ShowFightPopUpRuneName", &FightPopInfo::ShowFightPopUpRuneName)
+      .Method("Clear", &FightPopInfo::Clear);
+}
+
 void BindUnits(engine::LuaState& lua) {
   engine::LuaClass<EntityData>(lua, "EntityData")
       .Constructor<>()
@@ -128,6 +189,16 @@ void BindUnits(engine::LuaState& lua) {
       .Method("GetStatusEffParent", &SceneEntity::GetStatusEffParent)
       .Method("OnHurt", &SceneEntity::OnHurt)
       .Method("OnVictory", &SceneEntity::OnVictory)
+      .Field("headInfo", &SceneEntity::headInfo)
+      .Field("fightPopCv", &SceneEntity::fightPopCv)
+      .Method("LoadHeadCall", &SceneEntity::LoadHeadCall)
+      .Method("ResetHead", &SceneEntity::ResetHead)
+      .Method("UpdateHp", &SceneEntity::UpdateHp)
+      .Method("SetHeadType", &SceneEntity::SetHeadType)
+      .Method("ShowHideHead", &SceneEntity::ShowHideHead)
+      .Method("LoadFightPopCvCall", &SceneEntity::LoadFightPopCvCall)
+      .Method("ResetPopCv", &SceneEntity::ResetPopCv)
+      .Method("ClearFightPopCv", &SceneEntity::ClearFightPopCv)
       .Method("Dead", &SceneEntity::Dead)
       .Method("DoRelive", &SceneEntity::DoRelive)
       .Method("Clear", &SceneEntity::Clear);
@@ -148,6 +219,8 @@ void BindUnits(engine::LuaState& lua) {
                                  f ? f.ToDelegate<void()>() : std::function<void()>());
               })
       .Method("ShowHideHead", &RoleManager::ShowHideHead)
+      .Field("headInfoCache", &RoleManager::headInfoCache)
+      .Field("fightPopCache", &RoleManager::fightPopCache)
       .StaticProperty("fighters", [] {
         std::vector<SceneEntity*> out;
         for (const auto& u : RoleManager::fighters)
@@ -175,6 +248,7 @@ void BindUnits(engine::LuaState& lua) {
 
 void BindFight(engine::LuaState& lua) {
   BindRoleAction(lua);
+  BindHeadBars(lua);
   BindUnits(lua);
 }
 

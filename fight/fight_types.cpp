@@ -4,6 +4,7 @@
 
 #include "engine/core/type_info.h"
 #include "fight/character_entity.h"
+#include "fight/head_info.h"
 #include "fight/pop_up.h"
 #include "fight/pose/pose_types.h"
 #include "fight/scene_component.h"
@@ -19,5 +20,8 @@ void RegisterFightTypes() {
     engine::TypeRegistry::Register<SceneComponent>();
     engine::TypeRegistry::Register<TimeScaleProcessor>();
     engine::TypeRegistry::Register<PopUpGoScript>();
+    engine::TypeRegistry::Register<HeadInfo>();
+    engine::TypeRegistry::Register<FightPopInfo>();
+    engine::TypeRegistry::Register<FightPosScript>();
   });
 }

@@ -201,6 +201,9 @@ engine::Routine RoleManager::AddUnitRoutine(int id, std::string resNo, int camp,
     if (!fighter) return;
     u->skillCom->OnIdle();
     Brimwick::Util::CallMethod("FightLogic", "AddFighterEntity", u);
+    if (!handle) return;
+    u->LoadHeadCall();
+    if (handle) u->LoadFightPopCvCall();
   });
   sceneEntities().Set(id, handle);
 }
@@ -297,6 +300,8 @@ engine::Routine RoleManager::AddGuaJiRoutine(int id, int resNo, engine::Handle<e
     u->skillCom = std::make_unique<SkillComponent>(u);
     u->skillCom->Init(root);
     u->skillCom->OnIdle();
+    u->LoadFightPopCvCall();
+    if (!handle) return;
     Brimwick::Util::CallMethod("LiLianPanel", "CreateFighterEnd", u->id);
   });
   sceneEntities().Set(id, handle);

@@ -55,7 +55,8 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
 
   // Starts the fighter routine: the unit template is loaded, a unit under `id` is replaced, the new unit is
   // placed, registered (FightData.AddFighter) and its model "RoleModels/Char/{resNo}" starts loading; once
-  // attached the unit gets its skill controller and FightLogic.AddFighterEntity is called.
+  // attached the unit gets its skill controller, FightLogic.AddFighterEntity is called and the unit gets its
+  // head bar and pop-up canvas.
   void AddFighter(int id, std::string resNo, int camp, engine::Vector3 pos, engine::Vector3 rotation,
                   engine::Vector3 modelScale);
   // Guards and divine beasts stand at their camp's centre; no script call when their model attaches.
@@ -63,7 +64,7 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
   void AddShenShou(int id, std::string resNo, int camp, engine::Vector3 rotation, engine::Vector3 scale);
   // Starts the idle-mode fighter routine: the unit is parented under `parentGo` keeping its world placement
   // and stored under `id` (an existing entry is replaced without events); once its model attaches it gets
-  // its skill controller and LiLianPanel.CreateFighterEnd(id) is called.
+  // its skill controller and pop-up canvas and LiLianPanel.CreateFighterEnd(id) is called.
   void AddGuaJiFighter(int id, int resNo, engine::Transform* parentGo);
   // The summon models, in the order PreLoadSummonModel warms the model pool with them.
   static inline const std::vector<std::string> SUMMON_MODEL_PATHS{
@@ -93,6 +94,9 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
 
   // The listener CreateAudioListener made; none before.
   engine::Handle<engine::AudioListener> audioListener;
+  // The head bar and pop-up canvas templates, loaded by the first unit that asks for one.
+  engine::Handle<engine::SceneObject> headInfoCache;
+  engine::Handle<engine::SceneObject> fightPopCache;
   // The character pools, made and initialised when the manager wakes.
   std::unique_ptr<Quillmore::RoleEntity::CharacterCache> Cache;
 

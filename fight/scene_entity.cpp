@@ -6,7 +6,10 @@
 #include <string>
 
 #include "fight/fight_manager.h"
+#include "fight/skill_damage.h"
 #include "foundation/util.h"
+#include "resources/resource_manager.h"
+#include "ui/atlas_name.h"
 
 void SceneEntity::OnCreate() {
   charData = std::make_shared<EntityData>();
@@ -60,7 +63,94 @@ engine::Routine HideModel(SceneEntity* unit) {
 }
 }  // namespace
 
+// ---- head bar and pop-up canvas ----
+
+template <typename T>
+T* SceneEntity::SpawnCompanion(engine::Handle<engine::SceneObject>& cached, const char* path,
+                               engine::SceneObject* parent) {
+  Quillmore::PoolCache::CachePoolAsync* pool = HeadInfoCachePool::cache()->HeadInfoPool();
+  if (!pool) return nullptr;
+  if (!cached) cached = Quillmore::Resources::ResourceManager::LoadCachePrefabBundle(pool, path);
+  if (!cached) return nullptr;
+  engine::Transform* item = pool->Spawn(cached.Get(), nullptr);
+  if (!item) return nullptr;
+  T* companion = item->GetSceneObject()->GetComponent<T>();
+  if (!companion) {
+    // Not a companion: back to the pool rather than left out and unowned.
+    pool->Despawn(item);
+    return nullptr;
+  }
+  item->GetSceneObject()->SetActive(true);
+  item->SetParent(parent ? parent->GetTransform() : nullptr, false);
+  item->SetLocalPosition(engine::Vector3::Zero);
+  item->SetLocalScale(engine::Vector3::One);
+  companion->self = this;
+  companion->selfTrans = GetTransform();
+  return companion;
+}
+
+void SceneEntity::LoadHeadCall() {
+  if (headInfo) {
+    headInfo->GetSceneObject()->SetActive(true);
+    return;
+  }
+  RoleManager* roles = RoleManager::Instance();
+  headInfo = SpawnCompanion<HeadInfo>(roles->headInfoCache, HeadInfo::kTemplate,
+                                      SkillDamage::Instance()->HeadInfoPanel.Get());
+  if (!headInfo) return;
+  Brimwick::Util::CallMethod("FightLogic", "AddFighterEntityHead", this);
+}
+
+void SceneEntity::LoadFightPopCvCall() {
+  if (fightPopCv) {
+    fightPopCv->GetSceneObject()->SetActive(true);
+    return;
+  }
+  RoleManager* roles = RoleManager::Instance();
+  fightPopCv = SpawnCompanion<FightPopInfo>(roles->fightPopCache, FightPopInfo::kTemplate,
+                                            SkillDamage::Instance()->DamageTopPanel.Get());
+  if (!fightPopCv) return;
+  fightPopCv->offsetPos.y = charData ? charData->headYOffset : 0;
+  Brimwick::Util::CallMethod("FightLogic", "AddFighterEntityPopCv", this);
+}
+
+void SceneEntity::ResetHead() {
+  HeadInfo* bar = headInfo.Get();
+  if (!bar) return;
+  const int camp = charData ? charData->camp : 0;
+  if (engine::Image* blood = bar->imgBlood.Get())
+    blood->sprite = Quillmore::Resources::ResourceManager::LoadSpriteFromAtlasBundle(
+                        blood->GetSceneObject(), camp == 1 ? "blood2" : "blood1", AtlasName::Fight)
+                        .get();
+  bar->offsetPos.y = charData ? charData->headYOffset : 0;
+  bar->InitHead();
+  bar->UpdateHp(charData ? charData->hprate : 0, true);
+}
+
+void SceneEntity::UpdateHp(float hp, bool slow) {
+  if (headInfo) headInfo->UpdateHp(hp, slow);
+}
+
+void SceneEntity::SetHeadType(int type) {
+  if (headInfo) headInfo->SetHeadType(type);
+}
+
+void SceneEntity::ShowHideHead(bool show) {
+  if (headInfo) headInfo->GetSceneObject()->SetActive(show && !isDead);
+}
+
+void SceneEntity::ResetPopCv() {
+  if (fightPopCv) fightPopCv->offsetPos.y = charData ? charData->headYOffset : 0;
+}
+
+void SceneEntity::ClearFightPopCv() {
+  if (fightPopCv) fightPopCv->Clear();
+}
+
+// ---- life ----
+
 void SceneEntity::Dead() {
+  if (headInfo) headInfo->GetSceneObject()->SetActive(false);
   isDead = true;
   if (skillCom) skillCom->OnDeath();
   if (deadCo) StopRoutine(deadCo);
@@ -73,6 +163,10 @@ void SceneEntity::DoRelive() {
   if (model) model->SetActive(true);
   isDead = false;
   if (skillCom) skillCom->OnRebirth();
+  if (headInfo)
+    headInfo->GetSceneObject()->SetActive(true);
+  else
+    LoadHeadCall();
 }
 
 void SceneEntity::ClearEffect() {
@@ -85,7 +179,24 @@ void SceneEntity::ClearEffect() {
 }
 
 void SceneEntity::Clear() {
+  CancelAllCalls();
   if (charData) charData->Clear();
+  auto handBack = [](engine::Component* companion) {
+    if (Quillmore::PoolCache::CachePoolAsync* pool = HeadInfoCachePool::cache()->HeadInfoPool())
+      pool->Despawn(companion->GetTransform());
+    else
+      engine::Destroy(companion->GetSceneObject());
+  };
+  if (HeadInfo* bar = headInfo.Get()) {
+    bar->Clear();
+    handBack(bar);
+  }
+  headInfo = nullptr;
+  if (FightPopInfo* canvas = fightPopCv.Get()) {
+    canvas->Clear();
+    handBack(canvas);
+  }
+  fightPopCv = nullptr;
   if (deadCo) StopRoutine(deadCo);
   deadCo = {};
   ClearEffect();

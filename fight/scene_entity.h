@@ -2,8 +2,8 @@
 // The fight unit (SceneEntity) and its display record (EntityData). A unit is one instance of the
 // fight-unit template: its id is its battle position (above 200 the enemy side, the id modulo 100 the slot
 // 1 to 6); it holds its model holder, its loaded model and the skill controller the role manager makes for
-// it when the model has loaded, and goes through death and revival. Head bars, pop-up canvases and shadows
-// are not attached yet.
+// it when the model has loaded, its head bar and pop-up canvas (lent by the "HeadInfo" pool), and goes
+// through death and revival. Shadows are not attached yet.
 
 #include <functional>
 #include <map>
@@ -19,6 +19,7 @@
 #include "engine/core/value.h"
 #include "engine/routine/routine.h"
 #include "fight/character_entity.h"
+#include "fight/head_info.h"
 #include "fight/role_manager.h"
 #include "skill/skill_component.h"
 #include "skill/skill_unit.h"
@@ -69,7 +70,10 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
 
  public:
   static void Describe(engine::TypeBuilder<SceneEntity>& t) {
-    t.Field("id", &SceneEntity::id).Field("charEntity", &SceneEntity::charEntity);
+    t.Field("id", &SceneEntity::id)
+        .Field("charEntity", &SceneEntity::charEntity)
+        .Field("headInfo", &SceneEntity::headInfo)
+        .Field("fightPopCv", &SceneEntity::fightPopCv);
   }
 
   RoleManager::EntityType entityType = RoleManager::EntityType::EntityType_None;
@@ -85,6 +89,9 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
   std::shared_ptr<EntityData> charData;
   // The model holder of the unit's template.
   engine::Handle<CharacterEntity> charEntity;
+  // The head bar and pop-up canvas, or none.
+  engine::Handle<HeadInfo> headInfo;
+  engine::Handle<FightPopInfo> fightPopCv;
   // The skill controller, made when the model has loaded; none before.
   std::unique_ptr<SkillComponent> skillCom;
 
@@ -101,15 +108,34 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
   // "HeadPoint"; none for other types or without a controller.
   engine::Transform* GetStatusEffParent(int type) const;
 
+  // Shows the head bar, or spawns one from the "HeadInfo" pool under the fight canvas's head-info panel,
+  // binds it to the unit and tells the scripts (FightLogic.AddFighterEntityHead). A template that cannot be
+  // loaded leaves the unit without one.
+  void LoadHeadCall();
+  // The blood picture by camp, the head height, the pictures and the grade, then the HP rate.
+  void ResetHead();
+  // Forward to the head bar; nothing without one.
+  void UpdateHp(float hp, bool slow) override;
+  void SetHeadType(int type);
+  // The head bar is active exactly when `show` is true and the unit is alive.
+  void ShowHideHead(bool show) override;
+  // As LoadHeadCall for the pop-up canvas, under the damage panel, with the head height
+  // (FightLogic.AddFighterEntityPopCv).
+  void LoadFightPopCvCall();
+  void ResetPopCv();
+  void ClearFightPopCv();
+
   // Hides the head bar, marks the unit dead, plays its death and hides the model after 2 s of scaled time.
   // A second Dead stops the first hide before starting its own.
   void Dead();
-  // Cancels a pending hide, shows the model, marks the unit alive and plays its rebirth.
+  // Cancels a pending hide, shows the model, marks the unit alive, plays its rebirth and shows (or loads)
+  // the head bar.
   void DoRelive();
   // Destroys the effects hung under the model's "EffectPoint", "HurtPoint" and "AtkPoint".
   void ClearEffect();
-  // Readies the unit for handing back: the record, a pending hide, the model's effects, the model (back to
-  // the character pool) and the skill controller. `model` keeps its last value.
+  // Readies the unit for handing back: delayed calls, the record, the head bar and pop-up canvas (cleared
+  // and back to their pool), a pending hide, the model's effects, the model (back to the character pool)
+  // and the skill controller. `model` keeps its last value.
   void Clear();
 
   // The skill controller's view of the unit.
@@ -121,12 +147,15 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
   void SetUnitHp(double hp) override {
     if (charData) charData->hp = hp;
   }
-  // No head bar is attached yet: nothing to show or hide, nothing to update.
-  void ShowHideHead(bool /*show*/) override {}
-  void UpdateHp(float /*hp*/, bool /*slow*/) override {}
   void OnBeHurtComplete() override;
   SceneEntity* UnitEntity() override { return this; }
 
  protected:
   void OnCreate() override;
+
+ private:
+  // Steps 2 to 4 of the two Load calls: the pool's item of `path` under `parent`, bound to this unit.
+  template <typename T>
+  T* SpawnCompanion(engine::Handle<engine::SceneObject>& cached, const char* path,
+                    engine::SceneObject* parent);
 };

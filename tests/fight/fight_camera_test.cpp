@@ -18,6 +18,7 @@ struct NotingCamera : FightCamera {
   void Clear() override { calls.push_back("clear"); }
   void RecordCurCameraData() override { calls.push_back("record"); }
   SceneComponent* BattleScene() const override { return scene.Get(); }
+  engine::Component* CameraCtrl() const override { return nullptr; }
   std::vector<std::string> calls;
   engine::Handle<SceneComponent> scene;
 };

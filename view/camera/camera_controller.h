@@ -21,10 +21,11 @@
 #include "engine/core/transform.h"
 #include "engine/math/vector.h"
 #include "engine/render/camera.h"
+#include "fight/fight_camera.h"
 #include "foundation/data_listener_service.h"
 #include "foundation/enum_helper.h"
 
-class CameraController : public engine::Component {
+class CameraController : public engine::Component, public FightCameraCtrl {
   ZR5_TYPE(CameraController, engine::Component, "CameraController")
 
  public:
@@ -67,7 +68,7 @@ class CameraController : public engine::Component {
                         std::function<void()> action);
   // Ends the shake: the extension's offset back to zero, the end action called and dropped.
   void StopShakeCamera();
-  bool GetIsShakeCamera() const { return isShakeCamera; }
+  bool GetIsShakeCamera() const override { return isShakeCamera; }
   void SetCameraDragLock(bool b);
   bool GetIsDragCameraLock() const { return isLockCamera; }
   bool IsShiftCamera() const { return !isLockCamera && isShiftCamera; }

@@ -91,6 +91,7 @@ class CameraManager : public Quillmore::Singleton<CameraManager>, public FightCa
 
   void RecordCurCameraData() override;
   SceneComponent* BattleScene() const override { return sceneComponent.Get(); }
+  engine::Component* CameraCtrl() const override { return cameraCtrl.Get(); }
 
   // Whether the pointer (the first touch, else the mouse) is over a UI element of the current event
   // system.
