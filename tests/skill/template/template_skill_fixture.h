@@ -106,10 +106,15 @@ class TemplateSkillTest : public ::testing::Test {
   static Json Part(const std::string& type, Json fields = Json::object()) {
     return {{"type", type}, {"fields", std::move(fields)}};
   }
-  // The bundle with these templates (name -> root components, a Skill first as a rule) and its map.
-  void Templates(const std::map<std::string, Json>& templates) const {
+  // The bundle with these templates (name -> root components, a Skill first as a rule) and its map, and
+  // plain effect templates "Effect/<name>" that the skills' fields may name as {"asset": "<name>"}.
+  void Templates(const std::map<std::string, Json>& templates,
+                 const std::vector<std::string>& effects = {}) const {
     engine::BundleWriter w("skill/common.ab");
     std::string map;
+    for (const std::string& effect : effects)
+      w.Add("assets/res/effect/" + effect + ".prefab", engine::AssetType::Template,
+            Json{{"name", effect}}.dump());
     for (const auto& [name, components] : templates) {
       const std::string path = std::string(CastSkill::kTemplateFolder) + name;
       Json root = {{"name", name}, {"components", components}};
