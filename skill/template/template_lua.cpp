@@ -38,6 +38,14 @@ void BindSkillTemplate(engine::LuaState& lua) {
       .Property(
           "onDestory", [](const Skill& s) { return s.onDestory; },
           [](Skill& s, std::function<void(bool)> f) { s.onDestory = std::move(f); })
+      // The positions take plain tables too, as the casting operations do.
+      .Property(
+          "targetPos", [](const Skill& s) { return s.targetPos; },
+          [](Skill& s, Vector3 v) { s.targetPos = v; })
+      .Property(
+          "orgPos", [](const Skill& s) { return s.orgPos; }, [](Skill& s, Vector3 v) { s.orgPos = v; })
+      .Property(
+          "movePos", [](const Skill& s) { return s.movePos; }, [](Skill& s, Vector3 v) { s.movePos = v; })
       .Property("componentCount", &Skill::componentCount)
       .Property("skillbase", [](const Skill& s) {
         std::vector<SkillBase*> parts;
