@@ -15,6 +15,7 @@
 #include "fight/fight_types.h"
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
+#include "skill/template/template_types.h"
 #include "ui/ui_types.h"
 #include "view/camera/camera_types.h"
 #include "view/effects/effects_types.h"
@@ -45,6 +46,8 @@ bool BootApplication() {
   Zal::Skill::RegisterSkillEventTypes();
   // Unit templates carry the unit and its model holder.
   RegisterFightTypes();
+  // Skill templates carry the skill root and its parts; fight units the casting component.
+  RegisterSkillTemplateTypes();
   // Props, effects and interface images carry the small render components.
   RegisterEffectsTypes();
   // Bundles carry shader property sets; scenes the component that attaches one.

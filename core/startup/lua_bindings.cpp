@@ -15,6 +15,7 @@
 #include "network/network_lua.h"
 #include "network/platform/platform_lua.h"
 #include "resources/resources_lua.h"
+#include "skill/template/template_lua.h"
 #include "ui/ui_lua.h"
 #include "view/camera/camera_lua.h"
 #include "view/screen/screen_lua.h"
@@ -76,6 +77,7 @@ void BindAll(engine::LuaState& lua) {
   BindResources(lua);
   BindUi(lua);
   BindFight(lua);
+  BindSkillTemplate(lua);
   BindShading(lua);
   BindCamera(lua);
   BindScreen(lua);

@@ -12,6 +12,9 @@
 #include "core/startup/started_game.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "fight/scene_entity.h"
+#include "skill/template/cast_skill.h"
+#include "skill/template/skill_base.h"
 #include "support/lua_eval.h"
 
 namespace Brimwick {
@@ -319,6 +322,43 @@ TEST_F(LuaSurfaceTest, ResourcesAndHotUpdate) {
             "CacheManager.GetInstance():RecycleAll()",
             "CacheManager.DestroySelf()",
         });
+}
+
+TEST_F(LuaSurfaceTest, TheTemplateSkills) {
+  // A unit with its casting component, and a skill object counted by hand (no template is installed).
+  engine::SceneObject* unit = engine::SceneObject::Create("surface caster");
+  unit->AddComponent<SceneEntity>();
+  Take(unit->AddComponent<CastSkill>());
+  ASSERT_EQ(ErrorOf(*lua, "c = taken"), "no error");
+  Take(engine::SceneObject::Create("surface skill")->AddComponent<Skill>());
+  Check(
+      "s = taken\n"
+      "v = {x = 0, y = 0, z = 0}\n"
+      "assert(c ~= nil and s ~= nil)\n",
+      {
+          "assert(CastSkill.SKILL_SINGLE == 100 and CastSkill.SKILL_AOE == 101)",
+          "assert(c:StartSkill(1, 'absent', 0, v, false, {{101}}, v) == nil)",
+          "assert(c:StartSkill(1, 'absent', 0, v, false, nil, v) == nil)",
+          "c:SetSkillInfo(s, 3, false)",
+          "c:SetSkillInfo(nil, 0, false)",
+          "c:DestroySkill('1')",
+          "c:ClearAllSkill()",
+          "c:Recycle()",
+          "s:SetComponentCount() assert(s.componentCount == 1 and #s.skillbase == 1)",
+          "s:Decrease()",
+          "s:StartSkill(1)",
+          "s.startGo = nil s.targetGo = nil local _ = s.startGo",
+          "s.targetGos = {} assert(#s.targetGos == 0)",
+          "s.targetPos = Vector3.New(1, 2, 3) s.orgPos = v s.movePos = {x = 0, y = 0, z = 5}",
+          "assert(s.targetPos.y == 2 and s.movePos.z == 5)",
+          "s.settingDuanCnt = 2 s.realDuanCnt = 2 s.curDuanCnt = 1",
+          "s.needFeedback = true s.needDestoryCastSkill = false",
+          "s.onDestory = function(flag) end local _ = s.onDestory",
+          "s.enableParticle = true s.timestamp = 3 s.initMaxSize = 2 s.dontDestroy = true s.playSpeed = 1",
+          "assert(s.skill == s and s.destroyed == false)",
+          "assert(SkillBase.Find(c.transform, 'surface caster') == c.transform)",
+          "SkillBase.ClearCache()",
+      });
 }
 
 TEST_F(LuaSurfaceTest, TheBattleCamera) {

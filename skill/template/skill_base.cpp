@@ -1,0 +1,105 @@
+#include "skill/template/skill_base.h"
+
+#include "core/sound_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/layers.h"
+#include "engine/core/scene_object.h"
+#include "fight/scene_entity.h"
+
+void SkillBase::StartSkill(float /*speed*/) {}
+
+void SkillBase::DestroySelf() {
+  if (Skill* s = skill.Get(); s && s->componentCount() > 0) s->Decrease();
+  destroyed = true;
+}
+
+std::unordered_map<int, std::vector<engine::Handle<engine::Transform>>>& SkillBase::childrenCacher() {
+  static auto* cache = [] {
+    auto* made = new std::unordered_map<int, std::vector<engine::Handle<engine::Transform>>>();
+    made->reserve(100);
+    // A new run in the same process reuses no list of the old one.
+    engine::Engine::AddResetListener([] { ClearCache(); });
+    return made;
+  }();
+  return *cache;
+}
+
+engine::Handle<Brimwick::SoundManager>& SkillBase::soundMgr() {
+  static engine::Handle<Brimwick::SoundManager> manager;
+  return manager;
+}
+
+engine::Transform* SkillBase::Find(engine::Transform* parent, std::string_view childname) {
+  if (!parent) return nullptr;
+  auto& cache = childrenCacher();
+  const int key = parent->GetSceneObject()->GetInstanceID();
+  for (;;) {
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+      std::vector<engine::Handle<engine::Transform>> list;
+      for (engine::Transform* t : parent->GetSceneObject()->GetComponentsInChildren<engine::Transform>())
+        list.emplace_back(t);
+      it = cache.emplace(key, std::move(list)).first;
+    }
+    bool stale = false;
+    for (const auto& entry : it->second) {
+      engine::Transform* t = entry.Get();
+      if (!t) {
+        stale = true;
+        break;
+      }
+      if (t->GetSceneObject()->Name() == childname) return t;
+    }
+    if (!stale) return nullptr;
+    // A fresh list holds only live transforms, so the search ends on the next pass.
+    cache.erase(it);
+  }
+}
+
+void SkillBase::ClearCache() {
+  childrenCacher().clear();
+}
+
+engine::Transform* SkillBase::MountPoint(SceneEntity* unit, std::string_view name) {
+  if (!unit) return nullptr;
+  engine::SceneObject* model = unit->model.Get();
+  engine::Transform* root = model ? model->GetTransform() : unit->GetTransform();
+  if (engine::Transform* found = Find(root, name)) return found;
+  return unit->GetTransform();
+}
+
+void SkillBase::SetParticleLayer(engine::Transform* particle) {
+  const int layer = engine::Layers::NameToLayer("RoleEffect");
+  if (!particle || layer < 0) return;
+  for (engine::Transform* t : particle->GetSceneObject()->GetComponentsInChildren<engine::Transform>(true))
+    t->GetSceneObject()->SetLayer(layer);
+}
+
+void Skill::SetComponentCount() {
+  if (componentCount_ != 0) return;
+  skillbase_.clear();
+  for (SkillBase* part : GetSceneObject()->GetComponents<SkillBase>()) skillbase_.emplace_back(part);
+  componentCount_ = static_cast<int>(skillbase_.size());
+}
+
+void Skill::Decrease() {
+  if (componentCount_ > 0) --componentCount_;
+}
+
+void Skill::OnFixedStep() {
+  if (componentCount_ == 1) engine::DestroyImmediate(GetSceneObject());
+}
+
+void Skill::OnDestroy() {
+  componentCount_ = 0;
+  if (onDestory) {
+    // The action may reach back into this object's caster; keep it alive for the call.
+    std::function<void(bool)> action = onDestory;
+    action(needDestoryCastSkill);
+  }
+}
+
+void SendTargetEventBase::DestroySelf() {
+  CancelAllCalls();
+  SkillBase::DestroySelf();
+}

@@ -1,0 +1,80 @@
+#include "skill/template/template_lua.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/lua/lua_ref.h"
+#include "engine/lua/lua_state.h"
+#include "fight/scene_entity.h"
+#include "skill/template/cast_skill.h"
+#include "skill/template/skill_base.h"
+#include "skill/template/skill_delay_to_target.h"
+
+namespace Brimwick {
+
+void BindSkillTemplate(engine::LuaState& lua) {
+  using engine::Handle;
+  using engine::Vector3;
+  using Groups = std::vector<std::vector<Handle<SceneEntity>>>;
+  // The described fields (the template settings) come with each class.
+  engine::LuaClass<SkillBase>(lua)
+      .Property(
+          "skill", [](const SkillBase& p) { return p.skill.Get(); },
+          [](SkillBase& p, Skill* s) { p.skill = s; })
+      .Property("destroyed", [](const SkillBase& p) { return p.destroyed; })
+      .Static("Find", &SkillBase::Find)
+      .Static("ClearCache", &SkillBase::ClearCache);
+  engine::LuaClass<Skill>(lua)
+      .Property(
+          "startGo", [](const Skill& s) { return s.startGo.Get(); },
+          [](Skill& s, SceneEntity* u) { s.startGo = u; })
+      .Property(
+          "targetGo", [](const Skill& s) { return s.targetGo.Get(); },
+          [](Skill& s, SceneEntity* u) { s.targetGo = u; })
+      .Property(
+          "targetGos", [](const Skill& s) { return s.targetGos; },
+          [](Skill& s, Groups groups) { s.targetGos = std::move(groups); })
+      .Property(
+          "onDestory", [](const Skill& s) { return s.onDestory; },
+          [](Skill& s, std::function<void(bool)> f) { s.onDestory = std::move(f); })
+      // The positions take plain tables too, as the casting operations do.
+      .Property(
+          "targetPos", [](const Skill& s) { return s.targetPos; },
+          [](Skill& s, Vector3 v) { s.targetPos = v; })
+      .Property(
+          "orgPos", [](const Skill& s) { return s.orgPos; }, [](Skill& s, Vector3 v) { s.orgPos = v; })
+      .Property(
+          "movePos", [](const Skill& s) { return s.movePos; }, [](Skill& s, Vector3 v) { s.movePos = v; })
+      .Property("componentCount", &Skill::componentCount)
+      .Property("skillbase", [](const Skill& s) {
+        std::vector<SkillBase*> parts;
+        for (const auto& p : s.skillbase()) parts.push_back(p.Get());
+        return parts;
+      });
+  engine::LuaClass<SendTargetEventBase>(lua).Property(
+      "sendMessage", [](const SendTargetEventBase& p) { return p.sendMessage; },
+      [](SendTargetEventBase& p, bool v) { p.sendMessage = v; });
+  engine::LuaClass<SkillDelayToTarget>{lua};
+  engine::LuaClass<CastSkill>(lua)
+      .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
+      .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })
+      .Method("StartSkill",
+              [](CastSkill& c, int skillId, const std::string& prefabPath, int targetId, Vector3 targetPos,
+                 bool needFeedback, std::vector<std::vector<int>> targetIds, Vector3 movePos) {
+                return c.StartSkill(skillId, prefabPath, targetId, targetPos, needFeedback, targetIds,
+                                    movePos);
+              })
+      // Without target groups (nil).
+      .Method("StartSkill",
+              [](CastSkill& c, int skillId, const std::string& prefabPath, int targetId, Vector3 targetPos,
+                 bool needFeedback, engine::LuaRef, Vector3 movePos) {
+                return c.StartSkill(skillId, prefabPath, targetId, targetPos, needFeedback, {}, movePos);
+              })
+      .Method("SetSkillInfo", &CastSkill::SetSkillInfo)
+      .Method("DestroySkill", &CastSkill::DestroySkill)
+      .Method("ClearAllSkill", &CastSkill::ClearAllSkill)
+      .Method("Recycle", &CastSkill::Recycle);
+}
+
+}  // namespace Brimwick

@@ -1,0 +1,32 @@
+#include "skill/template/template_types.h"
+
+#include <mutex>
+
+#include "engine/core/type_info.h"
+#include "skill/template/cast_skill.h"
+#include "skill/template/skill_base.h"
+#include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_players.h"
+
+void RegisterSkillTemplateTypes() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    engine::TypeRegistry::Register<SkillBase>();
+    engine::TypeRegistry::Register<Skill>();
+    engine::TypeRegistry::Register<SendTargetEventBase>();
+    engine::TypeRegistry::Register<SkillDelayToTarget>();
+    engine::TypeRegistry::Register<SkillClearParticle>();
+    engine::TypeRegistry::Register<CastSkill>();
+    engine::TypeRegistry::Register<SkillParticlePart>();
+    engine::TypeRegistry::Register<SkillPlayStartParticle>();
+    engine::TypeRegistry::Register<SkillPlayTargetParticle>();
+    engine::TypeRegistry::Register<SkillEventPlayTargetParticle>();
+    engine::TypeRegistry::Register<SkillPlayPositionParticle>();
+    engine::TypeRegistry::Register<SkillEventPlayPositionParticle>();
+    engine::TypeRegistry::Register<SkillEventPlayYuLeiParticle>();
+    engine::TypeRegistry::Register<SkillPlayAreaRandomParticle>();
+    engine::TypeRegistry::Register<SkillSoundPart>();
+    engine::TypeRegistry::Register<SkillPlayStartSound>();
+    engine::TypeRegistry::Register<SkillPlayTargetSound>();
+  });
+}
