@@ -16,6 +16,7 @@
 #include "network/platform/platform_lua.h"
 #include "resources/resources_lua.h"
 #include "ui/ui_lua.h"
+#include "view/effects/effects_lua.h"
 #include "view/shading/shading_lua.h"
 
 namespace Brimwick {
@@ -75,6 +76,7 @@ void BindAll(engine::LuaState& lua) {
   BindUi(lua);
   BindFight(lua);
   BindShading(lua);
+  BindEffects(lua);
   BindCore(lua);
   BindScenes(lua);
   BindStartUp(lua);

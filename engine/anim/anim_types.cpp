@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/type_info.h"
 
@@ -14,6 +15,8 @@ void RegisterAnimTypes() {
     TypeRegistry::Register<Animation>();
     TypeRegistry::Register<AnimationClip>();
     TypeRegistry::Register<ParticleSystem>();
+    TypeRegistry::Register<Animator>();
+    TypeRegistry::Register<AnimatorController>();
   });
 }
 
