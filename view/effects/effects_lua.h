@@ -1,6 +1,8 @@
 #pragma once
 // The effects' script surface: AutoDestroy (InvokeAutoDestroy, Action, lifetime, onDestroyCallback,
-// cachePool).
+// cachePool), ParticleCache (New, OnInit, Destroy, ParticlePool) and ParticlePrefabLoader's loaders (cache,
+// LoadParticlePrefabDynamical with two to four arguments, LoadSceneParticleDynamical, ClearParticlePrefab,
+// LoadParticlePrefabStatic, SetParticleLayer, SetParticleScale).
 
 namespace engine {
 class LuaState;

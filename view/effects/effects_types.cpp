@@ -5,6 +5,7 @@
 #include "engine/core/type_info.h"
 #include "view/effects/effect_lifetime.h"
 #include "view/effects/particle_lod.h"
+#include "view/effects/particle_prefab_loader.h"
 #include "view/effects/render_components.h"
 
 void RegisterEffectsTypes() {
@@ -25,5 +26,7 @@ void RegisterEffectsTypes() {
     engine::TypeRegistry::Register<ParticleQualityControl>();
     engine::TypeRegistry::Register<ParticleControl>();
     engine::TypeRegistry::Register<SceneEffectScript>();
+    engine::TypeRegistry::Register<ParticlePrefabLoader>();
+    engine::TypeRegistry::Register<ParticleCache>();
   });
 }

@@ -6,10 +6,13 @@
 #include "engine/core/scene_object.h"
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
+#include "engine/render/renderer.h"
 #include "resources/pool_cache/cache_pool_async.h"
 #include "resources/resources_lua.h"
 #include "support/lua_eval.h"
 #include "view/effects/effect_lifetime.h"
+#include "view/effects/effects_types.h"
+#include "view/effects/particle_prefab_loader.h"
 
 namespace {
 
@@ -49,6 +52,48 @@ TEST(EffectsLuaTest, ScriptsTimeAnEffectWithACallbackAndAPool) {
   lua.GetFunction("clear").Call(other);
   EXPECT_FALSE(other->onDestroyCallback);
   EXPECT_FLOAT_EQ(other->lifetime, 2);
+}
+
+TEST(EffectsLuaTest, ScriptsLoadPooledEffectsAndGiveThemBack) {
+  engine::LuaState lua;
+  engine::BindEngine(lua);
+  Brimwick::BindResources(lua);
+  BindEffects(lua);
+  RegisterEffectsTypes();
+  engine::SceneObject* glow = engine::SceneObject::CreatePrototype("glow");
+  glow->AddComponent<engine::MeshRenderer>()->sortingOrder = 1;
+  ParticlePrefabLoader::cache()->ParticlePool()->SpawnPrefabPool(glow);
+  lua.DoString(R"(
+    function load(parent)
+      local pool = ParticlePrefabLoader.cache.ParticlePool
+      samePool = pool == ParticlePrefabLoader.cache.ParticlePool
+      fx = ParticlePrefabLoader.LoadParticlePrefabDynamical("Effect/glow", parent, false, 7)
+      holder = fx:GetComponent('ParticlePrefabLoader')
+      sameHolder = holder == fx:GetComponent('ParticlePrefabLoader')
+      plain = ParticlePrefabLoader.LoadParticlePrefabDynamical("Effect/glow", parent)
+      scene = ParticlePrefabLoader.LoadSceneParticleDynamical("Effect/glow", nil)
+      ParticlePrefabLoader.SetParticleScale(scene.transform, 2)
+      ParticlePrefabLoader.SetParticleLayer(scene.transform, "UI")
+      missing = ParticlePrefabLoader.LoadSceneParticleDynamical("Effect/absent", nil) == nil
+      own = ParticleCache.New()
+      own:OnInit()
+      ownPool = own.ParticlePool ~= nil
+      own:Destroy()
+    end
+    function back() ParticlePrefabLoader.ClearParticlePrefab(fx) end)");
+  engine::SceneObject* parent = engine::SceneObject::Create("stage");
+  lua.GetFunction("load").Call(parent->GetTransform());
+  EXPECT_TRUE(Eval<bool>(lua, "samePool and sameHolder and missing and ownPool"));
+  auto* fx = Eval<engine::SceneObject*>(lua, "fx");
+  ASSERT_NE(fx, nullptr);
+  for (int i = 0; i < 6; ++i) engine::Engine::Get().Step(0.05f);
+  EXPECT_EQ(fx->GetComponent<engine::Renderer>()->sortingOrder, 7);
+  auto* scene = Eval<engine::SceneObject*>(lua, "scene");
+  EXPECT_EQ(scene->GetTransform()->LocalScale(), engine::Vector3(2, 2, 2));
+  EXPECT_EQ(scene->Layer(), 5);
+  lua.GetFunction("back").Call();
+  EXPECT_FALSE(ParticlePrefabLoader::cache()->ParticlePool()->IsSpawned(fx->GetTransform()));
+  EXPECT_EQ(fx->GetComponent<engine::Renderer>()->sortingOrder, 1);
 }
 
 }  // namespace
