@@ -7,34 +7,45 @@
 
 namespace engine {
 
-void AnimatorController::AddState(std::string name, std::shared_ptr<AnimationClip> clip) {
+void AnimatorController::AddState(std::string name, const Clip& clip) {
+  const std::size_t i = stateNames.size();
   stateNames.push_back(std::move(name));
-  stateClips.resize(stateNames.size() - 1);
-  stateClips.push_back(std::move(clip));
+  clipNames.resize(i);
+  clipLengths.resize(i);
+  clipNames.push_back(clip.name);
+  clipLengths.push_back(clip.length);
+  if (clip.loop && std::find(loopClips.begin(), loopClips.end(), clip.name) == loopClips.end())
+    loopClips.push_back(clip.name);
 }
 
 bool AnimatorController::HasState(std::string_view name) const {
   return std::find(stateNames.begin(), stateNames.end(), name) != stateNames.end();
 }
 
-AnimationClip* AnimatorController::ClipOf(std::string_view state) const {
+std::optional<AnimatorController::Clip> AnimatorController::ClipOf(std::string_view state) const {
   const auto it = std::find(stateNames.begin(), stateNames.end(), state);
-  if (it == stateNames.end()) return nullptr;
+  if (it == stateNames.end()) return std::nullopt;
   const auto i = static_cast<std::size_t>(it - stateNames.begin());
-  return i < stateClips.size() ? stateClips[i].get() : nullptr;
+  Clip clip{i < clipNames.size() ? clipNames[i] : std::string(),
+            i < clipLengths.size() ? clipLengths[i] : 0.0f};
+  clip.loop = std::find(loopClips.begin(), loopClips.end(), clip.name) != loopClips.end();
+  return clip;
 }
 
-std::vector<AnimationClip*> AnimatorController::AnimationClips() const {
-  std::vector<AnimationClip*> out;
-  for (const auto& clip : stateClips)
-    if (clip && std::find(out.begin(), out.end(), clip.get()) == out.end()) out.push_back(clip.get());
+std::vector<AnimatorController::Clip> AnimatorController::AnimationClips() const {
+  std::vector<Clip> out;
+  for (const std::string& state : stateNames) {
+    Clip clip = *ClipOf(state);
+    if (std::none_of(out.begin(), out.end(), [&](const Clip& c) { return c.name == clip.name; }))
+      out.push_back(std::move(clip));
+  }
   return out;
 }
 
 bool Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
   if (!runtimeAnimatorController || !runtimeAnimatorController->HasState(stateName)) return false;
-  const AnimationClip* clip = runtimeAnimatorController->ClipOf(stateName);
-  layers_[layer] = Playing{std::string(stateName), clip ? normalizedTime * clip->length : 0.0f};
+  const auto clip = runtimeAnimatorController->ClipOf(stateName);
+  layers_[layer] = Playing{std::string(stateName), normalizedTime * clip->length};
   return true;
 }
 
@@ -51,7 +62,7 @@ bool Animator::IsInState(int layer, std::string_view stateName) const {
 float Animator::GetNormalizedTime(int layer) const {
   const auto it = layers_.find(layer);
   if (it == layers_.end() || !runtimeAnimatorController) return 0;
-  const AnimationClip* clip = runtimeAnimatorController->ClipOf(it->second.state);
+  const auto clip = runtimeAnimatorController->ClipOf(it->second.state);
   return clip && clip->length > 0 ? it->second.time / clip->length : 0.0f;
 }
 
@@ -65,9 +76,8 @@ void Animator::OnUpdate() {
   const float delta = Time::DeltaTime() * speed;
   for (auto& [layer, playing] : layers_) {
     playing.time += delta;
-    const AnimationClip* clip = runtimeAnimatorController->ClipOf(playing.state);
-    if (clip && clip->length > 0 && clip->wrapMode == WrapMode::Loop)
-      playing.time = std::fmod(playing.time, clip->length);
+    const auto clip = runtimeAnimatorController->ClipOf(playing.state);
+    if (clip && clip->length > 0 && clip->loop) playing.time = std::fmod(playing.time, clip->length);
   }
 }
 

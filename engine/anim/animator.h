@@ -10,11 +10,11 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "engine/anim/animation.h"
 #include "engine/asset/data_asset.h"
 #include "engine/core/component.h"
 #include "engine/core/type_info.h"
@@ -27,20 +27,33 @@ class AnimatorController : public DataAsset {
  public:
   static void Describe(TypeBuilder<AnimatorController>& t) {
     t.Field("stateNames", &AnimatorController::stateNames)
-        .Field("stateClips", &AnimatorController::stateClips);
+        .Field("clipNames", &AnimatorController::clipNames)
+        .Field("clipLengths", &AnimatorController::clipLengths)
+        .Field("loopClips", &AnimatorController::loopClips);
   }
 
-  // The states by name, and the clip of each at the same index (none: a state of length 0).
-  std::vector<std::string> stateNames;
-  std::vector<std::shared_ptr<AnimationClip>> stateClips;
+  // One clip a state plays.
+  struct Clip {
+    std::string name;
+    float length = 0;
+    bool loop = false;
+  };
 
-  // Appends a state.
-  void AddState(std::string name, std::shared_ptr<AnimationClip> clip);
+  // The states by name, and at the same index the name and length in seconds of the clip each plays (a
+  // missing entry: a clip without name, of length 0); the names of the clips that loop (the others play
+  // once). Kept as plain values, so that a data entry can carry them.
+  std::vector<std::string> stateNames;
+  std::vector<std::string> clipNames;
+  std::vector<float> clipLengths;
+  std::vector<std::string> loopClips;
+
+  // Appends a state playing a clip of that name, length and looping.
+  void AddState(std::string name, const Clip& clip);
   bool HasState(std::string_view name) const;
-  // The clip of that state, or none.
-  AnimationClip* ClipOf(std::string_view state) const;
-  // Every clip the states use, in state order, once each.
-  std::vector<AnimationClip*> AnimationClips() const;
+  // The clip of that state; none for a state that does not exist.
+  std::optional<Clip> ClipOf(std::string_view state) const;
+  // Every clip the states use, in state order, once each by name.
+  std::vector<Clip> AnimationClips() const;
 };
 
 class Animator : public Component {

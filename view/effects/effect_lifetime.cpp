@@ -122,8 +122,8 @@ void ParticleParentAutoDestroy::OnStart() {
   }
   for (engine::Animator* animator : self->GetComponentsInChildren<engine::Animator>())
     if (animator->runtimeAnimatorController)
-      for (const engine::AnimationClip* clip : animator->runtimeAnimatorController->AnimationClips())
-        t = std::max(t, clip->length);
+      for (const auto& clip : animator->runtimeAnimatorController->AnimationClips())
+        t = std::max(t, clip.length);
   self->AddComponent<AutoDestroy>()->InvokeAutoDestroy(t == 0 ? kDefaultLifetime : t, nullptr);
 }
 
@@ -162,8 +162,8 @@ void ParticleDieDeal::PlayEnd() {
   animator->Play(endState, 0, 0);
   float length = 0;
   if (animator->runtimeAnimatorController)
-    for (const engine::AnimationClip* clip : animator->runtimeAnimatorController->AnimationClips())
-      if (clip->Name() == endState) length = clip->length;
+    for (const auto& clip : animator->runtimeAnimatorController->AnimationClips())
+      if (clip.name == endState) length = clip.length;
   // A fight speed of 0 or less counts as the smallest positive one rather than dividing by it.
   CallLater(kAutoRecycle, (length + 1) / FightManager::SpeedDivisor());
 }

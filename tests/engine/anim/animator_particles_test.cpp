@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "engine/anim/anim_types.h"
 #include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/core/engine.h"
@@ -46,16 +47,15 @@ TEST(ParticleSystemTest, LivesThroughEmissionAndTheLastParticlesUnlessItLoops) {
 }
 
 TEST(AnimatorTest, EntersTheDefaultStatePlaysByNameAndLoopsItsClips) {
-  auto loop = std::make_shared<engine::AnimationClip>();
-  loop->length = 1;
-  loop->wrapMode = engine::WrapMode::Loop;
-  auto once = std::make_shared<engine::AnimationClip>();
-  once->length = 2;
   auto controller = std::make_shared<engine::AnimatorController>();
-  controller->AddState("idle", loop);
-  controller->AddState("die", once);
-  controller->AddState("again", loop);
-  EXPECT_EQ(controller->AnimationClips(), (std::vector<engine::AnimationClip*>{loop.get(), once.get()}));
+  controller->AddState("idle", {"idle_clip", 1, true});
+  controller->AddState("die", {"die_clip", 2, false});
+  controller->AddState("again", {"idle_clip", 1, true});
+  const auto clips = controller->AnimationClips();
+  ASSERT_EQ(clips.size(), 2u);
+  EXPECT_EQ(clips[1].name, "die_clip");
+  EXPECT_FLOAT_EQ(clips[1].length, 2);
+  EXPECT_FALSE(controller->ClipOf("missing"));
 
   auto* object = engine::SceneObject::Create("model");
   object->SetActive(false);
@@ -78,3 +78,19 @@ TEST(AnimatorTest, EntersTheDefaultStatePlaysByNameAndLoopsItsClips) {
 }
 
 }  // namespace
+
+TEST(AnimatorTest, AControllerComesFromADataEntry) {
+  engine::RegisterAnimTypes();
+  auto asset = engine::DataAsset::FromText(
+      R"({"type": "Engine.AnimatorController", "fields": {"stateNames": ["fly_loop", "fly_die"],
+          "clipNames": ["fly_loop", "fly_die"], "clipLengths": [1, 1.5], "loopClips": ["fly_loop"]}})",
+      "controller");
+  auto controller = std::dynamic_pointer_cast<engine::AnimatorController>(asset);
+  ASSERT_NE(controller, nullptr);
+  const auto die = controller->ClipOf("fly_die");
+  ASSERT_TRUE(die);
+  EXPECT_EQ(die->name, "fly_die");
+  EXPECT_FLOAT_EQ(die->length, 1.5f);
+  EXPECT_FALSE(die->loop);
+  EXPECT_TRUE(controller->ClipOf("fly_loop")->loop);
+}

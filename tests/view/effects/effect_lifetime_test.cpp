@@ -186,8 +186,8 @@ TEST_F(ParticleParentAutoDestroyTest, LifetimeIsTheLongestSystemOrClipAndTwoSeco
     if (c.clipLength > 0) {
       auto* animator = SceneObject::Create("a", object->GetTransform())->AddComponent<engine::Animator>();
       animator->runtimeAnimatorController = std::make_shared<engine::AnimatorController>();
-      animator->runtimeAnimatorController->AddState("short", Clip("short", 0.5f));
-      animator->runtimeAnimatorController->AddState("long", Clip("long", c.clipLength));
+      animator->runtimeAnimatorController->AddState("short", {"short", 0.5f});
+      animator->runtimeAnimatorController->AddState("long", {"long", c.clipLength});
     }
     object->AddComponent<ParticleParentAutoDestroy>();
     Steps(1, 0.01f);
@@ -237,8 +237,8 @@ TEST_F(ParticleAutoDestroyTest, TheObjectEndsWhenSystemAnimatorAndAnimationAreDo
   ps->startLifetime = 0.5f;
   auto* animator = object->AddComponent<engine::Animator>();
   animator->runtimeAnimatorController = std::make_shared<engine::AnimatorController>();
-  animator->runtimeAnimatorController->AddState("play", Clip("play", 5));
-  animator->runtimeAnimatorController->AddState("end", Clip("end", 5));
+  animator->runtimeAnimatorController->AddState("play", {"play", 5});
+  animator->runtimeAnimatorController->AddState("end", {"end", 5});
   auto clip = Clip("burst", 0.3f, engine::WrapMode::Once);
   auto* animation = object->AddComponent<engine::Animation>();
   animation->clip = clip.get();
@@ -284,8 +284,9 @@ struct Flying {
   explicit Flying(float dieLength, const char* name = "arrow(Clone)_01") {
     object = SceneObject::Create(name);
     controller = std::make_shared<engine::AnimatorController>();
-    controller->AddState("arrow_loop", Clip("arrow_loop", 1, engine::WrapMode::Loop));
-    controller->AddState("arrow_die", Clip("arrow_die", dieLength));
+    controller->AddState("arrow_loop", {"arrow_loop", 1, true});
+    // The clip is found by its name, whatever the state is called.
+    controller->AddState("arrow_die", {"arrow_die", dieLength});
     animator = SceneObject::Create("model", object->GetTransform())->AddComponent<engine::Animator>();
     animator->runtimeAnimatorController = controller;
     die = object->AddComponent<ParticleDieDeal>();
