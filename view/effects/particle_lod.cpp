@@ -19,9 +19,14 @@ void Add(std::vector<engine::Handle<T>>& list, T* item) {
   if (item) list.emplace_back(item);
 }
 
-// The manager when it exists or may be made; none once it has been destroyed in this run.
+// The manager, made on first use; none once it has been destroyed in this run.
 ParticleActiveManager* Manager() {
   return ParticleActiveManager::Instance();
+}
+
+// The manager a component registered with, while it lives.
+ParticleActiveManager* Registered(const engine::Handle<engine::Component>& h) {
+  return dynamic_cast<ParticleActiveManager*>(h.Get());
 }
 
 }  // namespace
@@ -61,11 +66,14 @@ float ParticleControl::GetDistance(const engine::Vector3& center) const {
 }
 
 void ParticleControl::OnStart() {
-  if (ParticleActiveManager* manager = Manager()) manager->addParticleControl(this);
+  if (ParticleActiveManager* manager = Manager()) {
+    manager->addParticleControl(this);
+    manager_ = manager;
+  }
 }
 
 void ParticleControl::OnDestroy() {
-  if (ParticleActiveManager* manager = Manager()) manager->removeParticleControl(this);
+  if (ParticleActiveManager* manager = Registered(manager_)) manager->removeParticleControl(this);
 }
 
 // ---- SceneEffectScript ----
@@ -78,11 +86,14 @@ void SceneEffectScript::OnCreate() {
 }
 
 void SceneEffectScript::OnStart() {
-  if (ParticleActiveManager* manager = Manager()) manager->addSceneEffect(this);
+  if (ParticleActiveManager* manager = Manager()) {
+    manager->addSceneEffect(this);
+    manager_ = manager;
+  }
 }
 
 void SceneEffectScript::OnDestroy() {
-  if (ParticleActiveManager* manager = Manager()) manager->removeSceneEffect(this);
+  if (ParticleActiveManager* manager = Registered(manager_)) manager->removeSceneEffect(this);
 }
 
 void SceneEffectScript::UpdateParticles(const engine::Vector3& selfPos) {

@@ -47,6 +47,10 @@ class ParticleControl : public engine::Component {
 
   void OnStart() override;
   void OnDestroy() override;
+
+ private:
+  // The manager it registered with; its destruction unregisters only from that one.
+  engine::Handle<engine::Component> manager_;
 };
 
 // Shows the particle objects under it within a ground radius of a point (DISTANCE_SQR, squared).
@@ -70,6 +74,9 @@ class SceneEffectScript : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnDestroy() override;
+
+ private:
+  engine::Handle<engine::Component> manager_;
 };
 
 class ParticleActiveManager : public Quillmore::Singleton<ParticleActiveManager> {
