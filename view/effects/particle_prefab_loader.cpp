@@ -262,13 +262,14 @@ void ParticlePrefabLoader::OnDestroy() {
   // Children still under a holder whose object is being destroyed go with it: the engine has already run
   // their hooks, so they cannot be handed back. Any other spawned child (the holder component alone is
   // destroyed, or the child was moved away) returns to the pool.
+  // Only a holder that spawned asks for the pool, so that destroying others (at an engine reset, say) makes
+  // no cache.
   const bool objectGoes = GetSceneObject()->IsDestroyPending();
-  CachePoolAsync* pool = SharedPool();
   for (const auto& handle : spawnedTrans) {
     engine::Transform* child = handle.Get();
     if (!child) continue;
     if (objectGoes && child->IsChildOf(GetTransform())) continue;
-    pool->Despawn(child);
+    SharedPool()->Despawn(child);
   }
   spawnedTrans.clear();
   RestoreOrders();
