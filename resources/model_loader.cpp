@@ -1,10 +1,26 @@
 #include "resources/model_loader.h"
 
 #include "engine/core/transform.h"
+#include "engine/core/type_info.h"
+#include "engine/core/value.h"
 #include "foundation/engine_tools.h"
 #include "foundation/util.h"
 
 namespace Quillmore::Resources {
+
+namespace {
+
+// The effect holders live in the effects library above this one: they are found by their registered type
+// and their "rendererScale" field set through its description. Nothing when that library is not linked.
+void SetModelParticleScale(engine::SceneObject* model, float scale) {
+  const engine::TypeInfo* holderType = engine::TypeRegistry::Find(ModelLoader::kEffectHolderType);
+  const engine::FieldInfo* field = holderType ? holderType->FindField("rendererScale") : nullptr;
+  if (!field || !field->set) return;
+  for (engine::Component* component : model->GetComponentsInChildren<engine::Component>(true))
+    if (component->GetType().IsA(*holderType)) field->set(*component, engine::Value(scale));
+}
+
+}  // namespace
 
 ICharacterModelHolder* ModelLoader::Holder() const {
   return dynamic_cast<ICharacterModelHolder*>(normalEntity.Get());
@@ -48,6 +64,7 @@ void ModelLoader::OnLoadFinished() {
   modelLoadFinish = true;
   PlayCurrentClip();
   holder->SetOrderInLayer(order);
+  if (root && particleScaleOffset != 0) SetModelParticleScale(root->GetSceneObject(), particleScaleOffset);
   if (root) Brimwick::Util::SetModelRenderQ(root->GetSceneObject(), kShownRenderQueue);
   if (loadCallBack) loadCallBack();
 }

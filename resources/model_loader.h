@@ -36,6 +36,8 @@ class ModelLoader : public engine::Component {
   // Render queues of the shown model and of a model given back.
   static constexpr int kShownRenderQueue = 3000;
   static constexpr int kRecycledRenderQueue = 2000;
+  // The registered type of the effect holders whose renderer scale a loaded model's offset sets.
+  static constexpr std::string_view kEffectHolderType = "ParticlePrefabLoader";
 
   // The model holder (a component implementing ICharacterModelHolder), set by scene data; none after
   // Recyle.

@@ -19,6 +19,7 @@
 #include "ui/ui_lua.h"
 #include "view/camera/camera_lua.h"
 #include "view/screen/screen_lua.h"
+#include "view/effects/effects_lua.h"
 #include "view/shading/shading_lua.h"
 
 namespace Brimwick {
@@ -81,6 +82,7 @@ void BindAll(engine::LuaState& lua) {
   BindShading(lua);
   BindCamera(lua);
   BindScreen(lua);
+  BindEffects(lua);
   BindCore(lua);
   BindScenes(lua);
   BindStartUp(lua);

@@ -12,18 +12,23 @@
 #include "core/startup/start_up_command.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/notices.h"
+#include "foundation/scene_helper.h"
 #include "foundation/util.h"
 #include "network/network_scripts.h"
 #include "resources/resource_manager.h"
 #include "ui/dialogs/notice_boxes.h"
 #include "ui/panel_manager.h"
 #include "ui/screen_resolution_reads.h"
+#include "view/effects/particle_lod.h"
 #include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
 
 void InstallStartUpServices() {
   Notices::Install(std::make_shared<Quillmore::MessageBox::NoticeBoxes>());
+  // Scripts switch the effects' level-of-detail manager through the scene helper.
+  SceneHelper::SetNeighbours({.finishedBackgroundDownloading = nullptr,
+                              .setParticleActiveMgrEnable = &::SetParticleActiveMgrEnable});
   // Edge-anchored slides read the design and scaled sizes of the screen-resolution service.
   Quillmore::ScreenResolutionReads::Install([]() -> std::optional<Quillmore::ScreenResolutionValues> {
     const ScreenResolution* sr = ScreenResolution::Instance();

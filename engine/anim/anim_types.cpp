@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/anim/timeline.h"
 #include "engine/anim/virtual_camera.h"
@@ -16,6 +17,8 @@ void RegisterAnimTypes() {
     TypeRegistry::Register<Animation>();
     TypeRegistry::Register<AnimationClip>();
     TypeRegistry::Register<ParticleSystem>();
+    TypeRegistry::Register<Animator>();
+    TypeRegistry::Register<AnimatorController>();
     TypeRegistry::Register<TimelineAsset>();
     TypeRegistry::Register<TimelineDirector>();
     TypeRegistry::Register<VirtualCamera>();

@@ -3,8 +3,9 @@
 
 namespace engine {
 
-// Registers Animation, AnimationClip and ParticleSystem (so templates name the component and data entries the
-// clips); calling it again changes nothing. engine::RegisterEngineTypes calls it.
+// Registers Animation, AnimationClip, ParticleSystem, Animator and AnimatorController (so templates name the
+// components and data entries the clips and controllers); calling it again changes nothing.
+// engine::RegisterEngineTypes calls it.
 void RegisterAnimTypes();
 
 }  // namespace engine

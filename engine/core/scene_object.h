@@ -37,6 +37,9 @@ class SceneObject : public Object {
   int Layer() const { return layer_; }
   void SetLayer(int layer);
 
+  // Its destruction has been asked for (it runs at the end of the frame) or is under way.
+  bool IsDestroyPending() const { return destroyPending_; }
+
   bool ActiveSelf() const { return activeSelf_; }
   bool ActiveInHierarchy() const { return activeInHierarchy_; }
   // Activation runs the creation and enable hooks below; deactivation runs disable hooks and stops the

@@ -26,11 +26,6 @@ Queue& TheQueue() {
 
 }  // namespace
 
-Matrix4x4 MaterialPropertyBlock::GetMatrix(std::string_view name) const {
-  auto it = matrices_.find(name);
-  return it == matrices_.end() ? Matrix4x4::Zero : it->second;
-}
-
 void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix,
                         std::shared_ptr<Material> material, int layer, Camera* camera, int submeshIndex,
                         const MaterialPropertyBlock* properties) {

@@ -12,6 +12,7 @@
 #include "engine/asset/asset.h"
 #include "engine/core/object.h"
 #include "engine/math/matrix4x4.h"
+#include "engine/render/material_property_block.h"
 
 namespace engine {
 
@@ -27,20 +28,6 @@ class Mesh : public Asset {
   explicit Mesh(int subMeshCount) : subMeshCount(subMeshCount) {}
 
   int subMeshCount = 1;
-};
-
-// Per-draw property values that override the material's without copying it; one block may be reused for
-// many draws, since a queued draw keeps a copy.
-class MaterialPropertyBlock {
- public:
-  void Clear() { matrices_.clear(); }
-  bool IsEmpty() const { return matrices_.empty(); }
-  void SetMatrix(std::string_view name, const Matrix4x4& value) { matrices_[std::string(name)] = value; }
-  // Zero when the block holds no matrix of that name.
-  Matrix4x4 GetMatrix(std::string_view name) const;
-
- private:
-  std::map<std::string, Matrix4x4, std::less<>> matrices_;
 };
 
 struct QueuedDraw {

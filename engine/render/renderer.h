@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/render/material.h"
+#include "engine/render/material_property_block.h"
 
 namespace engine {
 
@@ -49,6 +50,12 @@ class Renderer : public Component {
   bool IsVisible() const { return visible_ && IsActiveAndEnabled(); }
   void SetVisible(bool visible) { visible_ = visible; }
 
+  // Copies the renderer's property block into `block` (emptied first).
+  void GetPropertyBlock(MaterialPropertyBlock& block) const { block = propertyBlock_; }
+  // Replaces the renderer's property block by a copy of `block`.
+  void SetPropertyBlock(const MaterialPropertyBlock& block) { propertyBlock_ = block; }
+  bool HasPropertyBlock() const { return !propertyBlock_.IsEmpty(); }
+
   // Order within the sorting layer, 0 by default; higher draws later.
   int sortingOrder = 0;
   // "Default" by default.
@@ -66,6 +73,7 @@ class Renderer : public Component {
   // and makes its own copies when it asks for them.
   std::vector<std::weak_ptr<Material>> own_;
   bool visible_ = false;
+  MaterialPropertyBlock propertyBlock_;
 };
 
 class MeshRenderer : public Renderer {

@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "engine/core/type_info.h"
+#include "view/effects/effect_lifetime.h"
+#include "view/effects/particle_lod.h"
+#include "view/effects/particle_prefab_loader.h"
 #include "view/effects/render_components.h"
 
 void RegisterEffectsTypes() {
@@ -14,5 +17,16 @@ void RegisterEffectsTypes() {
     engine::TypeRegistry::Register<Transparent>();
     engine::TypeRegistry::Register<uv_d>();
     engine::TypeRegistry::Register<uv_l>();
+    engine::TypeRegistry::Register<AutoDestroy>();
+    engine::TypeRegistry::Register<ParticleAutoDestroy>();
+    engine::TypeRegistry::Register<ParticleParentAutoDestroy>();
+    engine::TypeRegistry::Register<ParticleDieDeal>();
+    engine::TypeRegistry::Register<ParticleSpeedDeal>();
+    engine::TypeRegistry::Register<ParticlesSize>();
+    engine::TypeRegistry::Register<ParticleQualityControl>();
+    engine::TypeRegistry::Register<ParticleControl>();
+    engine::TypeRegistry::Register<SceneEffectScript>();
+    engine::TypeRegistry::Register<ParticlePrefabLoader>();
+    engine::TypeRegistry::Register<ParticleCache>();
   });
 }
