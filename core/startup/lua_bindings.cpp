@@ -18,8 +18,8 @@
 #include "skill/template/template_lua.h"
 #include "ui/ui_lua.h"
 #include "view/camera/camera_lua.h"
-#include "view/screen/screen_lua.h"
 #include "view/effects/effects_lua.h"
+#include "view/screen/screen_lua.h"
 #include "view/shading/shading_lua.h"
 
 namespace Brimwick {
