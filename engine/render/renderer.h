@@ -10,6 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -81,8 +82,12 @@ class SkinnedMeshRenderer : public Renderer {
   static void Describe(TypeBuilder<SkinnedMeshRenderer>& t) {
     t.Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone)
-        .Field("localBounds", &SkinnedMeshRenderer::localBounds);
+        .Field("localBounds", &SkinnedMeshRenderer::localBounds)
+        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
   }
+
+  // The mesh it deforms, possibly shared with other renderers; none by default.
+  std::shared_ptr<Mesh> sharedMesh;
 
   // The transforms that drive the mesh, in the mesh's bone order; entries read as none once their object
   // is gone. Empty by default.
