@@ -8,6 +8,7 @@
 #include "core/app_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 
@@ -99,6 +100,27 @@ TEST_F(BalanceEntityLoaderTest, AnEntityStillLoadingAtTheHeadHoldsTheQueueUntilI
   busy->loading = false;
   Frames(30);
   EXPECT_EQ(started, (std::vector<std::string>{"busy", "next"}));
+}
+
+// Keeps the base entity's load, which is not implemented.
+class PlainEntity : public ACharacterEntity {
+  ZR5_TYPE(PlainEntity, ACharacterEntity, "PlainEntity")
+
+ public:
+  float EntityWeight() const override { return 10; }
+  void EntityWeight(float) override {}
+};
+
+TEST_F(BalanceEntityLoaderTest, AnEntityWithoutALoadOfItsOwnFailsAloneAndTheQueueGoesOn) {
+  PlainEntity* plain = ACharacterEntity::CreateEntity<PlainEntity>();
+  CrowdEntity* next = Entity("next", 0, Vector3(20, 0, 0));
+  loader->AddEntity(plain);
+  loader->AddEntity(next);
+  engine::LogCapture log;
+  EXPECT_NO_THROW(Frames(30));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "not implemented"));
+  EXPECT_EQ(started, (std::vector<std::string>{"next"}));
+  EXPECT_TRUE(loader->loadAsyncs.empty());
 }
 
 TEST_F(BalanceEntityLoaderTest, RemovingAndDestroyingEntitiesLeavesTheQueueAndJointsAreFoundByPrefix) {
