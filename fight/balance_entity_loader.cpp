@@ -9,6 +9,7 @@
 #include "core/app_system.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
+#include "engine/log/log.h"
 #include "foundation/app_const.h"
 #include "resources/asset_bundle_manager.h"
 
@@ -82,7 +83,12 @@ void BalancEntityLoader::OnUpdate() {
     ILoadEntityAsync* first = loadAsyncs.front();
     if (first && !first->GetIsLoading() && fps > kMinLoadFps) {
       loadAsyncs.erase(loadAsyncs.begin());
-      first->OnLoad();
+      // An entity without a load of its own raises; the failure ends with that entity, not the frame.
+      try {
+        first->OnLoad();
+      } catch (const std::exception& e) {
+        engine::Log::Exception("crowd entity load failed: {}", e.what());
+      }
       isEnable = !loadAsyncs.empty();
     }
   }

@@ -1,5 +1,5 @@
 #pragma once
-// Meshes as far as drawing needs them, property blocks, and mesh draws queued from code for one frame.
+// Property blocks, and mesh draws queued from code for one frame.
 // Headless: the draws of the last frame that queued any are kept as state, for whoever checks what would
 // have been drawn; the first draw of a later frame drops them.
 
@@ -13,22 +13,12 @@
 #include "engine/core/object.h"
 #include "engine/math/matrix4x4.h"
 #include "engine/render/material_property_block.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
 class Camera;
 class Material;
-
-// A mesh: only its number of submeshes (one material slot each) is modelled.
-class Mesh : public Asset {
-  ZR5_TYPE(Mesh, Asset, "Engine.Mesh")
-
- public:
-  Mesh() = default;
-  explicit Mesh(int subMeshCount) : subMeshCount(subMeshCount) {}
-
-  int subMeshCount = 1;
-};
 
 struct QueuedDraw {
   std::shared_ptr<Mesh> mesh;

@@ -11,6 +11,7 @@
 #include "engine/math/rect.h"
 #include "engine/render/material.h"
 #include "engine/render/material_property_block.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -89,8 +90,12 @@ class SkinnedMeshRenderer : public Renderer {
   static void Describe(TypeBuilder<SkinnedMeshRenderer>& t) {
     t.Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone)
-        .Field("localBounds", &SkinnedMeshRenderer::localBounds);
+        .Field("localBounds", &SkinnedMeshRenderer::localBounds)
+        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
   }
+
+  // The mesh it deforms, possibly shared with other renderers; none by default.
+  std::shared_ptr<Mesh> sharedMesh;
 
   // The transforms that drive the mesh, in the mesh's bone order; entries read as none once their object
   // is gone. Empty by default.

@@ -46,6 +46,10 @@ Shader* Shader::Register(std::string name, std::vector<std::string> propertyName
   return shader;
 }
 
+Shader* Shader::StandardLit() {
+  return Register("Engine/Standard Lit");
+}
+
 bool Shader::HasProperty(std::string_view name) const {
   return std::find(propertyNames_.begin(), propertyNames_.end(), name) != propertyNames_.end();
 }

@@ -28,6 +28,9 @@ class Shader : public Object {
   static Shader* Register(std::string name, std::vector<std::string> propertyNames = {},
                           int renderQueue = kGeometryQueue);
 
+  // The engine's standard lit shader, "Engine/Standard Lit", registered on first use.
+  static Shader* StandardLit();
+
   // Property names in the order they were first registered.
   const std::vector<std::string>& PropertyNames() const { return propertyNames_; }
   bool HasProperty(std::string_view name) const;

@@ -8,6 +8,7 @@
 #include "engine/startup/engine_types.h"
 #include "fight/pose/ani_clip.h"
 #include "fight/pose/ani_player.h"
+#include "fight/pose/dev_pose_part.h"
 #include "fight/pose/role_action.h"
 
 namespace QV::Ostrel {
@@ -19,6 +20,7 @@ void RegisterPoseTypes() {
     engine::TypeRegistry::Register<AniClip>();
     engine::TypeRegistry::Register<AniPlayer>();
     engine::TypeRegistry::Register<RoleAction>();
+    engine::TypeRegistry::Register<Dev_PosePart>();
     engine::TypeRegistry::Register<AnimatorPlayEnd>();
     engine::TypeRegistry::Register<AnimatorFrameSet>();
     // A clip is named like its entry's file, extension included: the player finds "idle.QVAni".

@@ -8,6 +8,7 @@
 #include "core/app_system.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
 
@@ -26,7 +27,9 @@ class CrowdEntity : public ACharacterEntity {
   float EntityWeight() const override { return weight; }
   void EntityWeight(float value) override { weight = value; }
   void OnLoad() override { started.push_back(GetSceneObject()->Name()); }
+  bool GetIsLoading() const override { return loading; }
   float weight = 0;
+  bool loading = false;
 };
 
 class BalanceEntityLoaderTest : public ::testing::Test {
@@ -83,6 +86,41 @@ TEST_F(BalanceEntityLoaderTest, OneLoadStartsPerIntervalInLivenessOrderAndNoneAt
   Frames(25);  // in the order of the last rescoring, one load per interval
   EXPECT_EQ(started, (std::vector<std::string>{"b", "c", "a"}));
   EXPECT_FALSE(loader->isEnable) << "an empty queue stops the work";
+}
+
+TEST_F(BalanceEntityLoaderTest, AnEntityStillLoadingAtTheHeadHoldsTheQueueUntilItIsDone) {
+  CrowdEntity* busy = Entity("busy", 10, Vector3::Zero);
+  CrowdEntity* next = Entity("next", 0, Vector3(20, 0, 0));
+  loader->AddEntity(busy);
+  loader->AddEntity(next);
+  busy->loading = true;
+  Frames(30);
+  EXPECT_TRUE(started.empty()) << "the head is not skipped while it loads";
+  EXPECT_EQ(loader->loadAsyncs, (std::vector<ILoadEntityAsync*>{busy, next}));
+  busy->loading = false;
+  Frames(30);
+  EXPECT_EQ(started, (std::vector<std::string>{"busy", "next"}));
+}
+
+// Keeps the base entity's load, which is not implemented.
+class PlainEntity : public ACharacterEntity {
+  ZR5_TYPE(PlainEntity, ACharacterEntity, "PlainEntity")
+
+ public:
+  float EntityWeight() const override { return 10; }
+  void EntityWeight(float) override {}
+};
+
+TEST_F(BalanceEntityLoaderTest, AnEntityWithoutALoadOfItsOwnFailsAloneAndTheQueueGoesOn) {
+  PlainEntity* plain = ACharacterEntity::CreateEntity<PlainEntity>();
+  CrowdEntity* next = Entity("next", 0, Vector3(20, 0, 0));
+  loader->AddEntity(plain);
+  loader->AddEntity(next);
+  engine::LogCapture log;
+  EXPECT_NO_THROW(Frames(30));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Exception, "not implemented"));
+  EXPECT_EQ(started, (std::vector<std::string>{"next"}));
+  EXPECT_TRUE(loader->loadAsyncs.empty());
 }
 
 TEST_F(BalanceEntityLoaderTest, RemovingAndDestroyingEntitiesLeavesTheQueueAndJointsAreFoundByPrefix) {

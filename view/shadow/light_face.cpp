@@ -251,7 +251,7 @@ void LightFace::RenderProjectors() {
     _MBP.SetMatrix(MatrixGlobalProjector, _FinalMatrix);
     _MBP.SetMatrix(MatrixGlobalProjectorClip, _FinalClipMatrix);
     if (!receiver->mesh) continue;
-    for (int i = 0; i < receiver->mesh->subMeshCount; ++i)
+    for (int i = 0; i < receiver->mesh->SubMeshCount(); ++i)
       engine::Graphics::DrawMesh(receiver->mesh, _ModelMatrix, _ProjectorMaterialShadow, defaultLayer,
                                  nullptr, i, &_MBP);
   }
