@@ -172,6 +172,38 @@ TEST_F(PostEffectsTest, TheBlurWorksAtTheDownSampledSizeAndHandsEveryTemporaryBa
   EXPECT_EQ(engine::RenderTexture::TemporariesInUse(), 0);
 }
 
+TEST_F(PostEffectsTest, BlurSettingsOutsideTheirRangeNeitherDivideByZeroNorAskForEmptyTextures) {
+  struct Case {
+    int downSample;
+    int interator;
+    int width;
+    int height;
+    std::size_t blits;
+  };
+  const Case cases[] = {
+      {0, 1, 1080, 2340, 4},   // counts as 1
+      {-3, 1, 1080, 2340, 4},  // counts as 1
+      {5000, 2, 1, 1, 6},      // at least one pixel a side
+      {2, -1, 540, 1170, 2},   // no passes: copy in, copy out
+      {1, 0, 1080, 2340, 2},
+  };
+  auto* blur = cameraObject->AddComponent<GuassBlurEffect>();
+  blur->shader = engine::Shader::Register("Hidden/GuassBlur");
+  blur->SetAble(true, Use::MainCamera);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.downSample);
+    blur->downSample = c.downSample;
+    blur->interator = c.interator;
+    Frame();
+    const std::vector<BlitRecord>& blits = Graphics::Blits();
+    ASSERT_EQ(blits.size(), c.blits);
+    ASSERT_TRUE(blits.front().destination);
+    EXPECT_EQ(blits.front().destination->Width(), c.width);
+    EXPECT_EQ(blits.front().destination->Height(), c.height);
+    EXPECT_EQ(engine::RenderTexture::TemporariesInUse(), 0);
+  }
+}
+
 TEST_F(PostEffectsTest, TheScaleEffectBlursThenDrawsItsWaveWithPassTwo) {
   auto* scale = cameraObject->AddComponent<ScaleEffect>();
   auto noise = std::make_shared<engine::Texture2D>(4, 4);
