@@ -19,6 +19,7 @@
 #include "ui/ui_types.h"
 #include "view/camera/camera_types.h"
 #include "view/effects/effects_types.h"
+#include "view/screen/screen_types.h"
 #include "view/shading/shading_types.h"
 #include "view/shadow/shadow_types.h"
 
@@ -56,6 +57,9 @@ bool BootApplication() {
   RegisterCameraTypes();
   // Battle scenes carry the shadow manager; casters' shadow quads get their dummy by type name.
   RegisterShadowTypes();
+  // Cameras carry the screen effects; full-window panels blur the main camera through them.
+  RegisterScreenTypes();
+  InstallFullWindowBlur();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -6,6 +6,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/math.h"
+#include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
 
 namespace engine {
@@ -172,6 +173,48 @@ void Camera::Render() {
   ++renderCount_;
   lastRenderTarget_ = targetTexture;
   RunRenderedHooks();
+  RunImageEffects();
+}
+
+void Camera::AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer) {
+  if (buffer) commandBuffers_.push_back(AttachedBuffer{event, std::move(buffer)});
+}
+
+void Camera::RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer) {
+  std::erase_if(commandBuffers_,
+                [&](const AttachedBuffer& a) { return a.event == event && a.buffer.get() == buffer; });
+}
+
+std::vector<std::shared_ptr<CommandBuffer>> Camera::GetCommandBuffers(CameraEvent event) const {
+  std::vector<std::shared_ptr<CommandBuffer>> out;
+  for (const AttachedBuffer& a : commandBuffers_)
+    if (a.event == event) out.push_back(a.buffer);
+  return out;
+}
+
+void Camera::RunImageEffects() {
+  SceneObject* object = GetSceneObject();
+  std::vector<Handle<Component>> effects;
+  for (const auto& c : object->Components())
+    if (dynamic_cast<CameraImageEffect*>(c.get()) && c->IsActiveAndEnabled()) effects.emplace_back(c.get());
+  if (effects.empty()) return;
+  std::vector<RenderTexture*> temporaries;
+  RenderTexture* source =
+      RenderTexture::GetTemporary(std::max(PixelWidth(), 1), std::max(PixelHeight(), 1), 24);
+  temporaries.push_back(source);
+  for (std::size_t i = 0; i < effects.size(); ++i) {
+    Component* c = effects[i].Get();
+    if (!c || !c->IsActiveAndEnabled()) continue;
+    RenderTexture* destination = targetTexture.Get();
+    if (i + 1 < effects.size()) {
+      destination = RenderTexture::GetTemporary(source->Width(), source->Height(), 0);
+      temporaries.push_back(destination);
+    }
+    auto* effect = dynamic_cast<CameraImageEffect*>(c);
+    Engine::Get().Guard(c, "OnRenderImage", [&] { effect->OnRenderImage(source, destination); });
+    if (destination) source = destination;
+  }
+  for (RenderTexture* t : temporaries) RenderTexture::ReleaseTemporary(t);
 }
 
 void Camera::RunRenderedHooks() {
@@ -207,6 +250,7 @@ void Camera::RenderFrame() {
   for (const Handle<Camera>& h : order) {
     if (Camera* camera = h.Get(); camera && camera->IsActiveAndEnabled()) camera->RunPreCullHooks();
     if (Camera* camera = h.Get(); camera && camera->IsActiveAndEnabled()) camera->RunRenderedHooks();
+    if (Camera* camera = h.Get(); camera && camera->IsActiveAndEnabled()) camera->RunImageEffects();
   }
 }
 

@@ -10,6 +10,7 @@
 // the distance in front of the camera along its forward axis, in world units.
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -20,6 +21,7 @@
 #include "engine/math/ray.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "engine/render/command_buffer.h"
 
 namespace engine {
 
@@ -44,6 +46,20 @@ class CameraPreCullHook {
 
  protected:
   ~CameraPreCullHook() = default;
+};
+
+// A component on a camera's object that processes the camera's picture after it has rendered (after the
+// rendered hooks): each enabled one, in component order, gets the picture so far as `source` and draws
+// into `destination`, the next effect's source; the last one's destination is the camera's target
+// texture (none: the screen). The camera's picture is a temporary render texture of its pixel size
+// (at least 1 by 1), as are the textures between effects; they go back to the pool afterwards. The same
+// rules as for the rendered hook apply.
+class CameraImageEffect {
+ public:
+  virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination) = 0;
+
+ protected:
+  ~CameraImageEffect() = default;
 };
 
 // What the camera clears its view to before it renders.
@@ -119,9 +135,16 @@ class Camera : public Component {
   Ray ViewportPointToRay(const Vector3& position) const;
   Ray ScreenPointToRay(const Vector3& position) const;
 
+  // Command buffers run at `event` of this camera's rendering, in the order added; a buffer may be added
+  // more than once. Nothing for a none buffer. Removing takes every occurrence of the buffer.
+  void AddCommandBuffer(CameraEvent event, std::shared_ptr<CommandBuffer> buffer);
+  void RemoveCommandBuffer(CameraEvent event, const CommandBuffer* buffer);
+  std::vector<std::shared_ptr<CommandBuffer>> GetCommandBuffers(CameraEvent event) const;
+  int CommandBufferCount() const { return static_cast<int>(commandBuffers_.size()); }
+
   // Renders once now, outside the frame's own rendering. State only: the camera's pre-cull hooks run, the
   // count grows and the target (targetTexture, none for the screen) is recorded; then its rendered hooks
-  // run.
+  // and its image effects run.
   void Render();
   int RenderCount() const { return renderCount_; }
   Handle<RenderTexture> LastRenderTarget() const { return lastRenderTarget_; }
@@ -133,8 +156,8 @@ class Camera : public Component {
   static std::vector<Camera*> AllCameras();
   // The frame's rendering, run by the frame loop after the late update once a camera has been enabled:
   // each camera of AllCameras(), lower depths first (equal depths in the order they were enabled), with
-  // its pre-cull hooks before and its rendered hooks after. Nothing is drawn and Render's count does not
-  // grow.
+  // its pre-cull hooks before and its rendered hooks and image effects after. Nothing is drawn and
+  // Render's count does not grow.
   static void RenderFrame();
 
  private:
@@ -142,12 +165,18 @@ class Camera : public Component {
   void OnDisable() override;
   void RunRenderedHooks();
   void RunPreCullHooks();
+  void RunImageEffects();
   // The camera-space point at the viewport position's x, y and depth z.
   Vector3 ViewportToCameraSpace(const Vector3& position) const;
 
   float aspect_ = 0.0f;  // 0: from the pixel rectangle
   int renderCount_ = 0;
   Handle<RenderTexture> lastRenderTarget_;
+  struct AttachedBuffer {
+    CameraEvent event;
+    std::shared_ptr<CommandBuffer> buffer;
+  };
+  std::vector<AttachedBuffer> commandBuffers_;
 };
 
 }  // namespace engine

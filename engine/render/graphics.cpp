@@ -4,6 +4,8 @@
 #include "engine/core/time.h"
 #include "engine/render/camera.h"
 #include "engine/render/material.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/screen.h"
 
 namespace engine {
 namespace {
@@ -11,6 +13,8 @@ namespace {
 struct Queue {
   int frame = -1;
   std::vector<QueuedDraw> draws;
+  int blitFrame = -1;
+  std::vector<BlitRecord> blits;
 };
 
 Queue& TheQueue() {
@@ -21,6 +25,8 @@ Queue& TheQueue() {
 [[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener([] {
                                                   TheQueue().draws.clear();
                                                   TheQueue().frame = -1;
+                                                  TheQueue().blits.clear();
+                                                  TheQueue().blitFrame = -1;
                                                 }),
                                                 true);
 
@@ -53,6 +59,31 @@ const std::vector<QueuedDraw>& Graphics::QueuedDraws() {
 
 int Graphics::QueuedFrame() {
   return TheQueue().frame;
+}
+
+void Graphics::Blit(RenderTexture* source, RenderTexture* destination, std::shared_ptr<Material> material,
+                    int pass) {
+  BlitRecord blit;
+  blit.source = source;
+  blit.destination = destination;
+  blit.sourceWidth = source ? source->Width() : Screen::Width();
+  blit.sourceHeight = source ? source->Height() : Screen::Height();
+  blit.material = std::move(material);
+  blit.pass = pass;
+  Queue& queue = TheQueue();
+  if (queue.blitFrame != Time::FrameCount()) {
+    queue.blits.clear();
+    queue.blitFrame = Time::FrameCount();
+  }
+  queue.blits.push_back(std::move(blit));
+}
+
+const std::vector<BlitRecord>& Graphics::Blits() {
+  return TheQueue().blits;
+}
+
+int Graphics::BlitFrame() {
+  return TheQueue().blitFrame;
 }
 
 }  // namespace engine

@@ -19,6 +19,7 @@ namespace engine {
 
 class Camera;
 class Material;
+class RenderTexture;
 
 struct QueuedDraw {
   std::shared_ptr<Mesh> mesh;
@@ -29,6 +30,20 @@ struct QueuedDraw {
   Handle<Camera> camera;
   int submeshIndex = 0;
   MaterialPropertyBlock properties;
+};
+
+// One copy of a texture into another, through a material's shader pass or plain.
+struct BlitRecord {
+  // None: the screen.
+  Handle<RenderTexture> source;
+  Handle<RenderTexture> destination;
+  // The size of the source when the copy was made (the screen's for none).
+  int sourceWidth = 0;
+  int sourceHeight = 0;
+  // None: a plain copy.
+  std::shared_ptr<Material> material;
+  // -1: every pass of the material's shader.
+  int pass = -1;
 };
 
 class Graphics {
@@ -42,6 +57,14 @@ class Graphics {
   // The draws of frame QueuedFrame() (the last frame that queued any; -1 before), in the order queued.
   static const std::vector<QueuedDraw>& QueuedDraws();
   static int QueuedFrame();
+
+  // Copies `source` into `destination` (none for either is the screen), through `material` when given
+  // (pass -1: every pass). State only: the copy is recorded, as draws are, for the frame it was made in.
+  static void Blit(RenderTexture* source, RenderTexture* destination,
+                   std::shared_ptr<Material> material = nullptr, int pass = -1);
+  // The copies of frame BlitFrame() (the last frame that made any; -1 before), in the order made.
+  static const std::vector<BlitRecord>& Blits();
+  static int BlitFrame();
 };
 
 }  // namespace engine

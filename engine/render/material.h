@@ -74,6 +74,11 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   void SetShaderPassEnabled(std::string_view passName, bool enabled);
   bool GetShaderPassEnabled(std::string_view passName) const;
 
+  // Bits that keep a material made by code out of saving and unloading, state only; 0 by default.
+  // kDontSave (52): neither saved in the editor nor in a build, nor unloaded as unused. Not copied.
+  static constexpr int kDontSave = 52;
+  int hideFlags = 0;
+
  private:
   template <typename T>
   using ByName = std::map<std::string, T, std::less<>>;

@@ -38,6 +38,15 @@ class RenderTexture : public Texture {
   static RenderTexture* GetActive();
   static void SetActive(RenderTexture* texture);
 
+  // A texture from the pool of temporaries, created: a released one of that size and depth when there is
+  // one, else a new one. The pool owns it; hand it back with ReleaseTemporary. ArgumentError for a size
+  // the constructor refuses.
+  static RenderTexture* GetTemporary(int width, int height, int depth = 0);
+  // Hands a temporary back to the pool; nothing for none or a texture that is no temporary in use.
+  static void ReleaseTemporary(RenderTexture* texture);
+  // Temporaries handed out and not yet handed back.
+  static int TemporariesInUse();
+
  private:
   int depth_ = 0;
   bool created_ = false;

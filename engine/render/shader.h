@@ -36,6 +36,10 @@ class Shader : public Object {
   bool HasProperty(std::string_view name) const;
   int RenderQueue() const { return renderQueue_; }
 
+  // Whether the device can draw with the shader; true unless set otherwise (a device without support for
+  // a shader is modelled by clearing it).
+  bool isSupported = true;
+
  private:
   // Only the registry makes shaders.
   struct Key {

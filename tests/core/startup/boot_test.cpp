@@ -13,10 +13,12 @@
 #include "core/script/lua_manager.h"
 #include "core/sound_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/type_info.h"
 #include "engine/log/log.h"
 #include "support/http_test_server.h"
 #include "support/lua_eval.h"
 #include "support/temp_package.h"
+#include "ui/panel_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -56,6 +58,9 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
 
   engine::LogCapture log;
   ASSERT_TRUE(BootApplication());
+  // Scene data can name the screen effects, and full-window panels blur the main camera through them.
+  EXPECT_TRUE(engine::TypeRegistry::Find("GuassBlurEffect"));
+  EXPECT_TRUE(PanelManager::mainCameraBlur);
   const auto running = [&] {
     return log.Contains(engine::LogLevel::Log, "zr5 sample: zr5 sample is running");
   };

@@ -10,9 +10,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/math/math.h"
 #include "engine/platform/device.h"
+#include "engine/render/command_buffer.h"
+#include "engine/render/graphics.h"
+#include "engine/render/render_texture.h"
+#include "engine/render/renderer.h"
 #include "engine/render/screen.h"
 #include "support/vector_expect.h"
 
@@ -359,6 +364,125 @@ TEST_F(CameraTest, TheRenderPassSurvivesAnEngineReset) {
     Engine::Reset();
   }
   EXPECT_EQ(heard, (std::vector<std::string>{"cam", "cam"}));
+}
+
+// Records what it was handed and copies its source into its destination; may throw or disable another
+// effect.
+struct ImageEffectRecorder : Component, CameraImageEffect, CameraRenderedHook {
+  ZR5_TYPE(ImageEffectRecorder, Component, "Test.ImageEffectRecorder")
+
+ public:
+  void OnCameraRendered() override { heard->push_back("rendered"); }
+  void OnRenderImage(RenderTexture* source, RenderTexture* destination) override {
+    heard->push_back(GetSceneObject()->Name() + " " + std::to_string(source ? source->Width() : 0) + "x" +
+                     std::to_string(source ? source->Height() : 0) +
+                     (destination ? " to texture" : " to screen"));
+    sources.emplace_back(source);
+    destinations.emplace_back(destination);
+    // The picture so far is a temporary, created.
+    EXPECT_TRUE(source && source->IsCreated());
+    Graphics::Blit(source, destination);
+    if (throws) throw std::runtime_error("effect failed");
+  }
+  std::vector<std::string>* heard = nullptr;
+  std::vector<Handle<RenderTexture>> sources;
+  std::vector<Handle<RenderTexture>> destinations;
+  bool throws = false;
+};
+
+TEST_F(CameraTest, ImageEffectsChainTheCamerasPictureAfterItHasRendered) {
+  std::vector<std::string> heard;
+  Camera* camera = MakeCamera("cam", Vector3::Zero, Vector3::Zero);
+  auto* first = camera->GetSceneObject()->AddComponent<ImageEffectRecorder>();
+  auto* off = camera->GetSceneObject()->AddComponent<ImageEffectRecorder>();
+  auto* last = camera->GetSceneObject()->AddComponent<ImageEffectRecorder>();
+  for (auto* e : {first, off, last}) e->heard = &heard;
+  off->SetEnabled(false);
+  first->throws = true;
+  {
+    LogCapture log;
+    Engine::Get().Step(0.02f);
+    EXPECT_TRUE(log.Contains(LogLevel::Exception, "effect failed"));
+  }
+  // The rendered hooks of all three first, then the two enabled effects; a failing effect breaks no chain.
+  EXPECT_EQ(heard, (std::vector<std::string>{"rendered", "rendered", "cam 800x600 to texture",
+                                             "cam 800x600 to screen"}));
+  EXPECT_EQ(first->destinations[0], last->sources[0]);
+  EXPECT_NE(first->sources[0], last->sources[0]);
+  EXPECT_EQ(RenderTexture::TemporariesInUse(), 0);
+  ASSERT_EQ(Graphics::Blits().size(), 2u);
+  EXPECT_EQ(Graphics::Blits()[0].sourceWidth, 800);
+  EXPECT_FALSE(Graphics::Blits()[1].destination);
+
+  // A camera with a target texture ends the chain in it, also for Render(); copies are kept for the frame
+  // they were made in.
+  auto target = std::make_shared<RenderTexture>(64, 32, 0);
+  camera->targetTexture = target.get();
+  first->SetEnabled(false);
+  first->throws = false;
+  heard.clear();
+  camera->Render();
+  EXPECT_EQ(heard, (std::vector<std::string>{"rendered", "cam 800x600 to texture"}));
+  EXPECT_EQ(last->destinations.back().Get(), target.get());
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(Graphics::Blits().back().destination.Get(), target.get());
+  Engine::Get().Step(0.02f);
+  EXPECT_EQ(Graphics::Blits().size(), 1u);
+  EXPECT_EQ(RenderTexture::TemporariesInUse(), 0);
+}
+
+TEST_F(CameraTest, TemporaryRenderTexturesAreReusedBySizeOnceHandedBack) {
+  RenderTexture* a = RenderTexture::GetTemporary(100, 50);
+  RenderTexture* b = RenderTexture::GetTemporary(100, 50);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(a->IsCreated());
+  EXPECT_EQ(RenderTexture::TemporariesInUse(), 2);
+  RenderTexture::ReleaseTemporary(a);
+  RenderTexture::ReleaseTemporary(a);  // twice: nothing more
+  RenderTexture::ReleaseTemporary(nullptr);
+  RenderTexture stranger(8, 8, 0);
+  RenderTexture::ReleaseTemporary(&stranger);
+  EXPECT_EQ(RenderTexture::TemporariesInUse(), 1);
+  EXPECT_EQ(RenderTexture::GetTemporary(100, 50), a);
+  EXPECT_NE(RenderTexture::GetTemporary(100, 50, 24), a);  // another depth
+  EXPECT_NE(RenderTexture::GetTemporary(50, 100), a);
+  EXPECT_EQ(RenderTexture::TemporariesInUse(), 4);
+  EXPECT_THROW(RenderTexture::GetTemporary(0, 10), ArgumentError);
+  Engine::Reset();
+  EXPECT_EQ(RenderTexture::TemporariesInUse(), 0);
+}
+
+TEST_F(CameraTest, CommandBuffersAttachToAPointOfTheRenderingAndRecordTheirDraws) {
+  Camera* camera = MakeCamera("cam", Vector3::Zero, Vector3::Zero);
+  auto* renderer = camera->GetSceneObject()->AddComponent<MeshRenderer>();
+  auto material = std::make_shared<Material>();
+  auto one = std::make_shared<CommandBuffer>();
+  auto two = std::make_shared<CommandBuffer>();
+  camera->AddCommandBuffer(CameraEvent::AfterImageEffects, one);
+  camera->AddCommandBuffer(CameraEvent::AfterImageEffects, two);
+  camera->AddCommandBuffer(CameraEvent::AfterImageEffects, one);
+  camera->AddCommandBuffer(CameraEvent::AfterImageEffects, nullptr);
+  EXPECT_EQ(camera->CommandBufferCount(), 3);
+  camera->RemoveCommandBuffer(CameraEvent::AfterImageEffects, one.get());
+  EXPECT_EQ(camera->GetCommandBuffers(CameraEvent::AfterImageEffects),
+            (std::vector<std::shared_ptr<CommandBuffer>>{two}));
+
+  one->DrawRenderer(renderer, material, 1, 2);
+  one->DrawRenderer(nullptr, material);
+  one->DrawRenderer(renderer, nullptr);
+  ASSERT_EQ(one->Draws().size(), 1u);
+  EXPECT_EQ(one->Draws()[0].renderer.Get(), renderer);
+  EXPECT_EQ(one->Draws()[0].submeshIndex, 1);
+  EXPECT_EQ(one->Draws()[0].shaderPass, 2);
+  one->Clear();
+  EXPECT_TRUE(one->Draws().empty());
+  one->DrawRenderer(renderer, material);
+  one->Dispose();
+  EXPECT_TRUE(one->IsDisposed());
+  one->DrawRenderer(renderer, material);
+  EXPECT_TRUE(one->Draws().empty());
+  DestroyImmediate(renderer);
+  EXPECT_FALSE(two->Draws().size());
 }
 
 }  // namespace
