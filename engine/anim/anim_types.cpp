@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/anim/animation.h"
+#include "engine/anim/animator.h"
 #include "engine/anim/particle_system.h"
 #include "engine/anim/timeline.h"
 #include "engine/anim/virtual_camera.h"
@@ -14,6 +15,7 @@ void RegisterAnimTypes() {
   static std::once_flag once;
   std::call_once(once, [] {
     TypeRegistry::Register<Animation>();
+    TypeRegistry::Register<Animator>();
     TypeRegistry::Register<AnimationClip>();
     TypeRegistry::Register<ParticleSystem>();
     TypeRegistry::Register<TimelineAsset>();

@@ -31,6 +31,40 @@ Matrix4x4 MaterialPropertyBlock::GetMatrix(std::string_view name) const {
   return it == matrices_.end() ? Matrix4x4::Zero : it->second;
 }
 
+const std::vector<int>& Mesh::GetTriangles(int submesh) const {
+  static const std::vector<int> kNone;
+  if (submesh < 0 || submesh >= subMeshCount || submesh >= static_cast<int>(triangles_.size())) return kNone;
+  return triangles_[static_cast<std::size_t>(submesh)];
+}
+
+void Mesh::SetTriangles(std::vector<int> triangles, int submesh) {
+  if (submesh < 0) return;
+  if (submesh >= subMeshCount) subMeshCount = submesh + 1;
+  if (submesh >= static_cast<int>(triangles_.size()))
+    triangles_.resize(static_cast<std::size_t>(submesh) + 1);
+  triangles_[static_cast<std::size_t>(submesh)] = std::move(triangles);
+}
+
+void Mesh::Clear(bool /*keepVertexLayout*/) {
+  vertices.clear();
+  normals.clear();
+  tangents.clear();
+  colors.clear();
+  for (auto& channel : uv) channel.clear();
+  triangles_.clear();
+  bounds = Bounds();
+}
+
+void Mesh::RecalculateBounds() {
+  if (vertices.empty()) {
+    bounds = Bounds();
+    return;
+  }
+  Bounds b{vertices[0], Vector3()};
+  for (const Vector3& v : vertices) b.Encapsulate(v);
+  bounds = b;
+}
+
 void Graphics::DrawMesh(std::shared_ptr<Mesh> mesh, const Matrix4x4& matrix,
                         std::shared_ptr<Material> material, int layer, Camera* camera, int submeshIndex,
                         const MaterialPropertyBlock* properties) {
