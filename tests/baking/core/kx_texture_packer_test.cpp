@@ -214,6 +214,26 @@ TEST(KXTexturePackerTest, FailuresGiveAnEmptyResultAndNoAtlas) {
   EXPECT_EQ(h, 2);
 }
 
+TEST(KXTexturePackerTest, ATextureOfTheLargestSizeIsShrunkIntoTheMaximumAtlas) {
+  KXTexturePacker packer;
+  engine::LogCapture log;
+  int w = 0, h = 0;
+  const auto rects = packer.GetRects({{16384, 16384}, {16, 16}}, 8192, 1, w, h);
+  EXPECT_EQ(w, 8192);
+  EXPECT_EQ(h, 8192);
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Packing exceeded atlas width shrinking to "));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Packing exceeded atlas height shrinking to "));
+  EXPECT_EQ(log.Count(LogLevel::Error), 0u);
+  EXPECT_GT(rects[0].width, 0.99f);
+  EXPECT_FALSE(rects[0].Overlaps(rects[1]));
+  for (const Rect& r : rects) {
+    EXPECT_GE(r.x, 0.0f);
+    EXPECT_LE(r.xMax(), 1.0f + 1e-6f);
+    EXPECT_LE(r.yMax(), 1.0f + 1e-6f);
+  }
+}
+
 TEST(KXTexturePackerTest, ScoresAndComparers) {
   KXTexturePacker::ProbeResult r;
   r.Set(10, 10, nullptr, true, 0.5f, 0.25f);
