@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 
 namespace engine {
@@ -79,6 +80,14 @@ void Animator::OnUpdate() {
     const auto clip = runtimeAnimatorController->ClipOf(playing.state);
     if (clip && clip->length > 0 && clip->loop) playing.time = std::fmod(playing.time, clip->length);
   }
+}
+
+bool RestoreTransformHierarchy(SceneObject* object) {
+  Animator* animator = object ? object->GetComponent<Animator>() : nullptr;
+  if (!animator) return false;
+  if (!animator->hasTransformHierarchy && animator->canRestoreTransformHierarchy)
+    animator->hasTransformHierarchy = true;
+  return animator->hasTransformHierarchy;
 }
 
 }  // namespace engine

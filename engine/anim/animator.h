@@ -6,7 +6,9 @@
 // enabled with no state on layer 0.
 //
 // Controllers come from bundles as data entries of type "Engine.AnimatorController" that templates name by
-// asset reference, or are made at run time.
+// asset reference, or are made at run time. A model may be imported with its bone hierarchy optimised away
+// (the bones live only inside the animation system); code that needs the bone transforms asks for them to be
+// restored.
 
 #include <map>
 #include <memory>
@@ -62,13 +64,19 @@ class Animator : public Component {
  public:
   static void Describe(TypeBuilder<Animator>& t) {
     t.Field("runtimeAnimatorController", &Animator::runtimeAnimatorController)
-        .Field("speed", &Animator::speed);
+        .Field("speed", &Animator::speed)
+        .Field("hasTransformHierarchy", &Animator::hasTransformHierarchy)
+        .Field("canRestoreTransformHierarchy", &Animator::canRestoreTransformHierarchy);
   }
 
   // None by default: nothing plays.
   std::shared_ptr<AnimatorController> runtimeAnimatorController;
   // Factor on scaled time; 1 by default.
   float speed = 1;
+  // False when the model's bone transforms were optimised away.
+  bool hasTransformHierarchy = true;
+  // Whether the optimised model kept what restoring its bone transforms needs.
+  bool canRestoreTransformHierarchy = true;
 
   // Enters the state of that name on `layer` at `normalizedTime` (0 its start, 1 its end); false, changing
   // nothing, when the controller has no such state.
@@ -91,5 +99,11 @@ class Animator : public Component {
   };
   std::map<int, Playing> layers_;
 };
+
+class SceneObject;
+
+// Restores the bone transforms of the animator on `object`: true when it has them afterwards, false when
+// the object has no animator or its hierarchy cannot be restored.
+bool RestoreTransformHierarchy(SceneObject* object);
 
 }  // namespace engine

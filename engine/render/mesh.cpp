@@ -51,4 +51,15 @@ void Mesh::RecalculateBounds() {
   bounds.SetMinMax(min, max);
 }
 
+void Mesh::Clear(bool /*keepVertexLayout*/) {
+  vertices.clear();
+  normals.clear();
+  tangents.clear();
+  colors.clear();
+  for (std::vector<Vector2>& channel : uv) channel.clear();
+  boneWeights.clear();
+  for (std::vector<int>& triangles : subMeshes_) triangles.clear();
+  bounds = Bounds{};
+}
+
 }  // namespace engine

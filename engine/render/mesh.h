@@ -3,6 +3,7 @@
 // so nothing is uploaded; the numbers are the state. Every channel other than the positions is either empty
 // or one entry per vertex; the triangle lists index the positions.
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +45,17 @@ class Mesh : public Asset, public std::enable_shared_from_this<Mesh> {
   std::vector<Vector3> normals;
   std::vector<Vector4> tangents;
   std::vector<Color> colors;
+  // The four texture-coordinate channels, uv[0] the primary one.
+  std::array<std::vector<Vector2>, 4> uv;
   std::vector<BoneWeight> boneWeights;
   // One per bone of the renderer's bone list: the bone's inverse placement when the mesh was bound.
   std::vector<Matrix4x4> bindposes;
   // Local box of the positions; kept as set until RecalculateBounds.
   Bounds bounds;
+  // False for a mesh whose data lives only on the graphics side: code cannot read it.
+  bool isReadable = true;
 
+  int VertexCount() const { return static_cast<int>(vertices.size()); }
   int SubMeshCount() const { return static_cast<int>(subMeshes_.size()); }
   // Grows with empty submeshes or drops the last ones; at least one stays.
   void SetSubMeshCount(int count);
@@ -61,6 +67,9 @@ class Mesh : public Asset, public std::enable_shared_from_this<Mesh> {
 
   // The smallest box around the positions; a zero box at the origin without any.
   void RecalculateBounds();
+  // Drops every vertex channel, the triangle lists and the bounds; the submesh count stays. The layout of
+  // vertex data on the graphics side is not modelled, so keepVertexLayout changes nothing here.
+  void Clear(bool keepVertexLayout = true);
 
  private:
   std::vector<std::vector<int>> subMeshes_ = std::vector<std::vector<int>>(1);

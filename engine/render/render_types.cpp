@@ -24,6 +24,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Light>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
+    TypeRegistry::Register<MeshFilter>();
     TypeRegistry::Register<ShadowProjector>();
     TypeRegistry::Register<ShadowReceiver>();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/scene_object.h"
+
 namespace engine {
 
 bool Renderer::IsOwn(const std::shared_ptr<Material>& material) const {
@@ -70,15 +72,32 @@ void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> materials) {
   sharedMaterials_ = std::move(materials);
 }
 
-Bounds SkinnedMeshRenderer::WorldBounds() const {
-  const Transform* space = rootBone ? rootBone.Get() : GetTransform();
-  const Matrix4x4 m = space->LocalToWorldMatrix();
-  const Vector3 e = localBounds.extents;
+namespace {
+
+Bounds Placed(const Matrix4x4& m, const Bounds& local) {
+  const Vector3 e = local.extents;
   // The box's corners spread along each world axis by the absolute values of the matrix's rows.
   const Vector3 extents(std::abs(m.m00) * e.x + std::abs(m.m01) * e.y + std::abs(m.m02) * e.z,
                         std::abs(m.m10) * e.x + std::abs(m.m11) * e.y + std::abs(m.m12) * e.z,
                         std::abs(m.m20) * e.x + std::abs(m.m21) * e.y + std::abs(m.m22) * e.z);
-  return Bounds{m.MultiplyPoint3x4(localBounds.center), extents};
+  return Bounds{m.MultiplyPoint3x4(local.center), extents};
+}
+
+}  // namespace
+
+Bounds Renderer::WorldBounds() const {
+  return Bounds{GetTransform()->LocalToWorldMatrix().MultiplyPoint3x4(Vector3()), Vector3()};
+}
+
+Bounds MeshRenderer::WorldBounds() const {
+  const MeshFilter* filter = GetSceneObject()->GetComponent<MeshFilter>();
+  if (!filter || !filter->sharedMesh) return Renderer::WorldBounds();
+  return Placed(GetTransform()->LocalToWorldMatrix(), filter->sharedMesh->bounds);
+}
+
+Bounds SkinnedMeshRenderer::WorldBounds() const {
+  const Transform* space = rootBone ? rootBone.Get() : GetTransform();
+  return Placed(space->LocalToWorldMatrix(), localBounds);
 }
 
 }  // namespace engine

@@ -9,6 +9,8 @@
 #include "engine/core/component.h"
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
+#include "engine/math/vector.h"
+#include "engine/render/graphics.h"
 #include "engine/render/material.h"
 #include "engine/render/material_property_block.h"
 #include "engine/render/mesh.h"
@@ -61,6 +63,14 @@ class Renderer : public Component {
   int sortingOrder = 0;
   // "Default" by default.
   std::string sortingLayerName = "Default";
+  // The baked lightmap this renderer samples (-1: none) and where its area lies in it: scale x, y, then
+  // offset x, y.
+  int lightmapIndex = -1;
+  Vector4 lightmapScaleOffset{1.0f, 1.0f, 0.0f, 0.0f};
+
+  // The world-space box around what this renderer draws; a zero box at its object's position when it
+  // draws nothing.
+  virtual Bounds WorldBounds() const;
 
  private:
   // Makes slot i this renderer's own material, copying a shared one; none for an empty slot.
@@ -77,8 +87,21 @@ class Renderer : public Component {
   MaterialPropertyBlock propertyBlock_;
 };
 
+// Draws the mesh of the mesh filter on its object.
 class MeshRenderer : public Renderer {
   ZR5_TYPE(MeshRenderer, Renderer, "Engine.MeshRenderer")
+
+ public:
+  // The filter's mesh bounds as the object's transform places them.
+  Bounds WorldBounds() const override;
+};
+
+// Holds the mesh that a mesh renderer on the same object draws.
+class MeshFilter : public Component {
+  ZR5_TYPE(MeshFilter, Component, "Engine.MeshFilter")
+
+ public:
+  std::shared_ptr<Mesh> sharedMesh;
 };
 
 // A mesh deformed by bones: the bones are scene objects of the model (a template names them by reference),
@@ -107,7 +130,7 @@ class SkinnedMeshRenderer : public Renderer {
 
   // The world-space box that encloses localBounds as the root bone (or this renderer's transform) places
   // it.
-  Bounds WorldBounds() const;
+  Bounds WorldBounds() const override;
 };
 
 }  // namespace engine

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -77,7 +79,11 @@ int BytesPerPixel(TextureFormat format) {
     case TextureFormat::RGB24:
       return 3;
     case TextureFormat::RGBA32:
+    case TextureFormat::ARGB32:
+    case TextureFormat::BGRA32:
       return 4;
+    case TextureFormat::DXT1:
+    case TextureFormat::DXT5:
     case TextureFormat::ETC2_RGB:
       return 0;
   }
@@ -135,10 +141,97 @@ Color32 Texture2D::GetPixel32(int x, int y) const {
       return Color32(p[0], p[1], p[2], 255);
     case TextureFormat::RGBA32:
       return Color32(p[0], p[1], p[2], p[3]);
+    case TextureFormat::ARGB32:
+      return Color32(p[1], p[2], p[3], p[0]);
+    case TextureFormat::BGRA32:
+      return Color32(p[2], p[1], p[0], p[3]);
+    case TextureFormat::DXT1:
+    case TextureFormat::DXT5:
     case TextureFormat::ETC2_RGB:
       break;
   }
   return Color32();
+}
+
+Color Texture2D::GetPixel(int x, int y) const {
+  return Color(GetPixel32(x, y));
+}
+
+Color Texture2D::GetPixelBilinear(float u, float v) const {
+  // Pixel centres sit at half-pixel positions; the sample lies between the four around it.
+  const float fx = u * static_cast<float>(Width()) - 0.5f;
+  const float fy = v * static_cast<float>(Height()) - 0.5f;
+  const float x0f = std::floor(fx), y0f = std::floor(fy);
+  const float tx = fx - x0f, ty = fy - y0f;
+  auto clampTo = [](float value, int size) {
+    return static_cast<int>(std::clamp(value, 0.0f, static_cast<float>(size - 1)));
+  };
+  const int x0 = clampTo(x0f, Width()), x1 = clampTo(x0f + 1.0f, Width());
+  const int y0 = clampTo(y0f, Height()), y1 = clampTo(y0f + 1.0f, Height());
+  const Color top = Color::LerpUnclamped(GetPixel(x0, y0), GetPixel(x1, y0), tx);
+  const Color bottom = Color::LerpUnclamped(GetPixel(x0, y1), GetPixel(x1, y1), tx);
+  return Color::LerpUnclamped(top, bottom, ty);
+}
+
+std::vector<Color> Texture2D::GetPixels() const {
+  std::vector<Color> out;
+  out.reserve(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()));
+  for (int y = 0; y < Height(); ++y)
+    for (int x = 0; x < Width(); ++x) out.push_back(GetPixel(x, y));
+  return out;
+}
+
+void Texture2D::SetPixel32(int x, int y, Color32 c) {
+  const int bpp = BytesPerPixel(format_);
+  if (bpp == 0 || pixels_.empty() || x < 0 || y < 0 || x >= Width() || y >= Height()) return;
+  std::uint8_t* p = pixels_.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(Width()) +
+                                      static_cast<std::size_t>(x)) *
+                                         static_cast<std::size_t>(bpp);
+  switch (format_) {
+    case TextureFormat::Alpha8:
+      p[0] = c.a;
+      break;
+    case TextureFormat::R8:
+      p[0] = c.r;
+      break;
+    case TextureFormat::RG16:
+      p[0] = c.r, p[1] = c.a;
+      break;
+    case TextureFormat::RGB24:
+      p[0] = c.r, p[1] = c.g, p[2] = c.b;
+      break;
+    case TextureFormat::RGBA32:
+      p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = c.a;
+      break;
+    case TextureFormat::ARGB32:
+      p[0] = c.a, p[1] = c.r, p[2] = c.g, p[3] = c.b;
+      break;
+    case TextureFormat::BGRA32:
+      p[0] = c.b, p[1] = c.g, p[2] = c.r, p[3] = c.a;
+      break;
+    case TextureFormat::DXT1:
+    case TextureFormat::DXT5:
+    case TextureFormat::ETC2_RGB:
+      return;
+  }
+  unapplied_ = true;
+}
+
+void Texture2D::SetPixel(int x, int y, const Color& color) {
+  SetPixel32(x, y, Color32(color));
+}
+
+void Texture2D::SetPixels(std::span<const Color> colors) {
+  if (colors.size() != static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height())) return;
+  std::size_t i = 0;
+  for (int y = 0; y < Height(); ++y)
+    for (int x = 0; x < Width(); ++x) SetPixel(x, y, colors[i++]);
+}
+
+void Texture2D::Fill(const Color& color) {
+  const Color32 c(color);
+  for (int y = 0; y < Height(); ++y)
+    for (int x = 0; x < Width(); ++x) SetPixel32(x, y, c);
 }
 
 void Texture2D::ReleaseContent() {

@@ -41,8 +41,12 @@ enum class TextureFormat {
   Alpha8 = 1,    // 1 byte: alpha
   RGB24 = 3,     // 3 bytes: red, green, blue
   RGBA32 = 4,    // 4 bytes: red, green, blue, alpha
+  ARGB32 = 5,    // 4 bytes: alpha, red, green, blue
+  BGRA32 = 14,   // 4 bytes: blue, green, red, alpha
   R8 = 63,       // 1 byte: grey (red)
   RG16 = 62,     // 2 bytes: grey and alpha
+  DXT1 = 10,     // compressed; no pixels kept
+  DXT5 = 12,     // compressed; no pixels kept
   ETC2_RGB = 45  // compressed; no pixels kept
 };
 
@@ -81,6 +85,27 @@ class Texture2D : public Texture {
   // The pixel at column x, row y counted from the top, as RGBA (grey fills red, green and blue; formats
   // without alpha read 255). Clear black outside the texture or without pixels.
   Color32 GetPixel32(int x, int y) const;
+  // The same as colours of 0..1.
+  Color GetPixel(int x, int y) const;
+  // The colour at a normalised position (0..1 across the width, 0..1 down the rows), mixed bilinearly from
+  // the four nearest pixel centres; positions past the edges take the edge pixels.
+  Color GetPixelBilinear(float u, float v) const;
+  // Every pixel, row by row from the top.
+  std::vector<Color> GetPixels() const;
+
+  // Pixel writes change the kept bytes only; Apply uploads them. Each colour is clamped to 0..1 and
+  // rounded to bytes in the texture's format (grey formats keep red). Writes outside the texture, to a
+  // compressed or a non-readable one are ignored.
+  void SetPixel32(int x, int y, Color32 color);
+  void SetPixel(int x, int y, const Color& color);
+  // Every pixel from `colors`, row by row from the top; nothing unless it holds exactly one per pixel.
+  void SetPixels(std::span<const Color> colors);
+  // Every pixel the one colour.
+  void Fill(const Color& color);
+  // Hands the kept pixels to the graphics side.
+  void Apply() { unapplied_ = false; }
+  // True after a pixel write that no Apply has followed.
+  bool HasUnappliedChanges() const { return unapplied_; }
 
  protected:
   void ReleaseContent() override;
@@ -89,6 +114,7 @@ class Texture2D : public Texture {
   TextureFormat format_ = TextureFormat::RGBA32;
   bool mipChain_ = false;
   bool readable_ = true;
+  bool unapplied_ = false;
   std::vector<std::uint8_t> pixels_;
 };
 

@@ -117,5 +117,34 @@ TEST_F(RendererTest, VisibleOnlyWhenSeenEnabledAndActive) {
   EXPECT_EQ(Renderer::StaticType().FindField("isVisible")->get(*r).To<bool>(), true);
 }
 
+TEST_F(RendererTest, MeshRendererBoundsPlaceTheFiltersMeshBounds) {
+  SceneObject* go = SceneObject::Create("box");
+  go->GetTransform()->SetPosition(Vector3(0, 5, 0));
+  go->GetTransform()->SetLocalScale(Vector3(2, 2, 2));
+  auto* renderer = go->AddComponent<MeshRenderer>();
+  EXPECT_EQ(renderer->WorldBounds().center, Vector3(0, 5, 0));  // no filter: a zero box at the object
+  EXPECT_EQ(renderer->WorldBounds().Size(), Vector3());
+  auto mesh = std::make_shared<Mesh>();
+  mesh->vertices = {{0, 0, 0}, {1, 2, 3}};
+  mesh->RecalculateBounds();
+  go->AddComponent<MeshFilter>()->sharedMesh = mesh;
+  EXPECT_EQ(renderer->WorldBounds().Min(), Vector3(0, 5, 0));
+  EXPECT_EQ(renderer->WorldBounds().Max(), Vector3(2, 9, 6));
+}
+
+TEST(MeshDataTest, ClearDropsTheDataAndKeepsTheSubmeshes) {
+  Mesh mesh(3);
+  mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  mesh.uv[1] = {{0, 0}, {1, 0}, {0, 1}};
+  ASSERT_TRUE(mesh.SetTriangles({0, 1, 2}, 2));
+  mesh.RecalculateBounds();
+  mesh.Clear();
+  EXPECT_EQ(mesh.VertexCount(), 0);
+  EXPECT_TRUE(mesh.uv[1].empty());
+  EXPECT_TRUE(mesh.GetTriangles(2).empty());
+  EXPECT_EQ(mesh.SubMeshCount(), 3);
+  EXPECT_EQ(mesh.bounds.Size(), Vector3());
+}
+
 }  // namespace
 }  // namespace engine

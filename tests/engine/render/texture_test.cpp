@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/log/error.h"
 #include "support/images.h"
 
@@ -67,6 +69,56 @@ TEST(Texture2DTest, RefusesWhatIsNoImageAndLeavesTheTextureAsItWas) {
   }
   EXPECT_THROW(Texture2D(0, 4), ArgumentError);
   EXPECT_THROW(Texture2D(Texture2D::kMaxSize + 1, 4), ArgumentError);
+}
+
+TEST(Texture2DTest, PixelWritesKeepEachFormatsByteOrderUntilApplied) {
+  struct Case {
+    TextureFormat format;
+    std::vector<std::uint8_t> bytes;  // of the colour (red 10, green 20, blue 30, alpha 40)
+  };
+  const Case cases[] = {
+      {TextureFormat::RGBA32, {10, 20, 30, 40}},
+      {TextureFormat::ARGB32, {40, 10, 20, 30}},
+      {TextureFormat::BGRA32, {30, 20, 10, 40}},
+      {TextureFormat::RGB24, {10, 20, 30}},
+      {TextureFormat::Alpha8, {40}},
+      {TextureFormat::R8, {10}},
+  };
+  for (const Case& c : cases) {
+    Texture2D t(2, 1, c.format);
+    EXPECT_FALSE(t.HasUnappliedChanges());
+    t.SetPixel32(1, 0, Color32(10, 20, 30, 40));
+    EXPECT_TRUE(t.HasUnappliedChanges());
+    const std::vector<std::uint8_t> second(t.Pixels().begin() + static_cast<std::ptrdiff_t>(c.bytes.size()),
+                                           t.Pixels().end());
+    EXPECT_EQ(second, c.bytes) << static_cast<int>(c.format);
+    t.Apply();
+    EXPECT_FALSE(t.HasUnappliedChanges());
+  }
+  Texture2D argb(1, 1, TextureFormat::ARGB32);
+  argb.SetPixel32(0, 0, Color32(1, 2, 3, 4));
+  EXPECT_EQ(argb.GetPixel32(0, 0), Color32(1, 2, 3, 4));
+  argb.SetPixel32(5, 0, Color32(9, 9, 9, 9));  // outside: ignored
+  EXPECT_EQ(argb.GetPixel32(0, 0), Color32(1, 2, 3, 4));
+
+  Texture2D compressed(4, 4, TextureFormat::DXT1);
+  compressed.SetPixel(0, 0, Color::White);
+  EXPECT_FALSE(compressed.HasUnappliedChanges());
+  EXPECT_TRUE(compressed.Pixels().empty());
+}
+
+TEST(Texture2DTest, BilinearSamplesMixThePixelCentresAroundThePosition) {
+  Texture2D t(2, 2, TextureFormat::RGBA32);
+  t.SetPixels(std::vector<Color>{Color(0, 0, 0, 1), Color(1, 0, 0, 1), Color(0, 1, 0, 1), Color(1, 1, 0, 1)});
+  EXPECT_EQ(t.GetPixels()[3], Color(1, 1, 0, 1));
+  EXPECT_EQ(t.GetPixelBilinear(0.25f, 0.25f), Color(0, 0, 0, 1));  // the first pixel's centre
+  EXPECT_EQ(t.GetPixelBilinear(0.5f, 0.25f), Color(0.5f, 0, 0, 1));
+  EXPECT_EQ(t.GetPixelBilinear(0.5f, 0.5f), Color(0.5f, 0.5f, 0, 1));
+  EXPECT_EQ(t.GetPixelBilinear(-3.0f, 9.0f), Color(0, 1, 0, 1));  // past the edges: the edge pixels
+  t.SetPixels(std::vector<Color>{Color::White});                  // not one per pixel: nothing
+  EXPECT_EQ(t.GetPixel(0, 0), Color(0, 0, 0, 1));
+  t.Fill(Color::Blue);
+  EXPECT_EQ(t.GetPixel32(1, 1), Color32(0, 0, 255, 255));
 }
 
 }  // namespace
