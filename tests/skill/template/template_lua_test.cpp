@@ -62,6 +62,9 @@ class TemplateLuaTest : public TemplateSkillTest {
     Templates({
         {"pb", Json::array({Part("Skill"), Part("SkillDelayToTarget", {{"delay", 0.1}})})},
         {"hit", Json::array({Part("Skill"), Part("Tests.TestHitPart")})},
+        {"phases", Json::array({Part("Skill"), Part("SkillTargetDuanCount", {{"delays", {0.1, 0.2}}}),
+                                Part("SkillPlayerMoveToPosistionInTime", {{"time", 0.2}, {"easeType", 3}}),
+                                Part("SkillMoveToTargetInSpeed", {{"speed", 4}})})},
     });
     Unit(101, "Self_101", {1, 0, 0});
     Unit(102, "Player_102", {2, 0, 0});
@@ -153,6 +156,29 @@ TEST_F(TemplateLuaTest, ScriptsSendTheHitMessagesAndCountThemselves) {
   EXPECT_EQ(Eval<std::string>(L(), "SkillBase.Find(CasterOf(101).transform, '12').sceneObject.name"), "12");
   Run("SkillBase.ClearCache()");
   EXPECT_TRUE(SkillBase::childrenCacher().empty());
+}
+
+TEST_F(TemplateLuaTest, ScriptsReadTheHitPhaseAndTheMoversSettings) {
+  Run(R"(
+    s = Cast(101, 15, 'phases', 201, false, {{201}}, 2, 0)
+    count, mover, flight = s.skillbase[2], s.skillbase[3], s.skillbase[4]
+  )");
+  EXPECT_EQ(Eval<int>(L(), "#count.delays"), 2);
+  EXPECT_EQ(Eval<int>(L(), "mover.easeType"), 3);
+  EXPECT_EQ(Eval<double>(L(), "flight.speed"), 4);
+  EXPECT_FALSE(Eval<bool>(L(), "flight.sendTargetEvent"));
+  Step(4);
+  EXPECT_EQ(Eval<int>(L(), "s.curDuanCnt"), 0);
+  Step(3);
+  EXPECT_EQ(Eval<int>(L(), "s.curDuanCnt"), 1) << "the second phase at 0.2 s";
+  EXPECT_TRUE(Eval<bool>(L(), "count.destroyed"));
+  // The caster has moved toward the move position of the scripts' table (z 4), kept at its last moving frame.
+  EXPECT_TRUE(Eval<bool>(L(), "mover.destroyed"));
+  EXPECT_GT(Eval<double>(L(), "CasterOf(101).transform.localPosition.z"), 1);
+  EXPECT_LT(Eval<double>(L(), "CasterOf(101).transform.localPosition.z"), 4);
+  // A mover's end step is the scripts' too.
+  Run("flight:StartTargetEvent()");
+  EXPECT_TRUE(Eval<bool>(L(), "flight.destroyed"));
 }
 
 }  // namespace
