@@ -9,6 +9,7 @@
 #include "fight/scene_entity.h"
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
+#include "skill/template/skill_camera_parts.h"
 #include "skill/template/skill_delay_to_target.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_unit_parts.h"
@@ -74,6 +75,12 @@ void BindSkillTemplate(engine::LuaState& lua) {
   engine::LuaClass<SkillPlayTargetAnimateByTime>{lua};
   engine::LuaClass<SkillPlayHurtRetreat>{lua};
   engine::LuaClass<SkillTargetDuanCount>{lua};
+  engine::LuaClass<SkillPlayCameraNormalSkill>(lua).StaticProperty(
+      "CAMERAPOINT", [] { return std::string(SkillPlayCameraNormalSkill::CAMERAPOINT); });
+  engine::LuaClass<SkillPlayCameraBack>{lua};
+  engine::LuaClass<SkillPlayCameraShake>{lua};
+  engine::LuaClass<SkillStartShakeCamera>{lua};
+  engine::LuaClass<SkillTargetShakeCamera>{lua};
   engine::LuaClass<CastSkill>(lua)
       .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
       .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })

@@ -5,6 +5,7 @@
 #include "engine/core/type_info.h"
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
+#include "skill/template/skill_camera_parts.h"
 #include "skill/template/skill_delay_to_target.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_players.h"
@@ -45,5 +46,10 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<SkillPlayTargetAnimateByTime>();
     engine::TypeRegistry::Register<SkillPlayHurtRetreat>();
     engine::TypeRegistry::Register<SkillTargetDuanCount>();
+    engine::TypeRegistry::Register<SkillPlayCameraNormalSkill>();
+    engine::TypeRegistry::Register<SkillPlayCameraBack>();
+    engine::TypeRegistry::Register<SkillPlayCameraShake>();
+    engine::TypeRegistry::Register<SkillStartShakeCamera>();
+    engine::TypeRegistry::Register<SkillTargetShakeCamera>();
   });
 }

@@ -65,6 +65,9 @@ class TemplateLuaTest : public TemplateSkillTest {
         {"phases", Json::array({Part("Skill"), Part("SkillTargetDuanCount", {{"delays", {0.1, 0.2}}}),
                                 Part("SkillPlayerMoveToPosistionInTime", {{"time", 0.2}, {"easeType", 3}}),
                                 Part("SkillMoveToTargetInSpeed", {{"speed", 4}})})},
+        {"camera",
+         Json::array({Part("Skill"), Part("SkillPlayCameraNormalSkill", {{"cameraType", 4}, {"delay", 9}}),
+                      Part("SkillTargetShakeCamera", {{"shakeAmount", {0, 2, 0}}})})},
     });
     Unit(101, "Self_101", {1, 0, 0});
     Unit(102, "Player_102", {2, 0, 0});
@@ -179,6 +182,20 @@ TEST_F(TemplateLuaTest, ScriptsReadTheHitPhaseAndTheMoversSettings) {
   // A mover's end step is the scripts' too.
   Run("flight:StartTargetEvent()");
   EXPECT_TRUE(Eval<bool>(L(), "flight.destroyed"));
+}
+
+TEST_F(TemplateLuaTest, TheCameraPartsSettingsAreScriptVisible) {
+  Run(R"(
+    s = Cast(101, 16, 'camera', 201, false, {{201}}, 2, 0)
+    cam, shake = s.skillbase[2], s.skillbase[3]
+  )");
+  EXPECT_EQ(Eval<std::string>(L(), "SkillPlayCameraNormalSkill.CAMERAPOINT"), "Bip001");
+  EXPECT_EQ(Eval<int>(L(), "cam.cameraType"), 4);
+  EXPECT_FALSE(Eval<bool>(L(), "cam.ignoreScript"));
+  EXPECT_EQ(Eval<double>(L(), "shake.shakeAmount.y"), 2);
+  EXPECT_EQ(Eval<double>(L(), "shake.time"), 0);
+  Run("cam.cameraType = 1 cam.delay = 0.5");
+  EXPECT_EQ(Eval<int>(L(), "cam.cameraType"), 1);
 }
 
 }  // namespace
