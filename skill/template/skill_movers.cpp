@@ -497,8 +497,9 @@ void SkillCasterMover::OnUpdate() {
     Arrive();
     return;
   }
+  // The common ground alone has no path and moves nothing.
   Skill* s = skill.Get();
-  if (s && s->startGo)
+  if (s && s->startGo && !path.empty())
     s->startGo->GetTransform()->SetLocalPosition(SkillPath::PointOnPath(path, t, easeType));
 }
 
