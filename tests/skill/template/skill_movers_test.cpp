@@ -390,5 +390,28 @@ TEST_F(SkillMoversTest, NoTimeEndsInTheFirstMovingFrameAndEffectsOffEndAtOnce) {
   EXPECT_TRUE(Effects().empty());
 }
 
+TEST_F(SkillMoversTest, WithoutAMainTargetTheMoversEndAtTheStartAndSendTheirOwnHits) {
+  struct Case {
+    std::string name;
+    int hits;
+    // Only the accelerating flight's end puts its hit effect on the group's targets; no flight is spawned.
+    std::size_t effects;
+  };
+  for (const Case& c : {Case{"inTime", 0, 0}, Case{"inSpeed", 1, 0}, Case{"speedAdd", 1, 1},
+                        Case{"curveSpeed", 1, 0}, Case{"curveTime", 1, 0}}) {
+    engine::SpawnPool* pool = engine::SpawnPools::Find("SkillEffect");
+    if (pool) pool->DespawnAll();
+    Skill* skill = Caster(caster)->StartSkill(++lastId, c.name, 0, {}, false, {{201}}, {});
+    ASSERT_NE(skill, nullptr);
+    Caster(caster)->SetSkillInfo(skill, 2, false);
+    Step();
+    EXPECT_EQ(Hit(skill)->applied, c.hits) << c.name;
+    EXPECT_EQ(skill->componentCount(), 2) << c.name << " ended once";
+    const std::vector<Transform*> effects = Effects();
+    EXPECT_EQ(effects.size(), c.effects) << c.name;
+    for (Transform* e : effects) EXPECT_EQ(e->Parent(), hurt) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zr5::test
