@@ -1,9 +1,11 @@
 #include "skill/template/skill_base.h"
 
 #include "core/sound_manager.h"
+#include "engine/asset/object_template.h"
 #include "engine/core/engine.h"
 #include "engine/core/layers.h"
 #include "engine/core/scene_object.h"
+#include "fight/fight_manager.h"
 #include "fight/scene_entity.h"
 
 void SkillBase::StartSkill(float /*speed*/) {}
@@ -66,6 +68,22 @@ engine::Transform* SkillBase::MountPoint(SceneEntity* unit, std::string_view nam
   engine::Transform* root = model ? model->GetTransform() : unit->GetTransform();
   if (engine::Transform* found = Find(root, name)) return found;
   return unit->GetTransform();
+}
+
+engine::SceneObject* SkillBase::TemplateOf(engine::Object* setting) {
+  if (auto* asset = dynamic_cast<engine::TemplateAsset*>(setting)) return asset->Prototype();
+  return dynamic_cast<engine::SceneObject*>(setting);
+}
+
+engine::Component* SkillBase::GetOrAddNamed(engine::SceneObject* object, std::string_view typeName) {
+  const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
+  if (!type || !object) return nullptr;
+  if (engine::Component* found = object->GetComponent(*type)) return found;
+  return object->AddComponent(*type);
+}
+
+float SkillBase::FightSpeed() {
+  return FightManager::Instance()->fightSpeed();
 }
 
 void SkillBase::SetParticleLayer(engine::Transform* particle) {

@@ -12,6 +12,7 @@
 
 #include "engine/core/component.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
@@ -54,6 +55,15 @@ class SkillBase : public engine::Component {
   static void SetParticleLayer(engine::Transform* particle);
   // The fight-speed delay rule: delay + (delay - delay * speed); unchanged at 1, zero at 2, negative above.
   static float SpeedDelay(float delay, float speed) { return delay + (delay - delay * speed); }
+  // The prototype an effect setting names: an object template's, or the template entry of a bundle (as a
+  // template's asset reference gives it); none for anything else.
+  static engine::SceneObject* TemplateOf(engine::Object* setting);
+  // The component of the type registered under `typeName` on the object, added when missing. The effect
+  // components (end of life, fight speed) belong to the effects library, which stands beside this one, so
+  // they are reached by name; none when no such type is registered.
+  static engine::Component* GetOrAddNamed(engine::SceneObject* object, std::string_view typeName);
+  // The fight speed.
+  static float FightSpeed();
 
   // Whether the part may show its effect; SetSkillInfo sets it on every part.
   bool enableParticle = true;

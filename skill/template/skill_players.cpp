@@ -5,7 +5,6 @@
 
 #include "core/facade.h"
 #include "core/sound_manager.h"
-#include "engine/asset/object_template.h"
 #include "engine/core/time.h"
 #include "engine/math/quaternion.h"
 #include "fight/fight_camera.h"
@@ -18,16 +17,9 @@
 
 namespace {
 
-float FightSpeed() {
-  return FightManager::Instance()->fightSpeed();
-}
-
-// The effect components (the end of an effect's life, its fight speed) belong to the effects library, which
-// stands beside this one; they are reached by their registered names. Without them the effect is left as
-// spawned.
+// Without the effects library's components the effect is left as spawned.
 void GetOrAdd(engine::SceneObject* effect, std::string_view typeName) {
-  const engine::TypeInfo* type = engine::TypeRegistry::Find(typeName);
-  if (type && !effect->GetComponent(*type)) effect->AddComponent(*type);
+  SkillBase::GetOrAddNamed(effect, typeName);
 }
 
 void Settle(engine::Transform* effect, engine::Transform* parent, engine::Vector3 local) {
@@ -40,9 +32,7 @@ void Settle(engine::Transform* effect, engine::Transform* parent, engine::Vector
 }  // namespace
 
 engine::SceneObject* SkillParticlePart::Template() const {
-  engine::Object* named = particle.Get();
-  if (auto* asset = dynamic_cast<engine::TemplateAsset*>(named)) return asset->Prototype();
-  return dynamic_cast<engine::SceneObject*>(named);
+  return TemplateOf(particle.Get());
 }
 
 bool SkillParticlePart::CanPlay(bool needCaster) const {

@@ -9,7 +9,10 @@
 #include "fight/scene_entity.h"
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
+#include "skill/template/skill_camera_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_movers.h"
+#include "skill/template/skill_unit_parts.h"
 
 namespace Brimwick {
 
@@ -56,6 +59,28 @@ void BindSkillTemplate(engine::LuaState& lua) {
       "sendMessage", [](const SendTargetEventBase& p) { return p.sendMessage; },
       [](SendTargetEventBase& p, bool v) { p.sendMessage = v; });
   engine::LuaClass<SkillDelayToTarget>{lua};
+  // The movers and the unit parts bring their template settings; the flying ones their end steps.
+  engine::LuaClass<SkillMoveToTargetInTime>{lua};
+  engine::LuaClass<SkillMoveToTargetInSpeed>{lua};
+  engine::LuaClass<SkillMoveToTargetInSpeedAdd>{lua};
+  engine::LuaClass<SkillMoveToPositionInSpeed>{lua};
+  engine::LuaClass<SkillMoveToPositionInTime>{lua};
+  engine::LuaClass<SkillCurveToTargetInSpeed>{lua};
+  engine::LuaClass<SkillCurveToTargetInTime>{lua};
+  engine::LuaClass<SkillCasterMover>{lua};
+  engine::LuaClass<SkillPlayerMoveToPosistionInTime>{lua};
+  engine::LuaClass<SkillPlayerMoveBackInTime>{lua};
+  engine::LuaClass<SkillPlayStartAnimate>{lua};
+  engine::LuaClass<SkillPlayTargetAnimate>{lua};
+  engine::LuaClass<SkillPlayTargetAnimateByTime>{lua};
+  engine::LuaClass<SkillPlayHurtRetreat>{lua};
+  engine::LuaClass<SkillTargetDuanCount>{lua};
+  engine::LuaClass<SkillPlayCameraNormalSkill>(lua).StaticProperty(
+      "CAMERAPOINT", [] { return std::string(SkillPlayCameraNormalSkill::CAMERAPOINT); });
+  engine::LuaClass<SkillPlayCameraBack>{lua};
+  engine::LuaClass<SkillPlayCameraShake>{lua};
+  engine::LuaClass<SkillStartShakeCamera>{lua};
+  engine::LuaClass<SkillTargetShakeCamera>{lua};
   engine::LuaClass<CastSkill>(lua)
       .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
       .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })

@@ -5,8 +5,11 @@
 #include "engine/core/type_info.h"
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
+#include "skill/template/skill_camera_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_movers.h"
 #include "skill/template/skill_players.h"
+#include "skill/template/skill_unit_parts.h"
 
 void RegisterSkillTemplateTypes() {
   static std::once_flag once;
@@ -28,5 +31,25 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<SkillSoundPart>();
     engine::TypeRegistry::Register<SkillPlayStartSound>();
     engine::TypeRegistry::Register<SkillPlayTargetSound>();
+    engine::TypeRegistry::Register<SkillMoveToTargetInTime>();
+    engine::TypeRegistry::Register<SkillMoveToTargetInSpeed>();
+    engine::TypeRegistry::Register<SkillMoveToTargetInSpeedAdd>();
+    engine::TypeRegistry::Register<SkillMoveToPositionInSpeed>();
+    engine::TypeRegistry::Register<SkillMoveToPositionInTime>();
+    engine::TypeRegistry::Register<SkillCurveToTargetInSpeed>();
+    engine::TypeRegistry::Register<SkillCurveToTargetInTime>();
+    engine::TypeRegistry::Register<SkillCasterMover>();
+    engine::TypeRegistry::Register<SkillPlayerMoveToPosistionInTime>();
+    engine::TypeRegistry::Register<SkillPlayerMoveBackInTime>();
+    engine::TypeRegistry::Register<SkillPlayStartAnimate>();
+    engine::TypeRegistry::Register<SkillPlayTargetAnimate>();
+    engine::TypeRegistry::Register<SkillPlayTargetAnimateByTime>();
+    engine::TypeRegistry::Register<SkillPlayHurtRetreat>();
+    engine::TypeRegistry::Register<SkillTargetDuanCount>();
+    engine::TypeRegistry::Register<SkillPlayCameraNormalSkill>();
+    engine::TypeRegistry::Register<SkillPlayCameraBack>();
+    engine::TypeRegistry::Register<SkillPlayCameraShake>();
+    engine::TypeRegistry::Register<SkillStartShakeCamera>();
+    engine::TypeRegistry::Register<SkillTargetShakeCamera>();
   });
 }

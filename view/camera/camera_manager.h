@@ -104,6 +104,15 @@ class CameraManager : public Quillmore::Singleton<CameraManager>, public FightCa
 
   // The director list as bound at Init.
   const std::vector<engine::Handle<engine::TimelineDirector>>& Directors() const { return directors_; }
+  // The director of a kind's index, or none.
+  engine::TimelineDirector* DirectorAt(int index) const;
+  // The object at `path` below a director's object, or below the usual-skill timeline object; none.
+  engine::Transform* FindUnder(engine::TimelineDirector* director, std::string_view path) const;
+  engine::Transform* SkillRootFind(std::string_view path) const;
+  // Mutes or unmutes the output of the first "Vistrel Track" binding of the director at `index`.
+  void SetFirstVistrelMuted(int index, bool muted);
+  void SetBrainEnabled(bool enabled);
+  void SetDragLock(bool locked);
 
  protected:
   void Init() override {}
@@ -114,13 +123,6 @@ class CameraManager : public Quillmore::Singleton<CameraManager>, public FightCa
   engine::Routine AfterFrame(std::function<void()> action);
   // Binds every "Vistrel Track" output of the director's asset to the brain; with muteThem mutes them.
   void BindVistrelTracks(engine::TimelineDirector& director, bool muteThem);
-  // Mutes or unmutes the output of the first "Vistrel Track" binding of the director at `index`.
-  void SetFirstVistrelMuted(int index, bool muted);
-  engine::TimelineDirector* DirectorAt(int index) const;
-  engine::Transform* FindUnder(engine::TimelineDirector* director, std::string_view path) const;
-  engine::Transform* SkillRootFind(std::string_view path) const;
-  void SetBrainEnabled(bool enabled);
-  void SetDragLock(bool locked);
   static engine::Transform* AimOf(SceneEntity* unit);
   // Ends a return to idle: drag unlocked, the attack's flag cleared.
   void FinishIdle();

@@ -62,6 +62,12 @@ class TemplateLuaTest : public TemplateSkillTest {
     Templates({
         {"pb", Json::array({Part("Skill"), Part("SkillDelayToTarget", {{"delay", 0.1}})})},
         {"hit", Json::array({Part("Skill"), Part("Tests.TestHitPart")})},
+        {"phases", Json::array({Part("Skill"), Part("SkillTargetDuanCount", {{"delays", {0.1, 0.2}}}),
+                                Part("SkillPlayerMoveToPosistionInTime", {{"time", 0.2}, {"easeType", 3}}),
+                                Part("SkillMoveToTargetInSpeed", {{"speed", 4}})})},
+        {"camera",
+         Json::array({Part("Skill"), Part("SkillPlayCameraNormalSkill", {{"cameraType", 4}, {"delay", 9}}),
+                      Part("SkillTargetShakeCamera", {{"shakeAmount", {0, 2, 0}}})})},
     });
     Unit(101, "Self_101", {1, 0, 0});
     Unit(102, "Player_102", {2, 0, 0});
@@ -153,6 +159,43 @@ TEST_F(TemplateLuaTest, ScriptsSendTheHitMessagesAndCountThemselves) {
   EXPECT_EQ(Eval<std::string>(L(), "SkillBase.Find(CasterOf(101).transform, '12').sceneObject.name"), "12");
   Run("SkillBase.ClearCache()");
   EXPECT_TRUE(SkillBase::childrenCacher().empty());
+}
+
+TEST_F(TemplateLuaTest, ScriptsReadTheHitPhaseAndTheMoversSettings) {
+  Run(R"(
+    s = Cast(101, 15, 'phases', 201, false, {{201}}, 2, 0)
+    count, mover, flight = s.skillbase[2], s.skillbase[3], s.skillbase[4]
+  )");
+  EXPECT_EQ(Eval<int>(L(), "#count.delays"), 2);
+  EXPECT_EQ(Eval<int>(L(), "mover.easeType"), 3);
+  EXPECT_EQ(Eval<double>(L(), "flight.speed"), 4);
+  EXPECT_FALSE(Eval<bool>(L(), "flight.sendTargetEvent"));
+  Step(4);
+  EXPECT_EQ(Eval<int>(L(), "s.curDuanCnt"), 0);
+  Step(3);
+  EXPECT_EQ(Eval<int>(L(), "s.curDuanCnt"), 1) << "the second phase at 0.2 s";
+  EXPECT_TRUE(Eval<bool>(L(), "count.destroyed"));
+  // The caster has moved toward the move position of the scripts' table (z 4), kept at its last moving frame.
+  EXPECT_TRUE(Eval<bool>(L(), "mover.destroyed"));
+  EXPECT_GT(Eval<double>(L(), "CasterOf(101).transform.localPosition.z"), 1);
+  EXPECT_LT(Eval<double>(L(), "CasterOf(101).transform.localPosition.z"), 4);
+  // A mover's end step is the scripts' too.
+  Run("flight:StartTargetEvent()");
+  EXPECT_TRUE(Eval<bool>(L(), "flight.destroyed"));
+}
+
+TEST_F(TemplateLuaTest, TheCameraPartsSettingsAreScriptVisible) {
+  Run(R"(
+    s = Cast(101, 16, 'camera', 201, false, {{201}}, 2, 0)
+    cam, shake = s.skillbase[2], s.skillbase[3]
+  )");
+  EXPECT_EQ(Eval<std::string>(L(), "SkillPlayCameraNormalSkill.CAMERAPOINT"), "Bip001");
+  EXPECT_EQ(Eval<int>(L(), "cam.cameraType"), 4);
+  EXPECT_FALSE(Eval<bool>(L(), "cam.ignoreScript"));
+  EXPECT_EQ(Eval<double>(L(), "shake.shakeAmount.y"), 2);
+  EXPECT_EQ(Eval<double>(L(), "shake.time"), 0);
+  Run("cam.cameraType = 1 cam.delay = 0.5");
+  EXPECT_EQ(Eval<int>(L(), "cam.cameraType"), 1);
 }
 
 }  // namespace
