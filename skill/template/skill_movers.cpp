@@ -77,6 +77,16 @@ void RemoveEffect(Transform* effect) {
     engine::Destroy(effect->GetSceneObject());
 }
 
+// Counts a mover's start delay down by `step`; true once it has run out (the state has then moved on from
+// the delay).
+bool DelayRunsOut(SkillMoveState& state, float& delay, float step) {
+  if (state != SkillMoveState::delay) return true;
+  delay -= step;
+  if (delay > 0) return false;
+  state = SkillMoveState::start;
+  return true;
+}
+
 }  // namespace
 
 // ---- SkillMoveToTargetInTime ----
@@ -91,11 +101,7 @@ void SkillMoveToTargetInTime::StartSkill(float speed) {
 
 void SkillMoveToTargetInTime::OnUpdate() {
   if (destroyed) return;
-  if (state == SkillMoveState::delay) {
-    delay -= Dt();
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, Dt())) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, true)) {
       MoveToTargetEnd();
@@ -142,11 +148,7 @@ void SkillMoveToTargetInSpeed::StartSkill(float speed) {
 
 void SkillMoveToTargetInSpeed::OnUpdate() {
   if (destroyed) return;
-  if (state == SkillMoveState::delay) {
-    delay -= Dt();
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, Dt())) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, true)) {
       StartTargetEvent();
@@ -190,11 +192,7 @@ void SkillMoveToTargetInSpeedAdd::OnUpdate() {
   if (destroyed) return;
   playSpeed = FightSpeed();
   const float dt = Dt();
-  if (state == SkillMoveState::delay) {
-    delay -= dt * playSpeed;
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, dt * playSpeed)) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, true)) {
       StartTargetEvent();
@@ -276,11 +274,7 @@ void SkillMoveToPositionInSpeed::StartSkill(float speed) {
 
 void SkillMoveToPositionInSpeed::OnUpdate() {
   if (destroyed) return;
-  if (state == SkillMoveState::delay) {
-    delay -= Dt();
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, Dt())) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, false)) {
       StartTargetEvent();
@@ -325,11 +319,7 @@ void SkillMoveToPositionInTime::StartSkill(float /*speed*/) {}
 void SkillMoveToPositionInTime::OnUpdate() {
   if (destroyed) return;
   const float dt = Dt() * FightSpeed();
-  if (state == SkillMoveState::delay) {
-    delay -= dt;
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, dt)) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, false)) {
       MoveToTargetEnd();
@@ -374,11 +364,7 @@ void SkillCurveToTargetInSpeed::StartSkill(float speed) {
 
 void SkillCurveToTargetInSpeed::OnUpdate() {
   if (destroyed) return;
-  if (state == SkillMoveState::delay) {
-    delay -= Dt();
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, Dt())) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, true)) {
       StartTargetEvent();
@@ -430,11 +416,7 @@ void SkillCurveToTargetInTime::StartSkill(float speed) {
 
 void SkillCurveToTargetInTime::OnUpdate() {
   if (destroyed) return;
-  if (state == SkillMoveState::delay) {
-    delay -= Dt();
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, Dt())) return;
   if (state == SkillMoveState::start) {
     if (!Ready(*this, true)) {
       StartTargetEvent();
@@ -475,11 +457,7 @@ void SkillCurveToTargetInTime::StartTargetEvent() {
 void SkillCasterMover::OnUpdate() {
   if (destroyed) return;
   const float dt = Dt() * FightSpeed();
-  if (state == SkillMoveState::delay) {
-    delay -= dt;
-    if (delay > 0) return;
-    state = SkillMoveState::start;
-  }
+  if (!DelayRunsOut(state, delay, dt)) return;
   if (state == SkillMoveState::start) {
     Skill* s = skill.Get();
     if (!s || !s->startGo) {
