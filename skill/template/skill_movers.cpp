@@ -10,6 +10,7 @@
 #include "fight/fight_manager.h"
 #include "fight/scene_entity.h"
 #include "skill/skill_effect_cache.h"
+#include "view/effects/effect_lifetime.h"
 
 namespace {
 
@@ -205,9 +206,10 @@ void SkillMoveToTargetInSpeedAdd::OnUpdate() {
       effect->SetPosition(from->Position());
       effect->SetLocalScale(Vector3::One);
       // The end of its life hands the effect back to the skill effect pool.
-      if (engine::Component* end = GetOrAddNamed(effect->GetSceneObject(), "ParticleDieDeal"))
-        if (const engine::FieldInfo* pool = end->GetType().FindField("cachePool"); pool && pool->set)
-          pool->set(*end, engine::Value(engine::Handle<engine::Object>(Pool().MainPool())));
+      engine::SceneObject* object = effect->GetSceneObject();
+      ParticleDieDeal* end = object->GetComponent<ParticleDieDeal>();
+      if (!end) end = object->AddComponent<ParticleDieDeal>();
+      end->cachePool = &Pool();
     }
     _curSpeed = speedInit;
     state = SkillMoveState::move;
@@ -231,14 +233,10 @@ void SkillMoveToTargetInSpeedAdd::StartTargetEvent() {
   if (destroyed) return;
   if (Skill* s = skill.Get()) {
     if (Transform* effect = particleGo.Get()) {
-      engine::SceneObject* object = effect->GetSceneObject();
-      const engine::TypeInfo* type = engine::TypeRegistry::Find("ParticleDieDeal");
-      engine::Component* end = type ? object->GetComponent(*type) : nullptr;
-      const engine::MethodInfo* playEnd = end ? end->GetType().FindMethod("PlayEnd", 0) : nullptr;
-      if (playEnd)
-        playEnd->invoke(*end, {});
+      if (auto* end = effect->GetSceneObject()->GetComponent<ParticleDieDeal>())
+        end->PlayEnd();
       else
-        Pool().Despawn(effect);  // without the effects library nothing would ever take it back
+        Pool().Despawn(effect);
     }
     engine::SceneObject* prototype = TemplateOf(targetParticle.Get());
     if (prototype && duanCnt >= 0 && static_cast<std::size_t>(duanCnt) < s->targetGos.size()) {

@@ -11,6 +11,7 @@
 #include "skill/template/skill_path.h"
 #include "support/vector_expect.h"
 #include "template_skill_fixture.h"
+#include "view/effects/effect_lifetime.h"
 
 namespace zr5::test {
 namespace {
@@ -19,19 +20,6 @@ using engine::Handle;
 using engine::SceneObject;
 using engine::Transform;
 using engine::Vector3;
-
-// A stand-in of the effects library's end-of-life component, found by its simple name.
-class StandInDieDeal : public engine::Component {
-  ZR5_TYPE(StandInDieDeal, engine::Component, "Tests.ParticleDieDeal")
-
- public:
-  static void Describe(engine::TypeBuilder<StandInDieDeal>& t) {
-    t.Field("cachePool", &StandInDieDeal::cachePool).Method("PlayEnd", &StandInDieDeal::PlayEnd);
-  }
-  void PlayEnd() { ++ends; }
-  Handle<engine::Object> cachePool;
-  int ends = 0;
-};
 
 // Counts the hit messages the skill object hears; it never ends, so the skill stays to be looked at.
 class HitCounter : public SkillBase {
@@ -91,7 +79,7 @@ class SkillMoversTest : public TemplateSkillTest {
  protected:
   void SetUp() override {
     TemplateSkillTest::SetUp();
-    engine::TypeRegistry::Register<StandInDieDeal>();
+    engine::TypeRegistry::Register<ParticleDieDeal>();
     engine::TypeRegistry::Register<HitCounter>();
     const Json fire = Effect("fire");
     Templates(
@@ -273,9 +261,10 @@ TEST_F(SkillMoversTest, TheAcceleratingFlightCoversHalfTheGrowthTimesTheTimeSqua
   Step();  // the start step
   Transform* effect = mover->particleGo.Get();
   ASSERT_NE(effect, nullptr);
-  auto* end = effect->GetSceneObject()->GetComponent<StandInDieDeal>();
+  auto* end = effect->GetSceneObject()->GetComponent<ParticleDieDeal>();
   ASSERT_NE(end, nullptr);
-  EXPECT_EQ(end->cachePool.Get(), SkillEffectCache::SkillEffectPool().MainPool());
+  EXPECT_EQ(end->cachePool, &SkillEffectCache::SkillEffectPool());
+  const Handle<Transform> flying(effect);
   const Vector3 start = atk->Position();
   const float h = 1.0f / 30;
   int n = 0;
@@ -290,7 +279,8 @@ TEST_F(SkillMoversTest, TheAcceleratingFlightCoversHalfTheGrowthTimesTheTimeSqua
   // 40 units to fly, arriving within 1 of the mount.
   EXPECT_GE(5 * (n * h) * (n * h), 39 - 1e-3f);
   EXPECT_LT(5 * ((n - 1) * h) * ((n - 1) * h), 39);
-  EXPECT_EQ(end->ends, 1) << "the effect plays its end";
+  Step();
+  EXPECT_FALSE(flying) << "the effect plays its end (without an animator it goes at once)";
   EXPECT_EQ(Hit(skill)->applied, 1);
   // The target effect under the target's mount.
   int onTarget = 0;
