@@ -26,11 +26,11 @@
 
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
-#include "core/startup/boot.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "startup/boot.h"
 
 namespace {
 

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "engine/platform/atomic_file.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/local_extract_executor.h"
 #include "tests/resources/update/zstd_test_support.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "foundation/md5.h"
-#include "foundation/util.h"
+#include "foundation/crypto/md5.h"
+#include "foundation/paths/util.h"
 
 namespace {
 

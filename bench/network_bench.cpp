@@ -21,7 +21,7 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "engine/net/websocket.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "network/network_lua.h"
 #include "network/network_manager.h"
 #include "network/network_scripts.h"

@@ -17,7 +17,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace {

@@ -24,7 +24,7 @@
 
 #include "core/constants.h"
 #include "engine/thread/work_item_pool.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 #include "resources/update/thread_manager.h"
 #include "tests/resources/update/zstd_test_support.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 
 namespace Quillmore {
 

@@ -7,7 +7,7 @@
 #include "core/sound_manager.h"
 #include "core/timer_manager.h"
 #include "engine/lua/lua_state.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 
 namespace Brimwick {
 namespace {

@@ -11,8 +11,8 @@
 #include "engine/core/transform.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/time_manager.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
+#include "foundation/services/time_manager.h"
 
 namespace Brimwick {
 namespace {

@@ -24,7 +24,7 @@
 #include "engine/core/promise.h"
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
-#include "foundation/lfu_cache.h"
+#include "foundation/collections/lfu_cache.h"
 
 namespace Brimwick {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "foundation/extensions.h"
+#include "foundation/scene/extensions.h"
 
 namespace Brimwick {
 

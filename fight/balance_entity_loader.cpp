@@ -10,7 +10,7 @@
 #include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/asset_bundle_manager.h"
 
 namespace Quillmore::RoleEntity {

@@ -23,7 +23,7 @@
 #include "engine/math/vector.h"
 #include "engine/render/material.h"
 #include "fight/character_cache.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 
 namespace Quillmore::RoleEntity {
 

@@ -19,11 +19,11 @@
 #include "fight/scene_entity.h"
 #include "fight/skill_damage.h"
 #include "fight/time_scale_manager.h"
-#include "foundation/ienumerator_tool.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
+#include "foundation/scene/ienumerator_tool.h"
 #include "resources/resource_manager.h"
 #include "skill/skill_event_manager.h"
-#include "ui/panel_manager.h"
+#include "ui/panels/panel_manager.h"
 
 namespace {
 // The attacker of the current attack.

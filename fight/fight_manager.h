@@ -17,7 +17,7 @@
 #include "engine/math/vector.h"
 #include "engine/tween/ease.h"
 #include "fight/pop_up.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 #include "skill/skill_data.h"
 
 class SceneEntity;

@@ -16,8 +16,8 @@
 #include "fight/scene_entity.h"
 #include "fight/skill_damage.h"
 #include "resources/resource_manager.h"
-#include "ui/atlas_name.h"
-#include "ui/panel_manager.h"
+#include "ui/panels/atlas_name.h"
+#include "ui/panels/panel_manager.h"
 
 using engine::Handle;
 using engine::SceneObject;

@@ -7,7 +7,7 @@
 #include "fight/fight_manager.h"
 #include "fight/skill_damage.h"
 #include "resources/resource_manager.h"
-#include "ui/atlas_name.h"
+#include "ui/panels/atlas_name.h"
 
 using engine::Ease;
 using engine::Handle;

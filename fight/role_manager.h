@@ -19,8 +19,8 @@
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
 #include "fight/character_cache.h"
-#include "foundation/observable_dictionary.h"
-#include "foundation/singleton.h"
+#include "foundation/collections/observable_dictionary.h"
+#include "foundation/services/singleton.h"
 
 class SceneEntity;
 

@@ -1,7 +1,7 @@
 #include "fight/scene_component.h"
 
 #include "fight/fight_camera.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 
 namespace {
 engine::Handle<SceneComponent>& CurrentHandle() {

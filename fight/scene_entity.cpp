@@ -7,9 +7,9 @@
 
 #include "fight/fight_manager.h"
 #include "fight/skill_damage.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "resources/resource_manager.h"
-#include "ui/atlas_name.h"
+#include "ui/panels/atlas_name.h"
 
 void SceneEntity::OnCreate() {
   charData = std::make_shared<EntityData>();

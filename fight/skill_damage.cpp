@@ -8,7 +8,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "resources/resource_manager.h"
-#include "ui/panel_manager.h"
+#include "ui/panels/panel_manager.h"
 
 const std::array<std::string, SkillDamage::kFontCount> SkillDamage::FontStringToPrefab = {
     "Prefab/Gui/fight/PopUpLabel_Hurt",      "Prefab/Gui/fight/PopUpLabel_Add",

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/log/error.h"
-#include "foundation/safe_path.h"
+#include "foundation/paths/safe_path.h"
 #include "fuzz/fuzz_support.h"
 #include "resources/update/archive_records.h"
 

@@ -7,7 +7,7 @@
 
 #include "engine/log/error.h"
 #include "engine/platform/device.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "fuzz/fuzz_support.h"
 
 using Config::User_Config;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/log/error.h"
-#include "foundation/ini_file.h"
+#include "foundation/config/ini_file.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -6,7 +6,7 @@
 
 #include "engine/core/json.h"
 #include "engine/log/error.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "fuzz/fuzz_support.h"
 
 using Config::User_Config;

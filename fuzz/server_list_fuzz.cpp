@@ -2,9 +2,9 @@
 // URL rebuilt from its "update_url", the default server and the servers read field by field.
 #include <string>
 
-#include "core/scenes/start_up_controller.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "fuzz/fuzz_support.h"
+#include "startup/scenes/start_up_controller.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   zr5::fuzz::InputScope input(data, size);

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "foundation/encoding.h"
+#include "foundation/text/encoding.h"
 
 namespace Brimwick {
 namespace {

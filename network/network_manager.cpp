@@ -4,7 +4,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "network/network_scripts.h"
 #include "network/platform/sdk_interface.h"
 #include "network/protocal.h"

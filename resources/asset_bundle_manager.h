@@ -30,7 +30,7 @@
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
 #include "engine/routine/routine.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 #include "resources/ui_atlas_cache.h"
 
 namespace Quillmore {

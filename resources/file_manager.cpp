@@ -11,7 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/detail/files.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/core/value.h"
-#include "foundation/engine_tools.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
+#include "foundation/scene/engine_tools.h"
 
 namespace Quillmore::Resources {
 

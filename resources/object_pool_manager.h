@@ -16,7 +16,7 @@
 #include "engine/core/transform.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 
 namespace Brimwick {
 

@@ -4,7 +4,7 @@
 
 #include "engine/asset/builtin_resources.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 
 namespace Quillmore::Resources {
 

@@ -22,7 +22,7 @@
 #include "engine/render/shader.h"
 #include "engine/render/sprite.h"
 #include "engine/render/texture.h"
-#include "foundation/singleton_lua.h"
+#include "foundation/services/singleton_lua.h"
 #include "resources/load_containers.h"
 #include "resources/load_operation.h"
 #include "resources/model_loader.h"

@@ -6,9 +6,9 @@
 #include "engine/asset/scene_asset.h"
 #include "engine/core/text.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
-#include "foundation/safe_path.h"
-#include "foundation/util.h"
+#include "foundation/config/app_const.h"
+#include "foundation/paths/safe_path.h"
+#include "foundation/paths/util.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/file_manager.h"
 

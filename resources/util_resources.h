@@ -1,6 +1,6 @@
 #pragma once
 // Util's members that go through the resource facade: the widget gray effect and the data-asset shortcut.
-// They are declared with the rest of Util (foundation/util.h) and defined here, with the facade they use.
-// Main thread only.
+// They are declared with the rest of Util (foundation/paths/util.h) and defined here, with the facade they
+// use. Main thread only.
 
-#include "foundation/util.h"
+#include "foundation/paths/util.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "foundation/ienumerator_tool.h"
+#include "foundation/scene/ienumerator_tool.h"
 #include "skill/skill_effect_cache.h"
 #include "skill/skill_event_manager.h"
 

@@ -24,7 +24,7 @@
 
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
-#include "foundation/manager_base.h"
+#include "foundation/services/manager_base.h"
 #include "skill/skill_data.h"
 
 // The fight unit, defined by the fight layer: the registry only hands it on to the handlers.

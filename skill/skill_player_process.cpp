@@ -4,7 +4,7 @@
 #include "engine/core/text.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "foundation/ienumerator_tool.h"
+#include "foundation/scene/ienumerator_tool.h"
 
 namespace {
 

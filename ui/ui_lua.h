@@ -8,7 +8,8 @@
 // the tween handle Engine.Tween and the enumerations Engine.Ease and Engine.LoopType; LongButton,
 // ScrollViewConvert and Sarnet.UI.IComponentOnSelect; the number picker RepeatListView; UIMaskEffect and
 // DelayEnable; the event records Engine.UI.BaseEventData and Engine.UI.PointerEventData; the script-bound
-// behaviours Brimwick.LuaBehaviour and LuaComponent; and the panel manager with its records (ui/panel_lua.h).
+// behaviours Brimwick.LuaBehaviour and LuaComponent; and the panel manager with its records
+// (ui/panels/panel_lua.h).
 
 namespace engine {
 class LuaState;

@@ -7,9 +7,9 @@
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
-#include "foundation/crypto.h"
-#include "foundation/util.h"
+#include "foundation/config/app_const.h"
+#include "foundation/crypto/crypto.h"
+#include "foundation/paths/util.h"
 
 namespace Brimwick {
 namespace {

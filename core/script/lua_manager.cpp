@@ -11,9 +11,9 @@
 #include "engine/lua/lua_modules.h"
 #include "engine/protobuf/pb_lua.h"
 #include "engine/thread/main_thread_queue.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
+#include "foundation/config/lua_const.h"
 #include "foundation/foundation_lua.h"
-#include "foundation/lua_const.h"
 
 namespace Brimwick {
 namespace {

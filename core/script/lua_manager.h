@@ -13,7 +13,7 @@
 #include "core/script/lua_loader.h"
 #include "engine/lua/lua_beat.h"
 #include "engine/lua/lua_state.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 
 namespace Brimwick {
 
@@ -97,7 +97,8 @@ void LuaManager::CallFunction(std::string_view funcName, const A&... args) {
   f.Release();
 }
 
-// Util's script calls (declared in foundation/util.h): through the facade's Lua manager, when there is one.
+// Util's script calls (declared in foundation/paths/util.h): through the facade's Lua manager, when there is
+// one.
 template <typename... A>
 void Util::CallMethod(std::string_view module, std::string_view func, const A&... args) {
   auto* manager = AppFacade::Instance().GetManager<LuaManager>();

@@ -2,7 +2,7 @@
 
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "foundation/scene_helper.h"
+#include "foundation/scene/scene_helper.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
-#include "foundation/encoding.h"
+#include "foundation/text/encoding.h"
 
 namespace foundation::detail {
 namespace {

@@ -9,7 +9,7 @@
 // value percent-encoded where it could change the query's structure (engine::net::EncodeQueryValue), then
 // logged, then sent through the HTTP request wrapper with its re-sends. Logged query and reply texts pass
 // MaskSecrets: no token, signature or key reaches a log. Failures the player must see go to the notice sink
-// (foundation/notices.h) as boxes.
+// (foundation/services/notices.h) as boxes.
 
 #include <cstdint>
 #include <functional>

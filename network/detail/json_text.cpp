@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "foundation/encoding.h"
+#include "foundation/text/encoding.h"
 
 namespace network_detail {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/lfu_cache.h"
+#include "foundation/collections/lfu_cache.h"
 #include "resources/cache/lru_cache.h"
 
 template <typename K, typename V>

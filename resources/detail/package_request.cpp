@@ -5,7 +5,7 @@
 #include "engine/log/error.h"
 #include "engine/platform/device.h"
 #include "engine/thread/main_thread_queue.h"
-#include "foundation/safe_path.h"
+#include "foundation/paths/safe_path.h"
 #include "resources/file_manager.h"
 
 namespace Quillmore::detail {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/object.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 #include "resources/pool_cache/cache_control.h"
 
 namespace Quillmore::PoolCache {

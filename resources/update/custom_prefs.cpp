@@ -13,7 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/detail/text.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "resources/file_manager.h"
 
 namespace {

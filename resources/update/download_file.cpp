@@ -14,7 +14,7 @@
 #include "engine/net/http.h"
 #include "engine/net/local_url.h"
 #include "engine/platform/atomic_file.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "resources/update/download_util.h"
 #include "resources/update/http_download.h"
 #include "resources/update/http_download_file_block.h"

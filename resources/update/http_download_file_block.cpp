@@ -11,7 +11,7 @@
 #include "engine/log/log.h"
 #include "engine/net/http.h"
 #include "engine/thread/work_item_pool.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "resources/update/download_file.h"
 #include "resources/update/http_download.h"
 

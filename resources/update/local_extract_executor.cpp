@@ -21,9 +21,9 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/thread/work_item_pool.h"
+#include "foundation/crypto/md5.h"
 #include "foundation/detail/md5_context.h"
-#include "foundation/md5.h"
-#include "foundation/safe_path.h"
+#include "foundation/paths/safe_path.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/zstd_frame.h"
 

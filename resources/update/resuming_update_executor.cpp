@@ -7,7 +7,7 @@
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/work_item_pool.h"
-#include "foundation/notices.h"
+#include "foundation/services/notices.h"
 #include "resources/update/zstd_frame.h"
 
 void ResumingUpdateExecutor::ExecuteThreadedWork() {

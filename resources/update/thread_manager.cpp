@@ -12,7 +12,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "engine/thread/work_item_pool.h"
-#include "foundation/safe_path.h"
+#include "foundation/paths/safe_path.h"
 #include "resources/update/zstd_frame.h"
 
 namespace Brimwick {

@@ -5,7 +5,7 @@
 
 #include "core/constants.h"
 #include "engine/thread/main_thread_queue.h"
-#include "foundation/notices.h"
+#include "foundation/services/notices.h"
 #include "resources/update/download_file.h"
 
 void ThreadUpdateExecutor::ExecuteThreadedWork() {

@@ -9,10 +9,10 @@
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
+#include "foundation/crypto/md5.h"
 #include "foundation/detail/text.h"
-#include "foundation/md5.h"
-#include "foundation/notices.h"
-#include "foundation/safe_path.h"
+#include "foundation/paths/safe_path.h"
+#include "foundation/services/notices.h"
 #include "resources/update/zstd_frame.h"
 
 namespace {

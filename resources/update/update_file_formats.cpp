@@ -9,8 +9,8 @@
 
 #include "engine/core/text.h"
 #include "engine/log/error.h"
+#include "foundation/config/user_config.h"
 #include "foundation/detail/text.h"
-#include "foundation/user_config.h"
 
 namespace {
 using foundation::detail::DropCarriageReturn;

@@ -15,8 +15,8 @@
 
 #include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
+#include "foundation/crypto/md5.h"
 #include "foundation/detail/md5_context.h"
-#include "foundation/md5.h"
 
 namespace Brimwick {
 namespace {

@@ -10,7 +10,7 @@
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
-#include "foundation/ienumerator_tool.h"
+#include "foundation/scene/ienumerator_tool.h"
 #include "skill/events/camera_events.h"
 #include "skill/events/event_math.h"
 #include "skill/skill_effect_cache.h"

@@ -12,7 +12,7 @@
 #include "engine/tween/tween.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 
 namespace {
 

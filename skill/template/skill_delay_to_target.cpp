@@ -6,7 +6,7 @@
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "fight/scene_entity.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 
 void SkillDelayToTarget::StartSkill(float speed) {
   if (destroyed) return;

@@ -11,7 +11,7 @@
 #include "fight/fight_manager.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "skill/skill_const.h"
 #include "skill/skill_effect_cache.h"
 

@@ -6,7 +6,7 @@
 #include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "support/lua_eval.h"
 #include "support/temp_package.h"
 

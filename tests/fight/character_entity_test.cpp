@@ -10,7 +10,7 @@
 #include "engine/render/renderer.h"
 #include "fight/character_cache.h"
 #include "fight/role_manager.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/pool_cache/cache_manager.h"
 
 namespace {

@@ -34,12 +34,12 @@
 #include "fight/fight_types.h"
 #include "fight/pop_up.h"
 #include "fight/skill_damage.h"
-#include "foundation/app_const.h"
-#include "foundation/util.h"
+#include "foundation/config/app_const.h"
+#include "foundation/paths/util.h"
 #include "resources/asset_bundle_manager.h"
 #include "support/files.h"
 #include "support/temp_package.h"
-#include "ui/panel_manager.h"
+#include "ui/panels/panel_manager.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #include "network/network_manager.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/ui/text.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/bundle_fixture.h"
 
 namespace Quillmore {

@@ -13,7 +13,7 @@
 #include "engine/asset/bundle.h"
 #include "engine/asset/bundle_manifest.h"
 #include "engine/core/engine.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 #include "resources/asset_bundle_manager.h"
 #include "support/files.h"
 #include "support/temp_package.h"

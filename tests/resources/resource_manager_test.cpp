@@ -4,7 +4,7 @@
 
 #include "engine/log/log.h"
 #include "engine/render/material.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/bundle_fixture.h"
 #include "resources/pool_cache/cache_pool_async.h"
 #include "support/images.h"

@@ -11,7 +11,7 @@
 #include "engine/lua/engine_lua.h"
 #include "engine/lua/lua_state.h"
 #include "engine/pool/spawn_pool.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/bundle_fixture.h"
 #include "resources/pool_cache/cache_manager.h"
 #include "support/images.h"

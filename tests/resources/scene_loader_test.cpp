@@ -4,7 +4,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/bundle_fixture.h"
 #include "resources/load_containers.h"
 

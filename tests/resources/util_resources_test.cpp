@@ -13,7 +13,7 @@
 #include "engine/render/material.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/bundle_fixture.h"
 #include "resources/resource_manager.h"
 #include "resources/resources_lua.h"

@@ -22,7 +22,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 #include "resources/update/archive_records.h"
 #include "support/temp_package.h"
 

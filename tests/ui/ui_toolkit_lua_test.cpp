@@ -15,12 +15,12 @@
 #include "ui/dialogs/notify_text.h"
 #include "ui/dialogs/repeat_list_view.h"
 #include "ui/dialogs/toast_fixture.h"
-#include "ui/long_button.h"
-#include "ui/scroll_view_convert.h"
+#include "ui/tweens/ui_tween.h"
 #include "ui/ui_lua.h"
-#include "ui/ui_mask_effect.h"
-#include "ui/ui_tween.h"
 #include "ui/ui_types.h"
+#include "ui/widgets/long_button.h"
+#include "ui/widgets/scroll_view_convert.h"
+#include "ui/widgets/ui_mask_effect.h"
 
 namespace Brimwick {
 namespace {

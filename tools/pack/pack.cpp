@@ -14,9 +14,9 @@
 #include "engine/core/json.h"
 #include "engine/core/text.h"
 #include "engine/log/error.h"
-#include "foundation/crypto.h"
-#include "foundation/md5.h"
-#include "foundation/safe_path.h"
+#include "foundation/crypto/crypto.h"
+#include "foundation/crypto/md5.h"
+#include "foundation/paths/safe_path.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/zstd_frame.h"
 

@@ -14,7 +14,7 @@
 
 #include "engine/asset/bundle_format.h"
 #include "engine/asset/bundle_manifest.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 
 namespace zr5::pack {
 

@@ -7,7 +7,7 @@
 #include "engine/log/log.h"
 #include "network/platform/sdk_interface.h"
 #include "resources/resource_manager.h"
-#include "ui/atlas_name.h"
+#include "ui/panels/atlas_name.h"
 
 using Quillmore::Resources::ResourceManager;
 

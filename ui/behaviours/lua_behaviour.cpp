@@ -13,8 +13,8 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
-#include "ui/click_event_listener.h"
-#include "ui/event_trigger_listener.h"
+#include "ui/widgets/click_event_listener.h"
+#include "ui/widgets/event_trigger_listener.h"
 
 namespace Brimwick {
 

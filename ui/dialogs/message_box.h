@@ -25,12 +25,12 @@
 #include "engine/ui/button.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "foundation/notices.h"
+#include "foundation/services/notices.h"
 
 namespace Quillmore::MessageBox {
 
-// DialogResult and MessageBoxButtons are declared with the notices (foundation/notices.h), whose answers
-// they are too.
+// DialogResult and MessageBoxButtons are declared with the notices (foundation/services/notices.h), whose
+// answers they are too.
 
 // Base of the modal dialogs: the title and message elements, the option button a menu clones, and the panel
 // whose height a layout pass fits once.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/core/component.h"
-#include "foundation/notices.h"
+#include "foundation/services/notices.h"
 
 class MessageBoxExample : public engine::Component {
   ZR5_TYPE(MessageBoxExample, engine::Component, "MessageBoxExample")

@@ -3,7 +3,7 @@
 // the built-in tip texts, and the loading bar is the progress-bar holder's. The start-up composition
 // installs it (Brimwick::Notices::Install). Main thread only.
 
-#include "foundation/notices.h"
+#include "foundation/services/notices.h"
 
 namespace Quillmore::MessageBox {
 

@@ -8,7 +8,7 @@
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "resources/resource_manager.h"
 
 namespace Quillmore {

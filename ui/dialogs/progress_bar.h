@@ -16,11 +16,11 @@
 #include "engine/core/scene_object.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "foundation/notices.h"
+#include "foundation/services/notices.h"
 
 namespace Quillmore {
 
-// IProgressBar is declared with the notices (foundation/notices.h): the code below ui/ reaches the
+// IProgressBar is declared with the notices (foundation/services/notices.h): the code below ui/ reaches the
 // current bar through them.
 
 class ProgressBar : public engine::Component, public IProgressBar {

@@ -2,7 +2,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/ui/detail/font_metrics.h"
-#include "foundation/random_name.h"
+#include "foundation/text/random_name.h"
 
 namespace {
 

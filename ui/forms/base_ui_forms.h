@@ -13,7 +13,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/graphic_raycaster.h"
-#include "ui/forms/event_trigger_listener.h"
+#include "ui/forms/forms_event_trigger_listener.h"
 
 namespace Pellum {
 

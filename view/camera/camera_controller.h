@@ -22,8 +22,8 @@
 #include "engine/math/vector.h"
 #include "engine/render/camera.h"
 #include "fight/fight_camera.h"
-#include "foundation/data_listener_service.h"
-#include "foundation/enum_helper.h"
+#include "foundation/services/data_listener_service.h"
+#include "foundation/text/enum_helper.h"
 
 class CameraController : public engine::Component, public FightCameraCtrl {
   ZR5_TYPE(CameraController, engine::Component, "CameraController")

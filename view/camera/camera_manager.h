@@ -28,7 +28,7 @@
 #include "engine/ui/event_data.h"
 #include "fight/fight_camera.h"
 #include "fight/scene_component.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 #include "view/camera/camera_controller.h"
 
 class SceneEntity;

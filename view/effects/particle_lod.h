@@ -13,7 +13,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/math/vector.h"
 #include "engine/render/renderer.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 
 enum class ParticleActive : std::int32_t {
   MainActive = 0,

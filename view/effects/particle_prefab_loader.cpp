@@ -7,7 +7,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/canvas.h"
 #include "fmt/format.h"
-#include "foundation/engine_tools.h"
+#include "foundation/scene/engine_tools.h"
 #include "resources/resource_manager.h"
 #include "view/effects/effect_lifetime.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 
 void AfterScreenManager::EnableAfterScreen(EventType type, bool Enable, EffectUseType useType) {
   // The lowest configured quality gets no blur; switching it off always goes through.

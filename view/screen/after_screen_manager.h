@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 
 class AfterScreenManager : public Quillmore::ASingleton<AfterScreenManager> {
  public:

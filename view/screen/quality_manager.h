@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/lua/lua_ref.h"
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 
 class QualityManager : public Quillmore::ASingleton<QualityManager> {
  public:

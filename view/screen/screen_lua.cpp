@@ -1,7 +1,7 @@
 #include "view/screen/screen_lua.h"
 
 #include "engine/lua/lua_state.h"
-#include "foundation/singleton_lua.h"
+#include "foundation/services/singleton_lua.h"
 #include "view/screen/quality_manager.h"
 #include "view/screen/screen_resolution.h"
 

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/core/type_info.h"
-#include "ui/panel_manager.h"
+#include "ui/panels/panel_manager.h"
 #include "view/screen/after_screen_manager.h"
 #include "view/screen/post_effects.h"
 #include "view/screen/render_after_post.h"

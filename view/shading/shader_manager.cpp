@@ -6,9 +6,9 @@
 #include "engine/log/log.h"
 #include "engine/render/material.h"
 #include "engine/render/shader.h"
-#include "foundation/app_const.h"
-#include "foundation/engine_tools.h"
-#include "foundation/extensions.h"
+#include "foundation/config/app_const.h"
+#include "foundation/scene/engine_tools.h"
+#include "foundation/scene/extensions.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/resource_manager.h"
 

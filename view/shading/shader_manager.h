@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/singleton.h"
+#include "foundation/services/singleton.h"
 #include "view/shading/shader_asset.h"
 
 namespace engine {

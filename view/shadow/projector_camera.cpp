@@ -9,7 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/shadow_projector.h"
-#include "foundation/scene_helper.h"
+#include "foundation/scene/scene_helper.h"
 #include "view/shadow/light_face.h"
 
 void ProjectorCamera::Describe(engine::TypeBuilder<ProjectorCamera>& t) {

@@ -4,7 +4,7 @@
 
 #include "engine/log/error.h"
 #include "engine/net/http.h"
-#include "foundation/util.h"
+#include "foundation/paths/util.h"
 
 namespace Vellor::Downloader::Business::Utils {
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/log/log.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 
 namespace zr5::test {
 

@@ -13,7 +13,7 @@
 
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 #include "resources/update/archive_records.h"
 #include "support/files.h"
 #include "support/temp_package.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/time.h"
 #include "engine/thread/main_thread_queue.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 #include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/update_test_support.h"

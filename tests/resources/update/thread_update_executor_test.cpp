@@ -4,7 +4,7 @@
 
 #include "engine/log/error.h"
 #include "engine/thread/main_thread_queue.h"
-#include "foundation/md5.h"
+#include "foundation/crypto/md5.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/update_test_support.h"
 #include "tests/resources/update/zstd_test_support.h"

@@ -22,8 +22,8 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/platform/device.h"
 #include "engine/thread/work_item_pool.h"
-#include "foundation/recording_notices.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
+#include "foundation/services/recording_notices.h"
 #include "resources/update/custom_prefs.h"
 #include "support/update_package.h"
 

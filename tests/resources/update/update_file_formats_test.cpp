@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "engine/log/error.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 
 namespace {
 

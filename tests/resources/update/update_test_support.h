@@ -18,7 +18,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/net/http.h"
-#include "foundation/recording_notices.h"
+#include "foundation/services/recording_notices.h"
 #include "resources/update/resuming_download_file.h"
 #include "support/files.h"
 #include "support/http_test_server.h"

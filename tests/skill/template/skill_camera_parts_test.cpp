@@ -13,7 +13,7 @@
 #include "engine/tween/tween.h"
 #include "fight/character_entity.h"
 #include "fight/scene_component.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "template_skill_fixture.h"
 #include "view/camera/camera_controller.h"
 #include "view/camera/camera_types.h"

@@ -12,7 +12,7 @@
 #include "engine/pool/spawn_pool.h"
 #include "fight/fight_camera.h"
 #include "fight/scene_component.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "skill/skill_const.h"
 #include "skill/skill_effect_cache.h"
 #include "support/vector_expect.h"

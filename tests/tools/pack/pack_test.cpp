@@ -12,9 +12,9 @@
 #include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/crypto.h"
-#include "foundation/md5.h"
-#include "foundation/util.h"
+#include "foundation/crypto/crypto.h"
+#include "foundation/crypto/md5.h"
+#include "foundation/paths/util.h"
 #include "support/temp_package.h"
 
 namespace zr5::pack {

@@ -21,13 +21,13 @@
 #include "engine/ui/scrollbar.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/toggle.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "foundation/foundation_lua.h"
 #include "support/lua_eval.h"
 #include "support/temp_package.h"
-#include "ui/click_event_listener.h"
-#include "ui/event_trigger_listener.h"
 #include "ui/ui_lua.h"
+#include "ui/widgets/click_event_listener.h"
+#include "ui/widgets/event_trigger_listener.h"
 
 namespace Brimwick {
 namespace {

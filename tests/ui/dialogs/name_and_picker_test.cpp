@@ -12,11 +12,11 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
-#include "foundation/random_name.h"
+#include "foundation/text/random_name.h"
 #include "support/ui_scene.h"
-#include "ui/atlas_name.h"
 #include "ui/dialogs/random_string_helper.h"
 #include "ui/dialogs/repeat_list_view.h"
+#include "ui/panels/atlas_name.h"
 
 namespace {
 

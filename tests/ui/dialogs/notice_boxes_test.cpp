@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "support/message_boxes.h"
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"

@@ -11,7 +11,7 @@
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/render/renderer.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "support/temp_package.h"
 
 namespace Quillmore {

@@ -6,7 +6,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/renderer.h"
-#include "foundation/scene_helper.h"
+#include "foundation/scene/scene_helper.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/pool/spawn_pool.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
-#include "foundation/app_const.h"
+#include "foundation/config/app_const.h"
 #include "resources/bundle_fixture.h"
 #include "resources/model_loader.h"
 #include "resources/model_parts.h"

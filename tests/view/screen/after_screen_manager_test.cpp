@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "engine/render/graphics.h"
 #include "engine/render/render_texture.h"
 #include "engine/render/screen.h"
-#include "foundation/user_config.h"
-#include "ui/panel_manager.h"
+#include "foundation/config/user_config.h"
+#include "ui/panels/panel_manager.h"
 #include "view/screen/screen_types.h"
 
 namespace {

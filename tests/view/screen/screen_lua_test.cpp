@@ -10,7 +10,7 @@
 #include "engine/lua/lua_state.h"
 #include "engine/platform/device.h"
 #include "engine/render/screen.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 #include "support/lua_eval.h"
 #include "view/screen/quality_manager.h"
 #include "view/screen/screen_resolution.h"

@@ -9,7 +9,7 @@
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
 #include "engine/render/screen.h"
-#include "foundation/user_config.h"
+#include "foundation/config/user_config.h"
 
 namespace {
 

@@ -1,0 +1,187 @@
+#include "foundation/scene/ienumerator_tool.h"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+#include "engine/thread/main_thread_queue.h"
+#include "engine/thread/work_item_pool.h"
+
+namespace {
+
+// The two-step delayed routines: the first step waits, the second runs the action.
+template <typename Wait>
+engine::Routine WaitThenRun(Wait wait, std::function<void()> action) {
+  co_await wait;
+  if (action) action();
+}
+
+}  // namespace
+
+int IEnumeratorTool::StartCoroutine(engine::Routine ie) {
+  const int id = ++counter;
+  IEnumeratorQueue.push(id);
+  iEnumeratorDictionary.insert_or_assign(id, std::move(ie));
+  return id;
+}
+
+void IEnumeratorTool::StopCoroutine(int id) {
+  stopIEIdQueue.push(id);
+}
+
+void IEnumeratorTool::StopAllCroutine() {
+  isStopAllCroutine = true;
+}
+
+void IEnumeratorTool::WaitingForExec(float f, std::function<void()> action) {
+  StartCoroutine(WaitThenRun(engine::WaitRealSeconds{f}, std::move(action)));
+}
+
+void IEnumeratorTool::WaitingForExecTimeScale(float f, std::function<void()> action) {
+  StartCoroutine(WaitThenRun(engine::WaitSeconds{f}, std::move(action)));
+}
+
+void IEnumeratorTool::ExecAction(std::function<void()> action, std::function<void()> callBack) {
+  actionTaskQueue.push({std::move(action), std::move(callBack)});
+}
+
+void IEnumeratorTool::ExecActionImmediately(std::function<void()> action, std::function<void()> callBack) {
+  actionTaskQueueImmediately.push({std::move(action), std::move(callBack)});
+}
+
+void IEnumeratorTool::ResetForTests() {
+  counter = -1;
+  IEnumeratorQueue = {};
+  iEnumeratorDictionary.clear();
+  coroutineDictionary.clear();
+  stopIEIdQueue = {};
+  isStopAllCroutine = false;
+  actionTaskQueueImmediately = {};
+  actionTaskQueue = {};
+}
+
+void IEnumeratorTool::Run(ActionTask& task) {
+  if (task.willDoAction) task.willDoAction();
+  if (task.callBackAction) task.callBackAction();
+}
+
+void IEnumeratorTool::OnUpdate() {
+  if (isStopAllCroutine) {
+    engine::Log::Info("停止所有携程");
+    StopAllRoutines();
+    isStopAllCroutine = false;
+  }
+  while (!stopIEIdQueue.empty()) {
+    const int id = stopIEIdQueue.front();
+    stopIEIdQueue.pop();
+    auto it = coroutineDictionary.find(id);
+    if (it == coroutineDictionary.end()) {
+      engine::Log::Info("此id协程不存在,无法停止:{}", id);
+      continue;
+    }
+    StopRoutine(it->second);
+    coroutineDictionary.erase(it);
+  }
+  while (!IEnumeratorQueue.empty()) {
+    const int id = IEnumeratorQueue.front();
+    IEnumeratorQueue.pop();
+    auto it = iEnumeratorDictionary.find(id);
+    if (it == iEnumeratorDictionary.end()) continue;
+    engine::Routine routine = std::move(it->second);
+    iEnumeratorDictionary.erase(it);
+    // Runs to its first wait now; what it queues meanwhile waits for the next beat.
+    coroutineDictionary.insert_or_assign(id, StartRoutine(std::move(routine)));
+  }
+  while (!actionTaskQueueImmediately.empty()) {
+    ActionTask task = std::move(actionTaskQueueImmediately.front());
+    actionTaskQueueImmediately.pop();
+    Run(task);
+  }
+  if (!actionTaskQueue.empty()) {
+    ActionTask task = std::move(actionTaskQueue.front());
+    actionTaskQueue.pop();
+    Run(task);
+  }
+}
+
+// ---- LoomOld ----
+
+LoomOld* LoomOld::Current() {
+  return _current.Get();
+}
+
+void LoomOld::Initialize() {
+  if (initialized && _current) return;
+  engine::SceneObject* object = engine::SceneObject::Create("LoomOld");
+  _current = object->AddComponent<LoomOld>();
+  engine::KeepAcrossLoads(object);
+}
+
+void LoomOld::OnCreate() {
+  _current = this;
+  initialized = true;
+}
+
+void LoomOld::OnDisable() {
+  if (_current.Get() == this) _current = nullptr;
+}
+
+void LoomOld::QueueOnMainThread(std::function<void()> action, float time) {
+  if (time != 0) {
+    // Game time belongs to the main thread: from another thread the wait counts from the frame that takes
+    // the pair.
+    const bool main = engine::MainThreadQueue::IsMainThread();
+    std::lock_guard lock(delayedLock);
+    _delayed.push_back(
+        {main ? engine::Time::TimeSinceStartDouble() + time : 0, time, main, std::move(action)});
+    return;
+  }
+  std::lock_guard lock(actionsLock);
+  _actions.push_back(std::move(action));
+}
+
+void LoomOld::RunAsync(std::function<void()> a) {
+  while (numThreads.load() >= maxThreads) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ++numThreads;
+  const bool queued = engine::WorkItemPool::Shared()->Queue([a = std::move(a)] {
+    try {
+      if (a) a();
+    } catch (...) {
+      // Errors of the job are ignored, as the dispatcher promises.
+    }
+    --numThreads;
+  });
+  if (!queued) --numThreads;
+}
+
+void LoomOld::OnUpdate() {
+  {
+    std::lock_guard lock(actionsLock);
+    if (!_actions.empty()) _currentActions.swap(_actions);
+  }
+  for (auto& action : _currentActions)
+    if (action) action();
+  _currentActions.clear();
+
+  const double now = engine::Time::TimeSinceStartDouble();
+  {
+    std::lock_guard lock(delayedLock);
+    for (auto it = _delayed.begin(); it != _delayed.end();) {
+      if (!it->timed) {  // posted from another thread: the wait counts from now
+        it->due = now + it->delay;
+        it->timed = true;
+      }
+      if (it->due <= now) {
+        _currentDelayed.push_back(std::move(*it));
+        it = _delayed.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto& delayed : _currentDelayed)
+    if (delayed.action) delayed.action();
+  _currentDelayed.clear();
+}

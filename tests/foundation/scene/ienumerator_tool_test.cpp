@@ -1,0 +1,174 @@
+#include "foundation/scene/ienumerator_tool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/core/time.h"
+#include "engine/log/log.h"
+#include "engine/thread/work_item_pool.h"
+
+namespace {
+
+using engine::LogCapture;
+using engine::LogLevel;
+
+class IEnumeratorToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { IEnumeratorTool::ResetForTests(); }
+  void TearDown() override {
+    engine::Engine::Reset();
+    IEnumeratorTool::ResetForTests();
+  }
+  // The component, on an object of its own, as the fight manager adds it to its object.
+  static void AddRunner() { engine::SceneObject::Create("FightManager")->AddComponent<IEnumeratorTool>(); }
+  static void Step(float dt = 0.1f) { engine::Engine::Get().Step(dt); }
+
+  // Notes "<name><n>" at each of its steps, for `steps` steps of one frame each.
+  static engine::Routine Counting(std::vector<std::string>& out, std::string name, int steps) {
+    for (int i = 0; i < steps; ++i) {
+      out.push_back(name + std::to_string(i));
+      co_await engine::NextFrame{};
+    }
+    out.push_back(name + "end");
+  }
+};
+
+TEST_F(IEnumeratorToolTest, NothingQueuedRunsWithoutTheComponent) {
+  std::vector<std::string> seen;
+  IEnumeratorTool::StartCoroutine(Counting(seen, "a", 1));
+  IEnumeratorTool::ExecAction([&] { seen.push_back("task"); });
+  IEnumeratorTool::ExecActionImmediately([&] { seen.push_back("now"); });
+  IEnumeratorTool::WaitingForExec(0, [&] { seen.push_back("late"); });
+  for (int i = 0; i < 5; ++i) Step();
+  EXPECT_TRUE(seen.empty());
+
+  AddRunner();  // then the queues run from its first beat
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a0", "now", "task"}));
+}
+
+TEST_F(IEnumeratorToolTest, RoutinesStartAtTheNextBeatUnderIdsThatAreNeverReused) {
+  AddRunner();
+  std::vector<std::string> seen;
+  EXPECT_EQ(IEnumeratorTool::StartCoroutine(Counting(seen, "a", 3)), 0) << "the first id of the run is 0";
+  const int b = IEnumeratorTool::StartCoroutine(Counting(seen, "b", 3));
+  EXPECT_EQ(b, 1);
+  EXPECT_TRUE(seen.empty()) << "nothing starts before the beat";
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"a0", "b0"}));
+  IEnumeratorTool::StopCoroutine(b);
+  Step();  // the stop comes before b's next step
+  EXPECT_EQ(seen, (std::vector<std::string>{"a0", "b0", "a1"}));
+  Step();
+  Step();
+  EXPECT_EQ(seen.back(), "aend");
+  EXPECT_EQ(IEnumeratorTool::StartCoroutine(Counting(seen, "c", 0)), 2);
+
+  // A routine that ended by itself keeps its id: stopping it later stops nothing, quietly.
+  LogCapture log;
+  IEnumeratorTool::StopCoroutine(0);
+  IEnumeratorTool::StopCoroutine(b);  // already stopped and forgotten
+  Step();
+  EXPECT_EQ(seen.back(), "cend");
+  EXPECT_FALSE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:0"));
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:1"));
+}
+
+TEST_F(IEnumeratorToolTest, AStopInTheFrameOfTheStartFindsNothingAndTheRoutineRunsToItsEnd) {
+  AddRunner();
+  std::vector<std::string> seen;
+  LogCapture log;
+  const int id = IEnumeratorTool::StartCoroutine(Counting(seen, "a", 2));
+  IEnumeratorTool::StopCoroutine(id);
+  for (int i = 0; i < 4; ++i) Step();
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:0"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"a0", "a1", "aend"}));
+}
+
+TEST_F(IEnumeratorToolTest, StopAllStopsTheRunningRoutinesAndTheNewOneStillStarts) {
+  AddRunner();
+  std::vector<std::string> seen;
+  IEnumeratorTool::StartCoroutine(Counting(seen, "old", 5));
+  Step();
+  LogCapture log;
+  IEnumeratorTool::StopAllCroutine();
+  IEnumeratorTool::StartCoroutine(Counting(seen, "new", 1));
+  Step();
+  Step();
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "停止所有携程"));
+  EXPECT_EQ(seen, (std::vector<std::string>{"old0", "new0", "newend"}));
+}
+
+TEST_F(IEnumeratorToolTest, QueuedTasksRunOnePerBeatAndImmediateOnesAllAtTheNextBeat) {
+  AddRunner();
+  std::vector<std::string> seen;
+  for (const char* name : {"t1", "t2", "t3"})
+    IEnumeratorTool::ExecAction([&, name] { seen.push_back(name); },
+                                [&, name] { seen.push_back(std::string(name) + "+"); });
+  for (const char* name : {"i1", "i2"})
+    IEnumeratorTool::ExecActionImmediately([&, name] { seen.push_back(name); });
+  IEnumeratorTool::ExecActionImmediately([&] {
+    seen.push_back("i3");
+    IEnumeratorTool::ExecActionImmediately([&] { seen.push_back("nested"); });
+  });
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"i1", "i2", "i3", "nested", "t1", "t1+"}));
+  Step();
+  Step();
+  EXPECT_EQ(seen.back(), "t3+");
+  Step();
+  EXPECT_EQ(seen.size(), 10u);
+}
+
+TEST_F(IEnumeratorToolTest, DelayedActionsWaitScaledOrRealTime) {
+  AddRunner();
+  engine::Time::SetTimeScale(0.5f);
+  std::vector<std::string> seen;
+  IEnumeratorTool::WaitingForExecTimeScale(
+      1, [&] { seen.push_back("scaled@" + std::to_string(engine::Time::FrameCount())); });
+  IEnumeratorTool::WaitingForExec(
+      1, [&] { seen.push_back("real@" + std::to_string(engine::Time::FrameCount())); });
+  IEnumeratorTool::WaitingForExec(0, nullptr);  // none: nothing to run
+  for (int i = 0; i < 25; ++i) Step();
+  // Started at frame 0; 1 s of real time is 10 frames of 0.1 s, 1 s of scaled time at 0.5 is 20 frames.
+  EXPECT_EQ(seen, (std::vector<std::string>{"real@10", "scaled@20"}));
+}
+
+TEST_F(IEnumeratorToolTest, TheOlderDispatcherRunsPostsOnTheMainThreadAndBoundsItsJobs) {
+  LoomOld::Initialize();
+  ASSERT_NE(LoomOld::Current(), nullptr);
+  LoomOld* first = LoomOld::Current();
+  LoomOld::Initialize();
+  EXPECT_EQ(LoomOld::Current(), first) << "once per run";
+
+  std::vector<std::string> seen;
+  LoomOld::QueueOnMainThread([&] { seen.push_back("now"); });
+  LoomOld::QueueOnMainThread([&] { seen.push_back("later@" + std::to_string(engine::Time::FrameCount())); },
+                             0.25f);
+  std::thread poster([&] { LoomOld::QueueOnMainThread([&] { seen.push_back("posted"); }); });
+  poster.join();
+  Step();
+  EXPECT_EQ(seen, (std::vector<std::string>{"now", "posted"}));
+  for (int i = 0; i < 4; ++i) Step();
+  EXPECT_EQ(seen.back(), "later@2") << "0.25 s: the frame whose game time reaches it";
+
+  std::atomic<int> done{0};
+  const auto pool = engine::WorkItemPool::Shared();
+  for (int i = 0; i < 20; ++i)
+    LoomOld::RunAsync([&done] {
+      EXPECT_LE(LoomOld::RunningJobs(), LoomOld::maxThreads);
+      ++done;
+      if (done == 3) throw std::runtime_error("ignored");
+    });
+  ASSERT_TRUE(pool->WaitForIdle(std::chrono::seconds(30)));
+  EXPECT_EQ(done.load(), 20);
+  EXPECT_EQ(LoomOld::RunningJobs(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "startup/boot.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "core/facade.h"
+#include "core/script/lua_manager.h"
+#include "core/sound_manager.h"
+#include "engine/core/engine.h"
+#include "engine/core/type_info.h"
+#include "engine/log/log.h"
+#include "support/http_test_server.h"
+#include "support/lua_eval.h"
+#include "support/temp_package.h"
+#include "ui/panels/panel_manager.h"
+
+namespace Brimwick {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Read(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void Write(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+// The staged sample package, booted as the executable boots it: its configuration's server list and
+// account API are a server of the test instead of the one `make run` starts.
+TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
+  zr5::test::TempPackage package;
+  fs::copy(ZR5_SAMPLE_PACKAGE_DIR, package.PackagePath(), fs::copy_options::recursive);
+  std::string serverList;
+  zr5::test::HttpTestServer server([&](zr5::test::HttpExchange& x) {
+    if (x.Request().target == "/serverlist.json") return x.Respond(200, serverList);
+    if (x.Request().target.starts_with("/api.php?") &&
+        x.Request().target.find("&method=login&") != std::string::npos)
+      return x.Respond(200, R"({"errorCode": 0, "data": {"accountName": "sample_guest", "serverList": [
+          {"sid": 1, "name": "Sample", "addr": "127.0.0.1", "port": "18531"}]}})");
+    x.Respond(404);
+  });
+  serverList = R"({"update_url": ")" + server.Url("/content") + R"(", "recommend_no": 1, "serverlist": []})";
+  const fs::path config = package.PackagePath() / "assets/Android/config.txt";
+  std::string text = std::regex_replace(Read(config), std::regex("\nserver_link=.*"),
+                                        "\nserver_link=" + server.Url("/serverlist.json"));
+  Write(config, std::regex_replace(text, std::regex("sdk_server_link=.*"),
+                                   "sdk_server_link=" + server.Url("/api.php")));
+
+  engine::LogCapture log;
+  ASSERT_TRUE(BootApplication());
+  // Scene data can name the screen effects, and full-window panels blur the main camera through them.
+  EXPECT_TRUE(engine::TypeRegistry::Find("GuassBlurEffect"));
+  EXPECT_TRUE(PanelManager::mainCameraBlur);
+  const auto running = [&] {
+    return log.Contains(engine::LogLevel::Log, "zr5 sample: zr5 sample is running");
+  };
+  int frames = 0;
+  for (; frames < 600 && !running(); ++frames) {
+    engine::Engine::Get().Step(1.0f / 30);
+    // Start-up's file and network work runs beside the frames.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(running()) << "after " << frames << " frames";
+
+  // The first run extracted the packaged content, scripts included, into the data folder.
+  const fs::path data = package.PersistentPath() / "zr5";
+  EXPECT_EQ(Read(data / "extract.txt"), "100");
+  EXPECT_EQ(Read(data / "version.txt"), "100");
+  EXPECT_TRUE(fs::exists(data / "lua/md5.txt"));
+  EXPECT_TRUE(fs::exists(data / "custom_prefs.json"));
+  // Main and the entry sequence ran in order, the protocol handler last.
+  std::vector<std::string> sequence;
+  for (const engine::LogEntry& e : log.Entries())
+    if (e.message.starts_with("zr5 sample: ")) sequence.push_back(e.message);
+  EXPECT_EQ(sequence, (std::vector<std::string>{"zr5 sample: Main", "zr5 sample: Network.Start",
+                                                "zr5 sample: zr5 sample is running"}));
+  auto* lua = AppFacade::Instance().GetManager<LuaManager>();
+  ASSERT_NE(lua, nullptr);
+  EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "Game.handlers[1]"), "login");
+  EXPECT_EQ(server.Requests().at(0).target, "/serverlist.json");
+  // Then the scripts log in and take the server list's first server.
+  const auto loggedIn = [&] {
+    return log.Contains(engine::LogLevel::Log,
+                        "zr5 sample: logged in as sample_guest, 1 server(s); connecting to Sample");
+  };
+  for (frames = 0; frames < 600 && !loggedIn(); ++frames) {
+    engine::Engine::Get().Step(1.0f / 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(loggedIn()) << "after " << frames << " frames";
+  // The language step followed the scripts: the sample's sheet came out of its bundle in the data folder.
+  EXPECT_EQ(zr5::test::Eval<std::string>(*lua->mainLua(), "LocalizationManager.GetLocalText('GAME_TITLE')"),
+            "zr5 样例");
+  // After Main the scripts played a sound from the sample's sound bundle and started a one-second timer.
+  const auto timerFired = [&] { return log.Contains(engine::LogLevel::Log, "zr5 sample: a second later"); };
+  bool played = false;
+  for (int i = 0; i < 60 && !timerFired(); ++i) {
+    engine::Engine::Get().Step(1.0f / 30);
+    AudioDataPtr click;
+    if (auto* sound = AppFacade::Instance().GetManager<SoundManager>())
+      played =
+          played || (sound->Sounds().TryGetValue("Sound/ui/button-down.ogg", click) && click->IsPlaying());
+  }
+  EXPECT_TRUE(played);
+  EXPECT_TRUE(timerFired());
+  // And fighter 101 attacked 201 once with skill 1 from the fight bundle: three damage points.
+  const auto damageDone = [&] { return log.Contains(engine::LogLevel::Log, "zr5 sample: damage 3/3"); };
+  for (int i = 0; i < 90 && !damageDone(); ++i) engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Log, "zr5 sample: damage 1/3"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Log, "zr5 sample: damage 2/3"));
+  EXPECT_TRUE(damageDone());
+  engine::Engine::Reset();
+}
+
+}  // namespace
+}  // namespace Brimwick
