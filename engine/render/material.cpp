@@ -99,7 +99,8 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> value)
   Store(textures_, name, std::move(value));
 }
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
-  return Lookup(textures_, name);
+  std::shared_ptr<Texture> texture = Lookup(textures_, name);
+  return texture && texture->IsAlive() ? texture : nullptr;
 }
 
 void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
@@ -107,6 +108,15 @@ void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
 }
 Vector2 Material::GetTextureOffset(std::string_view name) const {
   return Lookup(textureOffsets_, name);
+}
+
+void Material::ReleaseContent() {
+  colors_.clear();
+  floats_.clear();
+  ints_.clear();
+  vectors_.clear();
+  textures_.clear();
+  textureOffsets_.clear();
 }
 
 bool Material::HasProperty(std::string_view name) const {

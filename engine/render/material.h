@@ -63,6 +63,7 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   void SetVector(std::string_view name, const Vector4& value);
   Vector4 GetVector(std::string_view name) const;
   void SetTexture(std::string_view name, std::shared_ptr<Texture> value);
+  // None also for a texture that has been destroyed since it was set.
   std::shared_ptr<Texture> GetTexture(std::string_view name) const;
   // Where a texture property's sampling starts, in texture units (zero by default); kept apart from the
   // texture, so a texture assigned later keeps the offset. It makes no property of the name.
@@ -78,6 +79,10 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   // kDontSave (52): neither saved in the editor nor in a build, nor unloaded as unused. Not copied.
   static constexpr int kDontSave = 52;
   int hideFlags = 0;
+
+ protected:
+  // A destroyed material lets go of its property values and textures.
+  void ReleaseContent() override;
 
  private:
   template <typename T>
