@@ -38,6 +38,7 @@ Material::Material(const Material& source)
       vectors_(source.vectors_),
       textures_(source.textures_),
       textureOffsets_(source.textureOffsets_),
+      textureScales_(source.textureScales_),
       disabledPasses_(source.disabledPasses_) {
   SetName(source.Name());
 }
@@ -110,6 +111,14 @@ Vector2 Material::GetTextureOffset(std::string_view name) const {
   return Lookup(textureOffsets_, name);
 }
 
+void Material::SetTextureScale(std::string_view name, const Vector2& scale) {
+  Store(textureScales_, name, scale);
+}
+Vector2 Material::GetTextureScale(std::string_view name) const {
+  auto it = textureScales_.find(name);
+  return it == textureScales_.end() ? Vector2(1, 1) : it->second;
+}
+
 void Material::ReleaseContent() {
   colors_.clear();
   floats_.clear();
@@ -117,6 +126,7 @@ void Material::ReleaseContent() {
   vectors_.clear();
   textures_.clear();
   textureOffsets_.clear();
+  textureScales_.clear();
 }
 
 bool Material::HasProperty(std::string_view name) const {
