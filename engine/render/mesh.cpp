@@ -62,4 +62,10 @@ void Mesh::Clear(bool /*keepVertexLayout*/) {
   bounds = Bounds{};
 }
 
+void Mesh::ReleaseContent() {
+  Clear();
+  std::vector<Matrix4x4>().swap(bindposes);
+  subMeshes_.assign(1, {});
+}
+
 }  // namespace engine

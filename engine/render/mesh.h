@@ -71,6 +71,10 @@ class Mesh : public Asset, public std::enable_shared_from_this<Mesh> {
   // vertex data on the graphics side is not modelled, so keepVertexLayout changes nothing here.
   void Clear(bool keepVertexLayout = true);
 
+ protected:
+  // A destroyed mesh keeps no vertex data.
+  void ReleaseContent() override;
+
  private:
   std::vector<std::vector<int>> subMeshes_ = std::vector<std::vector<int>>(1);
 };
