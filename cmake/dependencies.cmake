@@ -8,8 +8,10 @@ pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 # write their hostile streams' pages with libogg.
 pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
 pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
-# FreeType reads the fonts' metrics.
+# FreeType reads the fonts' metrics; libpng and libjpeg-turbo decode textures.
 find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
