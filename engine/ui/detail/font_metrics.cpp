@@ -117,16 +117,22 @@ const FontMetrics& FontMetrics::Fallback() {
 
 const FontMetrics& FontMetrics::For(const Font* font) {
   if (!font || font->Data().empty()) return Fallback();
-  // By instance id, never reused: a font unloaded with its bundle leaves an entry nothing asks for again.
-  static std::unordered_map<int, std::unique_ptr<FontMetrics>> parsed;
+  // By instance id, never reused. An entry goes with its font: the metrics hold a copy of the font's bytes,
+  // so fonts unloaded with their bundles (or read from anywhere and dropped) leave nothing behind.
+  struct Parsed {
+    std::shared_ptr<Liveness> life;
+    std::unique_ptr<FontMetrics> metrics;
+  };
+  static std::unordered_map<int, Parsed> parsed;
   auto it = parsed.find(font->GetInstanceID());
   if (it == parsed.end()) {
+    std::erase_if(parsed, [](const auto& entry) { return !entry.second.life->alive.load(); });
     std::unique_ptr<FontMetrics> metrics = TrueTypeMetrics::Parse(font->Data());
     if (!metrics)
       Log::Warning("Font '{}' cannot be read; its texts are measured with fixed widths", font->Name());
-    it = parsed.emplace(font->GetInstanceID(), std::move(metrics)).first;
+    it = parsed.emplace(font->GetInstanceID(), Parsed{font->Life(), std::move(metrics)}).first;
   }
-  return it->second ? *it->second : Fallback();
+  return it->second.metrics ? *it->second.metrics : Fallback();
 }
 
 char32_t NextCodePoint(const char* text, std::size_t length, std::size_t& i) {

@@ -20,7 +20,7 @@ class FontMetrics {
   // Ascent minus descent plus line gap at `size` pixels per em.
   virtual float LineHeight(float size) const = 0;
 
-  // The metrics of `font` (parsed once per font and kept while the process runs), or the fallback table.
+  // The metrics of `font` (parsed once per font and kept while the font lives), or the fallback table.
   // Main thread only.
   static const FontMetrics& For(const Font* font);
   static const FontMetrics& Fallback();

@@ -13,6 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/address_space.h"
 #include "support/fonts.h"
 
 namespace engine {
@@ -200,6 +201,19 @@ TEST_F(TextGeneratorTest, HostileFontsAreRefusedOrReadWithinTheirBytesNeverTrust
       EXPECT_NEAR(width, (2 * 0.54f + 2 * 1.0f) * 20, 1e-3f) << "the fixed table";
     }
   }
+}
+
+TEST_F(TextGeneratorTest, AFontsMetricsGoWithTheFont) {
+  // Two hundred fonts of 750 KB, each measured once and dropped, as bundles come and go: their metrics,
+  // which copy the font's bytes, would hold 150 MB were they kept for the run.
+  const std::vector<std::uint8_t> bytes = zr5::test::TestFontBytes();
+  const float expected = TextGenerator::PreferredWidth("abc", Settings(font.get()));
+  zr5::test::WithAddressSpace(std::uint64_t{64} << 20, [&] {
+    for (int i = 0; i < 200; ++i) {
+      auto face = std::make_shared<Font>(std::span<const std::uint8_t>(bytes));
+      ASSERT_FLOAT_EQ(TextGenerator::PreferredWidth("abc", Settings(face.get())), expected) << i;
+    }
+  });
 }
 
 TEST_F(TextGeneratorTest, ATextElementWrapsAtItsRectangleUnlessItOverflows) {
