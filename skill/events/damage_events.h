@@ -27,8 +27,9 @@ class SkillEvent_Trajectory : public ISkillEvent {
 
   bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  // A flight in progress goes on after its handler was destroyed.
-  void Destroy() override {}
+  // Clearing the fight cancels a flight still in the air (or waiting for its start): it lands nowhere,
+  // makes no damage point and gives its projectiles back to the pool. After the landing nothing is left.
+  void Destroy() override;
 
   EventRecord eventData;
   engine::Handle<SceneEntity> selfFSM;
@@ -49,6 +50,7 @@ class SkillEvent_Trajectory : public ISkillEvent {
 
  private:
   bool isDead = false;
+  bool cancelled = false;
 };
 
 class SkillEvent_UseSkill : public ISkillEvent {
