@@ -56,7 +56,9 @@ struct StepRoutine::promise_type {
   std::unique_ptr<StepRoutine> nested;
   std::exception_ptr error;
 
-  StepRoutine get_return_object() { return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+  StepRoutine get_return_object() {
+    return StepRoutine(std::coroutine_handle<promise_type>::from_promise(*this));
+  }
   std::suspend_always initial_suspend() noexcept { return {}; }
   std::suspend_always final_suspend() noexcept { return {}; }
   void return_void() {}

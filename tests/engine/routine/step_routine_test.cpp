@@ -56,7 +56,8 @@ TEST(StepRoutineTest, EachStepRunsToTheNextYieldAndReportsWhatItHandedOut) {
   EXPECT_TRUE(r.IsDone());
   EXPECT_EQ(r.CurrentKind(), Kind::None);
   EXPECT_FALSE(r.MoveNext()) << "an ended routine stays ended";
-  EXPECT_EQ(out, (std::vector<std::string>{"outer 1", "outer 2", "inner 1", "inner 2", "outer 3", "outer 4"}));
+  EXPECT_EQ(out,
+            (std::vector<std::string>{"outer 1", "outer 2", "inner 1", "inner 2", "outer 3", "outer 4"}));
 
   // A nested routine the stepper passes over is dropped, unstarted, at the next step.
   out.clear();
