@@ -45,7 +45,8 @@ std::optional<ImageInfo> ReadImageInfo(std::span<const std::uint8_t> encoded) {
   return info;
 }
 
-std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide, std::string& error) {
+std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide,
+                                         std::string& error) {
   const std::optional<ImageInfo> info = ReadImageInfo(encoded);
   if (!info) {
     error = encoded.empty() ? "no image data" : fmt::format("not an image ({})", Reason());
@@ -83,15 +84,17 @@ std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, 
   return image;
 }
 
-std::vector<std::uint8_t> EncodePng(int width, int height, int channels, std::span<const std::uint8_t> pixels) {
+std::vector<std::uint8_t> EncodePng(int width, int height, int channels,
+                                    std::span<const std::uint8_t> pixels) {
   std::vector<std::uint8_t> out;
   if (!ValidPixels(width, height, channels, pixels)) return out;
-  if (!stbi_write_png_to_func(Append, &out, width, height, channels, pixels.data(), width * channels)) out.clear();
+  if (!stbi_write_png_to_func(Append, &out, width, height, channels, pixels.data(), width * channels))
+    out.clear();
   return out;
 }
 
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, int channels, std::span<const std::uint8_t> pixels,
-                                     int quality) {
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, int channels,
+                                     std::span<const std::uint8_t> pixels, int quality) {
   std::vector<std::uint8_t> out;
   if (!ValidPixels(width, height, channels, pixels) || quality < 1 || quality > 100) return out;
   if (!stbi_write_jpg_to_func(Append, &out, width, height, channels, pixels.data(), quality)) out.clear();

@@ -35,14 +35,16 @@ struct RgbImage {
 // single precision. The header is read first: an image wider or higher than `maxSide` pixels (or with a
 // side below 1) is refused before anything is allocated for it. None, with the reason in `error`, for
 // bytes that are no image, an image too large or one that does not decode.
-std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide, std::string& error);
+std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide,
+                                         std::string& error);
 
 // PNG and JPEG files of `channels` (1 to 4) bytes per pixel, rows from the top; `pixels` holds exactly
 // width * height * channels bytes. Empty when the arguments cannot make an image. JPEG drops alpha;
 // `quality` runs from 1 to 100.
-std::vector<std::uint8_t> EncodePng(int width, int height, int channels, std::span<const std::uint8_t> pixels);
-std::vector<std::uint8_t> EncodeJpeg(int width, int height, int channels, std::span<const std::uint8_t> pixels,
-                                     int quality);
+std::vector<std::uint8_t> EncodePng(int width, int height, int channels,
+                                    std::span<const std::uint8_t> pixels);
+std::vector<std::uint8_t> EncodeJpeg(int width, int height, int channels,
+                                     std::span<const std::uint8_t> pixels, int quality);
 
 // A texture's pixels as a PNG file, the texture's top row first: grey, grey with alpha, RGB and RGBA
 // textures as they are, the other uncompressed formats as RGBA. Empty for a texture without pixels.

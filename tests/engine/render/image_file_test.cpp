@@ -21,11 +21,14 @@ using zr5::test::MakeRawPng;
 TEST(ImageFileTest, GreyPaletteAlphaAndSixteenBitImagesDecodeToEightBitRgb) {
   // 2 x 2 images whose pixel (x, y) from the top is told apart by its colour.
   const Bytes grey = MakePng(2, 2, 1, [](int x, int y, int) { return 10 + 40 * x + 100 * y; });
-  const Bytes greyAlpha = MakePng(2, 2, 2, [](int x, int y, int c) { return c == 1 ? 7 : 10 + 40 * x + 100 * y; });
+  const Bytes greyAlpha =
+      MakePng(2, 2, 2, [](int x, int y, int c) { return c == 1 ? 7 : 10 + 40 * x + 100 * y; });
   const Bytes rgb = MakePng(2, 2, 3, [](int x, int y, int c) { return 10 + 40 * x + 100 * y + c; });
-  const Bytes rgba = MakePng(2, 2, 4, [](int x, int y, int c) { return c == 3 ? 0 : 10 + 40 * x + 100 * y + c; });
+  const Bytes rgba =
+      MakePng(2, 2, 4, [](int x, int y, int c) { return c == 3 ? 0 : 10 + 40 * x + 100 * y + c; });
   // Palette: entry i is (10 i, 20 i, 30 i); pixel (x, y) uses entry 2y + x + 1.
-  const Bytes palette = MakeRawPng(2, 2, 8, 3, {1, 2, 3, 4}, 2, {0, 0, 0, 10, 20, 30, 20, 40, 60, 30, 60, 90, 40, 80, 120});
+  const Bytes palette =
+      MakeRawPng(2, 2, 8, 3, {1, 2, 3, 4}, 2, {0, 0, 0, 10, 20, 30, 20, 40, 60, 30, 60, 90, 40, 80, 120});
   // 16-bit RGB, samples big-endian: 0xFFFF, 0x0100 (256: 0.0039 of full, truncated to byte 0), 0x8080.
   Bytes sixteen;
   for (int p = 0; p < 4; ++p) sixteen.insert(sixteen.end(), {0xFF, 0xFF, 0x01, 0x00, 0x80, 0x80});
