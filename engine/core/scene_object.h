@@ -36,6 +36,10 @@ class SceneObject : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int Layer() const { return layer_; }
   void SetLayer(int layer);
+  // Marked as not moving, so that baked lighting may be computed for it; off by default. A mark for tools,
+  // nothing here acts on it.
+  bool IsStatic() const { return static_; }
+  void SetStatic(bool isStatic) { static_ = isStatic; }
 
   // Its destruction has been asked for (it runs at the end of the frame) or is under way.
   bool IsDestroyPending() const { return destroyPending_; }
@@ -133,6 +137,7 @@ class SceneObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  bool static_ = false;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
