@@ -22,7 +22,8 @@ std::shared_ptr<engine::Texture2D> RgbTexture(int w, int h, const std::vector<st
 
 void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<KX_TexSet>& sets,
                                                    const ShaderTexturePropertyList& props,
-                                                   const std::vector<bool>& allNull, engine::Material* resultMaterial,
+                                                   const std::vector<bool>& allNull,
+                                                   engine::Material* resultMaterial,
                                                    std::vector<std::shared_ptr<engine::Texture2D>>& atlases,
                                                    int _padding) {
   if (numAtlases < 1) return;
@@ -40,7 +41,8 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
           src->height < 1 ||
           src->data.size() < static_cast<std::size_t>(src->width) * static_cast<std::size_t>(src->height) * 3)
         throw engine::Error(fmt::format(
-            "Texture property {} of the only texture set has no data of the size of the first one ({}), so it "
+            "Texture property {} of the only texture set has no data of the size of the first one ({}), so "
+            "it "
             "cannot be reused as an atlas",
             props[k]->name, first ? fmt::format("{}x{}", first->width, first->height) : std::string("none")));
       const std::size_t n = static_cast<std::size_t>(src->width) * static_cast<std::size_t>(src->height);
@@ -81,7 +83,8 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
       for (std::size_t i = 0; i < sets.size(); ++i) {
         const KexforgeMaterialTexture& source = sets[i].ts[k];
         if (LOG_LEVEL >= KXLogLevel::trace)
-          Log::Info(fmt::format("Adding texture {} to atlas {}", source.t ? detail::TexText(source.t) : "null", name));
+          Log::Info(fmt::format("Adding texture {} to atlas {}",
+                                source.t ? detail::TexText(source.t) : "null", name));
         const detail::TargetRect t = detail::ToTarget(rects[i], w, h);
         if (t.w <= 0 || t.h <= 0) {
           // Nothing to scale into: the step would divide by the empty side.
@@ -118,10 +121,11 @@ void TextureCombiner::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& s
   static const TextureData kBlack{std::vector<std::uint8_t>(16 * 16 * 3, 0), 16, 16, 16 * 16 * 3};
   const TextureData& src = source.t ? *source.t : kBlack;
   if (!source.t && LOG_LEVEL >= KXLogLevel::trace) Log::Info("No source texture creating a 16x16 texture.");
-  const std::size_t pixels = static_cast<std::size_t>(std::max(src.width, 0)) * static_cast<std::size_t>(std::max(src.height, 0));
+  const std::size_t pixels =
+      static_cast<std::size_t>(std::max(src.width, 0)) * static_cast<std::size_t>(std::max(src.height, 0));
   if (src.data.size() < pixels * 3) {
-    Log::Error(fmt::format("A {}x{} texture holds only {} bytes; it is left out of the atlas", src.width, src.height,
-                           src.data.size()));
+    Log::Error(fmt::format("A {}x{} texture holds only {} bytes; it is left out of the atlas", src.width,
+                           src.height, src.data.size()));
     return;
   }
   const std::uint8_t* bytes = src.data.data();

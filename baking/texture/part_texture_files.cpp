@@ -46,9 +46,10 @@ std::string PartName(const std::string& matName) {
   if (matName.size() == 5) return "wings";
   if (matName.size() == 7) return "weapon";
   if (matName.size() < 8)
-    throw engine::ArgumentError("Material name \"" + matName +
-                                "\" names no character part: it is neither 5 (wings) nor 7 (weapon) characters long "
-                                "nor an id of 7 characters, \"_\" and a part");
+    throw engine::ArgumentError(
+        "Material name \"" + matName +
+        "\" names no character part: it is neither 5 (wings) nor 7 (weapon) characters long "
+        "nor an id of 7 characters, \"_\" and a part");
   return matName.substr(8);
 }
 
@@ -94,9 +95,9 @@ class BytesSource {
 
 void NeedTwoProperties(const std::string& name, std::size_t count) {
   if (count < 2)
-    throw engine::ArgumentError(
-        fmt::format("Material {}: a part texture file fills two texture properties, the result material has {}",
-                    name, count));
+    throw engine::ArgumentError(fmt::format(
+        "Material {}: a part texture file fills two texture properties, the result material has {}", name,
+        count));
 }
 
 // The two images of a part file into the part's slots. Each image: its length, bounded by the bytes left
@@ -110,10 +111,12 @@ bool ReadPartFile(const std::string& name, Source& source, const std::string& pa
   auto take = [&](const char* ext, const char* tag, std::size_t slot) {
     std::uint8_t length[4] = {};
     const bool hasLength = source.Read(length, 4);
-    const std::uint32_t n = static_cast<std::uint32_t>(length[0]) | static_cast<std::uint32_t>(length[1]) << 8 |
-                            static_cast<std::uint32_t>(length[2]) << 16 | static_cast<std::uint32_t>(length[3]) << 24;
+    const std::uint32_t n =
+        static_cast<std::uint32_t>(length[0]) | static_cast<std::uint32_t>(length[1]) << 8 |
+        static_cast<std::uint32_t>(length[2]) << 16 | static_cast<std::uint32_t>(length[3]) << 24;
     if (hasLength && (n & 0x80000000u))
-      throw engine::FormatError(fmt::format("{}: image {} has a length with its top bit set", path, slot + 1));
+      throw engine::FormatError(
+          fmt::format("{}: image {} has a length with its top bit set", path, slot + 1));
     bool whole = hasLength && n <= source.Left();
     if (whole) {
       encoded.resize(n);
@@ -154,7 +157,8 @@ bool ReadPartFile(const std::string& name, Source& source, const std::string& pa
 std::array<std::shared_ptr<TextureCombiner::PartTex>, 8> TextureCombiner::tempPartTex;
 bool TextureCombiner::initPartTexReady = false;
 
-TextureCombiner::PartTex::PartTex() : datas{std::make_shared<TextureData>(), std::make_shared<TextureData>()} {}
+TextureCombiner::PartTex::PartTex()
+    : datas{std::make_shared<TextureData>(), std::make_shared<TextureData>()} {}
 
 void TextureCombiner::initPartTexs() {
   for (auto& entry : tempPartTex) entry = std::make_shared<PartTex>();
@@ -163,7 +167,8 @@ void TextureCombiner::initPartTexs() {
 }
 
 void TextureCombiner::setPartTex(int index0, int imageW, const std::string& partName) {
-  if (index0 < 0 || index0 >= static_cast<int>(tempPartTex.size()) || !tempPartTex[static_cast<std::size_t>(index0)])
+  if (index0 < 0 || index0 >= static_cast<int>(tempPartTex.size()) ||
+      !tempPartTex[static_cast<std::size_t>(index0)])
     return;
   PartTex& entry = *tempPartTex[static_cast<std::size_t>(index0)];
   for (auto& slot : entry.datas) {
@@ -174,7 +179,8 @@ void TextureCombiner::setPartTex(int index0, int imageW, const std::string& part
   entry.partName = partName;
 }
 
-std::shared_ptr<TextureData> TextureCombiner::getTextureData(const std::string& matName, const std::string& ext) {
+std::shared_ptr<TextureData> TextureCombiner::getTextureData(const std::string& matName,
+                                                             const std::string& ext) {
   const std::string part = PartName(matName);
   for (const auto& entry : tempPartTex)
     if (entry && entry->partName == part) return ext == "png" ? entry->datas[0] : entry->datas[1];
@@ -191,7 +197,8 @@ bool TextureCombiner::LoadTextureDataArray(const ShaderTexturePropertyList& texP
   // The Part lower-cases the data folder too; only the name that came with the assets is lower-cased
   // here, and it must stay one file inside the folder.
   const std::optional<std::string> path =
-      IsPartFileName(name) ? Brimwick::SafeDataPath(Lower("combinedtextures/" + name + ".bytes")) : std::nullopt;
+      IsPartFileName(name) ? Brimwick::SafeDataPath(Lower("combinedtextures/" + name + ".bytes"))
+                           : std::nullopt;
   if (!path) throw engine::ArgumentError("Material name \"" + name + "\" cannot name a part texture file");
   std::ifstream in(*path, std::ios::binary | std::ios::ate);
   if (!in) throw engine::FileNotFoundError("Could not find file", *path);
@@ -203,7 +210,8 @@ bool TextureCombiner::LoadTextureDataArray(const ShaderTexturePropertyList& texP
 }
 
 bool TextureCombiner::LoadTextureDataArrayFromBytes(const ShaderTexturePropertyList& texPropertyNames,
-                                                    const std::string& name, std::span<const std::uint8_t> file,
+                                                    const std::string& name,
+                                                    std::span<const std::uint8_t> file,
                                                     const std::string& path,
                                                     std::vector<std::shared_ptr<TextureData>>& tds) {
   tds.assign(texPropertyNames.size(), nullptr);
@@ -222,7 +230,8 @@ std::string TextureCombiner::getPath(const std::string& matName) {
   return root + "Players/" + id + "/" + matName + ".fbm/";
 }
 
-std::shared_ptr<TextureData> TextureCombiner::_createTemporaryTexture(int w, int h, engine::TextureFormat texFormat,
+std::shared_ptr<TextureData> TextureCombiner::_createTemporaryTexture(int w, int h,
+                                                                      engine::TextureFormat texFormat,
                                                                       bool /*mipMaps*/) {
   auto t = std::make_shared<TextureData>();
   const int bytes = texFormat == engine::TextureFormat::RGBA32 ? 4 : 3;

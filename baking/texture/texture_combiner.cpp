@@ -41,7 +41,8 @@ std::uint8_t ChannelByte(float c) {
 
 }  // namespace
 
-const ShaderTexturePropertyList& TextureCombiner::shaderTexPropertyNames = detail::StandardTextureProperties();
+const ShaderTexturePropertyList& TextureCombiner::shaderTexPropertyNames =
+    detail::StandardTextureProperties();
 bool TextureCombiner::_RunCorutineWithoutPauseIsRunning = false;
 
 void TextureCombiner::RunCorutineWithoutPause(engine::StepRoutine& cor, int recursionDepth) {
@@ -58,12 +59,12 @@ void TextureCombiner::RunCorutineWithoutPause(engine::StepRoutine& cor, int recu
     return;
   }
   while (cor.MoveNext())
-    if (engine::StepRoutine* nested = cor.CurrentRoutine()) RunCorutineWithoutPause(*nested, recursionDepth + 1);
+    if (engine::StepRoutine* nested = cor.CurrentRoutine())
+      RunCorutineWithoutPause(*nested, recursionDepth + 1);
 }
 
-engine::Vector2 TextureCombiner::GetAdjustedForScaleAndOffset2Dimensions(const KexforgeMaterialTexture& source,
-                                                                         engine::Vector2 obUVoffset,
-                                                                         engine::Vector2 obUVscale) const {
+engine::Vector2 TextureCombiner::GetAdjustedForScaleAndOffset2Dimensions(
+    const KexforgeMaterialTexture& source, engine::Vector2 obUVoffset, engine::Vector2 obUVscale) const {
   if (!source.t) return {0.0f, 0.0f};
   return detail::AdjustedSize(source, obUVoffset, obUVscale, SettingsOf(*this));
 }
@@ -78,7 +79,7 @@ float TextureCombiner::GetSubmeshArea(const engine::Mesh& m, int submeshIdx) con
   float area = 0.0f;
   auto vertex = [&](int i) {
     return i >= 0 && static_cast<std::size_t>(i) < m.vertices.size() ? m.vertices[static_cast<std::size_t>(i)]
-                                                                      : engine::Vector3();
+                                                                     : engine::Vector3();
   };
   for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
     const engine::Vector3 a = vertex(tris[i]), b = vertex(tris[i + 1]), c = vertex(tris[i + 2]);
@@ -88,7 +89,8 @@ float TextureCombiner::GetSubmeshArea(const engine::Mesh& m, int submeshIdx) con
 }
 
 void TextureCombiner::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects,
-                                                 engine::Material* resultMaterial, const ObjectList* objsToMesh,
+                                                 engine::Material* resultMaterial,
+                                                 const ObjectList* objsToMesh,
                                                  const MaterialList* allowedMaterialsFilter,
                                                  CombineTexturesIntoAtlasesResult& result) {
   result.success = true;
@@ -109,29 +111,37 @@ void TextureCombiner::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAt
     return;
   }
   if (s.At(KXLogLevel::debug))
-    Log::Info(fmt::format("combineTexturesIntoAtlases texture properties in shader:{} objsToMesh:{} "
-                          "_fixOutOfBoundsUVs:{}",
-                          props.size(), objsToMesh->size(), BoolText(s.fix)));
+    Log::Info(
+        fmt::format("combineTexturesIntoAtlases texture properties in shader:{} objsToMesh:{} "
+                    "_fixOutOfBoundsUVs:{}",
+                    props.size(), objsToMesh->size(), BoolText(s.fix)));
 
   std::vector<KX_TexSet> sets;
   bool ok = collectDistinctMatTexturesAndUsedObjects(*objsToMesh, allowedMaterialsFilter, props, sets);
   if (ok) {
     detail::MergeOverlappingMaterialTexturesAndCalcMaterialSubrects(sets, s);
     std::vector<bool> allNull;
-    __step2_CalculateIdealSizesForTexturesInAtlasAndPadding = detail::CalculateIdealSizes(
-        sets, props, allNull, s,
-        [this](const ShaderTextureProperty& p) {
-          std::shared_ptr<TextureData> t = _createTemporaryTexture(16, 16, engine::TextureFormat::ARGB32, true);
-          const engine::Color c = GetColorIfNoTexture(p);
-          const std::uint8_t bgr[3] = {ChannelByte(c.b), ChannelByte(c.g), ChannelByte(c.r)};
-          for (std::size_t i = 0; i < t->data.size(); ++i) t->data[i] = bgr[i % 3];
-          return t;
-        },
-        "TextureCombiner.KX_TexSet");
+    __step2_CalculateIdealSizesForTexturesInAtlasAndPadding =
+        calculateIdealSizesForTexturesInAtlas(sets, props, allNull);
     ok = buildAndSaveAtlasesAndStoreResults(resultAtlasesAndRects, resultMaterial, sets, props, allNull);
   }
   result.success = ok;
   result.isFinished = true;
+}
+
+int TextureCombiner::calculateIdealSizesForTexturesInAtlas(std::vector<KX_TexSet>& sets,
+                                                           const ShaderTexturePropertyList& props,
+                                                           std::vector<bool>& allNull) {
+  return detail::CalculateIdealSizes(
+      sets, props, allNull, SettingsOf(*this),
+      [this](const ShaderTextureProperty& p) {
+        std::shared_ptr<TextureData> t = _createTemporaryTexture(16, 16, engine::TextureFormat::ARGB32, true);
+        const engine::Color c = GetColorIfNoTexture(p);
+        const std::uint8_t bgr[3] = {ChannelByte(c.b), ChannelByte(c.g), ChannelByte(c.r)};
+        for (std::size_t i = 0; i < t->data.size(); ++i) t->data[i] = bgr[i % 3];
+        return t;
+      },
+      "TextureCombiner.KX_TexSet");
 }
 
 bool TextureCombiner::collectDistinctMatTexturesAndUsedObjects(const ObjectList& objsToMesh,
@@ -166,8 +176,8 @@ bool TextureCombiner::collectDistinctMatTexturesAndUsedObjects(const ObjectList&
       cached = analyses.emplace(mesh->GetInstanceID(), std::move(perSubmesh)).first;
       if (fix && LOG_LEVEL >= KXLogLevel::trace && !cached->second.empty()) {
         const MeshAnalysisResult& first = cached->second[0];
-        Log::Info(fmt::format("Mesh Analysis for object {} numSubmesh={} HasOBUV={} UVrectSubmesh0={}", ObjectText(go),
-                              cached->second.size(), BoolText(first.hasOutOfBoundsUVs),
+        Log::Info(fmt::format("Mesh Analysis for object {} numSubmesh={} HasOBUV={} UVrectSubmesh0={}",
+                              ObjectText(go), cached->second.size(), BoolText(first.hasOutOfBoundsUVs),
                               detail::RectText(DRect(first.uvRect), 2)));
       }
     }
@@ -212,7 +222,8 @@ bool TextureCombiner::collectDistinctMatTexturesAndUsedObjects(const ObjectList&
       const engine::Rect& uv = analysis[j].uvRect;
       KX_TexSet candidate(std::move(textures), uv.position(), uv.size());
       MatAndTransformToMerged entry(mat);
-      auto same = std::find_if(sets.begin(), sets.end(), [&](const KX_TexSet& set) { return set.IsEqual(candidate, fix); });
+      auto same = std::find_if(sets.begin(), sets.end(),
+                               [&](const KX_TexSet& set) { return set.IsEqual(candidate, fix); });
       KX_TexSet& set = same != sets.end() ? *same : sets.emplace_back(std::move(candidate));
       if (std::find(set.mats.begin(), set.mats.end(), entry) == set.mats.end()) set.mats.push_back(entry);
       if (std::find(set.gos.begin(), set.gos.end(), go) == set.gos.end()) set.gos.push_back(go);
@@ -235,8 +246,8 @@ bool TextureCombiner::buildAndSaveAtlasesAndStoreResults(Vorn::AtlasesAndRects& 
                                __step2_CalculateIdealSizesForTexturesInAtlasAndPadding);
   if (__createAtlasesKXTexturePacker.size() != sets.size() && !props.empty()) return false;
   detail::AdjustNonTextureProperties(resultMaterial, props, SettingsOf(*this));
-  const bool stored =
-      detail::StoreResults(resultAtlasesAndRects, sets, __createAtlasesKXTexturePacker, props, std::move(atlases));
+  const bool stored = detail::StoreResults(resultAtlasesAndRects, sets, __createAtlasesKXTexturePacker, props,
+                                           std::move(atlases));
   _destroyTemporaryTextures();
   return stored;
 }

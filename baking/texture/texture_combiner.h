@@ -90,8 +90,9 @@ class TextureCombiner {
   // The bake. `objsToMesh` none or empty, like a failed check, fails it; `allowedMaterialsFilter` none lets
   // every material take part. Sets result.success (true unless a step fails) and result.isFinished once
   // the steps return; an error thrown by a step passes to the caller after the scratch buffers are dropped.
-  void CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects, engine::Material* resultMaterial,
-                                  const ObjectList* objsToMesh, const MaterialList* allowedMaterialsFilter,
+  void CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects,
+                                  engine::Material* resultMaterial, const ObjectList* objsToMesh,
+                                  const MaterialList* allowedMaterialsFilter,
                                   CombineTexturesIntoAtlasesResult& result);
 
   // Runs a step routine to its end within the call: yields of none and waits are passed over, a yielded
@@ -129,15 +130,23 @@ class TextureCombiner {
   bool LoadTextureDataArray(const ShaderTexturePropertyList& texPropertyNames, const engine::Material& mats,
                             std::vector<std::shared_ptr<TextureData>>& tds);
   // The same read from the bytes of a part file; `path` names it in the messages. The fuzz target's door.
-  bool LoadTextureDataArrayFromBytes(const ShaderTexturePropertyList& texPropertyNames, const std::string& name,
-                                     std::span<const std::uint8_t> file, const std::string& path,
-                                     std::vector<std::shared_ptr<TextureData>>& tds);
+  bool LoadTextureDataArrayFromBytes(const ShaderTexturePropertyList& texPropertyNames,
+                                     const std::string& name, std::span<const std::uint8_t> file,
+                                     const std::string& path, std::vector<std::shared_ptr<TextureData>>& tds);
   // The folder of a material's source textures in the authoring project; records the naming scheme.
   static std::string getPath(const std::string& matName);
 
   // Scratch buffers: w * h * 4 zero bytes for RGBA32, else w * h * 3; kept in _temporaryTextures.
-  std::shared_ptr<TextureData> _createTemporaryTexture(int w, int h, engine::TextureFormat texFormat, bool mipMaps);
+  std::shared_ptr<TextureData> _createTemporaryTexture(int w, int h, engine::TextureFormat texFormat,
+                                                       bool mipMaps);
   void _destroyTemporaryTextures();
+
+  // The ideal-size step: gives sets without a texture that others have a placeholder of the property's
+  // default colour, sizes every set and returns the padding the atlas step uses (0 when the one set's own
+  // textures are reused).
+  int calculateIdealSizesForTexturesInAtlas(std::vector<KX_TexSet>& distinctMaterialTextures,
+                                            const ShaderTexturePropertyList& texPropertyNames,
+                                            std::vector<bool>& allTexturesAreNullAndSameColor);
 
   // ---- Atlas assembly ----
 
@@ -149,8 +158,8 @@ class TextureCombiner {
   // Writes `source` scaled into the pixel rectangle of the RGB atlas `atlasPixs` (rows from the bottom)
   // and repeats its border into the padding frame; writes outside the atlas are dropped, an empty
   // rectangle writes nothing.
-  void copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& source, int targX, int targY, int targW, int targH,
-                                 std::vector<std::uint8_t>& atlasPixs, int atlasWidth) const;
+  void copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& source, int targX, int targY, int targW,
+                                 int targH, std::vector<std::uint8_t>& atlasPixs, int atlasWidth) const;
 
   std::vector<std::shared_ptr<TextureData>> _temporaryTextures;
   std::int32_t __step2_CalculateIdealSizesForTexturesInAtlasAndPadding = 0;

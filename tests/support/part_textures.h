@@ -27,8 +27,9 @@ inline Bytes CoordinatePixels(int size, int tag) {
   pixels.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) * 3);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
-      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x & 255), static_cast<std::uint8_t>(y & 255),
-                                   static_cast<std::uint8_t>(((x >> 8) & 1) | (((y >> 8) & 1) << 1) | (tag << 2))});
+      pixels.insert(pixels.end(),
+                    {static_cast<std::uint8_t>(x & 255), static_cast<std::uint8_t>(y & 255),
+                     static_cast<std::uint8_t>(((x >> 8) & 1) | (((y >> 8) & 1) << 1) | (tag << 2))});
   return pixels;
 }
 
@@ -44,8 +45,9 @@ inline Bytes CoordinatePng(int width, int height, int tag) {
   Bytes pixels;
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x)
-      pixels.insert(pixels.end(), {static_cast<std::uint8_t>(x & 255), static_cast<std::uint8_t>(y & 255),
-                                   static_cast<std::uint8_t>(((x >> 8) & 1) | (((y >> 8) & 1) << 1) | (tag << 2))});
+      pixels.insert(pixels.end(),
+                    {static_cast<std::uint8_t>(x & 255), static_cast<std::uint8_t>(y & 255),
+                     static_cast<std::uint8_t>(((x >> 8) & 1) | (((y >> 8) & 1) << 1) | (tag << 2))});
   return engine::EncodePng(width, height, 3, pixels);
 }
 inline Bytes CoordinateJpeg(int size, int tag) {
@@ -78,7 +80,9 @@ inline Bytes SlotReading(const Bytes& encoded) {
   out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
   for (int y = h - 1; y >= 0; --y)
     for (int x = 0; x < w; ++x) {
-      const stbi_uc* p = data + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
+      const stbi_uc* p =
+          data +
+          (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
       out.insert(out.end(), {p[2], p[1], p[0]});
     }
   stbi_image_free(data);

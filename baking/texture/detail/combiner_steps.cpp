@@ -48,7 +48,8 @@ bool CheckSettings(bool hasObjects, const BakeSettings& s, int maxAtlasPadding, 
   if (s.atlasPadding > maxAtlasPadding &&
       fail("Atlas padding must be " + std::to_string(maxAtlasPadding) + " or less."))
     return false;
-  if ((s.maxTilingBakeSize < 2 || s.maxTilingBakeSize > 4096) && fail("Invalid value for max tiling bake size."))
+  if ((s.maxTilingBakeSize < 2 || s.maxTilingBakeSize > 4096) &&
+      fail("Invalid value for max tiling bake size."))
     return false;
   return ok;
 }

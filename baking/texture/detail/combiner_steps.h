@@ -107,9 +107,10 @@ int MergeOverlappingMaterialTexturesAndCalcMaterialSubrects(std::vector<BasicTex
     if (set.allTexturesUseSameMatTiling)
       set.CalcMatAndUVSamplingRectsIfAllMatTilingSame();
     else if (report && s.At(KXLogLevel::info))
-      Log::Info("Textures in material(s) do not all use the same material tiling. This set of textures will not "
-                "be considered for merge: " +
-                set.GetDescription() + " ");
+      Log::Info(
+          "Textures in material(s) do not all use the same material tiling. This set of textures will not "
+          "be considered for merge: " +
+          set.GetDescription() + " ");
   }
 
   auto enclosing = [](const BasicTexSet<Tex>& set) {
@@ -137,10 +138,11 @@ int MergeOverlappingMaterialTexturesAndCalcMaterialSubrects(std::vector<BasicTex
       const DRect p = UVTransformUtility::Canonicalize(
           UVTransformUtility::CombineTransforms(m.obUVRectIfTilingSame, m.materialTiling), ec.x, ec.y);
       text += "mesh " + m.objName + "\n uv=" + m.obUVRectIfTilingSame.ToString() +
-              "\n mat=" + RectText(m.materialTiling, 5) + "\n samplingRect=" +
-              RectText(m.samplingRectMatAndUVTiling, 4) + "\n samplingRectCannonical=" + RectText(sr, 4) +
-              "\n potentialRect (cannonicalized)=" + RectText(p, 4) + "\n encapsulatingRect " + RectText(e, 4) +
-              "\n encapsulatingRectCannonical=" + RectText(ec, 4) + "\n\n";
+              "\n mat=" + RectText(m.materialTiling, 5) +
+              "\n samplingRect=" + RectText(m.samplingRectMatAndUVTiling, 4) +
+              "\n samplingRectCannonical=" + RectText(sr, 4) +
+              "\n potentialRect (cannonicalized)=" + RectText(p, 4) + "\n encapsulatingRect " +
+              RectText(e, 4) + "\n encapsulatingRectCannonical=" + RectText(ec, 4) + "\n\n";
       text += "Integrity check failed. " + m.objName +
               " Encapsulating rect cannonical failed to contain samplingRectMatAndUVTiling cannonical\n";
     }
@@ -171,8 +173,8 @@ int MergeOverlappingMaterialTexturesAndCalcMaterialSubrects(std::vector<BasicTex
       }
       std::string entry;
       if (report && s.At(KXLogLevel::debug)) {
-        entry = "About To Merge:\n   TextureSet1 " + b.GetDescription() + "\n   TextureSet2 " + a.GetDescription() +
-                "\n";
+        entry = "About To Merge:\n   TextureSet1 " + b.GetDescription() + "\n   TextureSet2 " +
+                a.GetDescription() + "\n";
         if (s.At(KXLogLevel::trace)) entry += lines(b, "tx1") + lines(a, "tx2");
       }
       for (engine::SceneObject* go : a.gos)
@@ -201,7 +203,8 @@ int MergeOverlappingMaterialTexturesAndCalcMaterialSubrects(std::vector<BasicTex
     }
   sets.erase(sets.begin() + static_cast<std::ptrdiff_t>(keep), sets.end());
   if (report && s.At(KXLogLevel::info))
-    Log::Info(fmt::format("MergeOverlappingMaterialTexturesAndCalcMaterialSubrects complete merged {}", merges));
+    Log::Info(
+        fmt::format("MergeOverlappingMaterialTexturesAndCalcMaterialSubrects complete merged {}", merges));
   return merges;
 }
 
@@ -210,15 +213,18 @@ template <typename Tex>
 engine::Vector2 AdjustedSize(const BasicMaterialTexture<Tex>& source, engine::Vector2 obUVoffset,
                              engine::Vector2 obUVscale, const BakeSettings& s) {
   const Tex& t = *source.t;
-  const bool plainUv = obUVoffset.x == 0.0f && obUVoffset.y == 0.0f && obUVscale.x == 1.0f && obUVscale.y == 1.0f;
+  const bool plainUv =
+      obUVoffset.x == 0.0f && obUVoffset.y == 0.0f && obUVscale.x == 1.0f && obUVscale.y == 1.0f;
   if (source.matTilingRect == kUnitRect && (!s.fix || plainUv))
     return {static_cast<float>(TexWidth(t)), static_cast<float>(TexHeight(t))};
   if (s.fullReport && s.At(KXLogLevel::debug))
-    Log::Info("GetAdjustedForScaleAndOffset2Dimensions: " + TexText(source.t) + " " + obUVoffset.ToString() + " " +
-              obUVscale.ToString());
+    Log::Info("GetAdjustedForScaleAndOffset2Dimensions: " + TexText(source.t) + " " + obUVoffset.ToString() +
+              " " + obUVscale.ToString());
   const float cap = static_cast<float>(s.maxTilingBakeSize);
-  const float w = static_cast<float>(source.encapsulatingSamplingRect.width) * static_cast<float>(TexWidth(t));
-  const float h = static_cast<float>(source.encapsulatingSamplingRect.height) * static_cast<float>(TexHeight(t));
+  const float w =
+      static_cast<float>(source.encapsulatingSamplingRect.width) * static_cast<float>(TexWidth(t));
+  const float h =
+      static_cast<float>(source.encapsulatingSamplingRect.height) * static_cast<float>(TexHeight(t));
   return {std::max(1.0f, std::min(w, cap)), std::max(1.0f, std::min(h, cap))};
 }
 
@@ -246,7 +252,8 @@ int CalculateIdealSizes(std::vector<BasicTexSet<Tex>>& sets, const ShaderTexture
   if (sets.size() == 1 && !s.fix) {
     if (s.At(KXLogLevel::info))
       Log::Info(
-          "All objects use the same textures in this set of atlases. Original textures will be reused instead of "
+          "All objects use the same textures in this set of atlases. Original textures will be reused "
+          "instead of "
           "creating atlases.");
     padding = 0;
   } else {
@@ -260,12 +267,13 @@ int CalculateIdealSizes(std::vector<BasicTexSet<Tex>>& sets, const ShaderTexture
         if (s.fullReport && sets.size() > 1 && s.At(KXLogLevel::warn)) {
           const engine::Vector2 tiling = m.matTilingRect.size();
           if (tiling != engine::Vector2(1, 1))
-            Log::Warning("Texture " + TexText(m.t) + "is tiled by " + tiling.ToString() +
-                         " tiling will be baked into a texture with maxSize:" + std::to_string(s.maxTilingBakeSize));
+            Log::Warning(
+                "Texture " + TexText(m.t) + "is tiled by " + tiling.ToString() +
+                " tiling will be baked into a texture with maxSize:" + std::to_string(s.maxTilingBakeSize));
           if (s.fix && set.obUVscale != engine::Vector2(1, 1))
             Log::Warning("Texture " + TexText(m.t) + "has out of bounds UVs that effectively tile by " +
-                         set.obUVscale.ToString() +
-                         " tiling will be baked into a texture with maxSize:" + std::to_string(s.maxTilingBakeSize));
+                         set.obUVscale.ToString() + " tiling will be baked into a texture with maxSize:" +
+                         std::to_string(s.maxTilingBakeSize));
         }
         if (!allTexturesAreNullAndSameColor[k] && !HasTexture(m.t)) {
           if (s.At(KXLogLevel::trace)) Log::Info("No source texture creating a 16x16 texture.");
@@ -286,12 +294,14 @@ int CalculateIdealSizes(std::vector<BasicTexSet<Tex>>& sets, const ShaderTexture
       if (s.fullReport) {
         if (w <= 5 * s.atlasPadding)
           Log::Warning(
-              "Some of the textures have widths close to the size of the padding. It is not recommended to use "
+              "Some of the textures have widths close to the size of the padding. It is not recommended to "
+              "use "
               "_resizePowerOfTwoTextures with widths this small." +
               setTypeName);
         if (h <= 5 * s.atlasPadding)
           Log::Warning(
-              "Some of the textures have heights close to the size of the padding. It is not recommended to use "
+              "Some of the textures have heights close to the size of the padding. It is not recommended to "
+              "use "
               "_resizePowerOfTwoTextures with heights this small." +
               setTypeName);
       }
@@ -299,7 +309,8 @@ int CalculateIdealSizes(std::vector<BasicTexSet<Tex>>& sets, const ShaderTexture
       if ((h & (h - 1)) == 0) h -= 2 * padding;
       w = std::max(w, 1);
       h = std::max(h, 1);
-      if (s.At(KXLogLevel::trace)) Log::Info("    Ideal size is " + std::to_string(w) + " " + std::to_string(h));
+      if (s.At(KXLogLevel::trace))
+        Log::Info("    Ideal size is " + std::to_string(w) + " " + std::to_string(h));
       set.idealWidth = w;
       set.idealHeight = h;
     }
@@ -308,7 +319,8 @@ int CalculateIdealSizes(std::vector<BasicTexSet<Tex>>& sets, const ShaderTexture
     Log::Error("allTexturesAreNullAndSameColor array must be the same length of texPropertyNames.");
   for (const BasicTexSet<Tex>& set : sets)
     if (set.ts.size() != props.size()) {
-      Log::Error("length of arrays in each element of distinctMaterialTextures must be texPropertyNames.Count");
+      Log::Error(
+          "length of arrays in each element of distinctMaterialTextures must be texPropertyNames.Count");
       break;
     }
   return padding;
@@ -316,8 +328,8 @@ int CalculateIdealSizes(std::vector<BasicTexSet<Tex>>& sets, const ShaderTexture
 
 // The packer's placing of every set; empty, with the packer's error, when it finds none.
 template <typename Tex>
-std::vector<engine::Rect> PackSets(const std::vector<BasicTexSet<Tex>>& sets, int padding, const BakeSettings& s,
-                                   int& atlasW, int& atlasH) {
+std::vector<engine::Rect> PackSets(const std::vector<BasicTexSet<Tex>>& sets, int padding,
+                                   const BakeSettings& s, int& atlasW, int& atlasH) {
   std::vector<engine::Vector2> sizes;
   sizes.reserve(sets.size());
   for (const BasicTexSet<Tex>& set : sets) {
@@ -353,7 +365,8 @@ struct TargetRect {
   int x = 0, y = 0, w = 0, h = 0;
 };
 inline TargetRect ToTarget(const engine::Rect& r, int atlasW, int atlasH) {
-  return {ToPixels(r.x, atlasW), ToPixels(r.y, atlasH), ToPixels(r.width, atlasW), ToPixels(r.height, atlasH)};
+  return {ToPixels(r.x, atlasW), ToPixels(r.y, atlasH), ToPixels(r.width, atlasW),
+          ToPixels(r.height, atlasH)};
 }
 
 // The scaled copy of one source into the target rectangle of an RGB atlas (rows from the bottom), nearest
@@ -361,8 +374,8 @@ inline TargetRect ToTarget(const engine::Rect& r, int atlasW, int atlasH) {
 // writes red, green and blue of source pixel q (counted row by row from the bottom). Pixels outside the
 // atlas are neither written nor read.
 template <typename Fetch>
-void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vector<std::uint8_t>& atlas, int atlasW,
-                      int padding) {
+void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vector<std::uint8_t>& atlas,
+                      int atlasW, int padding) {
   if (w < 1 || h < 1 || t.w < 1 || t.h < 1 || atlasW < 1) return;
   const int atlasH = static_cast<int>(atlas.size() / (3 * static_cast<std::size_t>(atlasW)));
   const std::int64_t xStep = static_cast<std::int64_t>(w) * 65536 / t.w;
@@ -371,12 +384,14 @@ void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vec
   const std::int64_t jFrom = std::max<std::int64_t>(0, -x0), jTo = std::min<std::int64_t>(t.w, atlasW - x0);
   const std::int64_t iFrom = std::max<std::int64_t>(0, -y0), iTo = std::min<std::int64_t>(t.h, atlasH - y0);
   auto at = [&](std::int64_t x, std::int64_t y) {
-    return atlas.data() + 3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(atlasW) + static_cast<std::size_t>(x));
+    return atlas.data() +
+           3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(atlasW) + static_cast<std::size_t>(x));
   };
   for (std::int64_t i = iFrom; i < iTo; ++i) {
     const std::int64_t row = ((i * yStep) >> 16) * w;
     std::uint8_t* out = at(x0 + jFrom, y0 + i);
-    for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep, out += 3) fetch(row + (x >> 16), out);
+    for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep, out += 3)
+      fetch(row + (x >> 16), out);
   }
   if (padding <= 0) return;
   auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < atlasW && y < atlasH; };
@@ -416,16 +431,18 @@ bool StoreResults(Vorn::AtlasesAndRects& out, const std::vector<BasicTexSet<Tex>
                   const std::vector<engine::Rect>& rects, const ShaderTexturePropertyList& props,
                   std::vector<std::shared_ptr<engine::Texture2D>> atlases) {
   if (rects.size() < sets.size()) {
-    Log::Error("The result material has none of the texture properties to bake, so there are no atlas rectangles");
+    Log::Error(
+        "The result material has none of the texture properties to bake, so there are no atlas rectangles");
     return false;
   }
   std::vector<Vorn::MaterialAndUVRect> lines;
   for (std::size_t i = 0; i < sets.size(); ++i) {
     const BasicTexSet<Tex>& set = sets[i];
-    const engine::Rect encapsulating = set.ts.empty() ? engine::Rect() : set.ts[0].encapsulatingSamplingRect.GetRect();
+    const engine::Rect encapsulating =
+        set.ts.empty() ? engine::Rect() : set.ts[0].encapsulatingSamplingRect.GetRect();
     for (const MatAndTransformToMerged& m : set.mats) {
-      Vorn::MaterialAndUVRect line(m.mat, rects[i], m.samplingRectMatAndUVTiling.GetRect(), m.materialTiling.GetRect(),
-                                   encapsulating, m.objName);
+      Vorn::MaterialAndUVRect line(m.mat, rects[i], m.samplingRectMatAndUVTiling.GetRect(),
+                                   m.materialTiling.GetRect(), encapsulating, m.objName);
       if (std::find(lines.begin(), lines.end(), line) == lines.end()) lines.push_back(std::move(line));
     }
   }

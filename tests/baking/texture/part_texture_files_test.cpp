@@ -31,7 +31,8 @@ using zr5::test::SlotReading;
 ShaderTexturePropertyList Properties(std::size_t n) {
   ShaderTexturePropertyList props;
   const char* names[] = {"_MainTex", "_BumpMap", "_DetailMask"};
-  for (std::size_t i = 0; i < n; ++i) props.push_back(std::make_shared<ShaderTextureProperty>(names[i], i == 1));
+  for (std::size_t i = 0; i < n; ++i)
+    props.push_back(std::make_shared<ShaderTextureProperty>(names[i], i == 1));
   return props;
 }
 
@@ -44,8 +45,9 @@ std::shared_ptr<engine::Material> Named(const std::string& name) {
 TEST(PartTextureFilesTest, ThePartTableAndTheRuleFromMaterialNameToPart) {
   TextureCombiner::initPartTexs();
   ASSERT_TRUE(TextureCombiner::initPartTexReady);
-  const std::pair<const char*, int> table[] = {{"chest", 512},  {"face", 128},   {"feet", 128},   {"head", 256},
-                                               {"L_hand", 128}, {"R_hand", 128}, {"weapon", 256}, {"wings", 256}};
+  const std::pair<const char*, int> table[] = {{"chest", 512},  {"face", 128},   {"feet", 128},
+                                               {"head", 256},   {"L_hand", 128}, {"R_hand", 128},
+                                               {"weapon", 256}, {"wings", 256}};
   for (std::size_t i = 0; i < 8; ++i) {
     const auto& entry = TextureCombiner::tempPartTex[i];
     ASSERT_NE(entry, nullptr);
@@ -171,25 +173,28 @@ TEST(PartTextureFilesTest, HostileFilesAreRefusedWithTheirMessages) {
   Bytes cutPng = chest;
   cutPng.resize(cutPng.size() / 2);
   const Hostile cases[] = {
-      {"first image too narrow", "abcdefg_chest", PartFile(CoordinatePng(256, 256, 1), chest), "path0", false},
+      {"first image too narrow", "abcdefg_chest", PartFile(CoordinatePng(256, 256, 1), chest), "path0",
+       false},
       {"first image too low", "abcdefg_chest", PartFile(CoordinatePng(512, 1, 1), chest), "path0", false},
-      {"second image too narrow", "abcdefg_chest", PartFile(chest, CoordinatePng(256, 256, 1)), "path1", true},
+      {"second image too narrow", "abcdefg_chest", PartFile(chest, CoordinatePng(256, 256, 1)), "path1",
+       true},
       {"second image too low", "abcdefg_chest", PartFile(chest, CoordinatePng(512, 511, 1)), "path1", true},
       // 20 bytes claiming 2^31 - 1: refused before anything is allocated for it.
-      {"first length past the end", "abcdefg_head", Cat({Length(0x7FFFFFFF), Bytes(16, 0x89)}), "path0", false},
-      {"second length past the end", "abcdefg_head", Cat({Length(static_cast<std::uint32_t>(head.size())), head,
-                                                         Length(0x7FFFFFFF), Bytes(8, 1)}),
+      {"first length past the end", "abcdefg_head", Cat({Length(0x7FFFFFFF), Bytes(16, 0x89)}), "path0",
+       false},
+      {"second length past the end", "abcdefg_head",
+       Cat({Length(static_cast<std::uint32_t>(head.size())), head, Length(0x7FFFFFFF), Bytes(8, 1)}), "path1",
+       true},
+      {"no second image", "abcdefg_head", Cat({Length(static_cast<std::uint32_t>(head.size())), head}),
        "path1", true},
-      {"no second image", "abcdefg_head", Cat({Length(static_cast<std::uint32_t>(head.size())), head}), "path1", true},
       {"empty file", "abcdefg_head", {}, "path0", false},
       {"two bytes", "abcdefg_head", {7, 0}, "path0", false},
       {"no image", "abcdefg_head", PartFile(Bytes(300, 0x42), head), "path0", false},
       {"cut image", "abcdefg_chest", PartFile(cutPng, chest), "path0", false},
       {"no part of that name", "abcdefg_Chest", PartFile(chest, chest), "path0", false},
       {"top bit of the first length", "abcdefg_head", Cat({Length(0x80000000u), head}), "", false},
-      {"top bit of the second length", "abcdefg_head", Cat({Length(static_cast<std::uint32_t>(head.size())), head,
-                                                           Length(0xFFFFFFFFu)}),
-       "", true},
+      {"top bit of the second length", "abcdefg_head",
+       Cat({Length(static_cast<std::uint32_t>(head.size())), head, Length(0xFFFFFFFFu)}), "", true},
       {"short name", "abc", PartFile(head, head), "", false},
   };
   TextureCombiner combiner;
@@ -247,15 +252,18 @@ TEST(PartTextureFilesTest, NamesThatCannotNameAFileAndListsTooShortAreRefusedBef
   TextureCombiner combiner;
   std::vector<std::shared_ptr<TextureData>> tds;
   // Material names come with downloaded assets: none may reach a file outside the part-file folder.
-  for (const char* name : {"../../etc/passwd", "abc/defg_head", "abcdefg\\head", "..", "ab..cdefgh", "", "_ui",
-                           "/abcdefg_head"})
-    EXPECT_THROW(combiner.LoadTextureDataArray(Properties(2), *Named(name), tds), engine::ArgumentError) << name;
+  for (const char* name :
+       {"../../etc/passwd", "abc/defg_head", "abcdefg\\head", "..", "ab..cdefgh", "", "_ui", "/abcdefg_head"})
+    EXPECT_THROW(combiner.LoadTextureDataArray(Properties(2), *Named(name), tds), engine::ArgumentError)
+        << name;
   EXPECT_THROW(combiner.LoadTextureDataArray(Properties(2), *Named(std::string("abcdefg\0head", 12)), tds),
                engine::ArgumentError);
-  EXPECT_THROW(combiner.LoadTextureDataArray(Properties(2), *Named("missing_head"), tds), engine::FileNotFoundError);
+  EXPECT_THROW(combiner.LoadTextureDataArray(Properties(2), *Named("missing_head"), tds),
+               engine::FileNotFoundError);
   // One property cannot take the second image: refused before the slots change.
   TextureCombiner::initPartTexs();
-  EXPECT_THROW(combiner.LoadTextureDataArray(Properties(1), *Named("abcdefg_head"), tds), engine::ArgumentError);
+  EXPECT_THROW(combiner.LoadTextureDataArray(Properties(1), *Named("abcdefg_head"), tds),
+               engine::ArgumentError);
   EXPECT_EQ(tds.size(), 1u);
   EXPECT_EQ(TextureCombiner::tempPartTex[3]->datas[0]->data, Bytes(256 * 256 * 3, 0));
 }
@@ -278,8 +286,10 @@ TEST(PartTextureFilesTest, ScratchBuffersAndTheSourceFolderRule) {
   engine::Device::Facts().dataPath = "/app";
   EXPECT_EQ(TextureCombiner::getPath("w1234"), "/app/Models/RoleModels/Wings/w1234/w1234.fbm/");
   EXPECT_EQ(TextureCombiner::getPath("wpn1234"), "/app/Models/RoleModels/Weapons/wpn1234/wpn1234.fbm/");
-  EXPECT_EQ(TextureCombiner::getPath("abcdefg_L_hand"), "/app/Models/RoleModels/Players/abcdefg/abcdefg_hand.fbm/");
-  EXPECT_EQ(TextureCombiner::getPath("abcdefg_head"), "/app/Models/RoleModels/Players/abcdefg/abcdefg_head.fbm/");
+  EXPECT_EQ(TextureCombiner::getPath("abcdefg_L_hand"),
+            "/app/Models/RoleModels/Players/abcdefg/abcdefg_hand.fbm/");
+  EXPECT_EQ(TextureCombiner::getPath("abcdefg_head"),
+            "/app/Models/RoleModels/Players/abcdefg/abcdefg_head.fbm/");
   EXPECT_EQ(TextureCombiner::getPath("ab"), "/app/Models/RoleModels/Players/ab/ab.fbm/");
 }
 

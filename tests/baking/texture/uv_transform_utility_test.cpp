@@ -36,8 +36,10 @@ TEST(UVTransformUtilityTest, CanonicalizeMovesByWholeUnitsOnly) {
       {DRect(2.25, 3.5, 1.0, 1.0), 1.5, 0.75, DRect(2.25, 0.5 + 1.0, 1.0, 1.0)},  // raised by ceil(min)
       {DRect(-3.0, 0.0, 1.0, 1.0), 0, 0, DRect(0.0, 0.0, 1.0, 1.0)},
   };
-  for (const Case& c : cases) EXPECT_EQ(UVTransformUtility::Canonicalize(c.in, c.minX, c.minY), c.out) << c.in.ToString();
-  EXPECT_EQ(UVTransformUtility::Canonicalize(Rect(2.25f, -0.75f, 3, 1), 0.0f, 0.0f), Rect(0.25f, 0.25f, 3, 1));
+  for (const Case& c : cases)
+    EXPECT_EQ(UVTransformUtility::Canonicalize(c.in, c.minX, c.minY), c.out) << c.in.ToString();
+  EXPECT_EQ(UVTransformUtility::Canonicalize(Rect(2.25f, -0.75f, 3, 1), 0.0f, 0.0f),
+            Rect(0.25f, 0.25f, 3, 1));
 }
 
 TEST(UVTransformUtilityTest, ContainmentAllowsASmallMarginOutside) {
@@ -47,13 +49,14 @@ TEST(UVTransformUtilityTest, ContainmentAllowsASmallMarginOutside) {
     bool inside;
   };
   const Case cases[] = {
-      {DRect(-0.005, 0.0, 1.015, 1.0), true},  {DRect(-0.02, 0.0, 1.0, 1.0), false},
-      {DRect(0.0, 0.0, 1.019, 1.0), true},      {DRect(0.0, 0.0, 1.0, 1.021), false},
-      {DRect(0.25, 0.25, 0.5, 0.5), true},     {DRect(0.0, -0.0101, 1.0, 1.0), false},
+      {DRect(-0.005, 0.0, 1.015, 1.0), true}, {DRect(-0.02, 0.0, 1.0, 1.0), false},
+      {DRect(0.0, 0.0, 1.019, 1.0), true},    {DRect(0.0, 0.0, 1.0, 1.021), false},
+      {DRect(0.25, 0.25, 0.5, 0.5), true},    {DRect(0.0, -0.0101, 1.0, 1.0), false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(UVTransformUtility::RectContains(unit, c.small), c.inside) << c.small.ToString();
-    EXPECT_EQ(UVTransformUtility::RectContains(unit.GetRect(), c.small.GetRect()), c.inside) << c.small.ToString();
+    EXPECT_EQ(UVTransformUtility::RectContains(unit.GetRect(), c.small.GetRect()), c.inside)
+        << c.small.ToString();
   }
 }
 
