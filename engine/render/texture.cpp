@@ -76,6 +76,32 @@ int BytesPerPixel(TextureFormat format) {
   return 0;
 }
 
+const char* TextureFormatName(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::Alpha8:
+      return "Alpha8";
+    case TextureFormat::RGB24:
+      return "RGB24";
+    case TextureFormat::RGBA32:
+      return "RGBA32";
+    case TextureFormat::ARGB32:
+      return "ARGB32";
+    case TextureFormat::BGRA32:
+      return "BGRA32";
+    case TextureFormat::R8:
+      return "R8";
+    case TextureFormat::RG16:
+      return "RG16";
+    case TextureFormat::DXT1:
+      return "DXT1";
+    case TextureFormat::DXT5:
+      return "DXT5";
+    case TextureFormat::ETC2_RGB:
+      return "ETC2_RGB";
+  }
+  return "unknown";
+}
+
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
     : Texture(width, height), format_(format), mipChain_(mipChain) {
   if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)

@@ -58,6 +58,8 @@ enum class TextureFormat {
 
 // Bytes per pixel of an uncompressed format, 0 for a compressed one.
 int BytesPerPixel(TextureFormat format);
+// The format's name as the enumeration spells it ("RGBA32", "DXT1").
+const char* TextureFormatName(TextureFormat format);
 
 class Texture2D : public Texture {
   ZR5_TYPE(Texture2D, Texture, "Engine.Texture2D")
