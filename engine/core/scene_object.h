@@ -153,13 +153,15 @@ bool SceneObject::VisitTree(bool includeInactive, F&& visit) const {
   return true;
 }
 
-// Destroys an object (with its children) or a component at the end of the frame; hooks run then.
+// Destroys an object (with its children) or a component at the end of the frame; hooks run then. An asset
+// made by code (a texture, mesh or material) is destroyed at the end of the frame too: handles read as none,
+// IsAlive() is false and its content is freed, as when a bundle is unloaded with its assets.
 void Destroy(Object* object);
 template <typename T>
 void Destroy(const Handle<T>& h) {
   Destroy(static_cast<Object*>(h.Get()));
 }
-// Destroys at once: hooks run now and every handle reads as none on return.
+// Destroys at once: hooks run now and every handle reads as none on return (assets made by code too).
 void DestroyImmediate(Object* object);
 // Keeps a root object (and its children) across single-mode scene loads; a child makes its root kept.
 void KeepAcrossLoads(SceneObject* object);

@@ -112,6 +112,12 @@ void Mesh::Clear(bool /*keepVertexLayout*/) {
   bounds = Bounds{};
 }
 
+void Mesh::ReleaseContent() {
+  Clear();
+  std::vector<Matrix4x4>().swap(bindposes);
+  subMeshes_.assign(1, {});
+}
+
 const std::string& Mesh::GetBlendShapeName(int shapeIndex) const {
   static const std::string kNone;
   if (shapeIndex < 0 || shapeIndex >= BlendShapeCount()) return kNone;

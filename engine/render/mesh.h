@@ -126,6 +126,10 @@ class Mesh : public Asset, public std::enable_shared_from_this<Mesh> {
   // first fault found, in words.
   std::string Fault() const;
 
+ protected:
+  // A destroyed mesh keeps no vertex data.
+  void ReleaseContent() override;
+
  private:
   std::vector<std::vector<int>> subMeshes_ = std::vector<std::vector<int>>(1);
   std::vector<BlendShape> blendShapes_;

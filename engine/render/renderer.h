@@ -17,6 +17,10 @@
 
 namespace engine {
 
+// Whether a renderer's object throws shadows: not at all, from its front faces, from both sides, or only
+// its shadow without drawing itself.
+enum class ShadowCastingMode : int { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+
 class Renderer : public Component {
   ZR5_TYPE(Renderer, Component, "Engine.Renderer")
 
@@ -25,6 +29,8 @@ class Renderer : public Component {
     t.Field("sharedMaterials", &Renderer::sharedMaterials_)
         .Field("sortingOrder", &Renderer::sortingOrder)
         .Field("sortingLayerName", &Renderer::sortingLayerName)
+        .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+        .Field("receiveShadows", &Renderer::receiveShadows)
         .Property("sharedMaterial", &Renderer::GetSharedMaterial, &Renderer::SetSharedMaterial)
         .Property("isVisible", &Renderer::IsVisible);
   }
@@ -63,6 +69,9 @@ class Renderer : public Component {
   int sortingOrder = 0;
   // "Default" by default.
   std::string sortingLayerName = "Default";
+  // Shadows thrown (On by default) and taken from other objects (true by default).
+  ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+  bool receiveShadows = true;
   // The baked lightmap this renderer samples (-1: none) and where its area lies in it: scale x, y, then
   // offset x, y.
   int lightmapIndex = -1;
