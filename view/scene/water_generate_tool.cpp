@@ -27,7 +27,8 @@ constexpr int kDefaultRaycastLayers = ~(1 << 2);
 }  // namespace
 
 std::size_t WaterGenerateTool::VertexIndex(int x, int z) const {
-  return static_cast<std::size_t>(x) + static_cast<std::size_t>(z) * (static_cast<std::size_t>(m_GridNumX) + 1);
+  return static_cast<std::size_t>(x) +
+         static_cast<std::size_t>(z) * (static_cast<std::size_t>(m_GridNumX) + 1);
 }
 
 bool WaterGenerateTool::InGrid(int x, int z) const {
@@ -85,12 +86,14 @@ bool WaterGenerateTool::isCutVertex(int x, int z) const {
 }
 
 bool WaterGenerateTool::IsValidGrid(int x, int z) const {
-  return isValidVertex(x, z) || isValidVertex(x + 1, z) || isValidVertex(x, z + 1) || isValidVertex(x + 1, z + 1);
+  return isValidVertex(x, z) || isValidVertex(x + 1, z) || isValidVertex(x, z + 1) ||
+         isValidVertex(x + 1, z + 1);
 }
 
 bool WaterGenerateTool::IsCutGrid(int x, int z) const {
-  return isValidVertex(x, z) && isValidVertex(x + 1, z) && isValidVertex(x, z + 1) && isValidVertex(x + 1, z + 1) &&
-         isCutVertex(x, z) && isCutVertex(x + 1, z) && isCutVertex(x, z + 1) && isCutVertex(x + 1, z + 1);
+  return isValidVertex(x, z) && isValidVertex(x + 1, z) && isValidVertex(x, z + 1) &&
+         isValidVertex(x + 1, z + 1) && isCutVertex(x, z) && isCutVertex(x + 1, z) && isCutVertex(x, z + 1) &&
+         isCutVertex(x + 1, z + 1);
 }
 
 void WaterGenerateTool::AddQuad(Vector3 offset, int x0, int z0, int x1, int z1, const float alpha[4],
@@ -107,7 +110,8 @@ void WaterGenerateTool::AddQuad(Vector3 offset, int x0, int z0, int x1, int z1, 
   for (int i : {b, b + 2, b + 3, b + 3, b + 1, b}) m_TrianglesList.push_back(i);
 }
 
-void WaterGenerateTool::QuadPass(Vector3 offset, bool withColorsAndUvs, int minX, int minZ, float e, float f) {
+void WaterGenerateTool::QuadPass(Vector3 offset, bool withColorsAndUvs, int minX, int minZ, float e,
+                                 float f) {
   bool run = false;
   int rx = 0, rz = 0;
   for (int z = 0; z < m_GridNumZ; ++z)
@@ -188,14 +192,16 @@ std::shared_ptr<Mesh> WaterGenerateTool::CreateMesh(MeshType type) {
       m_Triangles.assign(6 * cells, 0);
       for (int z = 0; z < m_GridNumZ; ++z)
         for (int x = 0; x < m_GridNumX; ++x) {
-          const std::size_t i = static_cast<std::size_t>(x) + static_cast<std::size_t>(m_GridNumX) * static_cast<std::size_t>(z);
+          const std::size_t i = static_cast<std::size_t>(x) +
+                                static_cast<std::size_t>(m_GridNumX) * static_cast<std::size_t>(z);
           m_Vertices[4 * i] = GetVertexLocalPos(x, z, defaultOffset);
           m_Vertices[4 * i + 1] = GetVertexLocalPos(x + 1, z, defaultOffset);
           m_Vertices[4 * i + 2] = GetVertexLocalPos(x, z + 1, defaultOffset);
           m_Vertices[4 * i + 3] = GetVertexLocalPos(x + 1, z + 1, defaultOffset);
           const int b = static_cast<int>(4 * i);
           const int tris[6] = {b, b + 2, b + 3, b + 3, b + 1, b};
-          std::copy(std::begin(tris), std::end(tris), m_Triangles.begin() + static_cast<std::ptrdiff_t>(6 * i));
+          std::copy(std::begin(tris), std::end(tris),
+                    m_Triangles.begin() + static_cast<std::ptrdiff_t>(6 * i));
         }
       mesh->vertices = m_Vertices;
       mesh->SetTriangles(m_Triangles, 0);
@@ -293,8 +299,8 @@ std::string WaterGenerateTool::MeshToString(const engine::MeshFilter* mf) {
     }
     const std::vector<int>& tris = m.GetTriangles(s);
     for (std::size_t i = 0; i + 2 < tris.size(); i += 3)
-      fmt::format_to(std::back_inserter(out), "f {0}/{0}/{0} {1}/{1}/{1} {2}/{2}/{2}\n", tris[i] + 1, tris[i + 1] + 1,
-                     tris[i + 2] + 1);
+      fmt::format_to(std::back_inserter(out), "f {0}/{0}/{0} {1}/{1}/{1} {2}/{2}/{2}\n", tris[i] + 1,
+                     tris[i + 1] + 1, tris[i + 2] + 1);
   }
   return fmt::to_string(out);
 }

@@ -101,7 +101,7 @@ class WaterGenerateTool : public Quillmore::Singleton<WaterGenerateTool> {
   // The quad pass over the valid cells with the given centre offset; colours and UVs only for the water
   // mesh itself (minX, minZ, e, f its wet rectangle).
   void QuadPass(engine::Vector3 offset, bool withColorsAndUvs, int minX, int minZ, float e, float f);
-  void AddQuad(engine::Vector3 offset, int x0, int z0, int x1, int z1, const float alpha[4], bool withColorsAndUvs,
-               int minX, int minZ, float e, float f);
+  void AddQuad(engine::Vector3 offset, int x0, int z0, int x1, int z1, const float alpha[4],
+               bool withColorsAndUvs, int minX, int minZ, float e, float f);
   float AlphaOfDepth(float depth) const;
 };

@@ -22,8 +22,8 @@ using engine::Vector2;
 using engine::Vector3;
 using MeshType = WaterGenerateTool::MeshType;
 
-constexpr float D = 1.0f;         // ground above the water: a dry vertex
-constexpr float M = 1000.0f;      // no ground under the vertex: the ray misses
+constexpr float D = 1.0f;     // ground above the water: a dry vertex
+constexpr float M = 1000.0f;  // no ground under the vertex: the ray misses
 constexpr float kLevel = 0.0f;
 
 // A tool at `position` over ground given per grid vertex, rows of z from 0, each x from 0: a thin box under
