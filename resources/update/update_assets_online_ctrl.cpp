@@ -127,16 +127,8 @@ UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
   });
 }
 
-void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
-  // The host belongs to the run that set it.
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] { host_ = nullptr; }), true);
-  (void)resetRegistered;
-  host_ = host;
-}
-
-Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() {
-  return host_;
-}
+foundation::Slot<std::function<Brimwick::IUpdateHost*()>> UpdateAssetsOnlineCtrl::host{
+    "UpdateAssetsOnlineCtrl.host", []() -> Brimwick::IUpdateHost* { return nullptr; }};
 
 Quillmore::IProgressBar* UpdateAssetsOnlineCtrl::CurrentBar() const {
   // The bar may have been replaced or destroyed since; only the current one is safe to touch.

@@ -67,13 +67,10 @@ class ExtractionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     notices.Sink().tips = zr5::test::UpdateTipTable();
-    UpdateAssetsOnlineCtrl::SetHost(&host);
+    UpdateAssetsOnlineCtrl::host.Install([this]() -> Brimwick::IUpdateHost* { return &host; });
     package.Put("config.txt", "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n");
   }
-  void TearDown() override {
-    UpdateAssetsOnlineCtrl::SetHost(nullptr);
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
 
   // Runs the extraction routine to its finish event.
   void Extract() {

@@ -65,7 +65,7 @@ inline RecordingNotices& LoadUpdateTips() {
     return recorder;
   }();
   sink->shown.clear();
-  Brimwick::Notices::Install(sink);
+  Brimwick::Notices::sink.Install(sink);
   return *sink;
 }
 
