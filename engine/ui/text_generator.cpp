@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/ui/code_points.h"
 #include "engine/ui/detail/font_metrics.h"
 
 namespace engine {
@@ -84,7 +85,7 @@ std::vector<Glyph> Glyphs(std::string_view text, const TextGenerationSettings& s
       }
     }
     const std::size_t begin = i;
-    const char32_t cp = detail::NextCodePoint(text.data(), text.size(), i);
+    const char32_t cp = NextCodePoint(text.data(), text.size(), i);
     if (stripped) stripped->append(text.substr(begin, i - begin));
     glyphs.push_back({cp, sizes.back()});
   }

@@ -51,7 +51,8 @@ class Slot final : public SlotBase {
  public:
   // `fallback` is what Get gives while nothing is installed: a function that does what the seam does
   // without its installer, or none where the users say what none means.
-  explicit Slot(std::string name, T fallback = T{}) : SlotBase(std::move(name)), fallback_(std::move(fallback)) {}
+  explicit Slot(std::string name, T fallback = T{})
+      : SlotBase(std::move(name)), fallback_(std::move(fallback)) {}
 
   // Installs `value` in place of what was there. An empty value (a none function or pointer) resets.
   void Install(T value) {
