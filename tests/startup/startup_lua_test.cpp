@@ -146,10 +146,12 @@ TEST_F(StartUpLuaTest, AScriptThatStartsTheHostAgainGetsAFreshOneAfterItsCall) {
   lua->DoString("marker = 1 taken:OnResourceInited() after = 1");
   EXPECT_EQ(Eval<int>(*lua, "after"), 1);
   LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
-  ASSERT_TRUE(zr5::test::StepUntil([host] {
-    return host->mainLua() && host->mainLua()->IsOpen() &&
-           Eval<bool>(*host->mainLua(), "Game ~= nil and marker == nil");
-  }));
+  ASSERT_TRUE(zr5::test::StepUntil(
+      [host] {
+        return host->mainLua() && host->mainLua()->IsOpen() &&
+               Eval<bool>(*host->mainLua(), "Game ~= nil and marker == nil");
+      },
+      0.01f));
 }
 
 TEST_F(StartUpLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {
