@@ -14,6 +14,7 @@
 #include "foundation/services/notices.h"
 #include "network/network_scripts.h"
 #include "resources/resource_manager.h"
+#include "startup/debug/debug_manager.h"
 #include "startup/lua_bindings.h"
 #include "startup/panel_hooks.h"
 #include "startup/start_up_command.h"
@@ -51,6 +52,14 @@ void InstallStartUpServices() {
   AppFacade::SetStartUpCommand(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
   SoundManager::SetClipLoader([](engine::SceneObject* owner, std::string name, std::string extension) {
     return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
+  });
+  // The developer overlay's head-bar button and "GM Command" reach the panel manager, made on first use.
+  DebugManager::SetPanelAccess({
+      .staticCanvas = []() -> engine::SceneObject* {
+        PanelManager* m = PanelManager::Instance();
+        return m && m->staticCanvas ? m->staticCanvas->GetSceneObject() : nullptr;
+      },
+      .uiCamera = [] { return PanelManager::Instance() ? PanelManager::Instance()->uiCamera() : nullptr; },
   });
   // The fight's scene-change clear empties the shared effect pool of the effects library.
   RoleManager::SetEffectPoolClear(&ParticlePrefabLoader::Clear);

@@ -142,6 +142,10 @@ class SkillEvent_109_VistrelCameraUsualSkill : public Zal::Skill::ISkillEvent {
         .Constructor<Zal::Skill::EventRecord>();
   }
   explicit SkillEvent_109_VistrelCameraUsualSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
+  // Declared for the skill data; nothing fills or reads it.
+  struct VistrelCameraData {
+    int cameraEnum = 0;
+  };
 
   bool IsDead() const override { return isDead; }
   // Records the camera's pose as its previous pose; the handler never ends.
@@ -164,6 +168,10 @@ class SkillEvent_110_VistrelCameraBossSkill : public Zal::Skill::ISkillEvent {
         .Constructor<Zal::Skill::EventRecord>();
   }
   explicit SkillEvent_110_VistrelCameraBossSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
+  // Declared for the skill data; nothing fills or reads it.
+  struct VistrelCameraData {
+    int skillType = 0;
+  };
 
   bool IsDead() const override { return isDead; }
   // Records the camera's pose as its previous pose; the handler never ends.
