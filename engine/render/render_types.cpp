@@ -9,6 +9,7 @@
 #include "engine/render/builtin_render_resources.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_asset.h"
@@ -25,6 +26,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Light>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
+    TypeRegistry::Register<LineRenderer>();
     TypeRegistry::Register<MeshFilter>();
     TypeRegistry::Register<ShadowProjector>();
     TypeRegistry::Register<BlobShadow>();

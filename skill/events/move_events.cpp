@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/math/math.h"
 #include "engine/tween/tween.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -43,7 +44,7 @@ void MoveOver(engine::Transform* t, engine::Vector3 to, double frames) {
     t->SetPosition(to);
     return;
   }
-  engine::Tweens::Move(t, to, static_cast<float>(frames / 30.0));
+  engine::Tweens::Move(t, to, engine::Math::Narrow(frames / 30.0));
 }
 
 // A turn that adds `delta` in world axes over `seconds` with a linear ease; `done` runs at its end.
@@ -74,7 +75,7 @@ engine::Routine JumpRoutine(engine::Handle<SceneEntity> unit, engine::Vector3 p0
 }
 
 engine::Vector3 ArcMiddle(engine::Vector3 p0, engine::Vector3 p2, double height) {
-  return {(p0.x + p2.x) / 2, static_cast<float>((p0.y + p2.y + height) / 2), (p0.z + p2.z) / 2};
+  return {(p0.x + p2.x) / 2, engine::Math::Narrow((p0.y + p2.y + height) / 2), (p0.z + p2.z) / 2};
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ int StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine:
     return -1;
   }
   return IEnumeratorTool::StartCoroutine(
-      JumpRoutine(unit, p0, p1, p2, static_cast<float>(frames / 30.0), std::move(progress)));
+      JumpRoutine(unit, p0, p1, p2, engine::Math::Narrow(frames / 30.0), std::move(progress)));
 }
 
 namespace {
@@ -103,7 +104,7 @@ std::function<void(float)> FactorOf(H* handler) {
 void SkillEvent_MoveToTarget::DoNew(SceneEntity* selfFSM) {
   isDead = true;
   if (!selfFSM) return;
-  const int mode = static_cast<int>(eventData->DoubleParams1);
+  const int mode = engine::Math::TruncToInt(eventData->DoubleParams1);
   needReset = mode == 1 || mode == 2;
   engine::Transform* t = selfFSM->Trans.Get();
   engine::Tweens::Kill(t);
@@ -165,7 +166,7 @@ void SkillEvent_RotateToTarget::DoNew(SceneEntity* selfFSM) {
   engine::Transform* t = selfFSM->Trans.Get();
   const float angle = SignedAngle(CampReference(selfFSM->charData->camp),
                                   GroundDirection(t->Position(), target->Trans->Position()));
-  const float seconds = static_cast<float>(eventData->DoubleParams0);
+  const float seconds = engine::Math::Narrow(eventData->DoubleParams0);
   if (seconds > 0)
     TurnBy(t, {0, angle, 0}, seconds, nullptr);
   else
@@ -178,7 +179,7 @@ void SkillEvent_RotateReset::DoNew(SceneEntity* selfFSM) {
   engine::Vector3 delta = selfFSM->skillCom->GetDefaultDir() - t->EulerAngles();
   if (std::abs(delta.y) > 180) delta.y = -(360 - std::abs(delta.y)) * (delta.y > 0 ? 1.0f : -1.0f);
   engine::Handle<SkillEvent_RotateReset> self(this);
-  TurnBy(t, delta, static_cast<float>(eventData->DoubleParams0), [self] {
+  TurnBy(t, delta, engine::Math::Narrow(eventData->DoubleParams0), [self] {
     if (SkillEvent_RotateReset* handler = self.Get()) handler->isDead = true;
   });
 }

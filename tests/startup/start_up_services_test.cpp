@@ -24,7 +24,7 @@ class StartUpServicesTest : public ::testing::Test {
   }
   void TearDown() override {
     DebugManager::SetPanelAccess({});
-    RoleManager::SetEffectPoolClear(nullptr);
+    RoleManager::effectPoolClear.Reset();
     engine::Engine::Reset();
   }
   static void Frame() { engine::Engine::Get().Step(1.0f / 30); }
