@@ -8,6 +8,7 @@
 
 #include "engine/log/error.h"
 #include "engine/lua/lua_state.h"
+#include "engine/math/rect.h"
 #include "engine/render/camera.h"
 #include "fight/fight_manager.h"
 #include "fight/head_info.h"
@@ -158,6 +159,13 @@ void BindHeadBars(engine::LuaState& lua) {
 }
 
 void BindUnits(engine::LuaState& lua) {
+  // The boxes the shadow code measures, as copies.
+  engine::LuaClass<engine::Bounds>(lua, "Bounds")
+      .Field("center", &engine::Bounds::center)
+      .Field("extents", &engine::Bounds::extents)
+      .Property("size", [](const engine::Bounds& b) { return b.Size(); })
+      .Property("min", [](const engine::Bounds& b) { return b.Min(); })
+      .Property("max", [](const engine::Bounds& b) { return b.Max(); });
   engine::LuaClass<EntityData>(lua, "EntityData")
       .Constructor<>()
       .Field("shape", &EntityData::shape)
@@ -215,7 +223,7 @@ void BindUnits(engine::LuaState& lua) {
       .Method("CalculateShadowBounds", [](const SceneEntity& u) { return u.CalculateShadowBounds(); })
       .Method("CalculateShadowBounds",
               [](const SceneEntity& u, engine::Transform* res) { return u.CalculateShadowBounds(res); })
-      .Method("CalTransformBounds", &SceneEntity::CalTransformBounds)
+      .Static("CalTransformBounds", &SceneEntity::CalTransformBounds)
       .Property(
           "isDead", [](const SceneEntity& u) { return u.isDead; },
           [](SceneEntity& u, bool d) { u.isDead = d; })
@@ -308,7 +316,8 @@ void BindFightManager(engine::LuaState& lua) {
       .Constructor<>()
       .Field("beHurtType", &FightManager::UseSkillData::beHurtType)
       .Field("isPlay", &FightManager::UseSkillData::isPlay);
-  engine::LuaClass<FightSpeedListener>(lua, "FightManager.FightSpeedEvent");
+  // The listener objects FightManager.FightSpeedEvent makes.
+  engine::LuaClass<FightSpeedListener>(lua, "FightSpeedEventListener");
   engine::LuaClass<FightManager>(lua)
       .Static("GetInstance", &FightManager::GetInstance)
       .StaticProperty("Instance", [] { return FightManager::Instance(); })

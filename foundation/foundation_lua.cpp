@@ -266,8 +266,8 @@ void BindTime(engine::LuaState& lua) {
       .Property("Millisecond", &DateTime::Millisecond)
       .Property("Ticks", &DateTime::Ticks100)
       .Method("ToString", &DateTime::Format);
-  engine::LuaClass<TimeManager> time(lua);
-  Quillmore::BindSingleton(time)
+  engine::LuaClass<TimeManager> timeManager(lua);
+  Quillmore::BindSingleton(timeManager)
       .StaticProperty("instance", &TimeManager::instance)
       .Method("SetServerTime", &TimeManager::SetServerTime)
       .Property("CurServerTotalSeconds", &TimeManager::CurServerTotalSeconds)

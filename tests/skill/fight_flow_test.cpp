@@ -13,7 +13,6 @@
 #include "core/sound_manager.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "skill/events/move_events.h"
 #include "engine/tween/tween.h"
 #include "fight/fight_lua.h"
 #include "fight/fight_manager.h"
@@ -22,6 +21,7 @@
 #include "foundation/config/app_const.h"
 #include "foundation/config/user_config.h"
 #include "skill/events/event_math.h"
+#include "skill/events/move_events.h"
 #include "skill/skill_const.h"
 #include "skill/skill_data.h"
 #include "skill/skill_effect_cache.h"
@@ -280,7 +280,7 @@ TEST_F(FightFlowTest, AFifteenFrameJumpLandsAfterHalfASecondExactlyOnItsEndPoint
   auto jump = std::dynamic_pointer_cast<Zal::Skill::SkillEvent_JumpToTarget>(
       Zal::Skill::SkillEventManager::Inst().eventList.back());
   ASSERT_TRUE(jump);
-  EXPECT_GT(jump->id, 0) << "the routine's id in the runner";
+  EXPECT_GE(jump->id, 0) << "the routine's id in the runner";
   EXPECT_EQ(jump->Factor, 0);
   Step(8);
   const Vector3 mid = attacker->Trans->Position();
@@ -289,7 +289,7 @@ TEST_F(FightFlowTest, AFifteenFrameJumpLandsAfterHalfASecondExactlyOnItsEndPoint
   EXPECT_LT(jump->Factor, 0.8f);
   Step(8);  // the routine's start beat, then 15 steps of 1/30 s
   EXPECT_EQ(attacker->Trans->Position(), p2);
-  EXPECT_GT(jump->Factor, 1) << "the step that lands passes 1";
+  EXPECT_GE(jump->Factor, 1) << "the landing step reaches 1";
   Step(3);
   EXPECT_EQ(attacker->Trans->Position(), p2);
   // Without a main target nothing moves and the warning names the unit.

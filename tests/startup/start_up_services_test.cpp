@@ -44,7 +44,8 @@ TEST_F(StartUpServicesTest, TheOverlaysHeadBarButtonReachesThePanelManagersStati
 TEST_F(StartUpServicesTest, TheSceneChangeClearEmptiesTheSharedEffectPool) {
   ParticleCache* cache = ParticlePrefabLoader::cache();
   ASSERT_NE(cache->ParticlePool(), nullptr);
-  engine::Transform* effect = cache->ParticlePool()->Spawn(engine::SceneObject::CreatePrototype("spark"), nullptr);
+  engine::Transform* effect =
+      cache->ParticlePool()->Spawn(engine::SceneObject::CreatePrototype("spark"), nullptr);
   ASSERT_NE(effect, nullptr);
   cache->ParticlePool()->Despawn(effect);
   engine::Handle<engine::Transform> parked(effect);

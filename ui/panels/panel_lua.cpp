@@ -63,7 +63,15 @@ void BindPanels(engine::LuaState& lua) {
                   for (const std::string& k : c.Keys()) keys.push_back(k);
                   return keys;
                 })
-      .Property("Values", [](const Cache& c) { return c.Values(); })
+      .Property("Values",
+                [](const Cache& c) {
+                  std::vector<PanelManager::Record> values;
+                  for (const std::string& k : c.Keys()) {
+                    PanelManager::Record record;
+                    if (c.TryGetValue(k, record)) values.push_back(std::move(record));
+                  }
+                  return values;
+                })
       .Method("ToString", [](const Cache& c) { return c.ToString(); });
 
   using P = PanelData;

@@ -145,8 +145,8 @@ TEST_F(LuaValuesTest, MapsAndQueuesCrossAsTables) {
       // A copy: changing the table leaves the member alone.
       {"(function() local c = r.counts c.a = 9 return r.counts.a end)()", "1"},
   };
-  for (const Case& c : cases) EXPECT_EQ(Eval<std::string>(lua, "tostring(" + std::string(c.expr) + ")"), c.expected)
-                                  << c.expr;
+  for (const Case& c : cases)
+    EXPECT_EQ(Eval<std::string>(lua, "tostring(" + std::string(c.expr) + ")"), c.expected) << c.expr;
 
   lua.DoString("r.counts = {x = 5} r.queue = {'p', 'q', 'r'} r.names = {[1] = 'one', [2] = 'two'}", "=set");
   EXPECT_EQ(r.counts, (std::map<std::string, int>{{"x", 5}}));
@@ -156,8 +156,9 @@ TEST_F(LuaValuesTest, MapsAndQueuesCrossAsTables) {
   EXPECT_NE(zr5::test::ErrorOf(lua, "r.counts = {x = 'text'}"), "no error");
   EXPECT_NE(zr5::test::ErrorOf(lua, "r.names = {key = 'one'}"), "no error");
   EXPECT_EQ(r.counts, (std::map<std::string, int>{{"x", 5}}));
-  EXPECT_EQ(Eval<int>(lua, "(function() local n = 0 for k, v in pairs(r.counts) do n = n + v end return n end)()"),
-            5);
+  EXPECT_EQ(
+      Eval<int>(lua, "(function() local n = 0 for k, v in pairs(r.counts) do n = n + v end return n end)()"),
+      5);
 }
 
 }  // namespace

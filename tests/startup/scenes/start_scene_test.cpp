@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/consoles.h"
-#include "engine/tween/tween.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/platform/consoles.h"
 #include "engine/scene/scenes.h"
+#include "engine/tween/tween.h"
 #include "fight/role_manager.h"
 #include "foundation/config/app_const.h"
 #include "foundation/config/user_config.h"

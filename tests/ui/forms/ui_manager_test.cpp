@@ -130,7 +130,8 @@ namespace {
 
 TEST(FormsHelperTest, ChildComponentsAreReplacedOrReadAndTheLoadSceneHelperOpens) {
   engine::SceneObject* root = engine::SceneObject::Create("root");
-  engine::SceneObject* deep = engine::SceneObject::Create("deep", engine::SceneObject::Create("a", root->GetTransform())->GetTransform());
+  engine::SceneObject* deep = engine::SceneObject::Create(
+      "deep", engine::SceneObject::Create("a", root->GetTransform())->GetTransform());
   engine::Camera* old = deep->AddComponent<engine::Camera>();
   engine::Handle<engine::Camera> oldHandle(old);
   engine::Camera* fresh = FormsHelper::AddTheChildComponent<engine::Camera>(root, "deep");
@@ -153,6 +154,7 @@ TEST(FormsHelperTest, ChildComponentsAreReplacedOrReadAndTheLoadSceneHelperOpens
 
 TEST(FormsHelperTest, ConfigurationPathsHaveTheFilePrefixOffThePhones) {
   zr5::test::TempPackage package;
+  engine::Device::Facts().platform = engine::RuntimePlatform::LinuxPlayer;
   EXPECT_TRUE(SysDefine::SYS_PATH_LOG_CONFIG_INFO().starts_with("file://"));
   EXPECT_TRUE(SysDefine::SYS_PATH_UIFORMS_CONFIG_INFO().ends_with("/UIFormsConfigInfo.xml"));
   engine::Device::Facts().platform = engine::RuntimePlatform::Android;

@@ -35,13 +35,16 @@ TEST(PanelRedundancyTest, BuiltInSpritesAndTheDefaultMaterialAreLoggedWithTheirP
   engine::LogCapture log;
   PanelManager::CheckPanelRedundancy(panel);
   EXPECT_EQ(log.Count(engine::LogLevel::Error), 6u) << "three finds, each with the tool's hint";
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-                           "检测出面板有资源冗余[该资源为内置图片] !!!: <color=red>BagPanel/frame:[UISprite]</color>, "
-                           "<color=yellow>BagPanel</color>"));
+  EXPECT_TRUE(log.Contains(
+      engine::LogLevel::Error,
+      "检测出面板有资源冗余[该资源为内置图片] !!!: <color=red>BagPanel/frame:[UISprite]</color>, "
+      "<color=yellow>BagPanel</color>"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "BagPanel/frame/hidden:[UISprite]"))
       << "inactive images are checked too";
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "[该资源为内置材质] !!!: <color=red>BagPanel/title:[title]</color>"));
-  EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "请使用ui冗余清除工具清除冗余资源: Tools->UI->检测UI内部冗余资源"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                           "[该资源为内置材质] !!!: <color=red>BagPanel/title:[title]</color>"));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                           "请使用ui冗余清除工具清除冗余资源: Tools->UI->检测UI内部冗余资源"));
   EXPECT_FALSE(log.Contains("bag_bg"));
   engine::Engine::Reset();
 }
