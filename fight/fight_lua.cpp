@@ -1,6 +1,15 @@
 #include "fight/fight_lua.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log/error.h"
 #include "engine/lua/lua_state.h"
+#include "engine/math/rect.h"
+#include "engine/render/camera.h"
 #include "fight/fight_manager.h"
 #include "fight/head_info.h"
 #include "fight/pose/role_action.h"
@@ -9,6 +18,11 @@
 
 namespace Brimwick {
 namespace {
+
+// The script form of a fight speed listener: the shared callback, whose identity the listener set keys by.
+struct FightSpeedListener {
+  FightManager::FightSpeedEvent event;
+};
 
 using State = RoleAction::state;
 
@@ -145,6 +159,13 @@ void BindHeadBars(engine::LuaState& lua) {
 }
 
 void BindUnits(engine::LuaState& lua) {
+  // The boxes the shadow code measures, as copies.
+  engine::LuaClass<engine::Bounds>(lua, "Bounds")
+      .Field("center", &engine::Bounds::center)
+      .Field("extents", &engine::Bounds::extents)
+      .Property("size", [](const engine::Bounds& b) { return b.Size(); })
+      .Property("min", [](const engine::Bounds& b) { return b.Min(); })
+      .Property("max", [](const engine::Bounds& b) { return b.Max(); });
   engine::LuaClass<EntityData>(lua, "EntityData")
       .Constructor<>()
       .Field("shape", &EntityData::shape)
@@ -171,6 +192,7 @@ void BindUnits(engine::LuaState& lua) {
       .Method("GetFloatValue", &EntityData::GetFloatValue)
       .Method("GetBoolValue", &EntityData::GetBoolValue)
       .Method("GetStringValue", &EntityData::GetStringValue)
+      .Property("extendInfo", [](const EntityData& d) { return d.extendInfo(); })
       .Method("Clear", &EntityData::Clear);
   engine::LuaClass<SceneEntity>(lua)
       .Property(
@@ -179,9 +201,29 @@ void BindUnits(engine::LuaState& lua) {
           "entityType", [](const SceneEntity& u) { return u.entityTypeInt(); },
           [](SceneEntity& u, int kind) { u.entityType = static_cast<RoleManager::EntityType>(kind); })
       .Property("entityTypeInt", [](const SceneEntity& u) { return u.entityTypeInt(); })
-      .Property("charData", [](const SceneEntity& u) { return u.charData.get(); })
-      .Property("Trans", [](const SceneEntity& u) { return u.Trans.Get(); })
-      .Property("model", [](const SceneEntity& u) { return u.model.Get(); })
+      .Property(
+          "charData", [](const SceneEntity& u) { return u.charData; },
+          [](SceneEntity& u, std::shared_ptr<EntityData> d) {
+            // A unit always has a record: nil leaves the current one.
+            if (d) u.charData = std::move(d);
+          })
+      .Property(
+          "Trans", [](const SceneEntity& u) { return u.Trans.Get(); },
+          [](SceneEntity& u, engine::Transform* t) { u.Trans = t; })
+      .Property(
+          "model", [](const SceneEntity& u) { return u.model.Get(); },
+          [](SceneEntity& u, engine::SceneObject* m) { u.model = m; })
+      .Property("skillCom", [](const SceneEntity& u) { return u.skillCom.get(); })
+      .Method("InitCharRes",
+              [](SceneEntity& u, std::string path, engine::LuaFunction f) {
+                u.InitCharRes(std::move(path), f ? f.ToDelegate<void(CharacterEntity*)>()
+                                                 : std::function<void(CharacterEntity*)>());
+              })
+      .Method("AddFastShadow", &SceneEntity::AddFastShadow)
+      .Method("CalculateShadowBounds", [](const SceneEntity& u) { return u.CalculateShadowBounds(); })
+      .Method("CalculateShadowBounds",
+              [](const SceneEntity& u, engine::Transform* res) { return u.CalculateShadowBounds(res); })
+      .Static("CalTransformBounds", &SceneEntity::CalTransformBounds)
       .Property(
           "isDead", [](const SceneEntity& u) { return u.isDead; },
           [](SceneEntity& u, bool d) { u.isDead = d; })
@@ -202,9 +244,22 @@ void BindUnits(engine::LuaState& lua) {
       .Method("Dead", &SceneEntity::Dead)
       .Method("DoRelive", &SceneEntity::DoRelive)
       .Method("Clear", &SceneEntity::Clear);
+}
+
+void BindRoles(engine::LuaState& lua) {
+  auto units = [](const std::vector<engine::Handle<SceneEntity>>& list) {
+    std::vector<SceneEntity*> out;
+    for (const auto& u : list)
+      if (u) out.push_back(u.Get());
+    return out;
+  };
+  auto setUnits = [](std::vector<engine::Handle<SceneEntity>>& list, const std::vector<SceneEntity*>& in) {
+    list.assign(in.begin(), in.end());
+  };
   engine::LuaClass<RoleManager>(lua)
       .Static("GetInstance", &RoleManager::GetInstance)
       .Static("GetSceneEntityById", &RoleManager::GetSceneEntityById)
+      .Method("CreateAudioListener", &RoleManager::CreateAudioListener)
       .Method("AddFighter", &RoleManager::AddFighter)
       .Method("AddShouHu", &RoleManager::AddShouHu)
       .Method("AddShenShou", &RoleManager::AddShenShou)
@@ -212,6 +267,7 @@ void BindUnits(engine::LuaState& lua) {
       .Method("PreLoadSummonModel", &RoleManager::PreLoadSummonModel)
       .Method("DeleteEntity", &RoleManager::DeleteEntity)
       .Method("Clear", &RoleManager::Clear)
+      .Method("ChangeSceneClear", &RoleManager::ChangeSceneClear)
       .Method("CloseFight", &RoleManager::CloseFight)
       .Method("LoadFightScene",
               [](RoleManager& r, int funcNo, std::string resNo, engine::LuaFunction f) {
@@ -219,16 +275,67 @@ void BindUnits(engine::LuaState& lua) {
                                  f ? f.ToDelegate<void()>() : std::function<void()>());
               })
       .Method("ShowHideHead", &RoleManager::ShowHideHead)
+      .Static("AsyncLoadOneHeroAllEffect", &RoleManager::AsyncLoadOneHeroAllEffect)
+      .Static("CreateEffect", &RoleManager::CreateEffect)
+      .Static("LoadCachePrefabBundle", &RoleManager::LoadCachePrefabBundle)
+      .Static("RecycleEffect", &RoleManager::RecycleEffect)
+      .StaticProperty("BUCKET_PATH", [] { return std::string(RoleManager::BUCKET_PATH); })
+      .Property(
+          "mainCamera", [](const RoleManager& r) { return r.mainCamera.Get(); },
+          [](RoleManager& r, engine::Camera* c) { r.mainCamera = c; })
+      .Property("Cache", [](const RoleManager& r) { return r.Cache.get(); })
       .Field("headInfoCache", &RoleManager::headInfoCache)
       .Field("fightPopCache", &RoleManager::fightPopCache)
-      .StaticProperty("fighters", [] {
-        std::vector<SceneEntity*> out;
-        for (const auto& u : RoleManager::fighters)
-          if (u) out.push_back(u.Get());
-        return out;
-      });
+      .Property("audioListener", [](const RoleManager& r) { return r.audioListener.Get(); });
+  engine::LuaClass<RoleManager>(lua)
+      .StaticProperty(
+          "SUMMON_MODEL_PATHS", [] { return RoleManager::SUMMON_MODEL_PATHS; },
+          [](std::vector<std::string> paths) { RoleManager::SUMMON_MODEL_PATHS = std::move(paths); })
+      .StaticProperty(
+          "fighters", [units] { return units(RoleManager::fighters); },
+          [setUnits](const std::vector<SceneEntity*>& in) { setUnits(RoleManager::fighters, in); })
+      .StaticProperty(
+          "shouHuList", [units] { return units(RoleManager::shouHuList); },
+          [setUnits](const std::vector<SceneEntity*>& in) { setUnits(RoleManager::shouHuList, in); })
+      .StaticProperty(
+          "shenShouList", [units] { return units(RoleManager::shenShouList); },
+          [setUnits](const std::vector<SceneEntity*>& in) { setUnits(RoleManager::shenShouList, in); })
+      // The registry and the scene list read as tables keyed by id and function number.
+      .StaticProperty("sceneEntities",
+                      [] {
+                        std::map<int, SceneEntity*> out;
+                        for (const auto& [id, unit] : RoleManager::sceneEntities())
+                          if (unit) out[id] = unit.Get();
+                        return out;
+                      })
+      .StaticProperty("sceneList", [] { return RoleManager::sceneList; });
+}
+
+void BindFightManager(engine::LuaState& lua) {
+  engine::LuaClass<FightManager::UseSkillData>(lua, "UseSkillData")
+      .Constructor<>()
+      .Field("beHurtType", &FightManager::UseSkillData::beHurtType)
+      .Field("isPlay", &FightManager::UseSkillData::isPlay);
+  // The listener objects FightManager.FightSpeedEvent makes.
+  engine::LuaClass<FightSpeedListener>(lua, "FightSpeedEventListener");
   engine::LuaClass<FightManager>(lua)
       .Static("GetInstance", &FightManager::GetInstance)
+      .StaticProperty("Instance", [] { return FightManager::Instance(); })
+      .Static("DestroySelf", [] { FightManager::DestroySelf(); })
+      .Static("AttackEventHandle", &FightManager::AttackEventHandle)
+      // A listener made from a script function; adding or removing the same one again finds it by identity.
+      .Static("FightSpeedEvent",
+              [](std::function<void(float)> f) {
+                if (!f) throw engine::ArgumentError("a listener needs a function");
+                return FightSpeedListener{std::make_shared<std::function<void(float)>>(std::move(f))};
+              })
+      .Static("AddFightSpeedEventListenr",
+              [](const FightSpeedListener& l) { FightManager::AddFightSpeedEventListenr(l.event); })
+      .Static("RemoveFightSpeedEventListenr",
+              [](const FightSpeedListener& l) { FightManager::RemoveFightSpeedEventListenr(l.event); })
+      .Property(
+          "otherEffectParent", [](const FightManager& f) { return f.otherEffectParent.Get(); },
+          [](FightManager& f, engine::Transform* t) { f.otherEffectParent = t; })
       .Static("DoOperation",
               [](SceneEntity* atk, engine::LuaTable info) { FightManager::DoOperation(atk, info); })
       .Static("OnBeHurtComplete", &FightManager::OnBeHurtComplete)
@@ -250,6 +357,8 @@ void BindFight(engine::LuaState& lua) {
   BindRoleAction(lua);
   BindHeadBars(lua);
   BindUnits(lua);
+  BindRoles(lua);
+  BindFightManager(lua);
 }
 
 }  // namespace Brimwick

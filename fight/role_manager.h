@@ -69,7 +69,7 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
   // its skill controller and pop-up canvas and LiLianPanel.CreateFighterEnd(id) is called.
   void AddGuaJiFighter(int id, int resNo, engine::Transform* parentGo);
   // The summon models, in the order PreLoadSummonModel warms the model pool with them.
-  static inline const std::vector<std::string> SUMMON_MODEL_PATHS{
+  static inline std::vector<std::string> SUMMON_MODEL_PATHS{
       "20035", "20010", "31029", "31001", "20012", "20013", "31004", "20064", "20009",
       "32006", "20004", "31014", "20003", "31028", "31005", "31008", "31010", "20005",
       "20015", "20007", "20014", "31018", "20006", "31021", "31003"};

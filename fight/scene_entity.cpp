@@ -9,6 +9,7 @@
 
 #include "core/script/lua_manager.h"
 #include "engine/core/layers.h"
+#include "engine/platform/device.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
@@ -18,7 +19,6 @@
 #include "foundation/paths/util.h"
 #include "resources/resource_manager.h"
 #include "ui/panels/atlas_name.h"
-#include "view/screen/quality_manager.h"
 
 void SceneEntity::OnCreate() {
   charData = std::make_shared<EntityData>();
@@ -311,7 +311,8 @@ void SceneEntity::AddFastShadow() {
   engine::Transform* point = body ? body->GetTransform()->Find("EffectPoint") : nullptr;
   if (!point || point->Parent() != body->GetTransform()) return;
   point->GetSceneObject()->SetActive(true);
-  const int quality = QualityManager::currentQuality();
+  // The engine's quality level, which the quality manager above the fight sets.
+  const int quality = engine::Device::Facts().qualityLevel;
   if (engine::Transform* old = point->Find("shadow")) {
     old->SetParent(nullptr);
     engine::Destroy(old->GetSceneObject());

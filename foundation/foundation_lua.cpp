@@ -25,6 +25,7 @@
 #include "foundation/paths/util.h"
 #include "foundation/scene/engine_tools.h"
 #include "foundation/scene/scene_helper.h"
+#include "foundation/services/singleton_lua.h"
 #include "foundation/services/time_manager.h"
 
 namespace Brimwick {
@@ -265,7 +266,8 @@ void BindTime(engine::LuaState& lua) {
       .Property("Millisecond", &DateTime::Millisecond)
       .Property("Ticks", &DateTime::Ticks100)
       .Method("ToString", &DateTime::Format);
-  engine::LuaClass<TimeManager>(lua)
+  engine::LuaClass<TimeManager> timeManager(lua);
+  Quillmore::BindSingleton(timeManager)
       .StaticProperty("instance", &TimeManager::instance)
       .Method("SetServerTime", &TimeManager::SetServerTime)
       .Property("CurServerTotalSeconds", &TimeManager::CurServerTotalSeconds)

@@ -10,9 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/anim/particle_system.h"
 #include "engine/asset/data_asset.h"
 #include "engine/asset/font.h"
 #include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/type_info.h"
 #include "engine/log/error.h"
@@ -292,9 +294,16 @@ void BindCachePools(engine::LuaState& lua) {
       .Method("SpawnPrefabPool", &CachePoolAsync::SpawnPrefabPool)
       .Method("Spawn", [](CachePoolAsync& c, SceneObject* prefab,
                           Transform* parent) { return c.Spawn(prefab, parent); })
+      // The component forms: the spawned instance's audio source or particle system.
+      .Method("Spawn", [](CachePoolAsync& c, engine::AudioSource* source,
+                          Transform* parent) { return c.Spawn(source, parent); })
+      .Method("Spawn", [](CachePoolAsync& c, engine::ParticleSystem* particles,
+                          Transform* parent) { return c.Spawn(particles, parent); })
       .Method("Despawn", [](CachePoolAsync& c, Transform* instance) { c.Despawn(instance); })
       .Method("Despawn",
               [](CachePoolAsync& c, Transform* instance, float seconds) { c.Despawn(instance, seconds); })
+      .Method("Despawn", [](CachePoolAsync& c, engine::AudioSource* source) { c.Despawn(source); })
+      .Method("Despawn", [](CachePoolAsync& c, engine::ParticleSystem* particles) { c.Despawn(particles); })
       .Method("IsSpawned", &CachePoolAsync::IsSpawned)
       .Method("Recycle", &CachePoolAsync::Recycle)
       .Method("Destroy", &CachePoolAsync::Destroy)

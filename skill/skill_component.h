@@ -13,6 +13,7 @@
 
 #include "engine/anim/listener.h"
 #include "engine/core/object.h"
+#include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/lua/lua_ref.h"
@@ -93,6 +94,9 @@ class SkillComponent : public engine::Object {
   std::vector<int> targetIds;
   std::vector<int> enemyIds;
   bool isIdle = false;
+  // Declared for the scripts' use; nothing in the system sets or reads them.
+  engine::Handle<engine::SceneObject> healEffect;
+  engine::LuaTable skillData;
 
  private:
   void PlayAndDefault(std::string_view clip, std::string_view defaultClip);

@@ -118,13 +118,15 @@ void BindLocalization(engine::LuaState& lua) {
   engine::LuaClass<MultiLanguage>(lua).Property(
       "dataArray", [](const MultiLanguage& sheet) { return sheet.dataArray; },
       [](MultiLanguage& sheet, std::vector<MultiLanguageData> rows) { sheet.dataArray = std::move(rows); });
+  // The table is a map, which the binder otherwise hands over as a Lua table: its methods take it by
+  // pointer, so scripts reach the one table itself.
   engine::LuaClass<TextTable>(lua, "LocalizationManager.TextTable")
-      .Property("Count", [](const TextTable& table) { return static_cast<std::int64_t>(table.size()); })
+      .Property("Count", [](const TextTable* table) { return static_cast<std::int64_t>(table->size()); })
       .Method("ContainsKey",
-              [](const TextTable& table, const std::string& id) { return table.count(id) > 0; })
-      .Method("TryGetValue", [](const TextTable& table, const std::string& id, std::string& text) {
-        auto it = table.find(id);
-        if (it == table.end()) return false;
+              [](const TextTable* table, const std::string& id) { return table->count(id) > 0; })
+      .Method("TryGetValue", [](const TextTable* table, const std::string& id, std::string& text) {
+        auto it = table->find(id);
+        if (it == table->end()) return false;
         text = it->second;
         return true;
       });
@@ -132,8 +134,10 @@ void BindLocalization(engine::LuaState& lua) {
   engine::LuaClass<LocalizationManager>(lua, "LocalizationManager")
       .StaticField("RESOURCES_EXCELASSETS", &LocalizationManager::RESOURCES_EXCELASSETS)
       .StaticProperty("m_MultiLanguage", [] { return LocalizationManager::m_MultiLanguage; })
+      // By pointer: a map handed over by value or reference reads as a table, and scripts reach this one
+      // as the bound table class.
       .StaticProperty("m_LanguageTextDic",
-                      []() -> TextTable& { return LocalizationManager::m_LanguageTextDic; })
+                      []() -> TextTable* { return &LocalizationManager::m_LanguageTextDic; })
       // Scripts may store only a language of the enumeration.
       .StaticProperty(
           "curLanguage", [] { return LocalizationManager::curLanguage; },

@@ -143,6 +143,19 @@ void LuaManager::StartLooper() {
   loop->SetState(*lua);
 }
 
+engine::LuaFunction LuaManager::ChunkRunner() {
+  if (!lua) throw engine::Error("LuaManager.DoFile before InitStart: there is no script state");
+  constexpr const char* kRunner = "__zr5_DoFile";
+  if (engine::LuaFunction runner = lua->GetFunction(kRunner, false)) return runner;
+  // package.loaders[1] is the state's file loader: the same lookup DoFile makes.
+  lua->DoString(
+      "local loaders, error, type = package.loaders, error, type\n"
+      "function __zr5_DoFile(name) local chunk = loaders[1](name) "
+      "if type(chunk) ~= 'function' then error(chunk or ('cannot open ' .. name), 2) end return chunk() end",
+      "=DoFile");
+  return lua->GetFunction(kRunner);
+}
+
 void LuaManager::DoFile(std::string_view filename) {
   if (!lua) throw engine::Error("LuaManager.DoFile before InitStart: there is no script state");
   lua->DoFile(filename);

@@ -43,6 +43,11 @@ class LuaManager : public Manager {
   void InitStart(std::function<void()> onInitComplete);
   // Runs one script by name as scripts use it ("Logic/Game"); needs a state. Errors reach the caller.
   void DoFile(std::string_view filename);
+  // The same, giving the chunk's first result converted to T (a LuaError when it does not convert).
+  template <typename T>
+  T DoFile(std::string_view filename) {
+    return ChunkRunner().Call<T>(std::string(filename));
+  }
   // Protected call of a global script function by its dotted name; nothing without a state or function.
   // A Lua error reaches the caller as engine::LuaError.
   template <typename... A>
@@ -75,6 +80,9 @@ class LuaManager : public Manager {
   void InitLuaPath();
   void InitLuaBundle(std::function<void()> next);
   void LoadBundleAndroid(std::function<void()> next);
+  // A function of the state that loads a script through the state's file loader, runs it and returns its
+  // results; needs a state.
+  engine::LuaFunction ChunkRunner();
   void StartMain();
   void StartLooper();
 

@@ -11,7 +11,8 @@
 //                             (std::vector<std::uint8_t>, std::span<const std::uint8_t>)
 //   Engine.Bytes(s)           byte arrays only (see below)
 //   table {x = 1, y = 2...}   Vector2, Vector3, Vector4, Quaternion, Color (see lua_values.h)
-//   table {1, 2, ...}         std::vector<T>
+//   table {1, 2, ...}         std::vector<T>, std::deque<T>
+//   table {k = v, ...}        std::map<K, V>, std::unordered_map<K, V> (every key and value must fit)
 //   userdata                  bound classes: T&, T*, std::shared_ptr<T>, T by value; engine objects
 //                             as T* or Handle<T> (nil once destroyed), or std::shared_ptr<T> when
 //                             scripts share the object's ownership (assets, objects made by New)
@@ -31,13 +32,16 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -433,6 +437,81 @@ struct LuaType<std::vector<E>, std::enable_if_t<!std::is_same_v<E, std::uint8_t>
   };
   static std::string Expected(lua_State* L) { return "list of " + LuaType<E>::Expected(L); }
 };
+
+// Queues read as lists too (front first); scripts hand them over as array tables.
+template <typename E>
+struct LuaType<std::deque<E>> {
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const std::deque<E>& xs) {
+    lua_createtable(L, static_cast<int>(xs.size()), 0);
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+      LuaType<E>::Push(L, xs[k]);
+      lua_rawseti(L, -2, static_cast<int>(k + 1));
+    }
+  }
+  struct Arg {
+    std::deque<E> v;
+    bool Load(lua_State* L, int i) {
+      typename LuaType<std::vector<E>>::Arg list;
+      if (!list.Load(L, i)) return false;
+      v.assign(list.Get().begin(), list.Get().end());
+      return true;
+    }
+    std::deque<E>& Get() { return v; }
+  };
+  static std::string Expected(lua_State* L) { return "list of " + LuaType<E>::Expected(L); }
+};
+
+namespace lua_detail {
+// Maps are tables keyed by their keys: pushed whole as a copy, read back from any table whose every key
+// and value fit.
+template <typename M>
+struct MapType {
+  using K = typename M::key_type;
+  using V = typename M::mapped_type;
+  static constexpr bool kValue = true;
+  static void Push(lua_State* L, const M& m) {
+    lua_createtable(L, 0, static_cast<int>(m.size()));
+    for (const auto& [key, value] : m) {
+      LuaType<K>::Push(L, key);
+      LuaType<V>::Push(L, value);
+      lua_rawset(L, -3);
+    }
+  }
+  struct Arg {
+    M v;
+    bool Load(lua_State* L, int i) {
+      if (lua_type(L, i) != LUA_TTABLE) return false;
+      const int t = i > 0 ? i : lua_gettop(L) + i + 1;
+      v.clear();
+      lua_pushnil(L);
+      while (lua_next(L, t) != 0) {
+        // The key is read from a copy: converting it in place would derail lua_next.
+        lua_pushvalue(L, -2);
+        typename LuaType<K>::Arg key;
+        typename LuaType<V>::Arg value;
+        const bool ok = key.Load(L, -1) && value.Load(L, -2);
+        if (ok) v.insert_or_assign(K(key.Get()), V(value.Get()));
+        lua_pop(L, 2);
+        if (!ok) {
+          lua_pop(L, 1);
+          return false;
+        }
+      }
+      return true;
+    }
+    M& Get() { return v; }
+  };
+  static std::string Expected(lua_State* L) {
+    return "map of " + LuaType<K>::Expected(L) + " to " + LuaType<V>::Expected(L);
+  }
+};
+}  // namespace lua_detail
+
+template <typename K, typename V, typename C, typename A>
+struct LuaType<std::map<K, V, C, A>> : lua_detail::MapType<std::map<K, V, C, A>> {};
+template <typename K, typename V, typename H, typename E, typename A>
+struct LuaType<std::unordered_map<K, V, H, E, A>> : lua_detail::MapType<std::unordered_map<K, V, H, E, A>> {};
 
 template <typename T>
 struct LuaType<T, std::void_t<decltype(lua_detail::ValueLayout<T>::kName)>> {

@@ -19,6 +19,12 @@ namespace engine {
 
 Ease Tweens::defaultEase = Ease::OutQuad;
 
+namespace {
+// A new run starts with the library's own default ease.
+[[maybe_unused]] const bool kDefaultEaseReset =
+    (Engine::AddResetListener([] { Tweens::defaultEase = Ease::OutQuad; }), true);
+}  // namespace
+
 namespace detail {
 
 struct TweenCore {

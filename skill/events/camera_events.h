@@ -123,6 +123,10 @@ class SkillEvent_109_VistrelCameraUsualSkill : public Zal::Skill::SkillEventHand
     DescribeHandler(t, "VistrelCameraUsualSkill");
   }
   using Zal::Skill::SkillEventHandler::SkillEventHandler;
+  // Declared for the skill data; nothing fills or reads it.
+  struct VistrelCameraData {
+    int cameraEnum = 0;
+  };
 
   // Records the camera's pose as its previous pose; the handler never ends.
   void DoNew(SceneEntity* selfFSM) override;
@@ -140,6 +144,10 @@ class SkillEvent_110_VistrelCameraBossSkill : public Zal::Skill::SkillEventHandl
     DescribeHandler(t, "VistrelCameraBossSkill");
   }
   using Zal::Skill::SkillEventHandler::SkillEventHandler;
+  // Declared for the skill data; nothing fills or reads it.
+  struct VistrelCameraData {
+    int skillType = 0;
+  };
 
   // Records the camera's pose as its previous pose; the handler never ends.
   void DoNew(SceneEntity* selfFSM) override;

@@ -77,7 +77,7 @@ void SkillEvent_Trajectory::PrepareData() {
   selfPos = launch->Position();
   selfPos.y += engine::Math::Narrow(e.DoubleParams3);
   engine::SceneObject* prefab = RoleManager::LoadCachePrefabBundle(e.StrParam0);
-  const SceneComponent* scene = SceneComponent::Current();
+  scene = SceneComponent::Current();
   engine::Transform* slotRoot = scene ? scene->GetPlayerRootTrans(unit->id) : nullptr;
   const int mode = engine::Math::TruncToInt(e.DoubleParams1);
   if (mode == 3) {
@@ -206,7 +206,7 @@ void SkillEvent_Trajectory::Arrive() {
   hit->DoubleParams0 = 0;
   hit->BoolParams0 = !e.BoolParams3;
   SkillEventManager::Inst().DoEventNew(hit, selfFSM.Get());
-  const SceneComponent* scene = SceneComponent::Current();
+  if (!scene) scene = SceneComponent::Current();
   engine::Transform* holder = scene ? scene->otherEffectTrans.Get() : nullptr;
   const SceneEntity* unit = selfFSM.Get();
   const int camp = unit ? unit->charData->camp : 0;

@@ -12,6 +12,7 @@
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
+#include "fight/scene_component.h"
 #include "skill/skill_event_handler.h"
 #include "skill/skill_event_manager.h"
 
@@ -30,6 +31,8 @@ class SkillEvent_Trajectory : public SkillEventHandler {
   void Destroy() override;
 
   engine::Handle<SceneEntity> selfFSM;
+  // The battle scene's anchors the flight is laid out in, taken when the handler runs.
+  engine::Handle<SceneComponent> scene;
   std::vector<int> targetFSMIds;
   engine::Vector3 selfPos;
   std::vector<engine::Handle<engine::Transform>> effectList;

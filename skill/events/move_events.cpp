@@ -62,11 +62,12 @@ engine::Tween TurnBy(engine::Transform* t, engine::Vector3 delta, float seconds,
 }
 
 engine::Routine JumpRoutine(engine::Handle<SceneEntity> unit, engine::Vector3 p0, engine::Vector3 p1,
-                            engine::Vector3 p2, float seconds) {
+                            engine::Vector3 p2, float seconds, std::function<void(float)> progress) {
   float factor = 0;
   co_await engine::NextFrame{};
   while (factor <= 1) {
     factor += engine::Time::DeltaTime() / seconds;
+    if (progress) progress(factor);
     if (SceneEntity* u = unit.Get())
       u->Trans->SetPosition(BesselFunction(p0, p1, p2, std::clamp(factor, 0.0f, 1.0f)));
     co_await engine::NextFrame{};
@@ -79,13 +80,26 @@ engine::Vector3 ArcMiddle(engine::Vector3 p0, engine::Vector3 p2, double height)
 
 }  // namespace
 
-void StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, double frames) {
+int StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, double frames,
+              std::function<void(float)> progress) {
   if (frames <= 0) {
     if (unit) unit->Trans->SetPosition(p2);
-    return;
+    return -1;
   }
-  IEnumeratorTool::StartCoroutine(JumpRoutine(unit, p0, p1, p2, engine::Math::Narrow(frames / 30.0)));
+  return IEnumeratorTool::StartCoroutine(
+      JumpRoutine(unit, p0, p1, p2, engine::Math::Narrow(frames / 30.0), std::move(progress)));
 }
+
+namespace {
+// The handler's Factor follows its jump while the handler lives (the registry may drop it mid-jump).
+template <typename H>
+std::function<void(float)> FactorOf(H* handler) {
+  handler->Factor = 0;
+  return [h = engine::Handle<H>(handler)](float factor) {
+    if (H* live = h.Get()) live->Factor = factor;
+  };
+}
+}  // namespace
 
 void SkillEvent_MoveToTarget::DoNew(SceneEntity* selfFSM) {
   isDead = true;
@@ -129,7 +143,7 @@ void SkillEvent_JumpToTarget::DoNew(SceneEntity* selfFSM) {
   selfPos = SlotPos(selfFSM->id);
   targetPos = ApproachPoint(selfPos, SlotPos(target->id));
   centerPos = ArcMiddle(selfPos, targetPos, eventData->DoubleParams1);
-  StartJump(selfFSM, selfPos, centerPos, targetPos, eventData->DoubleParams0);
+  id = StartJump(selfFSM, selfPos, centerPos, targetPos, eventData->DoubleParams0, FactorOf(this));
 }
 
 void SkillEvent_JumpBack::DoNew(SceneEntity* selfFSM) {
@@ -139,7 +153,7 @@ void SkillEvent_JumpBack::DoNew(SceneEntity* selfFSM) {
   selfPos = selfFSM->Trans->Position();
   targetPos = SlotPos(selfFSM->id);
   centerPos = ArcMiddle(selfPos, targetPos, eventData->DoubleParams1);
-  StartJump(selfFSM, selfPos, centerPos, targetPos, eventData->DoubleParams0);
+  id = StartJump(selfFSM, selfPos, centerPos, targetPos, eventData->DoubleParams0, FactorOf(this));
 }
 
 void SkillEvent_RotateToTarget::DoNew(SceneEntity* selfFSM) {

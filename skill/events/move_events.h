@@ -4,6 +4,8 @@
 // and turns are tweens, jumps routines on the id-keyed routine runner. Durations count frames of 1/30 s
 // for moves and jumps and seconds of scaled time for turns. All but "RotateReset" are dead at once.
 
+#include <functional>
+
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
@@ -39,6 +41,8 @@ class SkillEvent_JumpToTarget : public SkillEventHandler {
 
   void DoNew(SceneEntity* selfFSM) override;
 
+  // The jump routine's id in the routine runner (-1 before a jump and for one that landed at once), and
+  // its progress from 0; the factor passes 1 on the step that lands.
   int id = -1;
   engine::Vector3 selfPos, centerPos, targetPos;
   engine::Handle<SceneEntity> newHeroFsm;
@@ -54,6 +58,8 @@ class SkillEvent_JumpBack : public SkillEventHandler {
 
   void DoNew(SceneEntity* selfFSM) override;
 
+  // The jump routine's id in the routine runner (-1 before a jump and for one that landed at once), and
+  // its progress from 0; the factor passes 1 on the step that lands.
   int id = -1;
   engine::Vector3 selfPos, centerPos, targetPos;
   engine::Handle<SceneEntity> newHeroFsm;
@@ -93,7 +99,9 @@ class SkillEvent_RotateReset : public SkillEventHandler {
 };
 
 // The jump of the jump handlers: one step per frame from the frame after it starts, along the curve
-// p0, p1, p2 over `frames` frames of 1/30 s; 0 frames or fewer land at once.
-void StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, double frames);
+// p0, p1, p2 over `frames` frames of 1/30 s, telling `progress` (may be empty) each step's factor; 0 frames
+// or fewer land at once. The routine id in the routine runner, or -1 when it landed at once.
+int StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine::Vector3 p2, double frames,
+              std::function<void(float)> progress = {});
 
 }  // namespace Zal::Skill

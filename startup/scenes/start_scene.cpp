@@ -10,10 +10,12 @@
 #include "engine/log/log.h"
 #include "engine/net/local_url.h"
 #include "engine/net/web_request.h"
+#include "engine/platform/consoles.h"
 #include "engine/platform/device.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
 #include "engine/scene/scenes.h"
+#include "engine/tween/tween.h"
 #include "fight/role_manager.h"
 #include "foundation/config/app_const.h"
 #include "foundation/config/lua_const.h"
@@ -165,6 +167,7 @@ engine::Routine StartScene::LoadConfig() {
 }
 
 engine::Routine StartScene::InitVersionAndCrashReport() {
+  engine::LogConsole::SetEnabled(false);
   if (sr) {
     sr->AdjustResolution();
     sr->setDesignContentScale();
@@ -200,6 +203,8 @@ engine::Routine StartScene::InitVersionAndCrashReport() {
       local = ParseVersion(*text, "The local version.txt");
   GameManager::localVersion = local.value_or(packVersion);
 
+  // The other settings: the tweens' default ease is linear.
+  engine::Tweens::defaultEase = engine::Ease::Linear;
   CreateDataFolder();
   co_await engine::WaitSeconds{0.5f};
   engine::Scenes::Load(NextScene);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The executable's smoke test: zr5 --frames on a copy of the staged sample package, its server list served
-# by zr5-serve on a free port. Passes when zr5 exits 0 and the scripts' Main ran.
+# by zr5-serve on a free port. Passes when zr5 exits 0, the scripts' Main ran, the sample's fight got its head
+# bars and pop-up canvases, and the main road logged no error and no missing template.
 #
 #   smoke_test.sh ZR5 ZR5_SERVE SAMPLE_PACKAGE SAMPLE_SERVER
 set -euo pipefail
@@ -48,4 +49,9 @@ status=0
 [ "$status" -eq 0 ] || fail "zr5 --frames 30 exited with $status"
 grep -q 'zr5 sample: Main' "$work/zr5.out" || fail "the scripts' Main did not run"
 grep -q "the scripts' Main has run; 30 more frames" "$work/zr5.out" || fail "no frames after Main"
+grep -q 'zr5 sample: fighter 101 has its head bar' "$work/zr5.out" || fail "the fight showed no head bar"
+grep -q 'zr5 sample: fighter 201 has its pop-up canvas' "$work/zr5.out" || fail "the fight showed no pop-up canvas"
+if grep -n -e 'load prefab error' -e '\[error\]' "$work/zr5.out" >"$work/errors.out"; then
+  fail "the main road logged errors: $(head -n 5 "$work/errors.out")"
+fi
 echo "smoke test: zr5 reached the scripts' Main and stepped 30 more frames"

@@ -65,14 +65,14 @@ class RoleManagerTest : public ::testing::Test {
     RegisterFightTypes();
     std::filesystem::create_directories(Brimwick::Util::DataPath());
     package_.Folder().Write("package/Brimwick/Lua/Main.lua", kScripts);
-    Brimwick::LuaManager::SetStateHooks({[](engine::LuaState& l) { Brimwick::BindFight(l); }, {}, {}});
+    Brimwick::LuaManager::stateHooks.Install({.bind = [](engine::LuaState& l) { Brimwick::BindFight(l); }});
     lua = Brimwick::AppFacade::Instance().AddManager<Brimwick::LuaManager>();
     lua->InitStart(nullptr);
     ASSERT_NE(lua->mainLua(), nullptr);
     roles = RoleManager::Instance();
   }
   void TearDown() override {
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     RoleManager::effectPoolClear.Reset();
     Engine::Reset();
   }

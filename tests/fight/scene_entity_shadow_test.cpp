@@ -15,7 +15,6 @@
 #include "fight/fight_types.h"
 #include "fight/scene_entity.h"
 #include "support/temp_package.h"
-#include "view/screen/quality_manager.h"
 
 namespace {
 

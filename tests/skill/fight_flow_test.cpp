@@ -21,6 +21,7 @@
 #include "foundation/config/app_const.h"
 #include "foundation/config/user_config.h"
 #include "skill/events/event_math.h"
+#include "skill/events/move_events.h"
 #include "skill/skill_const.h"
 #include "skill/skill_data.h"
 #include "skill/skill_effect_cache.h"
@@ -276,11 +277,19 @@ TEST_F(FightFlowTest, AFifteenFrameJumpLandsAfterHalfASecondExactlyOnItsEndPoint
   const Vector3 p0 = scene->GetPlayerPos(101);
   const Vector3 p2 = Zal::Skill::ApproachPoint(p0, scene->GetPlayerPos(201));
   Zal::Skill::SkillEventManager::Inst().DoEventNew(Event("JumpToTarget", 15, 4), attacker);
+  auto jump = std::dynamic_pointer_cast<Zal::Skill::SkillEvent_JumpToTarget>(
+      Zal::Skill::SkillEventManager::Inst().eventList.back());
+  ASSERT_TRUE(jump);
+  EXPECT_GE(jump->id, 0) << "the routine's id in the runner";
+  EXPECT_EQ(jump->Factor, 0);
   Step(8);
   const Vector3 mid = attacker->Trans->Position();
   EXPECT_GT(mid.y, 0.5f) << "an arc height of 4 lifts the middle";
+  EXPECT_GT(jump->Factor, 0.2f);
+  EXPECT_LT(jump->Factor, 0.8f);
   Step(8);  // the routine's start beat, then 15 steps of 1/30 s
   EXPECT_EQ(attacker->Trans->Position(), p2);
+  EXPECT_GE(jump->Factor, 1) << "the landing step reaches 1";
   Step(3);
   EXPECT_EQ(attacker->Trans->Position(), p2);
   // Without a main target nothing moves and the warning names the unit.

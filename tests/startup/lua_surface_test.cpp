@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/particle_system.h"
+#include "engine/audio/audio_source.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "fight/scene_entity.h"
@@ -273,6 +275,8 @@ TEST_F(LuaSurfaceTest, ApplicationCoreAndScriptHost) {
 }
 
 TEST_F(LuaSurfaceTest, ResourcesAndHotUpdate) {
+  engine::SceneObject::Create("voice")->AddComponent<engine::AudioSource>();
+  engine::SceneObject::Create("sparks")->AddComponent<engine::ParticleSystem>();
   const std::string prelude =
       "go = Engine.SceneObject.Create('surface')\n"
       "pool = CachePoolAsync.New('surface')\n";
@@ -312,6 +316,12 @@ TEST_F(LuaSurfaceTest, ResourcesAndHotUpdate) {
             "pool:SpawnPrefabPool(go)",
             "local t = pool:Spawn(go, nil) pool:Despawn(t) assert(pool:IsSpawned(t) == false)",
             "local t = pool:Spawn(go, nil) pool:Despawn(t, 0.5)",
+            // The component forms hand back the instance's component of the same kind.
+            "local src = Engine.SceneObject.Find('voice'):GetComponent('Engine.AudioSource') "
+            "local got = pool:Spawn(src, nil) assert(got ~= nil and got ~= src) pool:Despawn(got)",
+            "local ps = Engine.SceneObject.Find('sparks'):GetComponent('Engine.ParticleSystem') "
+            "local got = pool:Spawn(ps, nil) assert(got ~= nil and got ~= ps) pool:Despawn(got) "
+            "assert(pool:IsSpawned(got.transform) == false)",
             "pool:Recycle()",
             "pool:Destroy(true)",
             "local c = CacheControl.New() c:OnInit() c:Recycle() c:Destroy()",
@@ -358,6 +368,72 @@ TEST_F(LuaSurfaceTest, TheTemplateSkills) {
           "assert(s.skill == s and s.destroyed == false)",
           "assert(SkillBase.Find(c.transform, 'surface caster') == c.transform)",
           "SkillBase.ClearCache()",
+      });
+}
+
+TEST_F(LuaSurfaceTest, SingletonsPanelsAndTheFight) {
+  Take(engine::SceneObject::Create("surface unit")->AddComponent<SceneEntity>());
+  ASSERT_EQ(ErrorOf(*lua, "u = taken"), "no error");
+  Check(
+      "r = RoleManager.GetInstance()\n"
+      "p = PanelManager.Instance\n"
+      "assert(u ~= nil, 'unit') assert(r ~= nil, 'roles') assert(p ~= nil, 'panels')\n",
+      {
+          // Every component singleton the scripts reach has Instance and DestroySelf.
+          Has("TimeManager.Instance"),
+          Has("TimeManager.instance"),
+          Has("FightManager.Instance"),
+          Has("RoleManager.Instance"),
+          Has("CameraManager.Instance"),
+          Has("CacheManager.Instance"),
+          "assert(type(PanelManager.DestroySelf) == 'function')",
+          "assert(type(TimeManager.DestroySelf) == 'function')",
+          "assert(type(FightManager.DestroySelf) == 'function')",
+          "assert(type(RoleManager.DestroySelf) == 'function')",
+          // Panel records and the manager's members.
+          "local d = PanelData.New() assert(next(d.SubUiList) == nil)",
+          "assert(#p.openUIQueue == 0 and p.isLoading == false)",
+          "p:CreatePanel('Prefab/Gui/absent/SurfacePanel', 3, WindowsType.other) "
+          "assert(#p.openUIQueue == 1 and p.openUIQueue[1].path == 'Prefab/Gui/absent/SurfacePanel' "
+          "and p.openUIQueue[1].weight == 3 and p.openUIQueue[1].windowsType == WindowsType.other)",
+          "assert(p.uiList.Count == 0 and p.uiList:ContainsKey('x') == false and p.uiList:TryGetValue('x') "
+          "== nil)",
+          "assert(#p.uiList.Keys == 0 and #p.uiList.Values == 0)",
+          "assert(p._curDepth == 1) p._curDepth = 2 assert(p:GetCurDepth() == 30) p._curDepth = 1",
+          "assert(#p.mainUiList == 0 and next(p.maskDict) == nil and #p.maskNameList == 0)",
+          "assert(p.specialUIShow == false and p._curShowPanel == '') local _ = p.poolManager",
+          "p.maskPanel = nil local _ = p.maskPanel assert(p.uiState == EPanelType.NormalUI)",
+          "p:ResetCurDepth() p:RemoveMask('x') assert(p:AnimationIsPlaying() == false)",
+          // The fight manager.
+          "local seen = 0 local l = FightManager.FightSpeedEvent(function(s) seen = s end) "
+          "FightManager.AddFightSpeedEventListenr(l) FightManager.AddFightSpeedEventListenr(l) "
+          "FightManager.Instance.fightSpeed = 2 assert(seen == 2) "
+          "FightManager.RemoveFightSpeedEventListenr(l) FightManager.Instance.fightSpeed = 1 assert(seen == "
+          "2)",
+          "local d = UseSkillData.New() d.isPlay = false d.beHurtType = 1 FightManager.AttackEventHandle(d)",
+          "local f = FightManager.Instance f.otherEffectParent = u.Trans assert(f.otherEffectParent ~= nil)",
+          // The role manager.
+          "r:CreateAudioListener() assert(r.audioListener ~= nil)",
+          "assert(RoleManager.BUCKET_PATH == 'RoleModels/Other/bucket/bucket')",
+          "assert(#RoleManager.SUMMON_MODEL_PATHS == 25 and RoleManager.SUMMON_MODEL_PATHS[1] == '20035')",
+          "assert(#RoleManager.fighters == 0 and #RoleManager.shouHuList == 0 and #RoleManager.shenShouList "
+          "== 0)",
+          "RoleManager.fighters = { u } assert(#RoleManager.fighters == 1) RoleManager.fighters = {}",
+          "assert(next(RoleManager.sceneEntities) == nil and next(RoleManager.sceneList) == nil)",
+          "r.mainCamera = nil local _ = r.mainCamera local _ = r.Cache local _ = r.headInfoCache",
+          "assert(RoleManager.LoadCachePrefabBundle('absent/effect') == nil)",
+          "assert(RoleManager.CreateEffect('absent/effect', u.Trans) == nil)",
+          "RoleManager.AsyncLoadOneHeroAllEffect({ 'absent/a', 'absent/b' })",
+          "RoleManager.RecycleEffect(Engine.SceneObject.Create('spent effect'))",
+          "r:ChangeSceneClear()",
+          // The fight unit and its record.
+          "local d = u.charData d:SetKeyValue('partnerCamp', 2) assert(d.extendInfo.partnerCamp == 2)",
+          "local d = EntityData.New() d.name = 'n' u.charData = d assert(u.charData.name == 'n')",
+          "u.model = Engine.SceneObject.Create('surface model') assert(u.model ~= nil)",
+          "u.Trans = u.Trans assert(u.skillCom == nil)",
+          "u:InitCharRes('RoleModels/Char/absent', function(holder) end)",
+          "u:AddFastShadow() assert(u:CalculateShadowBounds() == 1)",
+          "local b = SceneEntity.CalTransformBounds(u.Trans) assert(b.size.x == 0 and b.center.y == 0)",
       });
 }
 

@@ -7,10 +7,13 @@
 #include <fmt/format.h>
 
 #include "engine/asset/builtin_resources.h"
+#include "engine/asset/resources.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/log/log.h"
+#include "engine/platform/device.h"
 #include "engine/ui/image.h"
+#include "foundation/paths/util.h"
 #include "ui/forms/forms_support.h"
 
 namespace Pellum {
@@ -360,6 +363,28 @@ void FormsHelper::AddChildToParent(engine::Transform* parent, engine::Transform*
   child->SetLocalPosition({0.0f, 0.0f, 0.0f});
   child->SetLocalScale({1.0f, 1.0f, 1.0f});
   child->SetLocalEulerAngles({0.0f, 0.0f, 0.0f});
+}
+
+void FormsHelper::ClearMemory() {
+  engine::Resources::UnloadUnusedAssets();
+}
+
+void FormsHelper::OpenLoadSceneHelper() {
+  engine::SceneObject* root = engine::SceneObject::FindWithTag("CanvasRoot");
+  engine::Transform* helper = root ? root->GetTransform()->Find("LoadSceneHelper") : nullptr;
+  if (helper && !helper->GetSceneObject()->ActiveSelf()) helper->GetSceneObject()->SetActive(true);
+}
+
+std::string SysDefine::SYS_PATH_LOG_CONFIG_INFO() {
+  const bool plain = engine::Device::IsAndroid() ||
+                     engine::Device::Facts().platform == engine::RuntimePlatform::IPhonePlayer;
+  return (plain ? "" : "file://") + Brimwick::Util::StreamingAssetsPath() + "/LogConfigInfo.xml";
+}
+
+std::string SysDefine::SYS_PATH_UIFORMS_CONFIG_INFO() {
+  const bool plain = engine::Device::IsAndroid() ||
+                     engine::Device::Facts().platform == engine::RuntimePlatform::IPhonePlayer;
+  return (plain ? "" : "file://") + Brimwick::Util::StreamingAssetsPath() + "/UIFormsConfigInfo.xml";
 }
 
 int FormsHelper::GetRandom(int a, int b) {

@@ -12,6 +12,7 @@
 #include "engine/core/component.h"
 #include "engine/core/object.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/transform.h"
 #include "engine/math/color.h"
 #include "engine/render/camera.h"
 #include "ui/forms/base_ui_forms.h"
@@ -34,6 +35,13 @@ struct SysDefine {
   static constexpr float SYS_UIMASK_IMPENETRABLE_COLOR_RGB = 0.19607843f;
   static constexpr float SYS_UIMASK_IMPENETRABLE_COLOR_RGB_A = 0.78431374f;
   static constexpr int SYS_CAMERA_DEPTH_STEP = 100;
+
+  // The configuration files of the log and of the forms under the streaming-assets folder ("file://" in
+  // front except on Android and iPhone), and their root node names. Nothing reads them.
+  static std::string SYS_PATH_LOG_CONFIG_INFO();
+  static std::string SYS_PATH_UIFORMS_CONFIG_INFO();
+  static std::string SYS_LOG_CONFIG_ROOT_NODE() { return "SystemConfigInfo"; }
+  static std::string SYS_UIFORMS_CONFIG_ROOT_NODE() { return "UIFormsConfigInfo"; }
 };
 
 class UIManager : public engine::Component {
@@ -118,8 +126,27 @@ class ResourcesMgr : public engine::Component {
 struct FormsHelper {
   static inline bool isFirstLoad = true;
   static engine::Transform* FindTheChild(engine::SceneObject* parent, std::string_view name);
+  // The child's components of type T replaced by one new one, returned; none when there is no such child.
+  template <typename T>
+  static T* AddTheChildComponent(engine::SceneObject* parent, std::string_view name) {
+    engine::Transform* child = FindTheChild(parent, name);
+    if (!child) return nullptr;
+    engine::SceneObject* o = child->GetSceneObject();
+    for (T* old : o->GetComponents<T>()) engine::DestroyImmediate(old);
+    return o->AddComponent<T>();
+  }
+  // The child's component of type T, or none.
+  template <typename T>
+  static T* GetTheChildComponent(engine::SceneObject* parent, std::string_view name) {
+    engine::Transform* child = FindTheChild(parent, name);
+    return child ? child->GetSceneObject()->GetComponent<T>() : nullptr;
+  }
   static void AddChildToParent(engine::Transform* parent, engine::Transform* child);
   static int GetRandom(int a, int b);
+  // Unloads the assets nothing references.
+  static void ClearMemory();
+  // Under the object tagged "CanvasRoot", activates an inactive "LoadSceneHelper".
+  static void OpenLoadSceneHelper();
 };
 
 void RegisterFormTypes();

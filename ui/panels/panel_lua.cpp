@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/lua/lua_class.h"
 #include "engine/lua/lua_state.h"
@@ -37,10 +38,47 @@ void BindPanels(engine::LuaState& lua) {
       .Value("GloableUI", ELayer::GloableUI)
       .Value("Plot", ELayer::Plot);
 
+  // The open requests, masks and the panel cache as the manager's members show them: requests and masks as
+  // copies, the cache as the manager's own object.
+  engine::LuaClass<OpenData>(lua, "OpenData")
+      .Field("path", &OpenData::path)
+      .Field("weight", &OpenData::weight)
+      .Field("windowsType", &OpenData::windowsType)
+      .Field("needMask", &OpenData::needMask);
+  engine::LuaClass<MaskData>(lua, "MaskData").Field("panelData", &MaskData::panelData);
+  using Cache = LFUCache<std::string, PanelManager::Record>;
+  engine::LuaClass<Cache>(lua, "LFUCache")
+      .Property("Count", [](const Cache& c) { return c.Count(); })
+      .Method("ContainsKey", [](const Cache& c, const std::string& key) { return c.ContainsKey(key); })
+      // The record under the key without counting a use; nil when absent.
+      .Method("TryGetValue",
+              [](const Cache& c, const std::string& key) {
+                PanelManager::Record record;
+                c.TryGetValue(key, record);
+                return record;
+              })
+      .Property("Keys",
+                [](const Cache& c) {
+                  std::vector<std::string> keys;
+                  for (const std::string& k : c.Keys()) keys.push_back(k);
+                  return keys;
+                })
+      .Property("Values",
+                [](const Cache& c) {
+                  std::vector<PanelManager::Record> values;
+                  for (const std::string& k : c.Keys()) {
+                    PanelManager::Record record;
+                    if (c.TryGetValue(k, record)) values.push_back(std::move(record));
+                  }
+                  return values;
+                })
+      .Method("ToString", [](const Cache& c) { return c.ToString(); });
+
   using P = PanelData;
   using engine::SceneObject;
   engine::LuaClass<P>(lua, "PanelData")
       .Constructor<>()
+      .Property("SubUiList", [](const P& p) { return p.SubUiList(); })
       .StaticProperty("START_ORDER", [] { return P::START_ORDER; })
       .Property("DontDestroy", &P::DontDestroy, &P::SetDontDestroy)
       .Property("PanelObject", &P::PanelObject, &P::SetPanelObject)
@@ -78,7 +116,29 @@ void BindPanels(engine::LuaState& lua) {
   engine::LuaClass<M>(lua)
       .Static("GetSingleton", [] { return M::Instance(); })
       .StaticProperty("Instance", [] { return M::Instance(); })
+      .Static("DestroySelf", [] { M::DestroySelf(); })
       .StaticProperty("DEFAULT_DISTANCE", [] { return M::DEFAULT_DISTANCE; })
+      .Property("openUIQueue", [](const M& m) { return m.openUIQueue; })
+      .Property("uiList", [](M& m) { return &m.uiList; })
+      .Field("mainUiList", &M::mainUiList)
+      .Property("maskDict", [](const M& m) { return m.maskDict; })
+      .Field("maskNameList", &M::maskNameList)
+      .Property("poolManager", [](const M& m) { return m.poolManager.Get(); })
+      .Field("_curDepth", &M::_curDepth)
+      .Field("specialUIShow", &M::specialUIShow)
+      .Field("_curShowPanel", &M::_curShowPanel)
+      .Property(
+          "maskPanel", [](const M& m) { return m.maskPanel; },
+          [](M& m, engine::Handle<engine::Canvas> c) { m.maskPanel = std::move(c); })
+      .Field("isLoading", &M::isLoading)
+      .Field("uiState", &M::uiState)
+      .Method("ResetCurDepth", &M::ResetCurDepth)
+      .Method("FindParent", &M::FindParent)
+      .Method("ShowHideMask", &M::ShowHideMask)
+      .Method("AddMask", &M::AddMask)
+      .Method("RemoveMask", &M::RemoveMask)
+      .Method("EscapeDeal", &M::EscapeDeal)
+      .Method("AnimationIsPlaying", &M::AnimationIsPlaying)
       .StaticProperty("OFFSET_ORDER", [] { return M::OFFSET_ORDER; })
       .StaticProperty("UP_LAYER_ORDER", [] { return M::UP_LAYER_ORDER; })
       .Method("CreatePanel", [](M& m, const string& p, int w, WindowsType t) { m.CreatePanel(p, w, t); })

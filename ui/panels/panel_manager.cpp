@@ -14,8 +14,11 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/event_system.h"
 #include "engine/ui/graphic_raycaster.h"
+#include "engine/ui/image.h"
 #include "engine/ui/input_field.h"
+#include "engine/ui/text.h"
 #include "foundation/paths/util.h"
+#include "foundation/scene/engine_tools.h"
 #include "resources/resource_manager.h"
 #include "ui/screen/screen_resolution_reads.h"
 #include "ui/widgets/click_event_listener.h"
@@ -767,6 +770,35 @@ bool PanelManager::IsFocusOnInputText() const {
   engine::EventSystem* events = engine::EventSystem::current();
   SceneObject* selected = events ? events->currentSelectedGameObject() : nullptr;
   return selected && selected->GetComponent<engine::InputField>();
+}
+
+void PanelManager::CheckPanelRedundancy(engine::SceneObject* panel) {
+  if (!panel) return;
+  static const std::set<std::string, std::less<>> kBuiltInSprites{
+      "Background", "UIMask", "UISprite", "Knob", "InputFiledBackground", "DropdownArrow", "Checkmark"};
+  // The hierarchy path from the root, "/" between names.
+  auto path = [](const engine::SceneObject* o) {
+    std::string p = o->Name();
+    for (const engine::Transform* t = o->GetTransform()->Parent(); t; t = t->Parent())
+      p = t->GetSceneObject()->Name() + "/" + p;
+    return p;
+  };
+  constexpr const char* kFix = "请使用ui冗余清除工具清除冗余资源: Tools->UI->检测UI内部冗余资源";
+  for (const engine::Image* image : panel->GetComponentsInChildren<engine::Image>(true)) {
+    const engine::Sprite* sprite = image->sprite.Get();
+    if (!sprite || !kBuiltInSprites.contains(sprite->Name())) continue;
+    engine::Log::Error(
+        "检测出面板有资源冗余[该资源为内置图片] !!!: <color=red>{0}:[{1}]</color>, <color=yellow>{2}</color>",
+        path(image->GetSceneObject()), sprite->Name(), panel->Name());
+    engine::Log::Error("{}", kFix);
+  }
+  for (const engine::Text* text : panel->GetComponentsInChildren<engine::Text>(true)) {
+    if (!text->material || text->material->Name() != "Sprites-Default") continue;
+    engine::Log::Error(
+        "检测出面板有资源冗余[该资源为内置材质] !!!: <color=red>{0}:[{1}]</color>, <color=yellow>{2}</color>",
+        path(text->GetSceneObject()), text->GetSceneObject()->Name(), panel->Name());
+    engine::Log::Error("{}", kFix);
+  }
 }
 
 }  // namespace Brimwick

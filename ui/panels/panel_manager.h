@@ -152,6 +152,9 @@ class PanelManager : public Quillmore::Singleton<PanelManager> {
   std::string GetShowBigUIName() const;
   bool AnimationIsPlaying() const;
   bool IsFocusOnInputText() const;
+  // Logs, as errors, every image of `panel` (inactive ones included) that shows one of the toolkit's
+  // built-in sprites and every text that draws with the built-in material "Sprites-Default".
+  static void CheckPanelRedundancy(engine::SceneObject* panel);
 
   // The layer number of a layer name; -1 (with an error, once per name) when the scene has no such layer.
   static int LayerOf(const std::string& name);

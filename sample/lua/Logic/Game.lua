@@ -73,6 +73,11 @@ function FightData.DeleteFighter(id) end
 
 FightLogic = FightLogic or {}
 function FightLogic.AddFighterEntity(unit) Util.Log("zr5 sample: fighter " .. unit.id .. " has its model") end
+function FightLogic.AddFighterEntityHead(unit)
+  unit:UpdateHp(1, false)
+  Util.Log("zr5 sample: fighter " .. unit.id .. " has its head bar")
+end
+function FightLogic.AddFighterEntityPopCv(unit) Util.Log("zr5 sample: fighter " .. unit.id .. " has its pop-up canvas") end
 function FightLogic.UseSkillDoDamage(index, count)
   Util.Log("zr5 sample: damage " .. index .. "/" .. count)
   if index == count then Util.Log("zr5 sample: the attack's damage is done") end

@@ -170,6 +170,7 @@ TEST_F(LuaHostTest, ErrorInsideMainStopsTheSequence) {
 
 TEST_F(LuaHostTest, ModulesAndMissingScripts) {
   Script("Main.lua", "function Main() end");
+  Script("Logic/Answer.lua", "ran = (ran or 0) + 1 return 42, 'second'");
   Pack();
   manager->InitStart(nullptr);
   Steps(3);
@@ -180,6 +181,11 @@ TEST_F(LuaHostTest, ModulesAndMissingScripts) {
   EXPECT_EQ(zr5::test::Eval<std::string>(lua, "type(require('socket.core').gettime)"), "function");
   EXPECT_EQ(zr5::test::Eval<int>(lua, "bit.bor(1, 2)"), 3);
   EXPECT_EQ(zr5::test::Eval<std::string>(lua, "type(require('pb'))"), "table");
+  // A chunk's first result, through the same loader; each call runs the file again.
+  EXPECT_EQ(manager->DoFile<int>("Logic/Answer"), 42);
+  EXPECT_EQ(manager->DoFile<int>("Logic/Answer"), 42);
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "ran"), 2);
+  EXPECT_THROW(manager->DoFile<std::string>("Logic/Nowhere"), engine::LuaError);
   // The JIT is still on: turning it off is the game manager's step.
   try {
     manager->DoFile("Logic/Nowhere");

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
 #include <string>
+#include <unordered_map>
 
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
 #include "engine/lua/lua_class.h"
 #include "engine/lua/lua_state.h"
 #include "engine/math/color.h"
@@ -97,6 +102,63 @@ TEST_F(LuaValuesTest, CrossingsCopyAndConstantsAreFresh) {
             "test:1: bad argument #2 to 'Demo.Mover.Move' (Vector3 expected, got table)");
   EXPECT_EQ(zr5::test::ErrorOf(lua, "m:Move({x = 1, y = 2})"),
             "test:1: bad argument #2 to 'Demo.Mover.Move' (Vector3 expected, got table)");
+}
+
+}  // namespace
+
+namespace {
+
+// Members that hold maps and queues, as panel records and managers do.
+struct Registry {
+  std::map<std::string, int> counts;
+  std::unordered_map<int, std::string> names;
+  std::deque<std::string> queue;
+  std::map<std::string, engine::Handle<engine::SceneObject>> objects;
+};
+
+TEST_F(LuaValuesTest, MapsAndQueuesCrossAsTables) {
+  engine::LuaClass<Registry>(lua, "Demo.Registry")
+      .Constructor<>()
+      .Field("counts", &Registry::counts)
+      .Field("names", &Registry::names)
+      .Field("queue", &Registry::queue)
+      .Field("objects", &Registry::objects);
+  Registry r;
+  r.counts = {{"a", 1}, {"b", 2}};
+  r.names = {{7, "seven"}};
+  r.queue = {"first", "second"};
+  engine::SceneObject* kept = engine::SceneObject::Create("kept");
+  engine::SceneObject* gone = engine::SceneObject::Create("gone");
+  r.objects = {{"kept", kept}, {"gone", gone}};
+  engine::DestroyImmediate(gone);
+  lua.DoString("function Keep(x) r = x end", "=keep");
+  lua.GetFunction("Keep").Call(&r);
+  struct Case {
+    const char* expr;
+    const char* expected;
+  } cases[] = {
+      {"r.counts.a + r.counts.b", "3"},
+      {"r.names[7]", "seven"},
+      {"#r.queue .. r.queue[1]", "2first"},
+      {"r.objects.kept ~= nil", "true"},
+      {"tostring(r.objects.gone)", "nil"},
+      // A copy: changing the table leaves the member alone.
+      {"(function() local c = r.counts c.a = 9 return r.counts.a end)()", "1"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Eval<std::string>(lua, "tostring(" + std::string(c.expr) + ")"), c.expected) << c.expr;
+
+  lua.DoString("r.counts = {x = 5} r.queue = {'p', 'q', 'r'} r.names = {[1] = 'one', [2] = 'two'}", "=set");
+  EXPECT_EQ(r.counts, (std::map<std::string, int>{{"x", 5}}));
+  EXPECT_EQ(r.queue, (std::deque<std::string>{"p", "q", "r"}));
+  EXPECT_EQ(r.names.size(), 2u);
+  // A key or value that does not fit refuses the whole table and keeps the member.
+  EXPECT_NE(zr5::test::ErrorOf(lua, "r.counts = {x = 'text'}"), "no error");
+  EXPECT_NE(zr5::test::ErrorOf(lua, "r.names = {key = 'one'}"), "no error");
+  EXPECT_EQ(r.counts, (std::map<std::string, int>{{"x", 5}}));
+  EXPECT_EQ(
+      Eval<int>(lua, "(function() local n = 0 for k, v in pairs(r.counts) do n = n + v end return n end)()"),
+      5);
 }
 
 }  // namespace

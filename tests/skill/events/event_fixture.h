@@ -38,7 +38,7 @@ class SkillEventTest : public SkillHeroTest {
   void SetUp() override {
     SkillHeroTest::SetUp();
     Brimwick::AppConst::LuaBundleMode = false;
-    Brimwick::LuaManager::SetStateHooks({[](engine::LuaState& l) { Brimwick::BindFight(l); }, {}, {}});
+    Brimwick::LuaManager::stateHooks.Install({.bind = [](engine::LuaState& l) { Brimwick::BindFight(l); }});
     package.Folder().Write("package/Brimwick/Lua/Main.lua", R"(
       function Main() end
       FightData = {}
@@ -65,7 +65,7 @@ class SkillEventTest : public SkillHeroTest {
     FightManager::_dmgIndex = 0;
     FightManager::_artCount = 0;
     SkillEffectCache::cache()->Destroy();
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     engine::Tweens::KillAll();
     SkillHeroTest::TearDown();
   }

@@ -11,7 +11,9 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/platform/consoles.h"
 #include "engine/scene/scenes.h"
+#include "engine/tween/tween.h"
 #include "fight/role_manager.h"
 #include "foundation/config/app_const.h"
 #include "foundation/config/user_config.h"
@@ -114,6 +116,7 @@ TEST_F(StartSceneTest, FirstRunInOrderWithItsWaits) {
   Packaged("config.txt", kPackagedConfig);
   Packaged("version.txt", "104\n");
   ASSERT_FALSE(std::filesystem::exists(package.PersistentPath() / "zr5"));
+  engine::LogConsole::SetEnabled(true);
   Run();
 
   // The steps, in order.
@@ -146,6 +149,9 @@ TEST_F(StartSceneTest, FirstRunInOrderWithItsWaits) {
   ASSERT_NE(ScreenResolution::Instance(), nullptr);
   EXPECT_EQ(ScreenResolution::Instance()->scaleWidth, 1920) << "kept across the load";
   EXPECT_TRUE(zr5::test::Boxes().empty());
+  // The other settings: the in-game log console off, linear tweens.
+  EXPECT_FALSE(engine::LogConsole::Enabled());
+  EXPECT_EQ(engine::Tweens::defaultEase, engine::Ease::Linear);
 }
 
 TEST_F(StartSceneTest, EmptyDataFolderConfigIsUsedAndThePackageIsNotRead) {

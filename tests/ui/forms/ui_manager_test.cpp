@@ -10,6 +10,8 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/platform/device.h"
+#include "engine/render/camera.h"
 #include "support/temp_package.h"
 
 namespace Pellum {
@@ -118,6 +120,48 @@ TEST_F(UIManagerTest, TheEleventhFormEvictsTheMostRecentlyShownHiddenOne) {
   EXPECT_NE(Loaded("F3"), nullptr);
   EXPECT_NE(Loaded("F0"), nullptr);
   EXPECT_NE(Loaded("F10"), nullptr);
+}
+
+}  // namespace
+}  // namespace Pellum
+
+namespace Pellum {
+namespace {
+
+TEST(FormsHelperTest, ChildComponentsAreReplacedOrReadAndTheLoadSceneHelperOpens) {
+  engine::SceneObject* root = engine::SceneObject::Create("root");
+  engine::SceneObject* deep = engine::SceneObject::Create(
+      "deep", engine::SceneObject::Create("a", root->GetTransform())->GetTransform());
+  engine::Camera* old = deep->AddComponent<engine::Camera>();
+  engine::Handle<engine::Camera> oldHandle(old);
+  engine::Camera* fresh = FormsHelper::AddTheChildComponent<engine::Camera>(root, "deep");
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_FALSE(oldHandle) << "the earlier component is gone";
+  EXPECT_EQ(deep->GetComponents<engine::Camera>().size(), 1u);
+  EXPECT_EQ(FormsHelper::GetTheChildComponent<engine::Camera>(root, "deep"), fresh);
+  EXPECT_EQ(FormsHelper::GetTheChildComponent<engine::Camera>(root, "absent"), nullptr);
+  EXPECT_EQ(FormsHelper::AddTheChildComponent<engine::Camera>(root, "absent"), nullptr);
+
+  engine::SceneObject* canvas = engine::SceneObject::Create("canvas");
+  canvas->SetTag("CanvasRoot");
+  engine::SceneObject* helper = engine::SceneObject::Create("LoadSceneHelper", canvas->GetTransform());
+  helper->SetActive(false);
+  FormsHelper::OpenLoadSceneHelper();
+  EXPECT_TRUE(helper->ActiveSelf());
+  FormsHelper::ClearMemory();
+  engine::Engine::Reset();
+}
+
+TEST(FormsHelperTest, ConfigurationPathsHaveTheFilePrefixOffThePhones) {
+  zr5::test::TempPackage package;
+  engine::Device::Facts().platform = engine::RuntimePlatform::LinuxPlayer;
+  EXPECT_TRUE(SysDefine::SYS_PATH_LOG_CONFIG_INFO().starts_with("file://"));
+  EXPECT_TRUE(SysDefine::SYS_PATH_UIFORMS_CONFIG_INFO().ends_with("/UIFormsConfigInfo.xml"));
+  engine::Device::Facts().platform = engine::RuntimePlatform::Android;
+  EXPECT_FALSE(SysDefine::SYS_PATH_LOG_CONFIG_INFO().starts_with("file://"));
+  EXPECT_TRUE(SysDefine::SYS_PATH_LOG_CONFIG_INFO().ends_with("/LogConfigInfo.xml"));
+  EXPECT_EQ(SysDefine::SYS_LOG_CONFIG_ROOT_NODE(), "SystemConfigInfo");
+  EXPECT_EQ(SysDefine::SYS_UIFORMS_CONFIG_ROOT_NODE(), "UIFormsConfigInfo");
 }
 
 }  // namespace
