@@ -338,17 +338,34 @@ TEST_F(AccountServerTest, TheLoginQueryIsExact) {
   manager->AppID = 74;
   manager->ChannelID = 9;
   manager->Pid = 3;
-  manager->UserID = "u&method=x";  // cannot add a parameter
   manager->Token = "tok SECRET+1";
   manager->TokenId = "tid%SECRET";
+  manager->UserID = "u&method=x 100%25";  // cannot add a parameter; a "%" stays the player's own
   manager->SetLoginType("phone");
   manager->Checking = 1;
   Login();
   ASSERT_EQ(server_.RequestCount(), 1u);
-  EXPECT_EQ(Targets()[0],
-            std::string("/api.php?appID=74&channelID=9&userID=u%26method%3Dx&token=tok%20SECRET%2B1"
-                        "&imeiOrIdfa=imei-7&method=login&pid=3&sign=") +
-                kSignOfPid3 + "&logintype=phone&sdktype=4&token_id=tid%25SECRET&isIOS=0&checking=1");
+  EXPECT_EQ(
+      Targets()[0],
+      std::string("/api.php?appID=74&channelID=9&userID=u%26method%3Dx%20100%2525&token=tok%20SECRET%2B1"
+                  "&imeiOrIdfa=imei-7&method=login&pid=3&sign=") +
+          kSignOfPid3 + "&logintype=phone&sdktype=4&token_id=tid%25SECRET&isIOS=0&checking=1");
+  // What the server decodes is what was set, "%" and all.
+  auto decoded = [](std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '%' && i + 2 < value.size()) {
+        out += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+      } else {
+        out += value[i];
+      }
+    }
+    return out;
+  };
+  const std::string target = Targets()[0];
+  const std::size_t from = target.find("userID=") + 7;
+  EXPECT_EQ(decoded(std::string_view(target).substr(from, target.find('&', from) - from)), manager->UserID);
 }
 
 TEST_F(AccountServerTest, ALoginReplyFillsTheAccountStateAndTheLists) {
