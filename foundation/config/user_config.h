@@ -183,6 +183,9 @@ class User_Config {
   static std::vector<ServerInfo> ReadServers(const nlohmann::json& list, std::string_view name);
   static std::vector<RoleInfo> ReadRoles(const nlohmann::json& list);
   static void SetServerList(std::vector<ServerInfo> servers);
+  // Sorts records as SetServerList sorts the list (pure, any thread), so that a list read off the main
+  // thread is sorted there.
+  static void SortServers(std::vector<ServerInfo>& servers);
   static void SetLastServerList(std::vector<ServerInfo> servers);
   static void SetRoleInfoList(std::vector<RoleInfo> roles);
   // For each role in order, the first server of `list` with the role's sid takes the role's level as its

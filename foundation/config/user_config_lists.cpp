@@ -92,7 +92,14 @@ void User_Config::SetServerList(const nlohmann::json& list) {
 
 void User_Config::SetServerList(std::vector<ServerInfo> servers) {
   Append(serverList, std::move(servers));
-  std::sort(serverList->begin(), serverList->end(),
+  // Records sorted where they were read (SortServers) cost the main thread one pass here.
+  const auto byNumber = [](const ServerInfo& a, const ServerInfo& b) { return a.serverNo > b.serverNo; };
+  if (!std::is_sorted(serverList->begin(), serverList->end(), byNumber))
+    std::sort(serverList->begin(), serverList->end(), byNumber);
+}
+
+void User_Config::SortServers(std::vector<ServerInfo>& servers) {
+  std::sort(servers.begin(), servers.end(),
             [](const ServerInfo& a, const ServerInfo& b) { return a.serverNo > b.serverNo; });
 }
 

@@ -31,5 +31,7 @@ AccountReply AccountReply::Read(std::string text, const Options& options) {
     reply.unreadable = e.what();
     reply.values.reset();
   }
+  // Once the endpoint has its values the parsed body goes, here: the main thread frees none of it.
+  if (options.values) reply.json = nullptr;
   return reply;
 }

@@ -30,18 +30,20 @@ struct AccountReply {
 
   std::string text;  // the body as the handlers see and log it
   Shape shape = Shape::NotJson;
-  nlohmann::json json;  // the parsed body, for NotObject and Object
+  // The parsed body (NotObject and Object) while the endpoint's reader reads it; released once it has,
+  // with the reader's options, so that it is freed where it was made.
+  nlohmann::json json;
   std::optional<std::int32_t> errorCode;
   // Why a value of an object reply does not read ("errorCode" that is no integer, a value the endpoint's
   // reader refused); the endpoint's values are not read after a non-zero "errorCode".
   std::optional<std::string> unreadable;
-  std::any values;  // what the endpoint's reader made
+  std::any values;     // what the endpoint's reader made
   std::string logged;  // `text` as a log line shows it (CenterServerManager::LoggedText)
 
   bool IsObject() const { return shape == Shape::Object; }
   // A readable reply whose "errorCode" is there and not 0.
   bool Failed() const { return !unreadable && errorCode && *errorCode != 0; }
-  // "data" when the reply is an object that has it as an object.
+  // "data" when the reply is an object that has it as an object (for readers: `json` is gone after).
   const nlohmann::json* Data() const;
   template <typename T>
   const T* Values() const {

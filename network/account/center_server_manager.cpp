@@ -17,7 +17,6 @@
 #include <span>
 
 #include "engine/core/engine.h"
-#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
@@ -275,7 +274,10 @@ std::any ReadLoginValues(AccountReply& reply) {
   };
   if (d.Has("roleInfoList")) v.roles = User_Config::ReadRoles(array("roleInfoList"));
   if (d.Has("lastServer")) v.lastServers = User_Config::ReadServers(array("lastServer"), "last server list");
-  if (d.Has("serverList")) v.servers = User_Config::ReadServers(array("serverList"), "server list");
+  if (d.Has("serverList")) {
+    v.servers = User_Config::ReadServers(array("serverList"), "server list");
+    User_Config::SortServers(*v.servers);  // the list is replaced whole: sorted here, not on the main thread
+  }
   if (v.roles) v.roleArray = TakeArray(data, "roleInfoList");
   if (v.lastServers) v.lastServerArray = TakeArray(data, "lastServer");
   if (v.servers) v.serverArray = TakeArray(data, "serverList");
