@@ -18,6 +18,9 @@ find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 # libprotobuf for the scripts' codecs; protoc makes the test fixtures.
 find_package(Protobuf REQUIRED)
+# RE2 for the tag patterns of player texts: linear time on any input, no stack growth. GB2312 conversion
+# is the C library's iconv, which needs nothing more.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 # The Lua C modules are plain shared libraries without a Lua of their own: they bind to LuaJIT's symbols.
 foreach(module cjson lpeg socket)

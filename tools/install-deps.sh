@@ -14,6 +14,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # The protocol-buffer codecs scripts use (pb, protobuf.c); the compiler makes the tests' fixtures.
   libprotobuf-dev protobuf-compiler
+  # RE2: the chat and inline-sprite tag patterns, linear in time on any text.
+  libre2-dev
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
   # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/log/error.h"
+#include "engine/log/log.h"
 #include "engine/render/detail/image_decoder.h"
 
 namespace engine {
@@ -73,6 +74,32 @@ int BytesPerPixel(TextureFormat format) {
       return 0;
   }
   return 0;
+}
+
+const char* TextureFormatName(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::Alpha8:
+      return "Alpha8";
+    case TextureFormat::RGB24:
+      return "RGB24";
+    case TextureFormat::RGBA32:
+      return "RGBA32";
+    case TextureFormat::ARGB32:
+      return "ARGB32";
+    case TextureFormat::BGRA32:
+      return "BGRA32";
+    case TextureFormat::R8:
+      return "R8";
+    case TextureFormat::RG16:
+      return "RG16";
+    case TextureFormat::DXT1:
+      return "DXT1";
+    case TextureFormat::DXT5:
+      return "DXT5";
+    case TextureFormat::ETC2_RGB:
+      return "ETC2_RGB";
+  }
+  return "unknown";
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
@@ -217,6 +244,39 @@ void Texture2D::Fill(const Color& color) {
   const Color32 c(color);
   for (int y = 0; y < Height(); ++y)
     for (int x = 0; x < Width(); ++x) SetPixel32(x, y, c);
+}
+
+bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
+  const std::size_t row =
+      static_cast<std::size_t>(Width()) * static_cast<std::size_t>(BytesPerPixel(format_));
+  const std::size_t size = row * static_cast<std::size_t>(Height());
+  if (row == 0 || !readable_) {
+    Log::Error("Texture2D '{}': raw data cannot be loaded into a {} texture", Name(),
+               readable_ ? "compressed" : "non-readable");
+    return false;
+  }
+  if (data.size() != size) {
+    Log::Error("Texture2D '{}': raw data of {} bytes for {} by {} pixels of {} bytes each ({} expected)",
+               Name(), data.size(), Width(), Height(), BytesPerPixel(format_), size);
+    return false;
+  }
+  pixels_.resize(size);
+  for (std::size_t y = 0, rows = static_cast<std::size_t>(Height()); y < rows; ++y)
+    std::copy_n(data.data() + (rows - 1 - y) * row, row, pixels_.data() + y * row);
+  unapplied_ = true;
+  return true;
+}
+
+std::vector<std::uint8_t> Texture2D::GetRawTextureData() const {
+  const std::size_t row =
+      static_cast<std::size_t>(Width()) * static_cast<std::size_t>(BytesPerPixel(format_));
+  const std::size_t rows = static_cast<std::size_t>(Height());
+  std::vector<std::uint8_t> out;
+  if (row == 0 || pixels_.size() != row * rows) return out;
+  out.resize(pixels_.size());
+  for (std::size_t y = 0; y < rows; ++y)
+    std::copy_n(pixels_.data() + (rows - 1 - y) * row, row, out.data() + y * row);
+  return out;
 }
 
 void Texture2D::ReleaseContent() {

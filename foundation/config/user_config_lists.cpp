@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/log/error.h"
-#include "foundation/detail/text.h"
 #include "foundation/text/json_entry.h"
+#include "foundation/text/text_read.h"
 
 namespace Config {
 namespace {
@@ -61,7 +61,7 @@ std::vector<ServerInfo> ParseServers(const json& list, std::string_view name) {
     read.Text("name", server.serverName);
     read.Text("nickname", server.serverNickName);
     if (server.serverNickName) {
-      server.serverNickName = std::string(foundation::detail::TrimWhite(*server.serverNickName));
+      server.serverNickName = std::string(foundation::TrimWhite(*server.serverNickName));
     }
     read.Text("addr", server.serverIp);
     read.Text("port", server.serverPort);

@@ -4,7 +4,7 @@
 
 #include "engine/core/json.h"
 #include "engine/core/text.h"
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 namespace Quillmore {
 
@@ -29,7 +29,7 @@ std::optional<std::int32_t> JsonEntry::Int(std::string_view key) const {
   if (!value) return std::nullopt;
   // A value nested too deeply to render has no text form and is no integer either.
   std::string text = engine::JsonTextForm(*value).value_or("(nested too deeply)");
-  if (auto number = foundation::detail::ParseDecimal<std::int32_t>(text)) return number;
+  if (auto number = foundation::ParseDecimal<std::int32_t>(text)) return number;
   std::string what = fmt::format("\"{}\" is not an integer", key);
   throw JsonEntryError(std::string(key), std::move(text), what);
 }

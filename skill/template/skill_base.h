@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,6 +15,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
+#include "skill/template/child_name_cache.h"
 
 class SceneEntity;
 class Skill;
@@ -45,7 +45,8 @@ class SkillBase : public engine::Component {
 
   // The first transform at or below `parent` that was active when the parent's list was cached and whose
   // object bears exactly `childname`; none for none. Lists are cached by the parent's instance id and
-  // rebuilt when a destroyed entry is met; objects activated later are found once the list is rebuilt.
+  // rebuilt when a destroyed entry is met; objects activated later are found once the list is rebuilt. The
+  // cache is bounded (skill/template/child_name_cache.h).
   static engine::Transform* Find(engine::Transform* parent, std::string_view childname);
   static void ClearCache();
   // The mount `name` on a unit: searched under its model when it has one, else under the unit; the unit's
@@ -58,9 +59,9 @@ class SkillBase : public engine::Component {
   // The prototype an effect setting names: an object template's, or the template entry of a bundle (as a
   // template's asset reference gives it); none for anything else.
   static engine::SceneObject* TemplateOf(engine::Object* setting);
-  // The component of the type registered under `typeName` on the object, added when missing. The effect
-  // components (end of life, fight speed) belong to the effects library, which stands beside this one, so
-  // they are reached by name; none when no such type is registered.
+  // The component of the type registered under `typeName` on the object, added when missing; none when no
+  // such type is registered. The parts name the effect components (end of life, fight speed) of the effects
+  // library below this one as a template's data would.
   static engine::Component* GetOrAddNamed(engine::SceneObject* object, std::string_view typeName);
   // The fight speed.
   static float FightSpeed();
@@ -80,7 +81,7 @@ class SkillBase : public engine::Component {
   float playSpeed = 1;
 
   // The cache of Find, shared by every part.
-  static std::unordered_map<int, std::vector<engine::Handle<engine::Transform>>>& childrenCacher();
+  static ChildNameCache& childrenCacher();
   // The sound manager, fetched by the first part that plays a sound.
   static engine::Handle<Brimwick::SoundManager>& soundMgr();
 };

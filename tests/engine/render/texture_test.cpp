@@ -14,6 +14,7 @@
 // clang-format on
 
 #include "engine/log/error.h"
+#include "engine/log/log.h"
 #include "support/address_space.h"
 #include "support/images.h"
 
@@ -370,6 +371,44 @@ TEST(Texture2DTest, BilinearSamplesMixThePixelCentresAroundThePosition) {
   EXPECT_EQ(t.GetPixel(0, 0), Color(0, 0, 0, 1));
   t.Fill(Color::Blue);
   EXPECT_EQ(t.GetPixel32(1, 1), Color32(0, 0, 255, 255));
+}
+
+// Raw data counts rows from the bottom; every other pixel access from the top.
+TEST(Texture2DTest, RawDataRunsFromTheBottomRowAndMustFillTheTextureExactly) {
+  // Raw row 0 (the bottom row) is 1 2 3 4 5 6, raw row 1 (the top row) 7 8 9 10 11 12.
+  const std::vector<std::uint8_t> raw = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  Texture2D t(2, 2, TextureFormat::RGB24);
+  ASSERT_TRUE(t.LoadRawTextureData(raw));
+  EXPECT_TRUE(t.HasUnappliedChanges());
+  EXPECT_EQ(t.GetPixel32(0, 0), Color32(7, 8, 9, 255)) << "the top row is the last raw row";
+  EXPECT_EQ(t.GetPixel32(1, 1), Color32(4, 5, 6, 255));
+  EXPECT_EQ(t.GetRawTextureData(), raw);
+
+  // A decoded image: its raw data starts with the image's bottom row.
+  const auto png = MakePng(3, 2, 4, [](int x, int y, int c) { return 100 * y + 10 * x + c; });
+  const std::vector<std::uint8_t> bottomFirst = {100, 101, 102, 103, 110, 111, 112, 113, 120, 121, 122, 123,
+                                                 0,   1,   2,   3,   10,  11,  12,  13,  20,  21,  22,  23};
+  EXPECT_EQ(Texture2D::Decode(png, "test")->GetRawTextureData(), bottomFirst);
+
+  LogCapture log;
+  for (std::size_t size : {0u, 11u, 13u, 24u}) {
+    std::vector<std::uint8_t> wrong(size, 99);
+    EXPECT_FALSE(t.LoadRawTextureData(wrong)) << size;
+  }
+  EXPECT_EQ(log.Count(LogLevel::Error), 4u);
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "raw data of 11 bytes for 2 by 2 pixels of 3 bytes each (12 expected)"));
+  EXPECT_EQ(t.GetRawTextureData(), raw) << "a refused load leaves the pixels";
+
+  Texture2D dxt(4, 4, TextureFormat::DXT1);
+  EXPECT_FALSE(dxt.LoadRawTextureData(std::vector<std::uint8_t>(8)));
+  EXPECT_TRUE(dxt.GetRawTextureData().empty());
+  Texture2D hidden(2, 2);
+  ASSERT_TRUE(hidden.LoadImage(MakePng(2, 2, 4), /*markNonReadable=*/true));
+  EXPECT_FALSE(hidden.LoadRawTextureData(std::vector<std::uint8_t>(16)));
+  EXPECT_TRUE(hidden.GetRawTextureData().empty());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be loaded into a compressed texture"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be loaded into a non-readable texture"));
 }
 
 }  // namespace
