@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # a build folder of their own, then runs each for a while from its seeds: the committed ones in
-# fuzz/seeds/<target>/ and bundles and archives packed from the tests' fixtures (tests/data/). A run that
-# finds a fault stops with the failing input in <build>/fuzz/findings/ and the script fails.
+# fuzz/seeds/<target>/, and bundles, archives, pose clips, templates, clips and images taken or packed from
+# the tests' fixtures and the sample (tests/data/, sample/). A run that finds a fault stops with the
+# failing input in <build>/fuzz/findings/ and the script fails.
 #
 # Usage: tools/fuzz.sh [seconds per target] [target...]   (default 20 s, every target)
 # Environment: FUZZ_BUILD (default build-fuzz), FUZZ_JOBS (default: nproc), CXX/CC (default clang++-14,
@@ -16,7 +17,8 @@ seconds="${1:-20}"
 shift || true
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
-all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records)
+all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records
+  protobuf template audio_clip font image pose_clip)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -36,11 +38,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$
   "${launcher[@]}" >/dev/null
 cmake --build "$build" -j "$jobs" --target zr5_fuzz zr5-pack
 
-# Seeds packed from the tests' fixtures, made once per build folder.
+# Seeds packed or copied from the tests' fixtures and the sample, made once per build folder (again when
+# this list of them changes: the marker names its version).
 seeds="$build/fuzz/packed-seeds"
-if [ ! -d "$seeds" ]; then
-  rm -rf "$seeds.tmp"
-  mkdir -p "$seeds.tmp"/{bundle,archive,unwrap,ini,config}
+if [ ! -f "$seeds/.made-2" ]; then
+  rm -rf "$seeds" "$seeds.tmp"
+  mkdir -p "$seeds.tmp"/{bundle,archive,unwrap,ini,config,template,audio_clip,font,image,pose_clip}
   pack="$build/tools/pack/zr5-pack"
   for folder in tests/data/resources/bundles/*/; do
     "$pack" "$folder" -o "$seeds.tmp/bundle/$(basename "$folder").ab" >/dev/null
@@ -50,8 +53,27 @@ if [ ! -d "$seeds" ]; then
   zstd -q -d -c "$seeds.tmp/unwrap/folder.bin" >"$seeds.tmp/archive/folder.records"
   cp tests/data/config/full_config.txt "$seeds.tmp/ini/"
   cp tests/data/config/full_config.txt "$seeds.tmp/config/"
+  i=0
+  while IFS= read -r -d '' file; do
+    cp "$file" "$seeds.tmp/template/$((i++)).json"
+  done < <(find tests/data/ui tests/data/startup sample/resources sample/bundles \( -name '*.json' -o -name '*.prefab' \) \
+    ! -name '*.QVAni.json' -print0)
+  cp tests/data/audio/*.ogg "$seeds.tmp/audio_clip/"
+  # The tests' font (Debian's fonts-dejavu-core) when it is there, and the sample's stand-in.
+  for font in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf sample/bundles/font/assets/res/font/MainFont.ttf; do
+    [ -f "$font" ] && cp "$font" "$seeds.tmp/font/"
+  done
+  cp sample/assets/Android/loading/*.png tests/data/resources/bundles/common/assets/res/atlas/common.png \
+    "$seeds.tmp/image/"
+  for clip in sample/bundles/fight/assets/res/rolemodels/char/*/*.QVAni.json; do
+    "$pack" --clip "$clip" -o "$seeds.tmp/pose_clip/$(basename "$clip" .json)" >/dev/null
+  done
+  touch "$seeds.tmp/.made-2"
   mv "$seeds.tmp" "$seeds"
 fi
+
+# Leaks inside third-party libraries (fuzz/lsan.supp) are not faults of ours.
+export LSAN_OPTIONS="suppressions=$PWD/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failed=()
 for t in "${targets[@]}"; do
@@ -60,7 +82,8 @@ for t in "${targets[@]}"; do
   findings="$build/fuzz/findings/$t"
   mkdir -p "$corpus" "$findings"
   case "$t" in
-    bundle | archive | unwrap) max_len=65536 ;;
+    bundle | archive | unwrap | template | audio_clip | image | pose_clip) max_len=65536 ;;
+    font) max_len=1048576 ;;  # the seed font is 740 KiB
     *) max_len=4096 ;;
   esac
   dirs=("$corpus")

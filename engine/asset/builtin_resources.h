@@ -5,6 +5,7 @@
 // RegisterKind, so Load finds them too.
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -91,7 +92,8 @@ std::shared_ptr<T> BuiltinResources::Cached(std::string_view name, Make load) {
   std::shared_ptr<T> made;
   try {
     made = load();
-  } catch (const Error& e) {
+  } catch (const std::exception& e) {
+    // A text or file that is not what it must be (FormatError, or any other refusal of its reader).
     Log::Error("built-in resource \"{}\": {}", name, e.what());
     return nullptr;
   }

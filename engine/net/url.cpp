@@ -122,9 +122,6 @@ std::optional<WebSocketUrl> ParseWebSocketUrl(std::string_view url) {
 }
 
 std::string EncodeQueryValue(std::string_view value) {
-  auto isHex = [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-  };
   auto keeps = [](unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
     switch (c) {
@@ -153,7 +150,7 @@ std::string EncodeQueryValue(std::string_view value) {
   out.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
     const auto c = static_cast<unsigned char>(value[i]);
-    if (keeps(c) || (c == '%' && i + 2 < value.size() && isHex(value[i + 1]) && isHex(value[i + 2]))) {
+    if (keeps(c)) {
       out += static_cast<char>(c);
       continue;
     }

@@ -28,10 +28,10 @@ struct WebSocketUrl {
 
 // A value as it goes into a query text ("name=value&..."): every byte that could change the query's
 // structure or is not legal in a URI becomes "%" and two upper-case hexadecimal digits: "&", "=", "#",
-// "+", "?", space, control characters, non-ASCII bytes, the characters RFC 3986 does not allow at all
-// ('"', "<", ">", "\", "^", "`", "{", "|", "}", "[", "]") and a "%" not followed by two hexadecimal
-// digits. Everything else, valid "%XX" triples included, passes unchanged, so a value encoded before keeps
-// its form: "a&method=x" gives "a%26method%3Dx", "a%20b" stays "a%20b".
+// "+", "?", "%", space, control characters, non-ASCII bytes and the characters RFC 3986 does not allow at
+// all ('"', "<", ">", "\", "^", "`", "{", "|", "}", "[", "]"). Everything else passes unchanged. The value
+// is the player's own text, so the server decodes exactly it: "a&method=x" gives "a%26method%3Dx", and
+// "100%25" gives "100%2525" (a "%" is never taken for an encoding made before).
 std::string EncodeQueryValue(std::string_view value);
 
 // Parses "ws://host[:port][/target]" or "wss://..."; the port defaults to 80 or 443 and must be 1 to

@@ -19,6 +19,8 @@ struct WebRequest::State {
   mutable std::condition_variable doneChanged;
   std::shared_ptr<HttpRequest> http;
   std::vector<std::uint8_t> body;
+  Reader reader;  // the HTTP thread's
+  std::any result;
   std::string error;
   int status = 0;
   std::int64_t expected = -1;
@@ -30,10 +32,31 @@ struct WebRequest::State {
     std::lock_guard lock(mutex);
     if (done) return;
     error = std::move(failure);
-    if (!error.empty()) body.clear();
+    if (!error.empty()) {
+      body.clear();
+      result.reset();
+    }
     http.reset();
     done = true;
     doneChanged.notify_all();
+  }
+
+  // The HTTP thread, once the whole body is in: the reader's result, or the failure it threw. Only this
+  // thread writes the body and the result until the request is done.
+  void Succeed() {
+    if (aborted) return Finish("Request aborted");
+    if (!reader) return Finish("");
+    std::any made;
+    try {
+      made = reader(body);
+    } catch (const std::exception& e) {
+      return Finish(fmt::format("Cannot read the body: {}", e.what()));
+    }
+    {
+      std::lock_guard lock(mutex);
+      result = std::move(made);
+    }
+    Finish(aborted ? "Request aborted" : "");
   }
 
   // The HTTP thread: the whole file, for a local URL below the package and data folders.
@@ -60,7 +83,7 @@ struct WebRequest::State {
         std::lock_guard lock(mutex);
         body = std::move(bytes);
       }
-      Finish(aborted ? "Request aborted" : "");
+      Succeed();
     } catch (const std::exception& e) {
       Finish(aborted ? "Request aborted" : e.what());
     }
@@ -76,9 +99,10 @@ bool IsHttpUrl(std::string_view url) {
 
 }  // namespace
 
-std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
+std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Reader reader) {
   std::shared_ptr<WebRequest> request(new WebRequest(std::move(url)));
   const std::shared_ptr<State>& state = request->state_;
+  state->reader = std::move(reader);
   const std::weak_ptr<State> weak = state;
   const std::string& address = request->url_;
   if (IsHttpUrl(address)) {
@@ -110,7 +134,7 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url) {
     handlers.onDone = [weak](const std::optional<HttpError>& error) {
       const std::shared_ptr<State> s = weak.lock();
       if (!s) return;
-      if (!error) return s->Finish(s->aborted ? "Request aborted" : "");
+      if (!error) return s->Succeed();
       if (error->StatusCode()) {
         std::lock_guard lock(s->mutex);
         s->status = *error->StatusCode();
@@ -160,6 +184,12 @@ std::vector<std::uint8_t> WebRequest::Bytes() const {
   if (!state_->done) return {};
   std::lock_guard lock(state_->mutex);
   return state_->error.empty() ? state_->body : std::vector<std::uint8_t>{};
+}
+
+std::any WebRequest::Result() const {
+  if (!state_->done) return {};
+  std::lock_guard lock(state_->mutex);
+  return state_->error.empty() ? state_->result : std::any();
 }
 
 std::string WebRequest::Text() const {

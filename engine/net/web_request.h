@@ -9,11 +9,19 @@
 //   auto request = engine::WebRequest::Get(url);
 //   co_await engine::WaitUntil{[request] { return request->IsDone(); }};   // or co_await request
 //   if (request->Error().empty()) Use(request->Text());
+//
+//   auto parsed = engine::WebRequest::Get(url, [](std::span<const std::uint8_t> body) {
+//     return std::any(Parse(body));      // on the HTTP thread
+//   });
+//   ...; std::any_cast<Parsed>(parsed->Result())
 
+#include <any>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,9 +29,15 @@ namespace engine {
 
 class WebRequest {
  public:
+  // Reads a whole body where it is received, off the main thread, so that a large reply costs the frame
+  // loop only the taking of the result. It must be self-contained: what it needs is captured when the
+  // request starts, never read from run-wide state. An exception it throws fails the request.
+  using Reader = std::function<std::any(std::span<const std::uint8_t> body)>;
+
   // Starts the fetch at once. The body is capped at HttpSettings::maxInMemoryBytes. A URL of any other
-  // scheme is done at once with an error.
-  static std::shared_ptr<WebRequest> Get(std::string url);
+  // scheme is done at once with an error. With a `reader`, the body is also read on the HTTP thread once it
+  // is whole, and Result() holds what the reader made.
+  static std::shared_ptr<WebRequest> Get(std::string url, Reader reader = {});
 
   // Aborts a fetch still running, without waiting for it: what it still delivers goes nowhere.
   ~WebRequest();
@@ -41,6 +55,8 @@ class WebRequest {
   // The body, once done without error (empty otherwise).
   std::vector<std::uint8_t> Bytes() const;
   std::string Text() const;
+  // What the reader made of the body, once done without error; empty otherwise and without a reader.
+  std::any Result() const;
 
   // Ends the fetch; it is done with the error "Request aborted".
   void Abort();

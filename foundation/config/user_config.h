@@ -177,6 +177,17 @@ class User_Config {
   static void SetLastServerList(const nlohmann::json& list);
   // Appends the roles to roleInfoList in order. Keys: id, sid, pid, accountName, roleName, roleLv, vipLv.
   static void SetRoleInfoList(const nlohmann::json& list);
+
+  // The same in two steps, for a reply read off the main thread: the records of a list (pure, any thread;
+  // engine::FormatError as above, naming the list as `name`), then the Set that takes them (main thread).
+  static std::vector<ServerInfo> ReadServers(const nlohmann::json& list, std::string_view name);
+  static std::vector<RoleInfo> ReadRoles(const nlohmann::json& list);
+  static void SetServerList(std::vector<ServerInfo> servers);
+  // Sorts records as SetServerList sorts the list (pure, any thread), so that a list read off the main
+  // thread is sorted there.
+  static void SortServers(std::vector<ServerInfo>& servers);
+  static void SetLastServerList(std::vector<ServerInfo> servers);
+  static void SetRoleInfoList(std::vector<RoleInfo> roles);
   // For each role in order, the first server of `list` with the role's sid takes the role's level as its
   // playerLevel. Nothing without a role list.
   static void SetServerListLevel(std::vector<ServerInfo>& list);

@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "engine/core/json.h"
 #include "engine/log/error.h"
+#include "foundation/text/json_entry.h"
 #include "foundation/text/text_read.h"
 
 namespace Config {
@@ -16,41 +16,32 @@ namespace {
 
 using nlohmann::json;
 
+// One entry of a list, read through the JSON-entry reader; a value that does not read refuses the list.
 class EntryReader {
  public:
   EntryReader(const json& entry, std::string_view list, std::size_t index)
       : entry_(entry), list_(list), index_(index) {
-    if (!entry.is_object()) {
+    if (!entry_.IsObject()) {
       throw engine::FormatError(fmt::format("{} entry {} is not a table", list_, index_));
     }
   }
 
   void Text(const char* key, std::optional<std::string>& field) const {
-    // Every value of the reply is read through its text form.
-    if (const json* value = Find(key)) field = engine::JsonTextForm(*value);
+    // An absent or null key leaves the field alone.
+    if (std::optional<std::string> text = entry_.Text(key)) field = std::move(text);
   }
 
   void Int(const char* key, std::int32_t& field) const {
-    const json* value = Find(key);
-    if (!value) return;
-    // A value nested too deeply to render has no text form and is no integer either.
-    const std::string text = engine::JsonTextForm(*value).value_or("(nested too deeply)");
-    const std::optional<std::int32_t> parsed = foundation::ParseDecimal<std::int32_t>(text);
-    if (!parsed) {
+    try {
+      if (const std::optional<std::int32_t> value = entry_.Int(key)) field = *value;
+    } catch (const Quillmore::JsonEntryError& e) {
       throw engine::FormatError(fmt::format("{} entry {}: value \"{}\" of key \"{}\" is not a 32-bit integer",
-                                            list_, index_, text, key));
+                                            list_, index_, e.Text(), key));
     }
-    field = *parsed;
   }
 
  private:
-  // An absent key and a null value both leave the field alone.
-  const json* Find(const char* key) const {
-    auto it = entry_.find(key);
-    return it == entry_.end() || it->is_null() ? nullptr : &*it;
-  }
-
-  const json& entry_;
+  const Quillmore::JsonEntry entry_;
   std::string_view list_;
   std::size_t index_;
 };
@@ -62,7 +53,8 @@ const json& CheckedList(const json& list, std::string_view name) {
 
 std::vector<ServerInfo> ParseServers(const json& list, std::string_view name) {
   std::vector<ServerInfo> servers;
-  for (const json& entry : CheckedList(list, name)) {
+  servers.reserve(CheckedList(list, name).size());
+  for (const json& entry : list) {
     const EntryReader read(entry, name, servers.size());
     ServerInfo& server = servers.emplace_back();
     read.Int("sid", server.serverNo);
@@ -95,18 +87,46 @@ void Append(std::optional<std::vector<T>>& stored, std::vector<T> parsed) {
 }  // namespace
 
 void User_Config::SetServerList(const nlohmann::json& list) {
-  Append(serverList, ParseServers(list, "server list"));
-  std::sort(serverList->begin(), serverList->end(),
+  SetServerList(ReadServers(list, "server list"));
+}
+
+void User_Config::SetServerList(std::vector<ServerInfo> servers) {
+  Append(serverList, std::move(servers));
+  // Records sorted where they were read (SortServers) cost the main thread one pass here.
+  const auto byNumber = [](const ServerInfo& a, const ServerInfo& b) { return a.serverNo > b.serverNo; };
+  if (!std::is_sorted(serverList->begin(), serverList->end(), byNumber))
+    std::sort(serverList->begin(), serverList->end(), byNumber);
+}
+
+void User_Config::SortServers(std::vector<ServerInfo>& servers) {
+  std::sort(servers.begin(), servers.end(),
             [](const ServerInfo& a, const ServerInfo& b) { return a.serverNo > b.serverNo; });
 }
 
 void User_Config::SetLastServerList(const nlohmann::json& list) {
-  Append(lastServerList, ParseServers(list, "last server list"));
+  SetLastServerList(ReadServers(list, "last server list"));
+}
+
+void User_Config::SetLastServerList(std::vector<ServerInfo> servers) {
+  Append(lastServerList, std::move(servers));
 }
 
 void User_Config::SetRoleInfoList(const nlohmann::json& list) {
+  SetRoleInfoList(ReadRoles(list));
+}
+
+void User_Config::SetRoleInfoList(std::vector<RoleInfo> roles) {
+  Append(roleInfoList, std::move(roles));
+}
+
+std::vector<ServerInfo> User_Config::ReadServers(const nlohmann::json& list, std::string_view name) {
+  return ParseServers(list, name);
+}
+
+std::vector<RoleInfo> User_Config::ReadRoles(const nlohmann::json& list) {
   std::vector<RoleInfo> roles;
-  for (const json& entry : CheckedList(list, "role list")) {
+  roles.reserve(CheckedList(list, "role list").size());
+  for (const json& entry : list) {
     const EntryReader read(entry, "role list", roles.size());
     RoleInfo& role = roles.emplace_back();
     read.Int("id", role.id);
@@ -117,7 +137,7 @@ void User_Config::SetRoleInfoList(const nlohmann::json& list) {
     read.Int("roleLv", role.roleLevel);
     read.Int("vipLv", role.vipLevel);
   }
-  Append(roleInfoList, std::move(roles));
+  return roles;
 }
 
 void User_Config::SetServerListLevel(std::vector<ServerInfo>& list) {

@@ -17,7 +17,6 @@
 #include <span>
 
 #include "engine/core/engine.h"
-#include "engine/core/json.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
@@ -30,7 +29,8 @@
 #include "foundation/crypto/md5.h"
 #include "foundation/services/notices.h"
 #include "foundation/text/encoding.h"
-#include "foundation/text/text_read.h"
+#include "foundation/text/json_entry.h"
+#include "network/account/account_reply.h"
 #include "network/detail/json_text.h"
 #include "network/platform/sdk_callback.h"
 #include "network/platform/sdk_interface.h"
@@ -57,24 +57,41 @@ namespace {
 
 namespace network_detail {
 
+// What a log line must not show, taken on the main thread when a sending is handed to the HTTP thread, so
+// that the reply's log text is made there without reading run-wide settings.
+struct LogSecrets {
+  std::vector<std::string> values;  // the signing keys and the GM signatures made so far
+};
+
+LogSecrets CurrentLogSecrets();
+std::string MaskWith(std::string_view text, const LogSecrets& secrets);
+std::string LoggedWith(std::string_view text, const LogSecrets& secrets);
+
 // One sending of an account request, started on the HTTP thread. The handlers fill a state of their own
 // (they may outlive this object); the main thread polls it and enforces the connect and whole-request
 // time-outs on the engine's real-time clock.
+// How one sending ended.
+struct AccountOutcome {
+  AccountRequestState state;
+  AccountReply reply;  // for Finished: the body, read as the request asks, and its log text
+  std::string error;
+  std::string loggedBody;  // for Finished: the body as a log line shows it
+};
+
 class AccountExchange {
  public:
-  struct Outcome {
-    AccountRequestState state;
-    std::string body;
-    std::string error;
-  };
+  using Outcome = AccountOutcome;
 
-  AccountExchange(std::string uri, std::int64_t maxBody)
+  // `reading` is how a finished body is read, on the HTTP thread; none hands on the text alone.
+  AccountExchange(std::string uri, std::int64_t maxBody, std::optional<AccountReply::Options> reading)
       : request_(std::make_shared<engine::HttpRequest>(std::move(uri))), state_(std::make_shared<State>()) {
     request_->SetMaxBodyBytes(maxBody);
     // A finished exchange hands on the page's body whatever its status (a 500 page reaches the handler).
     request_->SetErrorStatusIsResponse(true);
     startedAt_ = engine::Time::RealtimeSinceStartup();
     std::shared_ptr<State> state = state_;
+    state->reading = std::move(reading);
+    state->secrets = CurrentLogSecrets();
     engine::HttpHandlers handlers;
     handlers.onHead = [state](const engine::HttpHead&) {
       state->headReceived = true;
@@ -85,22 +102,33 @@ class AccountExchange {
       return true;
     };
     handlers.onDone = [state](const std::optional<engine::HttpError>& error) {
-      state->Set(error ? FromError(*error, state->headReceived)
-                       : Outcome{AccountRequestState::Finished, std::move(state->body), {}});
+      if (error) return state->Set(FromError(*error, state->headReceived));
+      // The body is read and its log text made here, where it was received: the main thread only takes them.
+      Outcome finished{AccountRequestState::Finished, {}, {}, LoggedWith(state->body, state->secrets)};
+      if (state->reading) {
+        finished.reply = AccountReply::Read(std::move(state->body), *state->reading);
+        finished.reply.logged = state->reading->dropByteOrderMarks
+                                    ? LoggedWith(finished.reply.text, state->secrets)
+                                    : finished.loggedBody;
+      } else {
+        finished.reply.text = std::move(state->body);
+        finished.reply.logged = finished.loggedBody;
+      }
+      state->Set(std::move(finished));
     };
     try {
       request_->Start(std::move(handlers));
     } catch (const std::exception& e) {
-      state_->Set({AccountRequestState::Error, {}, e.what()});
+      state_->Set({AccountRequestState::Error, {}, e.what(), {}});
     }
   }
   ~AccountExchange() { request_->Abort(); }
   AccountExchange(const AccountExchange&) = delete;
   AccountExchange& operator=(const AccountExchange&) = delete;
 
-  // The outcome once there is one; none while the sending runs.
+  // The outcome once there is one (taken: a second call gives none); none while the sending runs.
   std::optional<Outcome> Poll() {
-    if (auto outcome = state_->Get()) return outcome;
+    if (auto outcome = state_->Take()) return outcome;
     const float elapsed = engine::Time::RealtimeSinceStartup() - startedAt_;
     std::optional<AccountRequestState> late;
     if (elapsed >= CenterServerManager::kRequestTimeout)
@@ -108,39 +136,48 @@ class AccountExchange {
     else if (!state_->headReceived && elapsed >= CenterServerManager::kConnectTimeout)
       late = AccountRequestState::ConnectionTimedOut;
     if (!late) return std::nullopt;
-    state_->Set({*late, {}, {}});  // an outcome that came meanwhile stays
+    state_->Set({*late, {}, {}, {}});  // an outcome that came meanwhile stays
     request_->Abort();
-    return state_->Get();
+    return state_->Take();
   }
 
  private:
   struct State {
     std::atomic<bool> headReceived{false};
-    std::string body;  // the HTTP thread's until the outcome is set
+    // The HTTP thread's until the outcome is set: the body, how to read it and what its log hides.
+    std::string body;
+    std::optional<AccountReply::Options> reading;
+    LogSecrets secrets;
     std::mutex mutex;
     std::optional<Outcome> outcome;
+    bool taken = false;
 
     void Set(Outcome o) {
       std::lock_guard lock(mutex);
-      if (!outcome) outcome = std::move(o);
+      if (!outcome && !taken) outcome = std::move(o);
     }
-    std::optional<Outcome> Get() {
+    std::optional<Outcome> Take() {
       std::lock_guard lock(mutex);
-      return outcome;
+      if (!outcome) return std::nullopt;
+      taken = true;
+      std::optional<Outcome> out = std::move(outcome);
+      outcome.reset();
+      return out;
     }
   };
 
   static Outcome FromError(const engine::HttpError& e, bool headReceived) {
     switch (e.Kind()) {
       case engine::HttpErrorKind::RequestCanceled:
-        return {AccountRequestState::Aborted, {}, e.what()};
+        return {AccountRequestState::Aborted, {}, e.what(), {}};
       case engine::HttpErrorKind::Timeout:
         return {headReceived ? AccountRequestState::TimedOut : AccountRequestState::ConnectionTimedOut,
                 {},
-                e.what()};
+                e.what(),
+                {}};
       default:
         // Over the reply cap (LengthLimitExceeded) too: an error sending, re-sent like any other.
-        return {AccountRequestState::Error, {}, e.what()};
+        return {AccountRequestState::Error, {}, e.what(), {}};
     }
   }
 
@@ -188,45 +225,124 @@ std::string LocalDateTime() {
   return fmt::format("{:%Y-%m-%d %H:%M:%S}", local);
 }
 
-// --- reading reply values (the text form of each JSON value, as the servers mix numbers and texts) ---
+// --- what each endpoint reads from its reply, off the main thread (AccountReply::ValueReader) ---
 
-// A value of a reply that does not read as what it must be.
-struct UnreadableReply {
-  std::string what;
+using Quillmore::JsonEntry;
+
+// The login reply's "data": each value only when the reply carries it; the lists as read (moved out of the
+// parsed reply) and as the configuration's records.
+struct LoginValues {
+  bool hasData = false;
+  std::optional<std::string> time, token, accountName, accessToken;
+  std::optional<bool> showAccount, versionView, isWhite;
+  std::optional<std::vector<nlohmann::json>> roleArray, lastServerArray, serverArray;
+  std::optional<std::vector<RoleInfo>> roles;
+  std::optional<std::vector<ServerInfo>> lastServers, servers;
 };
 
-std::optional<std::string> TextOf(const nlohmann::json& object, std::string_view key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  return engine::JsonTextForm(*it);
+// An array member as its elements, moved out; a member that is not an array reads as empty.
+std::vector<nlohmann::json> TakeArray(nlohmann::json& object, const char* key) {
+  nlohmann::json& member = object[key];
+  if (!member.is_array()) return {};
+  std::vector<nlohmann::json> elements;
+  elements.reserve(member.size());
+  for (nlohmann::json& e : member) elements.push_back(std::move(e));
+  return elements;
 }
 
-std::optional<std::int32_t> IntOf(const nlohmann::json& object, std::string_view key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  const std::optional<std::string> text = engine::JsonTextForm(*it);
-  if (auto value = text ? foundation::ParseDecimal<std::int32_t>(*text) : std::nullopt) return value;
-  throw UnreadableReply{fmt::format("\"{}\" is not an integer", key)};
+std::any ReadLoginValues(AccountReply& reply) {
+  LoginValues v;
+  auto it = reply.json.find("data");
+  if (it == reply.json.end() || it->is_null()) return v;
+  if (!it->is_object()) throw engine::FormatError("\"data\" is not an object");
+  nlohmann::json& data = *it;
+  const JsonEntry d(data);
+  v.hasData = true;
+  v.time = d.Text("time");
+  v.token = d.Text("token");
+  v.accountName = d.Text("accountName");
+  v.showAccount = d.Bool("showAccount");
+  v.versionView = d.Bool("versionView");
+  v.accessToken = d.Text("access_token");
+  v.isWhite = d.Bool("isWhite");
+  // The lists in the order the configuration takes them; an entry it refuses refuses the reply.
+  using Config::User_Config;
+  static const nlohmann::json kEmpty = nlohmann::json::array();
+  auto array = [&](const char* key) -> const nlohmann::json& {
+    const nlohmann::json* a = d.Array(key);
+    return a ? *a : kEmpty;
+  };
+  if (d.Has("roleInfoList")) v.roles = User_Config::ReadRoles(array("roleInfoList"));
+  if (d.Has("lastServer")) v.lastServers = User_Config::ReadServers(array("lastServer"), "last server list");
+  if (d.Has("serverList")) {
+    v.servers = User_Config::ReadServers(array("serverList"), "server list");
+    User_Config::SortServers(*v.servers);  // the list is replaced whole: sorted here, not on the main thread
+  }
+  if (v.roles) v.roleArray = TakeArray(data, "roleInfoList");
+  if (v.lastServers) v.lastServerArray = TakeArray(data, "lastServer");
+  if (v.servers) v.serverArray = TakeArray(data, "serverList");
+  return v;
 }
 
-std::optional<bool> BoolOf(const nlohmann::json& object, std::string_view key) {
-  auto it = object.find(key);
-  if (it == object.end() || it->is_null()) return std::nullopt;
-  const std::string text = engine::AsciiLower(engine::JsonTextForm(*it).value_or(""));
-  if (text == "true") return true;
-  if (text == "false") return false;
-  throw UnreadableReply{fmt::format("\"{}\" is neither true nor false", key)};
+AccountReply::Options LoginReading() {
+  return {.values = &ReadLoginValues};
 }
 
-// The reply's "errorCode" when it has one; UnreadableReply when it is no integer.
-std::optional<std::int32_t> ErrorCodeOf(const nlohmann::json& reply) {
-  return IntOf(reply, "errorCode");
+// The notices: "data"."data" written back as JSON text.
+AccountReply::Options NoticeReading() {
+  return {.values = [](AccountReply& reply) -> std::any {
+    const nlohmann::json* data = reply.Data();
+    if (!data) return {};
+    auto inner = data->find("data");
+    if (inner == data->end()) return {};
+    return inner->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  }};
 }
 
-// An array member; one that is not an array reads as empty.
-nlohmann::json ArrayOf(const nlohmann::json& object, std::string_view key) {
-  auto it = object.find(key);
-  return it != object.end() && it->is_array() ? *it : nlohmann::json::array();
+struct ButtonValues {
+  std::optional<std::int32_t> guanwang, kefu, bugmsg;
+};
+
+AccountReply::Options ButtonReading() {
+  return {.values = [](AccountReply& reply) -> std::any {
+    const nlohmann::json* data = reply.Data();
+    if (!data) return {};
+    const JsonEntry d(*data);
+    return ButtonValues{d.Int("guanwang"), d.Int("kefu"), d.Int("bugmsg")};
+  }};
+}
+
+struct OrderValues {
+  std::optional<std::string> gameSign, gameGuid, subject, notifyUrl, orderId;
+};
+
+AccountReply::Options OrderReading() {
+  return {.dropByteOrderMarks = true, .values = [](AccountReply& reply) -> std::any {
+            const nlohmann::json* data = reply.Data();
+            if (!data) return {};
+            const JsonEntry d(*data);
+            return OrderValues{d.Text("game_sign"), d.Text("game_guid"), d.Text("subject"),
+                               d.Text("notifyUrl"), d.Text("cpOrderId")};
+          }};
+}
+
+struct CdnValues {
+  std::optional<std::string> version, packageUrl;
+  std::optional<std::int32_t> packVersion;
+  std::optional<std::string> packVersionUnreadable;
+};
+
+AccountReply::Options CdnReading() {
+  return {.readErrorCode = false, .values = [](AccountReply& reply) -> std::any {
+            const JsonEntry r(reply.json);
+            CdnValues v{r.Text("version"), r.Text("packageUrl"), std::nullopt, std::nullopt};
+            try {
+              v.packVersion = r.Int("packversion");
+            } catch (const Quillmore::JsonEntryError& e) {
+              v.packVersionUnreadable = e.what();
+            }
+            return v;
+          }};
 }
 
 // --- masking ---
@@ -422,42 +538,75 @@ std::string CenterServerManager::Ip() {
 
 // ---- logging ----
 
-std::string CenterServerManager::MaskSecrets(std::string_view text) {
-  std::string masked = MaskNamedValues(WithoutControls(text));
-  ReplaceAll(masked, AccountSignKey);
-  ReplaceAll(masked, GmSignKey);
+namespace network_detail {
+
+LogSecrets CurrentLogSecrets() {
+  LogSecrets secrets;
+  for (const std::string* key : {&CenterServerManager::AccountSignKey, &CenterServerManager::GmSignKey})
+    if (!key->empty()) secrets.values.push_back(*key);
   GmSignatures& made = MadeGmSignatures();
   std::lock_guard lock(made.mutex);
-  for (const std::string& signature : made.values) ReplaceAll(masked, signature);
+  secrets.values.insert(secrets.values.end(), made.values.begin(), made.values.end());
+  return secrets;
+}
+
+std::string MaskWith(std::string_view text, const LogSecrets& secrets) {
+  std::string masked = MaskNamedValues(WithoutControls(text));
+  for (const std::string& secret : secrets.values) ReplaceAll(masked, secret);
   return masked;
 }
 
-std::string CenterServerManager::LoggedText(std::string_view text) {
-  std::string masked = MaskSecrets(text);
-  if (masked.size() <= kMaxLoggedText) return masked;
-  std::size_t cut = kMaxLoggedText;
+std::string LoggedWith(std::string_view text, const LogSecrets& secrets) {
+  std::string masked = MaskWith(text, secrets);
+  if (masked.size() <= CenterServerManager::kMaxLoggedText) return masked;
+  std::size_t cut = CenterServerManager::kMaxLoggedText;
   while (cut > 0 && (static_cast<unsigned char>(masked[cut]) & 0xC0) == 0x80) --cut;  // whole characters
   const std::size_t rest = masked.size() - cut;
   masked.resize(cut);
   return fmt::format("{}... ({} more bytes)", masked, rest);
 }
 
+}  // namespace network_detail
+
+std::string CenterServerManager::MaskSecrets(std::string_view text) {
+  return network_detail::MaskWith(text, network_detail::CurrentLogSecrets());
+}
+
+std::string CenterServerManager::LoggedText(std::string_view text) {
+  return network_detail::LoggedWith(text, network_detail::CurrentLogSecrets());
+}
+
 // ---- the HTTP request wrapper ----
 
 void CenterServerManager::HttpRequest(std::string base, std::string data, Completion completion, int time) {
-  engine::Log::Info("URL: {}?{}", LoggedText(base), LoggedText(data));
-  Pending request;
-  request.exchange = std::make_shared<network_detail::AccountExchange>(
-      fmt::format("{}?{}", base, data), std::max<std::int64_t>(0, MaxReplyBytes));
-  request.base = std::move(base);
-  request.data = std::move(data);
-  request.completion = std::move(completion);
-  request.time = time;
-  pending_.push_back(std::move(request));
+  ReplyHandler handle;
+  if (completion)
+    handle = [completion = std::move(completion)](AccountReply& reply) { completion(reply.text); };
+  Request(std::move(base), std::move(data), std::nullopt, std::move(handle), time);
 }
 
 void CenterServerManager::HttpRequest(std::string data, Completion completion) {
   HttpRequest(url, std::move(data), std::move(completion), 0);
+}
+
+void CenterServerManager::HttpRequest(std::string base, std::string data, AccountReply::Options reading,
+                                      ReplyHandler handle, int time) {
+  Request(std::move(base), std::move(data), std::move(reading), std::move(handle), time);
+}
+
+void CenterServerManager::Request(std::string base, std::string data,
+                                  std::optional<AccountReply::Options> reading, ReplyHandler handle,
+                                  int time) {
+  engine::Log::Info("URL: {}?{}", LoggedText(base), LoggedText(data));
+  Pending request;
+  request.exchange = std::make_shared<network_detail::AccountExchange>(
+      fmt::format("{}?{}", base, data), std::max<std::int64_t>(0, MaxReplyBytes), reading);
+  request.base = std::move(base);
+  request.data = std::move(data);
+  request.reading = std::move(reading);
+  request.handle = std::move(handle);
+  request.time = time;
+  pending_.push_back(std::move(request));
 }
 
 void CenterServerManager::OnUpdate() {
@@ -475,7 +624,7 @@ void CenterServerManager::OnUpdate() {
   for (auto& [request, outcome] : done) {
     if (!self) return;  // a completion destroyed the client: the rest end silently
     try {
-      Complete(request, outcome.state, outcome.body, outcome.error);
+      Complete(request, outcome);
     } catch (const std::exception& e) {
       engine::Log::Exception("Account request completion failed: {}", e.what());
     } catch (...) {
@@ -484,27 +633,37 @@ void CenterServerManager::OnUpdate() {
   }
 }
 
-void CenterServerManager::Complete(Pending& request, AccountRequestState state, const std::string& body,
-                                   const std::string& error) {
+void CenterServerManager::Complete(Pending& request, network_detail::AccountOutcome& outcome) {
   auto resend = [&] {
     const int next = request.time + 1;
-    if (next < kMaxSendings) HttpRequest(request.base, request.data, request.completion, next);
+    if (next < kMaxSendings) Request(request.base, request.data, request.reading, request.handle, next);
   };
-  switch (state) {
+  // What a failed sending hands on: "ERROR" or "TIMEOUT", read as any reply (tiny, so read here).
+  auto failed = [&](std::string text) {
+    if (!request.handle) return;
+    AccountReply reply;
+    if (request.reading)
+      reply = AccountReply::Read(text, *request.reading);
+    else
+      reply.text = text;
+    reply.logged = std::move(text);
+    request.handle(reply);
+  };
+  switch (outcome.state) {
     case AccountRequestState::Finished:
-      engine::Log::Info("Request Finished Successfully!\n{}", LoggedText(body));
-      if (request.completion) request.completion(body);
+      engine::Log::Info("Request Finished Successfully!\n{}", outcome.loggedBody);
+      if (request.handle) request.handle(outcome.reply);
       break;
     case AccountRequestState::Error:
       engine::Log::Error("Request Finished with Error! {}",
-                         error.empty() ? "No Exception" : LoggedText(error));
+                         outcome.error.empty() ? "No Exception" : LoggedText(outcome.error));
       resend();
-      if (request.completion) request.completion("ERROR");
+      failed("ERROR");
       break;
     case AccountRequestState::TimedOut:
       engine::Log::Error("Processing the request Timed Out!");
       resend();
-      if (request.completion) request.completion("TIMEOUT");
+      failed("TIMEOUT");
       break;
     case AccountRequestState::Aborted:
       engine::Log::Warning("Request Aborted!");
@@ -523,15 +682,16 @@ void CenterServerManager::OnDestroy() {
   if (instance == this) instance.Reset();
 }
 
-void CenterServerManager::Send(std::string_view label, const std::string& query, Completion completion) {
+void CenterServerManager::Send(std::string_view label, const std::string& query,
+                               std::optional<AccountReply::Options> reading, ReplyHandler handle) {
   engine::ScriptLog::Info(fmt::format(fmt::runtime(label), LoggedText(query)));
-  HttpRequest(url, query, std::move(completion), 0);
+  Request(url, query, std::move(reading), std::move(handle), 0);
 }
 
-CenterServerManager::Completion CenterServerManager::Guarded(
-    void (CenterServerManager::*handle)(const std::string&)) {
-  return [self = engine::Handle<CenterServerManager>(this), handle](const std::string& result) {
-    if (CenterServerManager* manager = self.Get()) (manager->*handle)(result);
+template <typename Handle>
+CenterServerManager::ReplyHandler CenterServerManager::Guarded(Handle handle) {
+  return [self = engine::Handle<CenterServerManager>(this), handle = std::move(handle)](AccountReply& reply) {
+    if (CenterServerManager* manager = self.Get()) handle(*manager, reply);
   };
 }
 
@@ -553,10 +713,10 @@ void CenterServerManager::LoginRequest(std::function<void()> callback) {
       .Add("token_id", TokenId)
       .Add("isIOS", "0")
       .Add("checking", Checking);
-  Send("用户登录接口: {}", query.Text(),
+  Send("用户登录接口: {}", query.Text(), LoginReading(),
        [self = engine::Handle<CenterServerManager>(this),
-        callback = std::move(callback)](const std::string& result) {
-         if (CenterServerManager* manager = self.Get()) manager->LoginCallback(result);
+        callback = std::move(callback)](AccountReply& reply) {
+         if (CenterServerManager* manager = self.Get()) manager->OnLoginReply(reply);
          if (callback) callback();
        });
 }
@@ -569,93 +729,58 @@ std::string CenterServerManager::ErrorCodeText(std::int32_t error) {
 }
 
 void CenterServerManager::LoginCallback(const std::string& result) {
-  if (result == "TIMEOUT" || result == "ERROR") {
+  AccountReply reply = AccountReply::Read(result, LoginReading());
+  reply.logged = LoggedText(reply.text);
+  OnLoginReply(reply);
+}
+
+void CenterServerManager::OnLoginReply(AccountReply& reply) {
+  if (reply.text == "TIMEOUT" || reply.text == "ERROR") {
     Notices::Show({.code = NoticeCode::LoginTimeout, .text = "登陆超时"});
     return;
   }
-  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(result);
-  if (!parsed || !parsed->is_object()) {
+  if (!reply.IsObject()) {
     engine::ScriptLog::Error("Login callback json parse error!");
     return;
   }
-  const nlohmann::json& reply = *parsed;
-
-  // Every value is read before anything changes: a reply with a value that does not read changes nothing.
-  struct LoginData {
-    std::optional<std::string> time, token, accountName, accessToken;
-    std::optional<nlohmann::json> roleInfoList, lastServer, serverList;
-    std::optional<bool> showAccount, versionView, isWhite;
-  } data;
-  bool hasData = false;
-  try {
-    if (const std::optional<std::int32_t> code = ErrorCodeOf(reply); code && *code != 0) {
-      engine::ScriptLog::Error("errorCode: {}", *code);
-      Notices::Show({.code = NoticeCode::AccountError, .text = ErrorCodeText(*code)});
-      return;
-    }
-    if (auto it = reply.find("data"); it != reply.end() && !it->is_null()) {
-      if (!it->is_object()) throw UnreadableReply{"\"data\" is not an object"};
-      const nlohmann::json& d = *it;
-      hasData = true;
-      data.time = TextOf(d, "time");
-      data.token = TextOf(d, "token");
-      data.accountName = TextOf(d, "accountName");
-      if (d.contains("roleInfoList")) data.roleInfoList = ArrayOf(d, "roleInfoList");
-      if (d.contains("lastServer")) data.lastServer = ArrayOf(d, "lastServer");
-      if (d.contains("serverList")) data.serverList = ArrayOf(d, "serverList");
-      data.showAccount = BoolOf(d, "showAccount");
-      data.versionView = BoolOf(d, "versionView");
-      data.accessToken = TextOf(d, "access_token");
-      data.isWhite = BoolOf(d, "isWhite");
-    }
-  } catch (const UnreadableReply& e) {
-    engine::ScriptLog::Error("Login callback json parse error! {}", e.what);
+  // Every value was read before anything changes: a reply with a value that does not read changes nothing.
+  if (reply.unreadable) {
+    engine::ScriptLog::Error("Login callback json parse error! {}", *reply.unreadable);
     return;
   }
-
-  if (hasData) {
-    using Config::User_Config;
-    // The configuration's lists change together or not at all.
-    const auto servers = User_Config::serverList;
-    const auto lastServers = User_Config::lastServerList;
-    const auto roles = User_Config::roleInfoList;
-    try {
-      if (data.roleInfoList) {
-        if (User_Config::roleInfoList) User_Config::roleInfoList->clear();
-        User_Config::SetRoleInfoList(*data.roleInfoList);
-      }
-      if (data.lastServer) {
-        if (User_Config::lastServerList) User_Config::lastServerList->clear();
-        User_Config::SetLastServerList(*data.lastServer);
-        if (User_Config::lastServerList) User_Config::SetServerListLevel(*User_Config::lastServerList);
-      }
-      if (data.serverList) {
-        if (User_Config::serverList) User_Config::serverList->clear();
-        User_Config::SetServerList(*data.serverList);
-        if (User_Config::serverList) User_Config::SetServerListLevel(*User_Config::serverList);
-      }
-    } catch (const std::exception& e) {
-      User_Config::serverList = servers;
-      User_Config::lastServerList = lastServers;
-      User_Config::roleInfoList = roles;
-      engine::ScriptLog::Error("Login callback json parse error! {}", e.what());
-      return;
-    }
-    auto list = [](const nlohmann::json& array) {
-      return std::vector<nlohmann::json>(array.begin(), array.end());
-    };
-    if (data.time) Time = *data.time;
-    if (data.token) Token = *data.token;
-    if (data.accountName) AccountName = *data.accountName;
-    if (data.roleInfoList) RoleInfoList = list(*data.roleInfoList);
-    if (data.lastServer) LastServer = list(*data.lastServer);
-    if (data.serverList) ServerList = list(*data.serverList);
-    if (data.showAccount) ShowAccount = *data.showAccount;
-    if (data.versionView) VersionView = *data.versionView;
-    if (data.accessToken) Access_token = *data.accessToken;
-    if (data.isWhite) SetIsWhite(*data.isWhite);
+  if (reply.Failed()) {
+    engine::ScriptLog::Error("errorCode: {}", *reply.errorCode);
+    Notices::Show({.code = NoticeCode::AccountError, .text = ErrorCodeText(*reply.errorCode)});
+    return;
   }
-  engine::ScriptLog::Info("用户登录接口回调: {}", LoggedText(result));
+  if (auto* data = std::any_cast<LoginValues>(&reply.values); data && data->hasData) {
+    using Config::User_Config;
+    if (data->roles) {
+      if (User_Config::roleInfoList) User_Config::roleInfoList->clear();
+      User_Config::SetRoleInfoList(std::move(*data->roles));
+    }
+    if (data->lastServers) {
+      if (User_Config::lastServerList) User_Config::lastServerList->clear();
+      User_Config::SetLastServerList(std::move(*data->lastServers));
+      if (User_Config::lastServerList) User_Config::SetServerListLevel(*User_Config::lastServerList);
+    }
+    if (data->servers) {
+      if (User_Config::serverList) User_Config::serverList->clear();
+      User_Config::SetServerList(std::move(*data->servers));
+      if (User_Config::serverList) User_Config::SetServerListLevel(*User_Config::serverList);
+    }
+    if (data->time) Time = *data->time;
+    if (data->token) Token = *data->token;
+    if (data->accountName) AccountName = *data->accountName;
+    if (data->roleArray) RoleInfoList = std::move(*data->roleArray);
+    if (data->lastServerArray) LastServer = std::move(*data->lastServerArray);
+    if (data->serverArray) ServerList = std::move(*data->serverArray);
+    if (data->showAccount) ShowAccount = *data->showAccount;
+    if (data->versionView) VersionView = *data->versionView;
+    if (data->accessToken) Access_token = *data->accessToken;
+    if (data->isWhite) SetIsWhite(*data->isWhite);
+  }
+  engine::ScriptLog::Info("用户登录接口回调: {}", reply.logged);
 }
 
 // ---- reports ----
@@ -672,7 +797,7 @@ void CenterServerManager::StepLogRequest(std::int32_t stepFlag) {
       .Add("sign", Sign())
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("appid", AppID);
-  Send("登录打点接口: {}", query.Text(), nullptr);
+  Send("登录打点接口: {}", query.Text(), std::nullopt, nullptr);
 }
 
 void CenterServerManager::LoginInfoLog(const std::string& nickname, const std::string& roleId) {
@@ -688,7 +813,7 @@ void CenterServerManager::LoginInfoLog(const std::string& nickname, const std::s
       .Add("pid", Pid)
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("sign", Sign());
-  Send("登录日志接口: {}", query.Text(), nullptr);
+  Send("登录日志接口: {}", query.Text(), std::nullopt, nullptr);
 }
 
 void CenterServerManager::ChatMonitor(const std::string& nickName, const std::string& roleId,
@@ -713,7 +838,7 @@ void CenterServerManager::ChatMonitor(const std::string& nickName, const std::st
     engine::ScriptLog::Info(LoggedText(e.what()));
     return;
   }
-  Send("聊天监控接口: {}", text, [](const std::string&) {});
+  Send("聊天监控接口: {}", text, std::nullopt, [](AccountReply&) {});
 }
 
 void CenterServerManager::SetLastServer() {
@@ -725,7 +850,7 @@ void CenterServerManager::SetLastServer() {
       .Add("sign", Sign())
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("timestamp", ConvertDateTimeInt());
-  Send("设置最后登录服务器: {}", query.Text(), [](const std::string&) {});
+  Send("设置最后登录服务器: {}", query.Text(), std::nullopt, [](AccountReply&) {});
 }
 
 void CenterServerManager::CreateRoleInfo(const std::string& name, std::int32_t level,
@@ -745,7 +870,7 @@ void CenterServerManager::CreateRoleInfo(const std::string& name, std::int32_t l
       .Add("appid", AppID)
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("timestamp", ConvertDateTimeInt());
-  Send("创建角色信息接口: {}", query.Text(), [](const std::string&) {});
+  Send("创建角色信息接口: {}", query.Text(), std::nullopt, [](AccountReply&) {});
 }
 
 void CenterServerManager::UpgradeInfo(const std::string& name, const std::string& roleId,
@@ -762,7 +887,7 @@ void CenterServerManager::UpgradeInfo(const std::string& name, const std::string
       .Add("pid", Pid)
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("sign", Sign());
-  Send("升级记录接口: {}", query.Text(), [](const std::string&) {});
+  Send("升级记录接口: {}", query.Text(), std::nullopt, [](AccountReply&) {});
 }
 
 void CenterServerManager::UpdateRoleInfo(const std::string& name, const std::string& roleId,
@@ -779,7 +904,7 @@ void CenterServerManager::UpdateRoleInfo(const std::string& name, const std::str
       .Add("pid", Pid)
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("sign", Sign());
-  Send("更新角色信息接口: {}", query.Text(), [](const std::string&) {});
+  Send("更新角色信息接口: {}", query.Text(), std::nullopt, [](AccountReply&) {});
 }
 
 void CenterServerManager::UpdateLogin() {
@@ -792,7 +917,7 @@ void CenterServerManager::UpdateLogin() {
       .Add("pid", Pid)
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("sign", Sign());
-  Send("用户退出时记录在线时长接口: {}", query.Text(), [](const std::string&) {});
+  Send("用户退出时记录在线时长接口: {}", query.Text(), std::nullopt, [](AccountReply&) {});
 }
 
 // ---- notices, buttons, orders ----
@@ -805,39 +930,28 @@ void CenterServerManager::GetNoticeInfo(std::function<void(const std::string&)> 
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("appid", AppID);
   engine::ScriptLog::Info("公告参数：" + LoggedText(query.Text()));
-  HttpRequest(
-      url, query.Text(),
-      [self = engine::Handle<CenterServerManager>(this),
-       callback = std::move(callback)](const std::string& r) {
-        if (CenterServerManager* manager = self.Get()) manager->OnNoticeReply(r, callback);
-      },
-      0);
+  Request(url, query.Text(), NoticeReading(),
+          Guarded([callback = std::move(callback)](CenterServerManager& manager, AccountReply& reply) {
+            manager.OnNoticeReply(reply, callback);
+          }),
+          0);
 }
 
-void CenterServerManager::OnNoticeReply(const std::string& result,
+void CenterServerManager::OnNoticeReply(const AccountReply& reply,
                                         const std::function<void(const std::string&)>& callback) {
-  engine::Log::Info("获取公告信息: {}", LoggedText(result));
-  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(result);
-  if (!parsed) return;
-  std::optional<std::string> notices;
-  try {
-    if (!parsed->is_object()) throw UnreadableReply{"the reply is not an object"};
-    if (const std::optional<std::int32_t> code = ErrorCodeOf(*parsed); code && *code != 0) {
-      engine::ScriptLog::Error("errorCode: {}", *code);
-      if (callback) callback("");
-      return;
-    }
-    auto data = parsed->find("data");
-    if (data == parsed->end() || !data->is_object()) return;
-    auto inner = data->find("data");
-    if (inner == data->end()) return;
-    notices = inner->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  } catch (const UnreadableReply& e) {
-    engine::Log::Exception("Notice reply: {}", e.what);
+  engine::Log::Info("获取公告信息: {}", reply.logged);
+  if (reply.shape == AccountReply::Shape::NotJson) return;
+  if (!reply.IsObject() || reply.unreadable) {
+    engine::Log::Exception("Notice reply: {}", reply.unreadable.value_or("the reply is not an object"));
     if (callback) callback("");
     return;
   }
-  if (callback) callback(*notices);
+  if (reply.Failed()) {
+    engine::ScriptLog::Error("errorCode: {}", *reply.errorCode);
+    if (callback) callback("");
+    return;
+  }
+  if (const auto* notices = reply.Values<std::string>(); notices && callback) callback(*notices);
 }
 
 void CenterServerManager::ButtonControll() {
@@ -848,29 +962,26 @@ void CenterServerManager::ButtonControll() {
       .Add("sign", Sign())
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("appid", AppID);
-  Send("控制客服按钮是否屏蔽: {}", query.Text(), Guarded(&CenterServerManager::OnButtonReply));
+  Send("控制客服按钮是否屏蔽: {}", query.Text(), ButtonReading(),
+       Guarded([](CenterServerManager& manager, AccountReply& reply) { manager.OnButtonReply(reply); }));
 }
 
-void CenterServerManager::OnButtonReply(const std::string& result) {
-  engine::ScriptLog::Info("控制客服按钮是否屏蔽: {}", LoggedText(result));
-  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(result);
-  if (!parsed || !parsed->is_object()) return;
-  try {
-    if (const std::optional<std::int32_t> code = ErrorCodeOf(*parsed); code && *code != 0) {
-      engine::ScriptLog::Error("errorCode: {}", *code);
-      return;
-    }
-    auto data = parsed->find("data");
-    if (data == parsed->end() || !data->is_object()) return;
-    // All three read before any is stored.
-    const std::optional<std::int32_t> guanwang = IntOf(*data, "guanwang");
-    const std::optional<std::int32_t> kefu = IntOf(*data, "kefu");
-    const std::optional<std::int32_t> bugmsg = IntOf(*data, "bugmsg");
-    if (guanwang) GuanwangBtnState = *guanwang;
-    if (kefu) KefuBtnState = *kefu;
-    if (bugmsg) BugmsgBtnState = *bugmsg;
-  } catch (const UnreadableReply& e) {
-    engine::Log::Exception("Button reply: {}", e.what);
+void CenterServerManager::OnButtonReply(const AccountReply& reply) {
+  engine::ScriptLog::Info("控制客服按钮是否屏蔽: {}", reply.logged);
+  if (!reply.IsObject()) return;
+  if (reply.unreadable) {
+    engine::Log::Exception("Button reply: {}", *reply.unreadable);
+    return;
+  }
+  if (reply.Failed()) {
+    engine::ScriptLog::Error("errorCode: {}", *reply.errorCode);
+    return;
+  }
+  // All three were read before any is stored.
+  if (const auto* buttons = reply.Values<ButtonValues>()) {
+    if (buttons->guanwang) GuanwangBtnState = *buttons->guanwang;
+    if (buttons->kefu) KefuBtnState = *buttons->kefu;
+    if (buttons->bugmsg) BugmsgBtnState = *buttons->bugmsg;
   }
 }
 
@@ -890,46 +1001,34 @@ void CenterServerManager::AddOrderInfo(std::int32_t itemId, const std::string& r
       .Add("sign", Sign())
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("timestamp", ConvertDateTimeInt());
-  Send("下订单接口: {}", query.Text(),
-       [self = engine::Handle<CenterServerManager>(this),
-        callback = std::move(callback)](const std::string& r) {
-         if (CenterServerManager* manager = self.Get()) manager->OnOrderReply(r, callback);
-       });
+  Send("下订单接口: {}", query.Text(), OrderReading(),
+       Guarded([callback = std::move(callback)](CenterServerManager& manager, AccountReply& reply) {
+         manager.OnOrderReply(reply, callback);
+       }));
 }
 
-void CenterServerManager::OnOrderReply(const std::string& reply,
+void CenterServerManager::OnOrderReply(const AccountReply& reply,
                                        const std::function<void(const std::string&)>& callback) {
-  std::string result = reply;
-  for (std::size_t at = result.find("\xEF\xBB\xBF"); at != std::string::npos;
-       at = result.find("\xEF\xBB\xBF", at))
-    result.erase(at, 3);
-  engine::ScriptLog::Info("下订单接口返回: {}", LoggedText(result));
-  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(result);
-  if (!parsed || !parsed->is_object()) return;
-  std::optional<std::string> orderId;
-  try {
-    if (const std::optional<std::int32_t> code = ErrorCodeOf(*parsed); code && *code != 0) {
-      engine::ScriptLog::Error("errorCode: {}", *code);
-      if (callback) callback("");
-      return;
-    }
-    auto data = parsed->find("data");
-    if (data == parsed->end() || !data->is_object()) return;
-    const std::optional<std::string> gameSign = TextOf(*data, "game_sign");
-    const std::optional<std::string> guid = TextOf(*data, "game_guid");
-    const std::optional<std::string> subject = TextOf(*data, "subject");
-    const std::optional<std::string> notify = TextOf(*data, "notifyUrl");
-    if (gameSign) GameSign = *gameSign;
-    if (guid) gameGuid = *guid;
-    if (subject) PaySubject = *subject;
-    if (notify) NotifyUrl = *notify;
-    orderId = TextOf(*data, "cpOrderId");
-  } catch (const UnreadableReply& e) {
-    engine::Log::Exception("Order reply: {}", e.what);
+  // The reply's text has lost its byte-order marks.
+  engine::ScriptLog::Info("下订单接口返回: {}", reply.logged);
+  if (!reply.IsObject()) return;
+  if (reply.unreadable) {
+    engine::Log::Exception("Order reply: {}", *reply.unreadable);
     if (callback) callback("");
     return;
   }
-  if (orderId && callback) callback(*orderId);
+  if (reply.Failed()) {
+    engine::ScriptLog::Error("errorCode: {}", *reply.errorCode);
+    if (callback) callback("");
+    return;
+  }
+  const auto* order = reply.Values<OrderValues>();
+  if (!order) return;
+  if (order->gameSign) GameSign = *order->gameSign;
+  if (order->gameGuid) gameGuid = *order->gameGuid;
+  if (order->subject) PaySubject = *order->subject;
+  if (order->notifyUrl) NotifyUrl = *order->notifyUrl;
+  if (order->orderId && callback) callback(*order->orderId);
 }
 
 // ---- content version ----
@@ -945,28 +1044,22 @@ void CenterServerManager::GetCdnData(std::string_view curVersion,
       .Add("sdktype", Config::User_Config::sdkType)
       .Add("packversion", PackVersion);
   engine::ScriptLog::Info("获取cdn数据: {}, 请求cdnUrl: {}", LoggedText(query.Text()), LoggedText(cdnUrl));
-  HttpRequest(
-      cdnUrl, query.Text(),
-      [self = engine::Handle<CenterServerManager>(this),
-       callback = std::move(callback)](const std::string& r) {
-        if (CenterServerManager* manager = self.Get()) manager->OnCdnReply(r, callback);
-      },
-      0);
+  Request(cdnUrl, query.Text(), CdnReading(),
+          Guarded([callback = std::move(callback)](CenterServerManager& manager, AccountReply& reply) {
+            manager.OnCdnReply(reply, callback);
+          }),
+          0);
 }
 
 void CenterServerManager::OnCdnReply(
-    const std::string& result, const std::function<void(const std::string&, const std::string&)>& callback) {
-  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(result);
-  if (parsed && parsed->is_object()) {
-    const nlohmann::json& reply = *parsed;
-    if (auto version = TextOf(reply, "version")) Version = *version;
-    if (auto package = TextOf(reply, "packageUrl")) PackageUrl = *package;
+    const AccountReply& reply, const std::function<void(const std::string&, const std::string&)>& callback) {
+  if (const auto* cdn = reply.Values<CdnValues>()) {
+    if (cdn->version) Version = *cdn->version;
+    if (cdn->packageUrl) PackageUrl = *cdn->packageUrl;
     std::int32_t reported = PackVersion;
-    try {
-      if (auto value = IntOf(reply, "packversion")) reported = *value;
-    } catch (const UnreadableReply& e) {
-      engine::Log::Error("Content version reply: {}", e.what);
-    }
+    if (cdn->packVersion) reported = *cdn->packVersion;
+    if (cdn->packVersionUnreadable)
+      engine::Log::Error("Content version reply: {}", *cdn->packVersionUnreadable);
     if (PackVersion < reported) {
       Notices::Show({.code = NoticeCode::VersionError,
                      .text = Notices::Tip("VERSION_ERROR"),

@@ -7,8 +7,10 @@
 //
 // Every request is built the same way: its parameters in their order as "name=value" joined by "&", each
 // value percent-encoded where it could change the query's structure (engine::net::EncodeQueryValue), then
-// logged, then sent through the HTTP request wrapper with its re-sends. Logged query and reply texts pass
-// MaskSecrets: no token, signature or key reaches a log. Failures the player must see go to the notice sink
+// logged, then sent through the HTTP request wrapper with its re-sends. Every reply is read by the one
+// reply reader (AccountReply) where it is received, off the main thread, each endpoint reading its own
+// values there too; the main thread applies the result. Logged query and reply texts pass MaskSecrets: no
+// token, signature or key reaches a log. Failures the player must see go to the notice sink
 // (foundation/services/notices.h) as boxes.
 
 #include <cstdint>
@@ -22,10 +24,12 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/component.h"
+#include "network/account/account_reply.h"
 
 namespace network_detail {
 class AccountExchange;
-}
+struct AccountOutcome;
+}  // namespace network_detail
 
 // The final state of one sending of an account request.
 enum class AccountRequestState { Finished, Error, Aborted, ConnectionTimedOut, TimedOut };
@@ -144,6 +148,13 @@ class CenterServerManager : public engine::Component {
   void HttpRequest(std::string base, std::string data, Completion completion, int time);
   // The wrapper with `url` and attempt 0.
   void HttpRequest(std::string data, Completion completion);
+  // What a completion does with a reply read by the one reply reader.
+  using ReplyHandler = std::function<void(AccountReply& reply)>;
+  // The wrapper with the body read by AccountReply::Read as `reading` says where it is received (the HTTP
+  // thread, the endpoint's values included); `handle` gets the reply on the main thread, and gets "ERROR" or
+  // "TIMEOUT" read the same way. The endpoints' requests go through this form.
+  void HttpRequest(std::string base, std::string data, AccountReply::Options reading, ReplyHandler handle,
+                   int time);
 
   // --- Login ---
 
@@ -235,21 +246,28 @@ class CenterServerManager : public engine::Component {
   struct Pending {
     std::string base;
     std::string data;
-    Completion completion;
+    // How the body is read where it is received; none for a wrapper whose completion takes the text.
+    std::optional<AccountReply::Options> reading;
+    ReplyHandler handle;
     int time = 0;
     std::shared_ptr<network_detail::AccountExchange> exchange;  // shared: its type is private to the source
   };
-  void Complete(Pending& request, AccountRequestState state, const std::string& body,
-                const std::string& error);
+  // The wrapper for a reply read as `reading` says.
+  void Request(std::string base, std::string data, std::optional<AccountReply::Options> reading,
+               ReplyHandler handle, int time);
+  void Complete(Pending& request, network_detail::AccountOutcome& outcome);
   // Logs the query with its label and sends it to `url`.
-  void Send(std::string_view label, const std::string& query, Completion completion);
-  // A completion that runs `handle` with the reply while this component lives.
-  Completion Guarded(void (CenterServerManager::*handle)(const std::string&));
-  void OnCdnReply(const std::string& result,
+  void Send(std::string_view label, const std::string& query, std::optional<AccountReply::Options> reading,
+            ReplyHandler handle);
+  // A handler that runs `handle(manager, reply)` while this component lives.
+  template <typename Handle>
+  ReplyHandler Guarded(Handle handle);
+  void OnLoginReply(AccountReply& reply);
+  void OnCdnReply(const AccountReply& reply,
                   const std::function<void(const std::string&, const std::string&)>& callback);
-  void OnNoticeReply(const std::string& result, const std::function<void(const std::string&)>& callback);
-  void OnButtonReply(const std::string& result);
-  void OnOrderReply(const std::string& result, const std::function<void(const std::string&)>& callback);
+  void OnNoticeReply(const AccountReply& reply, const std::function<void(const std::string&)>& callback);
+  void OnButtonReply(const AccountReply& reply);
+  void OnOrderReply(const AccountReply& reply, const std::function<void(const std::string&)>& callback);
 
   bool isWhite_ = true;
   std::string loginType_;

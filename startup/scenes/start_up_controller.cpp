@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <any>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "foundation/paths/file_read.h"
 #include "foundation/paths/util.h"
 #include "foundation/services/notices.h"
+#include "foundation/text/json_entry.h"
 #include "foundation/text/text_read.h"
 #include "network/account/center_server_manager.h"
 #include "network/platform/sdk_callback.h"
@@ -56,42 +58,42 @@ std::string ReviewStamp() {
                      hour12, local.tm_min, local.tm_sec);
 }
 
-// One server object of the server-list reply, or none (logged) when a key is missing or a number is not one.
-std::optional<ServerInfo> ReadServer(const nlohmann::json& item, std::size_t index, bool sdkBuild) {
-  if (!item.is_object()) {
-    engine::Log::Error("Server list: entry {} is not an object; skipped", index);
+// One server object of the server-list reply, or none (its complaint added) when a key is missing or a
+// number is not one.
+std::optional<ServerInfo> ReadServer(const nlohmann::json& item, std::size_t index, bool sdkBuild,
+                                     std::vector<std::string>& complaints) {
+  const Quillmore::JsonEntry entry(item);
+  if (!entry.IsObject()) {
+    complaints.push_back(fmt::format("Server list: entry {} is not an object; skipped", index));
     return std::nullopt;
   }
   ServerInfo server;
   bool ok = true;
-  auto text = [&](const char* key, std::optional<std::string>& field, bool required) {
-    auto it = item.find(key);
-    if (it == item.end()) {
-      if (required) {
-        engine::Log::Error("Server list: entry {} has no \"{}\"; skipped", index, key);
-        ok = false;
-      }
-      return;
-    }
-    field = engine::JsonTextForm(*it);
-  };
-  auto integer = [&](const char* key, std::int32_t& field, bool required) {
-    auto it = item.find(key);
-    if (it == item.end()) {
-      if (required) {
-        engine::Log::Error("Server list: entry {} has no \"{}\"; skipped", index, key);
-        ok = false;
-      }
-      return;
-    }
-    const std::optional<std::string> value = engine::JsonTextForm(*it);
-    if (auto number = value ? foundation::ParseDecimal<std::int32_t>(*value) : std::nullopt) {
-      field = *number;
-    } else {
-      engine::Log::Error("Server list: entry {} has \"{}\" = {}, not an integer; skipped", index, key,
-                         value.value_or("null"));
+  auto present = [&](const char* key, bool required) {
+    if (entry.Has(key)) return true;
+    if (required) {
+      complaints.push_back(fmt::format("Server list: entry {} has no \"{}\"; skipped", index, key));
       ok = false;
     }
+    return false;
+  };
+  auto text = [&](const char* key, std::optional<std::string>& field, bool required) {
+    if (present(key, required)) field = entry.Text(key);
+  };
+  auto integer = [&](const char* key, std::int32_t& field, bool required) {
+    if (!present(key, required)) return;
+    std::string shown = "null";
+    try {
+      if (const std::optional<std::int32_t> number = entry.Int(key)) {
+        field = *number;
+        return;
+      }
+    } catch (const Quillmore::JsonEntryError& e) {
+      shown = e.Text();
+    }
+    complaints.push_back(
+        fmt::format("Server list: entry {} has \"{}\" = {}, not an integer; skipped", index, key, shown));
+    ok = false;
   };
   integer("server_no", server.serverNo, true);
   text("server_name", server.serverName, true);
@@ -285,13 +287,20 @@ engine::Routine StartUpController::GetiOSCheck() {
 engine::Routine StartUpController::GetServerInfoByHttp() {
   ++_getCount;
   _serverInfo.clear();
-  std::shared_ptr<engine::WebRequest> request = engine::WebRequest::Get(User_Config::server_url);
+  // The reply is read where it is received, off the main thread, with what the reading needs taken now.
+  const bool sdkBuild = User_Config::internal_sdk == 1;
+  std::shared_ptr<engine::WebRequest> request =
+      engine::WebRequest::Get(User_Config::server_url, [sdkBuild](std::span<const std::uint8_t> body) {
+        const std::string_view text(reinterpret_cast<const char*>(body.data()), body.size());
+        return std::any(std::make_shared<ServerListReply>(ReadServerList(text, sdkBuild)));
+      });
   co_await request;
   const std::string error = request->Error();
   if (error.empty()) {
     _serverInfo = request->Text();
-    SetServerInfo();
+    const std::any read = request->Result();
     request.reset();
+    ApplyServerList(std::move(*std::any_cast<std::shared_ptr<ServerListReply>>(read)));
     onGetServerInfo.Invoke();
     co_return;
   }
@@ -343,44 +352,72 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
   return rebuilt;
 }
 
-bool StartUpController::ApplyServerList(const std::string& reply_text) {
-  const nlohmann::json reply = engine::ParseOutsideJson(reply_text).value_or(nlohmann::json());
-  if (!reply.is_object()) {
+StartUpController::ServerListReply StartUpController::ReadServerList(std::string_view replyText,
+                                                                     bool sdkBuild) {
+  ServerListReply read;
+  const std::optional<nlohmann::json> parsed = engine::ParseOutsideJson(replyText);
+  if (!parsed || !parsed->is_object()) {
     // The reply comes from outside and may be of any length: its head is enough to recognise it.
     constexpr std::size_t kShown = 1024;
-    if (reply_text.size() <= kShown)
-      engine::Log::Error("Get server list error: {}", reply_text);
-    else
-      engine::Log::Error("Get server list error: {}... ({} bytes)", reply_text.substr(0, kShown),
-                         reply_text.size());
+    read.complaints.push_back(replyText.size() <= kShown
+                                  ? fmt::format("Get server list error: {}", replyText)
+                                  : fmt::format("Get server list error: {}... ({} bytes)",
+                                                replyText.substr(0, kShown), replyText.size()));
+    return read;
+  }
+  read.isObject = true;
+  const Quillmore::JsonEntry reply(*parsed);
+  if (const nlohmann::json* url = reply.Member("update_url"); url && url->is_string())
+    read.updateUrl = url->get<std::string>();
+  if (reply.Has("recommend_no")) {
+    std::string shown = "null";
+    try {
+      read.recommendNo = reply.Int("recommend_no");
+    } catch (const Quillmore::JsonEntryError& e) {
+      shown = e.Text();
+    }
+    if (!read.recommendNo)
+      read.recommendComplaint =
+          fmt::format("Server list: \"recommend_no\" = {} is not an integer; skipped", shown);
+  } else {
+    read.recommendComplaint = "Server list: no \"recommend_no\"; skipped";
+  }
+  const nlohmann::json* servers = reply.Array("serverlist");
+  if (!servers) {
+    read.complaints.push_back("Server list: no \"serverlist\" array; no server added");
+  } else {
+    read.servers.reserve(servers->size());
+    for (std::size_t i = 0; i < servers->size(); ++i)
+      if (auto server = ReadServer((*servers)[i], i, sdkBuild, read.complaints))
+        read.servers.push_back(std::move(*server));
+  }
+  return read;
+}
+
+bool StartUpController::ApplyServerList(const std::string& replyText) {
+  return ApplyServerList(ReadServerList(replyText, User_Config::internal_sdk == 1));
+}
+
+bool StartUpController::ApplyServerList(ServerListReply read) {
+  if (!read.isObject) {
+    for (const std::string& complaint : read.complaints) engine::Log::Error("{}", complaint);
     return false;
   }
-  if (auto it = reply.find("update_url"); it != reply.end() && it->is_string()) {
+  if (read.updateUrl) {
     User_Config::SetWebServerUrl(
-        RebuildUpdateUrl(it->get<std::string>(), GameManager::localVersion, GameManager::packVersion));
+        RebuildUpdateUrl(*read.updateUrl, GameManager::localVersion, GameManager::packVersion));
   } else {
     engine::Log::Error("Server list: no \"update_url\" text; the web URL stays {}", User_Config::web_url);
   }
-  if (auto it = reply.find("recommend_no"); it != reply.end()) {
-    const std::optional<std::string> text = engine::JsonTextForm(*it);
-    if (auto number = text ? foundation::ParseDecimal<std::int32_t>(*text) : std::nullopt)
-      User_Config::SetDefaultServer(*number);
-    else
-      engine::Log::Error("Server list: \"recommend_no\" = {} is not an integer; skipped",
-                         text.value_or("null"));
-  } else {
-    engine::Log::Error("Server list: no \"recommend_no\"; skipped");
-  }
+  if (read.recommendNo)
+    User_Config::SetDefaultServer(*read.recommendNo);
+  else
+    engine::Log::Error("{}", read.recommendComplaint);
+  for (const std::string& complaint : read.complaints) engine::Log::Error("{}", complaint);
   if (!User_Config::serverList) User_Config::serverList.emplace();
   std::vector<ServerInfo>& list = *User_Config::serverList;
-  auto servers = reply.find("serverlist");
-  if (servers == reply.end() || !servers->is_array()) {
-    engine::Log::Error("Server list: no \"serverlist\" array; no server added");
-  } else {
-    const bool sdkBuild = User_Config::internal_sdk == 1;
-    for (std::size_t i = 0; i < servers->size(); ++i)
-      if (auto server = ReadServer((*servers)[i], i, sdkBuild)) list.push_back(std::move(*server));
-  }
+  list.insert(list.end(), std::make_move_iterator(read.servers.begin()),
+              std::make_move_iterator(read.servers.end()));
   std::stable_sort(list.begin(), list.end(),
                    [](const ServerInfo& a, const ServerInfo& b) { return a.openTime > b.openTime; });
   return true;

@@ -9,11 +9,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "foundation/config/server_info.h"
 
 namespace Brimwick {
 
@@ -57,11 +60,25 @@ class StartUpController : public engine::Component {
   static std::string RebuildUpdateUrl(std::string_view updateUrl, std::int64_t localVersion,
                                       std::int64_t packVersion);
 
+  // What a server-list reply holds, read off the main thread (ReadServerList) and applied on it.
+  struct ServerListReply {
+    bool isObject = false;
+    std::optional<std::string> updateUrl;  // "update_url" when it is a text
+    std::optional<std::int32_t> recommendNo;
+    std::string recommendComplaint;       // why there is no recommended server
+    std::vector<ServerInfo> servers;      // the servers that read, openTime their index in the reply
+    std::vector<std::string> complaints;  // what did not read, logged as errors when applied
+  };
+
   // Applies the last server-list reply: web URL, default server, and the servers appended and sorted by
   // openTime, highest first. False (logged, nothing changed) when the reply is not a JSON object.
   bool SetServerInfo() { return ApplyServerList(_serverInfo); }
   // SetServerInfo for a reply text.
   static bool ApplyServerList(const std::string& reply);
+  // Reads a reply (pure, any thread; the SDK build's keys when `sdkBuild`), and applies what was read
+  // (main thread).
+  static ServerListReply ReadServerList(std::string_view reply, bool sdkBuild);
+  static bool ApplyServerList(ServerListReply read);
   const std::string& ServerInfoText() const { return _serverInfo; }
   int ServerInfoRequests() const { return _getCount; }
 

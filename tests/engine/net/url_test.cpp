@@ -91,14 +91,14 @@ TEST(UrlTest, QueryValuesKeepOnlyWhatCannotChangeTheQuery) {
       {"100%", "100%25"},
       {"%2", "%252"},
       {"%zz", "%25zz"},
-      {"%20 and %e4%B8", "%20%20and%20%e4%B8"},  // valid triples pass unchanged, letter case kept
+      // A "%" is the player's own text, whatever follows it: the server decodes exactly the value.
+      {"100%25", "100%2525"},
+      {"%20 and %e4%B8", "%2520%20and%20%25e4%25B8"},
       {"AZaz09-._~!$'()*,;:@/", "AZaz09-._~!$'()*,;:@/"},
       {std::string("a\0b", 3), "a%00b"},
       {"", ""},
   };
   for (const auto& [value, encoded] : cases) EXPECT_EQ(EncodeQueryValue(value), encoded) << value;
-  // Encoding an encoded value changes nothing.
-  for (const auto& [value, encoded] : cases) EXPECT_EQ(EncodeQueryValue(encoded), encoded) << encoded;
 }
 
 }  // namespace

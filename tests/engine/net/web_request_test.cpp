@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <future>
 #include <latch>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/core/engine.h"
 #include "engine/net/http.h"
@@ -147,6 +149,60 @@ TEST_F(WebRequestTest, ReadsPackagedAndDataFolderFiles) {
     EXPECT_EQ(request->Error(), "") << c.url;
     EXPECT_EQ(request->Text(), c.text) << c.url;
   }
+}
+
+TEST_F(WebRequestTest, AReaderReadsTheWholeBodyOffTheMainThreadAndTheMainThreadTakesItsResult) {
+  HttpTestServer server([](HttpExchange& x) {
+    if (x.Request().target == "/missing")
+      x.Respond(404, "no");
+    else
+      x.Respond(200, std::string(300000, 'a') + "b");
+  });
+  package_.Folder().Write("persistent/zr5/list.txt", "local body");
+  const std::thread::id main = std::this_thread::get_id();
+  struct Made {
+    std::size_t length = 0;
+    char last = 0;
+    bool offMain = false;
+  };
+  auto reader = [main](std::span<const std::uint8_t> body) {
+    if (body.empty()) throw std::runtime_error("nothing to read");
+    return std::any(Made{body.size(), static_cast<char>(body.back()), std::this_thread::get_id() != main});
+  };
+  const std::string local = "file://" + package_.PersistentPath().string() + "/zr5/list.txt";
+  struct Case {
+    std::string url;
+    std::size_t length;
+    char last;
+  };
+  for (const Case& c : {Case{server.Url("/big"), 300001, 'b'}, Case{local, 10, 'y'}}) {
+    SCOPED_TRACE(c.url);
+    auto request = WebRequest::Get(c.url, reader);
+    PollUntilDone(*request);
+    ASSERT_EQ(request->Error(), "");
+    const Made made = std::any_cast<Made>(request->Result());
+    EXPECT_EQ(made.length, c.length);
+    EXPECT_EQ(made.last, c.last);
+    EXPECT_TRUE(made.offMain) << "read where it was received";
+    EXPECT_EQ(request->Text().size(), c.length) << "the body stays for the caller";
+  }
+  // A failed request has no result and the reader does not run; a reader that throws fails the request.
+  auto missing = WebRequest::Get(server.Url("/missing"), [](std::span<const std::uint8_t>) -> std::any {
+    ADD_FAILURE() << "read a failed body";
+    return {};
+  });
+  PollUntilDone(*missing);
+  EXPECT_NE(missing->Error(), "");
+  EXPECT_FALSE(missing->Result().has_value());
+  package_.Folder().Write("persistent/zr5/empty.txt", "");
+  auto empty = WebRequest::Get("file://" + package_.PersistentPath().string() + "/zr5/empty.txt", reader);
+  PollUntilDone(*empty);
+  EXPECT_EQ(empty->Error(), "Cannot read the body: nothing to read");
+  EXPECT_FALSE(empty->Result().has_value());
+  // Without a reader, no result.
+  auto plain = WebRequest::Get(local);
+  PollUntilDone(*plain);
+  EXPECT_FALSE(plain->Result().has_value());
 }
 
 TEST_F(WebRequestTest, RefusesLocalFilesOutsideThePackageAndDataFolders) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -24,6 +26,7 @@
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/md5.h"
 #include "foundation/services/recording_notices.h"
+#include "foundation/text/json_entry.h"
 #include "network/account/secret_logs.h"
 #include "network/platform/sdk_interface.h"
 #include "support/files.h"
@@ -330,17 +333,34 @@ TEST_F(AccountServerTest, TheLoginQueryIsExact) {
   manager->AppID = 74;
   manager->ChannelID = 9;
   manager->Pid = 3;
-  manager->UserID = "u&method=x";  // cannot add a parameter
   manager->Token = "tok SECRET+1";
   manager->TokenId = "tid%SECRET";
+  manager->UserID = "u&method=x 100%25";  // cannot add a parameter; a "%" stays the player's own
   manager->SetLoginType("phone");
   manager->Checking = 1;
   Login();
   ASSERT_EQ(server_.RequestCount(), 1u);
-  EXPECT_EQ(Targets()[0],
-            std::string("/api.php?appID=74&channelID=9&userID=u%26method%3Dx&token=tok%20SECRET%2B1"
-                        "&imeiOrIdfa=imei-7&method=login&pid=3&sign=") +
-                kSignOfPid3 + "&logintype=phone&sdktype=4&token_id=tid%25SECRET&isIOS=0&checking=1");
+  EXPECT_EQ(
+      Targets()[0],
+      std::string("/api.php?appID=74&channelID=9&userID=u%26method%3Dx%20100%2525&token=tok%20SECRET%2B1"
+                  "&imeiOrIdfa=imei-7&method=login&pid=3&sign=") +
+          kSignOfPid3 + "&logintype=phone&sdktype=4&token_id=tid%25SECRET&isIOS=0&checking=1");
+  // What the server decodes is what was set, "%" and all.
+  auto decoded = [](std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+      if (value[i] == '%' && i + 2 < value.size()) {
+        out += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+        i += 2;
+      } else {
+        out += value[i];
+      }
+    }
+    return out;
+  };
+  const std::string target = Targets()[0];
+  const std::size_t from = target.find("userID=") + 7;
+  EXPECT_EQ(decoded(std::string_view(target).substr(from, target.find('&', from) - from)), manager->UserID);
 }
 
 TEST_F(AccountServerTest, ALoginReplyFillsTheAccountStateAndTheLists) {
@@ -484,6 +504,68 @@ TEST_F(AccountServerTest, FailedSendingsShowTheTimeoutBoxEachTimeAndTheCallbackR
   EXPECT_FALSE(notices.Shown()[0].onAnswer);
   EXPECT_EQ(seen, (std::vector<std::string>{"", "", "third"}))
       << "the third call comes after the reply is stored";
+}
+
+TEST_F(AccountServerTest, ALargeLoginReplyIsReadWhereItIsReceivedAndAppliedWholeOnTheMainThread) {
+  // 24,000 servers and a role on server 7 (about 3 MB): read on the HTTP thread, applied on the main one.
+  std::string reply =
+      R"({"errorCode": 0, "data": {"accountName": "big", "roleInfoList": [{"sid": 7, "roleLv": 35}],)"
+      R"( "serverList": [)";
+  for (int i = 0; i < 24000; ++i) {
+    if (i > 0) reply += ',';
+    reply += fmt::format(R"({{"sid": {}, "name": "Server {}", "nickname": " S{} ", "addr": "10.0.{}.{}",)"
+                         R"( "port": "7{:03}", "status": 1, "isNew": 0, "openTime": {}, "tips": "t"}})",
+                         i + 1, i + 1, i + 1, i / 256, i % 256, i % 1000, 1700000000 + i);
+  }
+  reply += "]}}";
+  ASSERT_GT(reply.size(), std::size_t{3} << 20);
+  Script({reply});
+  LogCapture log;
+  EXPECT_EQ(Login(), 1);
+  using Config::User_Config;
+  EXPECT_EQ(manager->AccountName, "big");
+  ASSERT_TRUE(User_Config::serverList);
+  ASSERT_EQ(User_Config::serverList->size(), 24000u);
+  EXPECT_EQ(User_Config::serverList->front().serverNo, 24000);
+  EXPECT_EQ(User_Config::serverList->back().serverNo, 1);
+  EXPECT_EQ(User_Config::serverList->at(24000 - 7).playerLevel, 35);
+  EXPECT_EQ(User_Config::serverList->at(24000 - 7).serverNickName, "S7");
+  ASSERT_TRUE(manager->ServerList);
+  EXPECT_EQ(manager->ServerList->size(), 24000u);
+  EXPECT_EQ(manager->ServerList->back()["name"], "Server 24000") << "the reply's array as read";
+  std::size_t logged = 0;
+  for (const auto& entry : log.Entries()) logged += entry.message.size();
+  EXPECT_LT(logged, std::size_t{32} << 10) << "the reply is logged in part";
+}
+
+TEST_F(AccountServerTest, TheReplyReaderRunsWhereTheReplyIsReceivedAndItsHandlerOnTheMainThread) {
+  Script({R"({"errorCode": 0, "data": {"x": 41}})", "drop"});
+  const std::thread::id main = std::this_thread::get_id();
+  std::thread::id readOn, handledOn;
+  AccountReply::Options reading{.values = [&](AccountReply& reply) -> std::any {
+    readOn = std::this_thread::get_id();
+    return Quillmore::JsonEntry(*reply.Data()).Int("x").value_or(0) + 1;
+  }};
+  std::vector<std::string> texts;
+  int value = 0;
+  manager->HttpRequest(
+      manager->url, "a=1", reading,
+      [&](AccountReply& reply) {
+        handledOn = std::this_thread::get_id();
+        texts.push_back(reply.text);
+        if (const int* v = reply.Values<int>()) value = *v;
+      },
+      0);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_NE(readOn, std::thread::id());
+  EXPECT_NE(readOn, main);
+  EXPECT_EQ(handledOn, main);
+  EXPECT_EQ(value, 42);
+  // A failed sending reaches the handler as "ERROR", read the same way (no values: it is no JSON).
+  manager->HttpRequest(
+      manager->url, "a=2", reading, [&](AccountReply& reply) { texts.push_back(reply.text); }, 5);
+  ASSERT_TRUE(WaitIdle());
+  EXPECT_EQ(texts, (std::vector<std::string>{R"({"errorCode": 0, "data": {"x": 41}})", "ERROR"}));
 }
 
 // ---- the signed requests, byte for byte ----

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <mutex>
+#include <thread>
+
 #include <atomic>
 #include <map>
 #include <mutex>
@@ -256,6 +261,48 @@ TEST_F(StartUpControllerTest, MalformedServersAreSkippedAndTheRestApplied) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "has no \"ip\""));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "\"recommend_no\" = twelve"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "\"status\" = open"));
+}
+
+TEST_F(StartUpControllerTest, ALargeServerListIsReadWhereItIsReceivedAndAppliedWholeOnTheMainThread) {
+  // 24,000 servers (about 3 MB), one of them malformed: read on the HTTP thread, the records and the
+  // complaint handed to the main thread, which logs and applies them.
+  std::string reply = R"({"update_url": "http://cdn.example/res/100", "recommend_no": 7, "serverlist": [)";
+  for (int i = 0; i < 24000; ++i) {
+    if (i > 0) reply += ',';
+    reply += fmt::format(
+        R"({{"server_no": {}, "server_name": "Server {}", "ip": "10.0.{}.{}", "port": "7{:03}",)"
+        R"( "is_open": 1, "other": "", "host_id": "h{}", "corp_id": "1000", "status": 1}})",
+        i == 123 ? std::string("\"x\"") : std::to_string(i + 1), i + 1, i / 256, i % 256, i % 1000, i);
+  }
+  reply += "]}";
+  ASSERT_GT(reply.size(), std::size_t{3} << 20);
+  HttpTestServer server([&](HttpExchange& e) { e.Respond(200, reply); });
+  User_Config::server_url = server.Url("/serverlist");
+  StartUpController* controller = Make(0);
+  const std::thread::id main = std::this_thread::get_id();
+  std::mutex mutex;
+  std::vector<std::thread::id> complainedOn;
+  const std::uint64_t listener = engine::Log::AddListener([&](const engine::LogEntry& e) {
+    if (e.message.find("Server list: entry") == std::string::npos) return;
+    std::lock_guard lock(mutex);
+    complainedOn.push_back(std::this_thread::get_id());
+  });
+  LogCapture log;
+  controller->CheckServerInfo();
+  ASSERT_TRUE(StepUntil([&] { return serverInfoRaised > 0; }));
+  engine::Log::RemoveListener(listener);
+  ASSERT_TRUE(User_Config::serverList);
+  const auto& list = *User_Config::serverList;
+  ASSERT_EQ(list.size(), 23999u);
+  EXPECT_EQ(list.front().serverNo, 24000) << "the reply's order reversed";
+  EXPECT_EQ(list.back().serverNo, 1);
+  EXPECT_EQ(User_Config::default_server, 7);
+  EXPECT_EQ(controller->ServerInfoText().size(), reply.size());
+  EXPECT_EQ(complainedOn, std::vector<std::thread::id>{main})
+      << "the one complaint, logged on the main thread";
+  std::size_t logged = 0;
+  for (const auto& entry : log.Entries()) logged += entry.message.size();
+  EXPECT_LT(logged, std::size_t{64} << 10);
 }
 
 TEST_F(StartUpControllerTest, ReplyThatIsNoJsonObjectChangesNothingAndStartUpGoesOn) {
