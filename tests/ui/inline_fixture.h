@@ -69,7 +69,8 @@ class InlineFixture : public ::testing::Test {
               {"listSpriteGroup", groups}}}};
   }
   // A 64 x 32 sheet of 16 x 16 sprites, in a row along its top.
-  static nlohmann::json Sheet(const std::string& texture, const std::vector<std::string>& sprites, int edge = 16) {
+  static nlohmann::json Sheet(const std::string& texture, const std::vector<std::string>& sprites,
+                              int edge = 16) {
     nlohmann::json list = nlohmann::json::array();
     for (std::size_t i = 0; i < sprites.size(); ++i)
       list.push_back({{"name", sprites[i]}, {"rect", {static_cast<int>(i) * edge, 32 - edge, edge, edge}}});
@@ -105,7 +106,8 @@ class InlineFixture : public ::testing::Test {
     map += "atlas/chat|ui/emoji.ab|0\n";
     Write("ui/emoji.ab", w.Finish());
     engine::BundleWriter m("Android");
-    m.Add("AssetBundleManifest", engine::AssetType::Manifest, engine::BundleManifest::ToText({{"ui/emoji.ab", {}}}));
+    m.Add("AssetBundleManifest", engine::AssetType::Manifest,
+          engine::BundleManifest::ToText({{"ui/emoji.ab", {}}}));
     Write("android.ab", m.Finish());
     WriteFile(std::filesystem::path(Brimwick::Util::DataPath()) / "bundlemap.txt", map);
     Quillmore::AssetBundleManager& manager = *Quillmore::AssetBundleManager::Instance();
@@ -121,7 +123,8 @@ class InlineFixture : public ::testing::Test {
     o->AddComponent<engine::RectTransform>()->sizeDelta = engine::Vector2(1000, 500);
     o->SetActive(false);
     auto* manager = o->AddComponent<Glimmet::InlineManager>();
-    for (const std::string& a : atlases) manager->PreparedAtlas.push_back("Assets/Res/animationImg/" + a + ".asset");
+    for (const std::string& a : atlases)
+      manager->PreparedAtlas.push_back("Assets/Res/animationImg/" + a + ".asset");
     manager->_renderType = type;
     o->SetActive(true);
     return manager;

@@ -134,8 +134,8 @@ std::shared_ptr<SpriteAsset> EmojiRenderBase::AtlasFor(std::int32_t id) const {
   return nullptr;
 }
 
-SpriteGraphic* EmojiRenderBase::TakeGraphic(engine::Handle<engine::SceneObject>& holder, const char* holderName,
-                                            int batch, engine::Transform* parent) {
+SpriteGraphic* EmojiRenderBase::TakeGraphic(engine::Handle<engine::SceneObject>& holder,
+                                            const char* holderName, int batch, engine::Transform* parent) {
   engine::SceneObject* chosen = nullptr;
   if (!holder) {
     holder = engine::SceneObject::Create(holderName);
@@ -144,9 +144,10 @@ SpriteGraphic* EmojiRenderBase::TakeGraphic(engine::Handle<engine::SceneObject>&
   } else if (holder->GetTransform()->ChildCount() > 0) {
     chosen = holder->GetTransform()->GetChild(0)->GetSceneObject();
   }
-  if (!chosen) return NewGraphic(parent);
+  SpriteGraphic* graphic = chosen ? chosen->GetComponent<SpriteGraphic>() : nullptr;
+  if (!graphic) return NewGraphic(parent);
   chosen->GetTransform()->SetParent(parent, false);
-  return chosen->GetComponent<SpriteGraphic>();
+  return graphic;
 }
 
 std::optional<int> EmojiRenderBase::FrameAt(double now) {
@@ -178,8 +179,9 @@ bool EmojiRenderBase::StepFrames(InlineText& text, int frame) {
   return changed;
 }
 
-void EmojiRenderBase::WriteQuad(InlineText& text, SpriteGraphic& graphic, const std::shared_ptr<SpriteAsset>& atlas,
-                                IFillData& record, UnitMeshInfo& into, bool first) {
+void EmojiRenderBase::WriteQuad(InlineText& text, SpriteGraphic& graphic,
+                                const std::shared_ptr<SpriteAsset>& atlas, IFillData& record,
+                                UnitMeshInfo& into, bool first) {
   UnitMeshInfo& t = *tempMesh;
   t.SetAtlas(atlas);
   t.SetUVLen(4);
@@ -268,7 +270,8 @@ void UnitRender::Empty(SpriteGraphic& graphic) {
   graphic.SetVerticesDirty();
 }
 
-SpriteGraphic* UnitRender::GraphicFor(InlineText& text, const std::shared_ptr<SpriteAsset>& atlas, bool create) {
+SpriteGraphic* UnitRender::GraphicFor(InlineText& text, const std::shared_ptr<SpriteAsset>& atlas,
+                                      bool create) {
   TextGraphics& entry = textGraphics[text.GetInstanceID()];
   if (!entry.graphics) {
     entry.text = &text;

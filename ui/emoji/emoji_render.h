@@ -97,7 +97,8 @@ class EmojiRenderRect {
   EmojiRenderRect() = delete;
   // Nothing without a mesh or an atlas texture; "data error" when the counts differ; else every vertex
   // with the graphic's colour and its texture coordinate, two triangles per complete quad.
-  static void FillMesh(const SpriteGraphic& graphic, engine::VertexHelper& vh, const UnitMeshInfo* rendermesh);
+  static void FillMesh(const SpriteGraphic& graphic, engine::VertexHelper& vh,
+                       const UnitMeshInfo* rendermesh);
 };
 
 class RenderRectFactory {

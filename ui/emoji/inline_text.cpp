@@ -131,7 +131,8 @@ std::int64_t ParserTransmit::SortList(const IParser& lf, const IParser& rt) {
   return static_cast<std::int64_t>(rt.Hot) - static_cast<std::int64_t>(lf.Hot);
 }
 
-bool EmojiParser::ParsetContent(InlineText& text, TextFiller& textfiller, const TagMatch& data, int matchindex) {
+bool EmojiParser::ParsetContent(InlineText& text, TextFiller& textfiller, const TagMatch& data,
+                                int matchindex) {
   const std::string_view whole = data.whole;
   if (whole.empty()) return false;
   std::int32_t atlasId = 0;
@@ -329,7 +330,8 @@ void InlineText::CalBoundsInSafe() {
   const engine::Rect r = rectTransform() ? rectTransform()->GetRect() : engine::Rect();
   for (auto it = _renderTagList->rbegin(); it != _renderTagList->rend(); ++it) {
     const std::array<engine::Vector3, 4>& p = (*it)->pos();
-    const bool inside = r.Contains(engine::Vector2(p[1].x, p[1].y)) && r.Contains(engine::Vector2(p[3].x, p[3].y));
+    const bool inside =
+        r.Contains(engine::Vector2(p[1].x, p[1].y)) && r.Contains(engine::Vector2(p[3].x, p[3].y));
     (*it)->setIgnore(!inside);
   }
 }

@@ -50,7 +50,8 @@ class IParser {
   // Successful parses in the current pass.
   std::uint32_t Hot = 0;
   // True when the parser handled the `matchindex`-th tag of the text and appended its replacement.
-  virtual bool ParsetContent(InlineText& text, TextFiller& textfiller, const TagMatch& data, int matchindex) = 0;
+  virtual bool ParsetContent(InlineText& text, TextFiller& textfiller, const TagMatch& data,
+                             int matchindex) = 0;
 };
 
 class ParserTransmit {

@@ -77,7 +77,8 @@ void SpriteAsset::ReadFields(std::string_view fieldsJson, const std::string& wha
 void SpriteAsset::ResolveAssets(const AssetLookup& assets, const std::string& what) {
   if (sheet_.empty()) throw engine::FormatError(what + ": an atlas names its sprite sheet (\"sheet\")");
   auto sheet = std::dynamic_pointer_cast<engine::SpriteSheet>(assets(sheet_));
-  if (!sheet) throw engine::FormatError(fmt::format("{}: no sprite sheet \"{}\" in the bundle", what, sheet_));
+  if (!sheet)
+    throw engine::FormatError(fmt::format("{}: no sprite sheet \"{}\" in the bundle", what, sheet_));
   texSource = sheet->GetTexture();
   for (std::size_t g = 0; g < listSpriteGroup.size(); ++g) {
     for (const std::string& name : frameNames_[g]) {

@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "foundation/scene/scene_helper.h"
+#include "foundation/text/encoding.h"
 #include "resources/resource_manager.h"
 #include "ui/detail/utf8.h"
 #include "ui/text/rich_text_link_script.h"
@@ -207,7 +208,8 @@ std::string ChatRichTextScript::EscapeText(std::string_view playerText) {
 }
 
 void ChatRichTextScript::ClearLayout() {
-  nowPreferredWidth = nowPreferredHeight = linePreferredWidth = linePreferredHeight = tagPreferredWidth = 0.0f;
+  nowPreferredWidth = nowPreferredHeight = linePreferredWidth = linePreferredHeight = tagPreferredWidth =
+      0.0f;
   preferredList.clear();
   for (auto* list : {&iconList, &linkList}) {
     for (const engine::Handle<engine::SceneObject>& o : *list)
@@ -225,11 +227,15 @@ void ChatRichTextScript::ChangeToRichText(std::string_view line, bool isGetHight
   engine::Text* t = text.Get();
   if (!t) return;
   ClearLayout();
-  // A chat line comes from other players: it is bounded before any pattern runs.
+  // A chat line comes from other players: it is bounded before any pattern runs, and read as well-formed
+  // text (a malformed part is one U+FFFD) so that the patterns see every character.
   std::string_view bounded = Brimwick::detail::Utf8Prefix(line, kMaxLineLength);
   if (bounded.size() < line.size())
-    engine::Log::Warning("ChatRichTextScript: a line of more than {} characters is cut there", kMaxLineLength);
-  const std::string source = spaceCheck ? ReplaceSpace(bounded) : std::string(bounded);
+    engine::Log::Warning("ChatRichTextScript: a line of more than {} characters is cut there",
+                         kMaxLineLength);
+  const std::string wellFormed = Quillmore::Encoding::GetString(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bounded.data()), bounded.size()));
+  const std::string source = spaceCheck ? ReplaceSpace(wellFormed) : wellFormed;
   finalText.clear();
   t->text.clear();
   measure = std::make_unique<engine::TextMeasure>(t->GenerationSettings());
@@ -256,7 +262,9 @@ void ChatRichTextScript::ChangeToRichText(std::string_view line, bool isGetHight
 }
 
 void ChatRichTextScript::AddWord(std::string_view addStr) {
-  auto characters = [&](std::string_view part) { ForEachCharacter(part, [&](std::string_view c) { AddCharacter(c); }); };
+  auto characters = [&](std::string_view part) {
+    ForEachCharacter(part, [&](std::string_view c) { AddCharacter(c); });
+  };
   std::string_view rest = addStr;
   while (!rest.empty()) {
     std::string_view before, tag;
@@ -407,9 +415,12 @@ void ChatRichTextScript::LayLink(std::string_view tag, bool isGetHight) {
     auto* script = link->GetComponent<RichTextLinkScript>();
     if (script) script->needClick = false;
     link->SetName(id);
+    // A template kept as an inactive child of the panel gives inactive copies; the link is shown.
+    link->SetActive(true);
     link->GetTransform()->SetParent(text->GetTransform(), false);
     link->GetTransform()->SetAsLastSibling();
-    if (engine::RectTransform* rect = RectOf(link)) rect->anchorMin = rect->anchorMax = engine::Vector2(0.5f, 1.0f);
+    if (engine::RectTransform* rect = RectOf(link))
+      rect->anchorMin = rect->anchorMax = engine::Vector2(0.5f, 1.0f);
 
     float w = 0.0f;
     engine::Text* linkText = script ? script->text.Get() : nullptr;

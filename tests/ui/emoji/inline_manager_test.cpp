@@ -35,8 +35,8 @@ TEST_F(InlineManagerTest, PreparedAtlasesLoadFromTheBundlesWithTheirFramesAndTag
   EXPECT_EQ(smile.size, 12.0f);
   ASSERT_EQ(smile.spritegroups.size(), 2u);
   EXPECT_EQ(smile.spritegroups[1].tag, "smile_1");
-  EXPECT_EQ(smile.spritegroups[1].uv, (QuadUV{Vector2(0.25f, 1), Vector2(0.5f, 1), Vector2(0.5f, 0.5f),
-                                              Vector2(0.25f, 0.5f)}));
+  EXPECT_EQ(smile.spritegroups[1].uv,
+            (QuadUV{Vector2(0.25f, 1), Vector2(0.5f, 1), Vector2(0.5f, 0.5f), Vector2(0.25f, 0.5f)}));
   EXPECT_TRUE(manager->CanRendering(1));
   EXPECT_TRUE(manager->CanRendering(0));
   EXPECT_FALSE(manager->CanRendering(2));
@@ -98,7 +98,8 @@ TEST_F(InlineManagerTest, TheMemoryCountFollowsTheObjectsAndTheDumpShowsIt) {
   // The graphics of the holder count as well: ten were made, one is the text's.
   const auto graphic = static_cast<std::int64_t>(sizeof(SpriteGraphic));
   const auto base = static_cast<std::int64_t>(sizeof(InlineManager));
-  EXPECT_EQ(EmojiTools::TotalMemory() - start, base + static_cast<std::int64_t>(sizeof(InlineText)) + 10 * graphic);
+  EXPECT_EQ(EmojiTools::TotalMemory() - start,
+            base + static_cast<std::int64_t>(sizeof(InlineText)) + 10 * graphic);
   engine::Destroy(text->GetSceneObject());
   Step();
   EXPECT_EQ(EmojiTools::TotalMemory() - start, base + 9 * graphic) << "the text and its graphic went";
@@ -127,9 +128,8 @@ TEST(EmojiToolsTest, SizesInTheirLargestUnit) {
     std::int64_t bytes;
     const char* text;
   };
-  const Case cases[] = {{0, "0 B"},           {1023, "1023 B"},          {1024, "1 KB"},
-                        {1536, "1.5 KB"},     {1100, "1.07 KB"},         {5LL << 20, "5 MB"},
-                        {3LL << 40, "3 TB"},  {1LL << 62, "4096 PB"}};
+  const Case cases[] = {{0, "0 B"},        {1023, "1023 B"},    {1024, "1 KB"},      {1536, "1.5 KB"},
+                        {1100, "1.07 KB"}, {5LL << 20, "5 MB"}, {3LL << 40, "3 TB"}, {1LL << 62, "4096 PB"}};
   for (const Case& c : cases) EXPECT_EQ(EmojiTools::Getsize(c.bytes), c.text) << c.bytes;
 }
 

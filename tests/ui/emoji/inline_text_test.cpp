@@ -88,13 +88,13 @@ TEST_F(InlineTextTest, TagsByAtlasIdAndTagName) {
     std::vector<int> ids;
   };
   const Case cases[] = {
-      {"ab[2#smile]cd", "abcd", {}},                        // atlas 2 is not loaded
-      {"ab[1#nosuch]cd", "abcd", {}},                       // an unknown tag
-      {"[#star]", "1", {0}},                                // an empty id is atlas 0
-      {"[-#moon]", "1", {-1}},                              // a lone minus sign is -1
-      {"[99999999999#moon]", "1", {-1}},                    // not a 32-bit number: -1
-      {"[x#smile] [1#smile", "[x#smile] [1#smile", {}},     // not tags
-      {"[1#heart]][1#smile]", "1]1", {1, 1}},               // the tag ends at the first "]"
+      {"ab[2#smile]cd", "abcd", {}},                     // atlas 2 is not loaded
+      {"ab[1#nosuch]cd", "abcd", {}},                    // an unknown tag
+      {"[#star]", "1", {0}},                             // an empty id is atlas 0
+      {"[-#moon]", "1", {-1}},                           // a lone minus sign is -1
+      {"[99999999999#moon]", "1", {-1}},                 // not a 32-bit number: -1
+      {"[x#smile] [1#smile", "[x#smile] [1#smile", {}},  // not tags
+      {"[1#heart]][1#smile]", "1]1", {1, 1}},            // the tag ends at the first "]"
       {"x[1#heart]\n[1#heart]", "x1\n1", {1, 1}},
   };
   for (const Case& c : cases) {
@@ -112,7 +112,7 @@ TEST_F(InlineTextTest, TheRunLengthIsTheSpriteOverThePlaceholderRoundedHalfToEve
     float d, w, h;
     int n;
   };
-  const Case cases[] = {{14, 10, 14, 1}, {15, 10, 14, 2}, {25, 10, 14, 2}, {35, 10, 14, 4},
+  const Case cases[] = {{14, 10, 14, 1}, {15, 10, 14, 2}, {25, 10, 14, 2},  {35, 10, 14, 4},
                         {12, 0, 14, 0},  {0, 10, 14, 0},  {1e9f, 1, 1, 256}};
   for (const Case& c : cases) EXPECT_EQ(EmojiParser::PlaceholderCount(c.d, c.w, c.h), c.n) << c.d;
 }

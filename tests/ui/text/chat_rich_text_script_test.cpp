@@ -107,7 +107,8 @@ TEST_F(ChatRichTextTest, AnIconStandsOverARunOfDotsAsWideAsItsSprite) {
   const std::string before = "ab-";
   const std::size_t dots = ExpectedDots(before, 30);
   EXPECT_EQ(SpacerDots(chat->FinalText()), dots);
-  EXPECT_EQ(chat->FinalText(), "ab" + kDash + "<color=#00000000>" + std::string(dots, '.') + "</color>" + kDash + "cd");
+  EXPECT_EQ(chat->FinalText(),
+            "ab" + kDash + "<color=#00000000>" + std::string(dots, '.') + "</color>" + kDash + "cd");
   // Placed before its spacer, at the width the line had: x - T/2 + w/2, and half a line down.
   const float x = WidthOf(before);
   const float lineHeight = engine::TextGenerator::PreferredHeight("a", Settings());
@@ -199,12 +200,15 @@ TEST_F(ChatRichTextTest, LinksGetTheirTextTheirUnderlineAndTheChatsClickHandler)
 TEST_F(ChatRichTextTest, ALineWithANameLinkAnEmojiAndAColourIsLaidOutAndTheLinkAnswersClicks) {
   host->Do("chat = SceneObject.Find('Chat'):GetComponent('ChatRichTextScript')");
   const std::string typed = "hi <color=#ff0000>all</color> <link=9,isShowLine=true/>fake</link>";
-  host->Do("chat:SetText('<link=42,isShowLine=true/>Mira</link>: <image=face_01/> ' .. "
-           "ChatRichTextScript.EscapeText('" + typed + "'), onLink)");
+  host->Do(
+      "chat:SetText('<link=42,isShowLine=true/>Mira</link>: <image=face_01/> ' .. "
+      "ChatRichTextScript.EscapeText('" +
+      typed + "'), onLink)");
   ASSERT_EQ(chat->Links().size(), 1u) << "the player's link stays text";
   ASSERT_EQ(chat->Icons().size(), 1u);
   EXPECT_NE(chat->FinalText().find("fake"), std::string::npos);
-  EXPECT_EQ(chat->FinalText().find("<color=#ff0000>"), std::string::npos) << "the player's colour is not a tag";
+  EXPECT_EQ(chat->FinalText().find("<color=#ff0000>"), std::string::npos)
+      << "the player's colour is not a tag";
 
   engine::SceneObject* link = chat->Links()[0].Get();
   const float linkWidth = link->GetComponent<RichTextLinkScript>()->text->preferredWidth();
@@ -212,7 +216,8 @@ TEST_F(ChatRichTextTest, ALineWithANameLinkAnEmojiAndAColourIsLaidOutAndTheLinkA
   const std::size_t linkDots = ExpectedDots("", linkWidth);
   EXPECT_EQ(SpacerDots(chat->FinalText()), linkDots);
   const std::string beforeIcon = std::string(linkDots, '.') + ":-";
-  EXPECT_EQ(SpacerDots(chat->FinalText(), chat->FinalText().find("</color>") + 1), ExpectedDots(beforeIcon, 30));
+  EXPECT_EQ(SpacerDots(chat->FinalText(), chat->FinalText().find("</color>") + 1),
+            ExpectedDots(beforeIcon, 30));
   // The link's rectangle: at the left of the first line.
   const Vector3 at = link->GetTransform()->LocalPosition();
   EXPECT_NEAR(at.x, -150 + linkWidth / 2, 1e-3f);
@@ -319,7 +324,9 @@ TEST_F(ChatRichTextTest, ScriptsReachEveryMember) {
   EXPECT_TRUE(chat->clickEvent);
   EXPECT_FALSE(chat->needShowSoundLen);
   EXPECT_EQ(chat->minHight, 4.0f);
-  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "escaped"), "<\xe2\x80\x8b" "b>");
+  EXPECT_EQ(zr5::test::Eval<std::string>(lua, "escaped"),
+            "<\xe2\x80\x8b"
+            "b>");
 }
 
 }  // namespace
