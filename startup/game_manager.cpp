@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/app_system.h"
 #include "core/constants.h"
 #include "core/script/lua_manager.h"
@@ -102,10 +105,6 @@ std::int64_t GameManager::GetTotalDownloadSize(const std::vector<std::string>& f
 
 // ---- Hooks ----
 
-void GameManager::OnCreate() {
-  UpdateAssetsOnlineCtrl::SetHost(this);
-}
-
 void GameManager::OnStart() {
   pack_->unlimited = false;
   appSys = Quillmore::AppSystem::Instance();
@@ -122,7 +121,6 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::OnDestroy() {
-  if (UpdateAssetsOnlineCtrl::Host() == this) UpdateAssetsOnlineCtrl::SetHost(nullptr);
   Unload();
   engine::Log::Info("~GameManager was destroyed");
 }
@@ -281,7 +279,7 @@ void GameManager::LuaStart() {
     lua->DoFile("Logic/Network");
     lua->DoFile("Common/define");
     lua->DoFile("Logic/Game");
-    if (NetworkManager* net = game->GetNetManager()) net->OnInit();
+    if (NetworkManager* net = game->GetNetManager<NetworkManager>()) net->OnInit();
     Util::CallMethod("Game", "OnInitOK");
     game->RegisterHandlers();
   });
@@ -310,7 +308,12 @@ void GameManager::RegisterHandlers() {
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) lua->DoFile(fmt::format("protocol/handler/{0}", text.substr(start, end - start)));
+    // A piece is trimmed: a line break after the last ";" (or around a name) is not part of a name.
+    std::string_view piece = std::string_view(text).substr(start, end - start);
+    constexpr std::string_view kSpace = " \t\r\n";
+    piece.remove_prefix(std::min(piece.find_first_not_of(kSpace), piece.size()));
+    piece.remove_suffix(piece.size() - std::min(piece.find_last_not_of(kSpace) + 1, piece.size()));
+    if (!piece.empty()) lua->DoFile(fmt::format("protocol/handler/{0}", piece));
     start = end + 1;
   }
 }
@@ -343,7 +346,7 @@ engine::Routine GameManager::RestartRoutine() {
 }
 
 void GameManager::Unload() {
-  if (NetworkManager* net = GetNetManager()) net->Unload();
+  if (NetworkManager* net = GetNetManager<NetworkManager>()) net->Unload();
   if (LuaManager* lua = GetLuaManager()) lua->Close();
 }
 

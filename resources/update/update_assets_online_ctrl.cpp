@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "core/constants.h"
 #include "engine/core/engine.h"
@@ -19,12 +20,12 @@
 #include "foundation/config/lua_const.h"
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/safe_path.h"
 #include "foundation/paths/util.h"
 #include "foundation/services/notices.h"
-#include "resources/detail/package_request.h"
+#include "foundation/text/text_read.h"
 #include "resources/file_manager.h"
+#include "resources/package_request.h"
 #include "resources/update/custom_prefs.h"
 #include "resources/update/update_file_formats.h"
 
@@ -33,9 +34,9 @@ namespace {
 using Brimwick::NoticeCode;
 using Brimwick::Notices;
 using Brimwick::NotiConst;
-using foundation::detail::DropCarriageReturn;
-using foundation::detail::ParseDecimal;
-using foundation::detail::Split;
+using foundation::DropCarriageReturn;
+using foundation::ParseDecimal;
+using foundation::Split;
 using Quillmore::MessageBox::DialogResult;
 
 // The file list must answer within this much real time.
@@ -56,6 +57,13 @@ void ShowBox(NoticeCode code, std::string text, std::function<void(DialogResult)
   Notices::Show({.code = code, .text = std::move(text), .cause = cause, .onAnswer = std::move(onAnswer)});
 }
 
+// Whether a failure to store a file came from the device (out of space, a quota, an I/O error, a
+// read-only file system) rather than from what was to be stored: another run may then succeed.
+bool IsDeviceFailure(const std::error_code& cause) {
+  return Brimwick::IsDiskFull(cause) || cause == std::errc::io_error ||
+         cause == std::errc::read_only_file_system;
+}
+
 // "EXTRACT_ERROR", with "：" and "DISK_FULL" when the device is full.
 std::string ExtractErrorText(const std::error_code& cause) {
   return Brimwick::IsDiskFull(cause) ? fmt::format("{0}：{1}", Tip("EXTRACT_ERROR"), Tip("DISK_FULL"))
@@ -72,7 +80,7 @@ std::string AsText(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string Trim(std::string_view s) {
-  return std::string(foundation::detail::TrimWhite(s));
+  return std::string(foundation::TrimWhite(s));
 }
 
 void Contains(std::vector<std::string>& list, const std::string& name, bool present) {
@@ -124,19 +132,14 @@ UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
     onExtractFinish.Clear();
     onUpdateFinish.Clear();
     filesText.clear();
+    extractOrder_.reset();
+    recordRanks_.clear();
+    extractIncomplete_ = false;
   });
 }
 
-void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
-  // The host belongs to the run that set it.
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] { host_ = nullptr; }), true);
-  (void)resetRegistered;
-  host_ = host;
-}
-
-Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() {
-  return host_;
-}
+foundation::Slot<std::function<Brimwick::IUpdateHost*()>> UpdateAssetsOnlineCtrl::host{
+    "UpdateAssetsOnlineCtrl.host", []() -> Brimwick::IUpdateHost* { return nullptr; }};
 
 Quillmore::IProgressBar* UpdateAssetsOnlineCtrl::CurrentBar() const {
   // The bar may have been replaced or destroyed since; only the current one is safe to touch.
@@ -246,7 +249,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
 
   // A list without a single line lists nothing it could be compared with: it is no list at all (a server
   // that answered with an empty body), and must never be stored over the good one.
-  if (foundation::detail::TrimWhite(request->Text()).empty()) {
+  if (foundation::TrimWhite(request->Text()).empty()) {
     engine::Log::Warning("The file list from {} is empty; the game starts with the local files", url);
     updateRunning_ = false;
     host->OnResourceInited();
@@ -259,7 +262,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
   request.reset();
 
   if (!host->DownloadAll()) {
-    auto split = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/split.txt");
+    auto split = Quillmore::PackageRequest::Get(PackageFolder() + "/split.txt");
     co_await split;
     if (split->Error().empty() && UpdateFileFormats::IsSplitAll(AsText(split->TakeBytes())))
       host->SetDownloadAll(true);
@@ -411,6 +414,7 @@ void UpdateAssetsOnlineCtrl::UpdateResumingDownloadProgress() {
 
 engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
   extractFiles.clear();
+  BeginExtractRun();
   if (engine::Device::Facts().platform != engine::RuntimePlatform::WindowsPlayer) {
     // Nothing inside the data folder must survive: the secret store and the recordings live beside it.
     const std::string dataPath = Brimwick::Util::DataPath();
@@ -422,12 +426,14 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
     std::error_code ec;
     std::filesystem::create_directories(dataPath, ec);
     if (ec) engine::Log::Error("Cannot create the data folder {}: {}", dataPath, ec.message());
+    // The records went with the files they describe: none of them may be saved into the new folder.
+    CustomPrefs::DeleteAll();
   }
   co_await ResetConfig();
 
   Brimwick::IUpdateHost* host = Host();
   {
-    auto split = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/split.txt");
+    auto split = Quillmore::PackageRequest::Get(PackageFolder() + "/split.txt");
     co_await split;
     if (split->Error().empty() && UpdateFileFormats::IsSplitAll(AsText(split->TakeBytes())) && host)
       host->SetDownloadAll(true);
@@ -440,7 +446,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
   co_await engine::EndOfFrame{};
   std::string listText;
   {
-    auto list = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/packlist.txt");
+    auto list = Quillmore::PackageRequest::Get(PackageFolder() + "/packlist.txt");
     co_await list;
     if (list->Error().empty()) {
       listText = AsText(list->TakeBytes());
@@ -467,7 +473,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
 
 engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
   const std::string source = PackageFolder() + "/config.txt";
-  auto request = Quillmore::detail::PackageRequest::Get(source);
+  auto request = Quillmore::PackageRequest::Get(source);
   co_await request;
   std::string text;
   if (!request->Error().empty()) {
@@ -489,6 +495,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
 engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
   const std::string source =
       engine::Device::Facts().dataPath + "/StreamingAssets/" + std::string(LuaConst::osDir());
+  BeginExtractRun();
   co_await ResetConfig();
   if (engine::Device::Facts().platform == engine::RuntimePlatform::WindowsPlayer) {
     CustomPrefs::DeleteAll();
@@ -527,6 +534,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
           }
         } catch (const std::exception& e) {
           engine::Log::Exception("Cannot copy {} to the data folder: {}", from, e.what());
+          if (IsDeviceFailure(engine::ErrorCodeOf(e))) extractIncomplete_ = true;
         }
       }
     }
@@ -537,25 +545,36 @@ engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
 
 engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
   const std::string dataPath = Brimwick::Util::DataPath();
-  // Loose files wait as "<name>.new" and go to their places together; their records follow only once
-  // they are there and durable. Stopping the routine removes what still waits.
-  engine::AtomicFileBatch looseFiles;
-  std::vector<std::pair<std::string, std::string>> looseRecords;
+  // Loose files wait as temporaries and go to their places together, each ranked by its place in the
+  // list; their records follow only once they are there and durable. Stopping the routine removes what
+  // still waits.
+  engine::AtomicFileBatch looseFiles(extractOrder_);
+  struct LooseRecord {
+    std::string name;
+    std::string md5;
+    std::uint64_t rank;
+  };
+  std::unordered_map<std::uint64_t, LooseRecord> looseRecords;
   auto placeLooseFiles = [&] {
+    bool recorded = false;
     try {
-      looseFiles.Commit();
-      for (const auto& [key, md5] : looseRecords) CustomPrefs::SetString(key, md5);
-      if (!looseRecords.empty()) CustomPrefs::Save();
+      looseFiles.Commit([&](std::uint64_t number, const std::string&) {
+        auto record = looseRecords.find(number);
+        if (record == looseRecords.end()) return;
+        recorded = Record(record->second.name, record->second.md5, record->second.rank) || recorded;
+      });
     } catch (const std::exception& e) {
       engine::Log::Exception("Cannot extract the packaged files: {}", e.what());
-      OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, "packlist.txt", e.what(),
-                                              engine::ErrorCodeOf(e)));
+      StoreFailed("packlist.txt", e);
     }
+    if (recorded) CustomPrefs::Save();
     looseRecords.clear();
   };
   while (!extractLeftFiles.empty()) {
     const std::string line = Trim(extractLeftFiles.front());
     ++curSingleStreamingIndex;
+    // A later line wins a name that an earlier one stores too, whatever finishes first.
+    const auto rank = static_cast<std::uint64_t>(curSingleStreamingIndex);
     SetMessage(Tip("LOADING_LUA_ING"), true);
     SetProgress(Fraction(curSingleStreamingIndex, totalSingleStreamingCount, true));
     if (!line.empty()) {
@@ -575,7 +594,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
           if (archive) ++totalExtractCount;
         } else {
           const std::string source = PackageFolder() + "/" + name;
-          auto request = Quillmore::detail::PackageRequest::Get(source);
+          auto request = Quillmore::PackageRequest::Get(source);
           co_await request;
           if (!request->Error().empty()) {
             engine::Log::Error("{}", source);
@@ -585,24 +604,21 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
             std::vector<std::uint8_t> bytes = request->TakeBytes();
             if (!archive) {
               try {
-                // A name listed twice: the first copy goes to its place before the second is written.
-                if (std::any_of(looseRecords.begin(), looseRecords.end(),
-                                [&](const auto& r) { return r.first == key; }))
-                  placeLooseFiles();
-                looseFiles.Add(*target, bytes);
+                // A name listed twice: the later copy replaces the earlier one while it waits.
+                looseFiles.SetRank(rank);
+                const std::uint64_t number = looseFiles.Add(*target, bytes);
                 // The record says what was written: a packaged file that differs from its list is found
                 // different by the next update instead of passing for verified.
-                const std::string written = Quillmore::MD5::ComputeHashString(bytes);
+                std::string written = Quillmore::MD5::ComputeHashString(bytes);
                 if (written != md5)
                   engine::Log::Warning("The packaged {} has the digest {}, its list says {}", name, written,
                                        md5);
-                looseRecords.emplace_back(key, written);
+                looseRecords.insert_or_assign(number, LooseRecord{name, std::move(written), rank});
                 if (looseFiles.Pending() >= kLooseBatchFiles || looseFiles.PendingBytes() >= kLooseBatchBytes)
                   placeLooseFiles();
               } catch (const std::exception& e) {
                 engine::Log::Exception("Cannot extract {}: {}", name, e.what());
-                OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, e.what(),
-                                                        engine::ErrorCodeOf(e)));
+                StoreFailed(name, e);
               }
             } else {
               if (extractFiles.size() >= kMaxArchiveJobs)
@@ -613,6 +629,8 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
               job->SrcMD5 = md5;
               job->FileBytes = std::move(bytes);
               job->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
+              job->Order = extractOrder_;
+              job->Rank = rank;
               ++totalExtractCount;
               extractFiles.push_back(name);
               // The controller lives as long as the process; the run number is the owner's token, so a
@@ -637,10 +655,31 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
   co_await WaitForThreadExtractDone();
 }
 
+void UpdateAssetsOnlineCtrl::BeginExtractRun() {
+  extractOrder_ = std::make_shared<engine::StoreOrder>();
+  recordRanks_.clear();
+  extractIncomplete_ = false;
+}
+
+bool UpdateAssetsOnlineCtrl::Record(const std::string& name, const std::string& md5, std::uint64_t rank) {
+  auto [at, first] = recordRanks_.try_emplace(name, rank);
+  // The file of a later entry is the one in place: an earlier entry's digest reported after it is stale.
+  if (!first && at->second > rank) return false;
+  at->second = rank;
+  CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  return true;
+}
+
+void UpdateAssetsOnlineCtrl::StoreFailed(const std::string& name, const std::exception& error) {
+  const std::error_code cause = engine::ErrorCodeOf(error);
+  if (IsDeviceFailure(cause)) extractIncomplete_ = true;
+  OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, error.what(), cause));
+}
+
 void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedObject) {
-  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic)
-    CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic) Record(name, md5, finishedObject.Rank);
   CustomPrefs::Save();
+  if (IsDeviceFailure(finishedObject.FailureCause)) extractIncomplete_ = true;
   Contains(extractFiles, finishedObject.FileName, false);
   Brimwick::Util::ClearMemory();
 }
@@ -661,10 +700,15 @@ void UpdateAssetsOnlineCtrl::onExtractComplete() {
   Brimwick::IUpdateHost* host = Host();
   const std::int64_t packVersion = host ? host->PackVersion() : 0;
   const std::string dataPath = Brimwick::Util::DataPath();
-  try {
-    engine::WriteFileAtomically(dataPath + "extract.txt", std::to_string(packVersion));
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Cannot write extract.txt: {}", e.what());
+  if (extractIncomplete_) {
+    // Files the device could not take are missing: the next start extracts again, with space by then.
+    engine::Log::Warning("The extraction could not store every file; it runs again at the next start");
+  } else {
+    try {
+      engine::WriteFileAtomically(dataPath + "extract.txt", std::to_string(packVersion));
+    } catch (const std::exception& e) {
+      engine::Log::Exception("Cannot write extract.txt: {}", e.what());
+    }
   }
   Brimwick::Util::ClearMemory();
   std::int64_t localVersion = packVersion;

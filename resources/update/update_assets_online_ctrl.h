@@ -7,7 +7,7 @@
 // the start-up loading bar and end with one outcome: a finish event, the driver's failure box, or the
 // driver's start with the local files.
 //
-// One instance per process. The driver (the game manager, IUpdateHost) installs itself with SetHost, runs
+// One instance per process. The driver (the game manager, IUpdateHost), reached through `host`, runs
 // OnExtractResources and OnUpdateResource as routines on itself (stopping such a routine stops its run and
 // drops its downloads), subscribes to onExtractFinish and onUpdateFinish, and calls
 // UpdateResumingDownloadProgress every frame. Main thread only; worker notices are handed to the main
@@ -19,13 +19,16 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/event.h"
 #include "engine/routine/routine.h"
+#include "foundation/services/slot.h"
 #include "resources/update/local_extract_executor.h"
 #include "resources/update/noti_data.h"
 #include "resources/update/resuming_update_executor.h"
@@ -43,10 +46,11 @@ class UpdateAssetsOnlineCtrl {
   // (with its percentage part) and kept as `bar`. After an engine reset the lists are empty and the next
   // call shows the bar anew.
   static UpdateAssetsOnlineCtrl& Instance();
-  // The start-up driver the controller reports to; none until one installs itself. Setting it does not
-  // make the instance.
-  static void SetHost(Brimwick::IUpdateHost* host);
-  static Brimwick::IUpdateHost* Host();
+  // How the controller reaches the start-up driver it reports to: the start-up composition installs the
+  // facade's game manager. Default: no driver. Reading it does not make the instance.
+  static foundation::Slot<std::function<Brimwick::IUpdateHost*()>> host;
+  // The driver, or none.
+  static Brimwick::IUpdateHost* Host() { return host.Get()(); }
 
   // Relative names of the files whose download finished in this run, verified or not, in finishing order.
   std::vector<std::string> downloadFiles;
@@ -80,9 +84,12 @@ class UpdateAssetsOnlineCtrl {
   // With something to download and no network, the box "NETWORK_NOT_REACHABLE" ends the run and a tap
   // on the update background starts it again. The routine lasts until the run has its outcome.
   engine::Routine OnUpdateResource();
-  // The first-run extraction routine: empties the data folder, puts the packaged config.txt in place,
-  // copies and unpacks what packlist.txt lists, waits for the archive jobs, writes "extract.txt" with the
-  // pack version and raises onExtractFinish. A packaged split.txt of "1" skips the copying.
+  // The first-run extraction routine: empties the data folder and the digest records with it, puts the
+  // packaged config.txt in place, copies and unpacks what packlist.txt lists (a name that several entries
+  // store ends with the copy of the entry that comes last in the list), waits for the archive jobs,
+  // writes "extract.txt" with the pack version and raises onExtractFinish. A file the device could not
+  // take (out of space, an I/O error) leaves "extract.txt" unwritten, so the next start extracts again;
+  // start-up goes on. A packaged split.txt of "1" skips the copying.
   engine::Routine OnExtractResources();
   // The desktop variant of the extraction; nothing starts it. Copies the packaged files of the kinds the
   // game reads from the application's own "StreamingAssets/<platform>" folder into the data folder, one a
@@ -132,8 +139,15 @@ class UpdateAssetsOnlineCtrl {
   void SetDownloadMessage(std::int64_t done) const;
   void RunQueue();
   void RecordFailed(const std::string& name);
+  // A new extraction: a fresh order of its stores, no records ranked yet, nothing failed.
+  void BeginExtractRun();
+  // Records the digest of a file the extraction stored for the list entry of `rank`, unless an entry
+  // of a higher rank has recorded that name; whether it did.
+  bool Record(const std::string& name, const std::string& md5, std::uint64_t rank);
+  // A file of the list could not be stored: its notice, and an extraction left incomplete when the device
+  // was the cause.
+  void StoreFailed(const std::string& name, const std::exception& error);
 
-  static inline Brimwick::IUpdateHost* host_ = nullptr;
   // Whether this run has shown its bar.
   bool barShown_ = false;
   // The run an update routine owns; a stopped routine ends only its own run.
@@ -141,4 +155,9 @@ class UpdateAssetsOnlineCtrl {
   bool updateRunning_ = false;
   bool pumping_ = false;
   bool pumpAgain_ = false;
+  // The extraction under way: the order of its stores, the list rank each recorded name came from, and
+  // whether the device failed to take a file (then it is not marked complete).
+  std::shared_ptr<engine::StoreOrder> extractOrder_;
+  std::unordered_map<std::string, std::uint64_t> recordRanks_;
+  bool extractIncomplete_ = false;
 };

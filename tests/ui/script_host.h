@@ -40,13 +40,13 @@ class ScriptHost {
       Brimwick::BindCore(lua);
       Brimwick::BindUi(lua);
     };
-    Brimwick::LuaManager::SetStateHooks(hooks);
+    Brimwick::LuaManager::stateHooks.Install(hooks);
     host = Brimwick::AppFacade::Instance().AddManager<Brimwick::LuaManager>();
     host->InitStart(nullptr);
     lua = host->mainLua();
   }
   ~ScriptHost() {
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     engine::Bundle::UnloadAll(true);
     engine::Engine::Reset();
   }

@@ -125,11 +125,18 @@ TEST_F(LuaHostTest, EntriesMissingFromTheNameListAreSkippedAndCounted) {
 TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
   Script("Main.lua", "function Main() end");
   Pack();
-  for (const char* content : {"", "{not json"}) {
-    if (*content == 0) {
+  // The data folder's name list is outside input: hostile texts are refusals like a broken one (nesting
+  // past the JSON bound, a number beyond a double, values of the wrong kind).
+  const std::string deep = R"({"items": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  for (const std::string& content :
+       {std::string(), std::string("{not json"), deep, std::string(R"({"items": [{"md5": 1e999}]})"),
+        std::string(R"({"items": [{"md5": 5, "name": "lua"}]})"), std::string(R"({"items": [7]})"),
+        std::string("[1]")}) {
+    SCOPED_TRACE(content.substr(0, 40));
+    if (content.empty()) {
       fs::remove(LuaFolder() / "md5.txt");
     } else {
-      std::vector<std::uint8_t> bytes(content, content + std::strlen(content));
+      std::vector<std::uint8_t> bytes(content.begin(), content.end());
       Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
       zr5::pack::WriteFile(LuaFolder() / "md5.txt", bytes);
     }
@@ -138,10 +145,10 @@ TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
     bool mainFailed = false;
     manager->InitStart([&] { reached = true; });
     Steps(3);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "md5.txt")) << content;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "md5.txt"));
     // No bundle: "Main.lua" cannot be opened, which ends the sequence before the completion.
     mainFailed = log.Contains("cannot open Main.lua: No such file or directory");
-    EXPECT_TRUE(mainFailed) << content;
+    EXPECT_TRUE(mainFailed);
     EXPECT_FALSE(reached);
     EXPECT_FALSE(manager->MainHasRun());
     manager->Close();
@@ -247,8 +254,8 @@ TEST_F(LuaHostTest, ClearMemoryUnloadsUnusedAssetsThenCollectsTheFacadesState) {
 }
 
 // Without start-up's hooks a state has the classes of the libraries below the host and its own; with
-// them, the hook binds instead and sees the state open and close.
-TEST_F(LuaHostTest, StateHooksBindAndSeeEachStateOpenAndClose) {
+// them, the hook binds instead.
+TEST_F(LuaHostTest, StartUpsHooksBindTheClassesOfEachNewState) {
   Script("Main.lua", "function Main() end");
   Pack();
   manager->InitStart(nullptr);
@@ -258,22 +265,14 @@ TEST_F(LuaHostTest, StateHooksBindAndSeeEachStateOpenAndClose) {
   EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Util)"), "nil") << "no simple names";
   manager->Close();
 
-  std::vector<std::string> seen;
-  LuaManager::SetStateHooks({
-      .bind = [&](engine::LuaState& lua) { lua.DoString("bound = true"); },
-      .opened = [&](LuaManager& host) { seen.push_back(host.mainLua() ? "opened" : "opened without state"); },
-      .closing =
-          [&](LuaManager& host) { seen.push_back(host.mainLua() ? "closing" : "closing without state"); },
-  });
+  LuaManager::stateHooks.Install({.bind = [](engine::LuaState& lua) { lua.DoString("bound = true"); }});
   manager->InitStart(nullptr);
   Steps(3);
   EXPECT_TRUE(zr5::test::Eval<bool>(*manager->mainLua(), "bound"));
   EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Brimwick)"), "nil")
       << "the hook binds instead";
   manager->Close();
-  manager->Close();
-  LuaManager::SetStateHooks({});
-  EXPECT_EQ(seen, (std::vector<std::string>{"opened", "closing"}));
+  LuaManager::stateHooks.Reset();
 }
 
 TEST(UtilCallMethodTest, DoesNothingBeforeTheLuaManagerExists) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/address_space.h"
 #include "support/fonts.h"
 
 namespace engine {
@@ -115,6 +118,102 @@ TEST_F(TextGeneratorTest, BrokenUtf8AndAnUnreadableFontDoNotStopMeasuring) {
   LogCapture log;
   EXPECT_NEAR(TextGenerator::PreferredWidth("ab", Settings(&broken)), 2 * 0.54f * 20, 1e-3f);
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be read"));
+}
+
+// A table of a font file: where its record is in the directory, and where its data is.
+struct FontTable {
+  std::size_t record;
+  std::size_t offset;
+};
+
+std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at, int size) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < size; ++i) v = (v << 8) | b[at + i];
+  return v;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int size) {
+  for (int i = size - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v);
+}
+
+FontTable Table(const std::vector<std::uint8_t>& font, std::string_view tag) {
+  const std::uint32_t count = BigEndian(font, 4, 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t record = 12 + 16 * i;
+    if (std::string_view(reinterpret_cast<const char*>(font.data() + record), 4) == tag)
+      return {record, BigEndian(font, record + 8, 4)};
+  }
+  throw std::runtime_error("no such table");
+}
+
+TEST_F(TextGeneratorTest, HostileFontsAreRefusedOrReadWithinTheirBytesNeverTrusted) {
+  const std::vector<std::uint8_t> real = zr5::test::TestFontBytes();
+  auto edited = [&](auto edit) {
+    std::vector<std::uint8_t> b = real;
+    edit(b);
+    return b;
+  };
+  const std::uint32_t tables = BigEndian(real, 4, 2);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool refused;  // or read within its bytes: either way measuring goes on
+  };
+  const Case cases[] = {
+      // Six bytes that claim 11,264 tables: stb_truetype read the directory past the end.
+      {"six bytes", {0x00, 0x01, 0x00, 0x00, 0x2C, 0x00}, true},
+      {"the sample's stand-in",
+       {'O', 'T', 'T', 'O', 0, 1, 0, 0, ' ', 'a', ' ', 's', 't', 'a', 'n', 'd'},
+       true},
+      {"every table past the end", edited([&](auto& b) {
+         for (std::uint32_t i = 0; i < tables; ++i) PutBigEndian(b, 12 + 16 * i + 8, 0xFFFFFF00u, 4);
+       }),
+       true},
+      {"every table 2 GiB long", edited([&](auto& b) {
+         for (std::uint32_t i = 0; i < tables; ++i) PutBigEndian(b, 12 + 16 * i + 12, 0x7FFFFFFFu, 4);
+       }),
+       true},
+      {"65,535 tables", edited([&](auto& b) { PutBigEndian(b, 4, 0xFFFF, 2); }), false},
+      {"cut after the directory", std::vector<std::uint8_t>(real.begin(), real.begin() + 12 + 16 * tables),
+       true},
+      {"65,535 advances in hhea",
+       edited([&](auto& b) { PutBigEndian(b, Table(b, "hhea").offset + 34, 0xFFFF, 2); }), false},
+      {"cmap subtables far out", edited([&](auto& b) {
+         const std::size_t cmap = Table(b, "cmap").offset;
+         for (std::uint32_t i = 0; i < BigEndian(b, cmap + 2, 2); ++i)
+           PutBigEndian(b, cmap + 4 + 8 * i + 4, 0xFFFFFFF0u, 4);
+       }),
+       false},
+      {"no units per em", edited([&](auto& b) { PutBigEndian(b, Table(b, "head").offset + 18, 0, 2); }),
+       true},
+  };
+  const std::string text = "ab\xe4\xbd\xa0\xf4\x8f\xbf\xbf";  // a, b, a CJK character, U+10FFFF
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Font hostile(c.bytes);
+    LogCapture log;
+    const float width = TextGenerator::PreferredWidth(text, Settings(&hostile));
+    const float height = TextGenerator::PreferredHeight(text, Settings(&hostile));
+    EXPECT_TRUE(std::isfinite(width) && width >= 0.0f) << width;
+    EXPECT_TRUE(std::isfinite(height) && height >= 0.0f) << height;
+    EXPECT_EQ(log.Contains(LogLevel::Warning, "cannot be read"), c.refused);
+    if (c.refused) {
+      EXPECT_NEAR(width, (2 * 0.54f + 2 * 1.0f) * 20, 1e-3f) << "the fixed table";
+    }
+  }
+}
+
+TEST_F(TextGeneratorTest, AFontsMetricsGoWithTheFont) {
+  // Two hundred fonts of 750 KB, each measured once and dropped, as bundles come and go: their metrics,
+  // which copy the font's bytes, would hold 150 MB were they kept for the run.
+  const std::vector<std::uint8_t> bytes = zr5::test::TestFontBytes();
+  const float expected = TextGenerator::PreferredWidth("abc", Settings(font.get()));
+  zr5::test::WithAddressSpace(std::uint64_t{64} << 20, [&] {
+    for (int i = 0; i < 200; ++i) {
+      auto face = std::make_shared<Font>(std::span<const std::uint8_t>(bytes));
+      ASSERT_FLOAT_EQ(TextGenerator::PreferredWidth("abc", Settings(face.get())), expected) << i;
+    }
+  });
 }
 
 TEST_F(TextGeneratorTest, ATextElementWrapsAtItsRectangleUnlessItOverflows) {

@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "fight/fight_camera.h"
 #include "fight/fight_manager.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -34,6 +35,8 @@ class BattleCameraTest : public SkillHeroTest {
   void SetUp() override {
     SkillHeroTest::SetUp();
     RegisterCameraTypes();
+    // The fight reaches the camera manager as the start-up composition installs it.
+    FightCamera::provider.Install([]() -> FightCamera* { return CameraManager::Instance(); });
     MakeBattleScene();
   }
   void TearDown() override {
@@ -114,6 +117,12 @@ class BattleCameraTest : public SkillHeroTest {
 
   engine::TrackAsset* Track(int kind, int output) {
     return directors[kind]->playableAsset->GetOutputTrack(output);
+  }
+  // The skill camera of `kind` puts its "CMGroup" shot on screen through its first "Vistrel Track",
+  // blended into over `blend` seconds.
+  engine::VirtualCamera* Shoot(int kind, float blend = 0) {
+    Track(kind, 1)->clips[0].asset = std::make_shared<engine::VirtualCameraShot>("CMGroup", blend);
+    return offsets[kind]->GetSceneObject()->GetComponent<engine::VirtualCamera>();
   }
 
   // A hero with an aiming node, registered under `id`.
