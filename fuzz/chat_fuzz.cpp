@@ -12,6 +12,7 @@
 #include "engine/render/texture.h"
 #include "engine/startup/engine_types.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/code_points.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "fuzz/fuzz_support.h"
@@ -74,17 +75,10 @@ struct World {
   ChatRichTextScript* chat = nullptr;
 };
 
-// The characters of a text as layout counts them: a well-formed sequence is one, any other byte one.
+// The characters of a text as layout counts them.
 std::u32string Characters(std::string_view s) {
   std::u32string out;
-  for (std::size_t i = 0; i < s.size();) {
-    const auto b = static_cast<unsigned char>(s[i]);
-    const std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 9;
-    bool whole = extra != 9 && i + extra < s.size();
-    for (std::size_t k = 1; whole && k <= extra; ++k) whole = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
-    out.push_back(whole && extra == 0 ? static_cast<char32_t>(b) : U'?');
-    i += whole ? extra + 1 : 1;
-  }
+  for (std::size_t i = 0; i < s.size();) out.push_back(engine::NextCodePoint(s.data(), s.size(), i));
   return out;
 }
 
@@ -99,7 +93,8 @@ void CheckRecords(const Glimmet::InlineText& text) {
     const std::size_t last = static_cast<std::size_t>((idx + 1) / 4 - 1);
     if (last >= output.size()) zr5::fuzz::Fail("a record's run lies beyond the laid-out text");
     for (int k = 0; k < n; ++k)
-      if (output[last - static_cast<std::size_t>(k)] != U'1') zr5::fuzz::Fail("a record's run is not placeholders");
+      if (output[last - static_cast<std::size_t>(k)] != U'1')
+        zr5::fuzz::Fail("a record's run is not placeholders");
   }
 }
 

@@ -12,8 +12,8 @@
 #include "engine/core/time.h"
 #include "engine/log/error.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/code_points.h"
 #include "engine/ui/rect_transform.h"
-#include "ui/detail/utf8.h"
 #include "ui/emoji/emoji_pools.h"
 #include "ui/emoji/emoji_tools.h"
 #include "ui/emoji/inline_manager.h"
@@ -54,7 +54,7 @@ bool InlineText::safeMode = true;
 
 void TextFiller::Append(std::string_view piece) {
   text.append(piece);
-  length += static_cast<int>(Brimwick::detail::CodePointCount(piece));
+  length += static_cast<int>(engine::CodePointCount(piece.data(), piece.size()));
 }
 
 int SpriteTagInfo::Fill(const engine::Vector3& start, const engine::Vector3& end) {

@@ -6,6 +6,7 @@
 
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/ui/code_points.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "foundation/scene/scene_helper.h"
@@ -103,7 +104,7 @@ template <typename F>
 void ForEachCharacter(std::string_view text, F&& f) {
   for (std::size_t i = 0; i < text.size();) {
     const std::size_t start = i;
-    Brimwick::detail::NextCodePoint(text, i);
+    engine::NextCodePoint(text.data(), text.size(), i);
     f(text.substr(start, i - start));
   }
 }

@@ -47,8 +47,10 @@ TEST_F(RichTextLinkScriptTest, AClickableLinkHighlightsUnderThePointer) {
   EXPECT_EQ(text->color, engine::Color(0, 0.9f, 0, 1)) << "only the link's own text object";
 
   std::string clicked;
-  script->AddTextClickDelegate([&](engine::SceneObject* go, engine::PointerEventData*) { clicked += "a:" + go->Name(); });
-  script->AddTextClickDelegate([&](engine::SceneObject* go, engine::PointerEventData*) { clicked += "b:" + go->Name(); });
+  script->AddTextClickDelegate(
+      [&](engine::SceneObject* go, engine::PointerEventData*) { clicked += "a:" + go->Name(); });
+  script->AddTextClickDelegate(
+      [&](engine::SceneObject* go, engine::PointerEventData*) { clicked += "b:" + go->Name(); });
   listener->OnPointerClick(e);
   EXPECT_EQ(clicked, "b:link") << "the later handler replaces the earlier";
 }
