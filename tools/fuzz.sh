@@ -18,7 +18,7 @@ shift || true
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records
-  protobuf template audio_clip font image pose_clip)
+  protobuf template audio_clip font image pose_clip chat)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -86,11 +86,14 @@ for t in "${targets[@]}"; do
     font) max_len=1048576 ;;  # the seed font is 740 KiB
     *) max_len=4096 ;;
   esac
+  # Player texts lay out in bounded time: a chat input that takes more than two seconds is a fault.
+  timeout=10
+  [ "$t" = chat ] && timeout=2
   dirs=("$corpus")
   for d in "fuzz/seeds/$t" "$seeds/$t"; do [ -d "$d" ] && dirs+=("$d"); done
   echo "== $t: ${seconds}s"
   if ! "$bin" -max_total_time="$seconds" -max_len="$max_len" -rss_limit_mb=2048 -malloc_limit_mb=1024 \
-      -timeout=10 -print_final_stats=1 -artifact_prefix="$findings/" "${dirs[@]}" \
+      -timeout="$timeout" -print_final_stats=1 -artifact_prefix="$findings/" "${dirs[@]}" \
       >"$build/fuzz/$t.log" 2>&1; then
     tail -n 40 "$build/fuzz/$t.log"
     failed+=("$t")

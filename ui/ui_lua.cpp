@@ -15,8 +15,10 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/notify_text.h"
 #include "ui/dialogs/repeat_list_view.h"
+#include "ui/emoji/emoji_lua.h"
 #include "ui/filter/filter_lua.h"
 #include "ui/panels/panel_lua.h"
+#include "ui/text/chat_lua.h"
 #include "ui/text/localization_components.h"
 #include "ui/text/localization_manager.h"
 #include "ui/text/msg_info.h"
@@ -383,6 +385,8 @@ void BindUi(engine::LuaState& lua) {
   BindBehaviours(lua);
   BindPanels(lua);
   BindFilter(lua);
+  BindEmoji(lua);
+  BindChat(lua);
 }
 
 }  // namespace Brimwick

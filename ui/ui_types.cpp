@@ -11,13 +11,20 @@
 #include "ui/dialogs/progress_bar.h"
 #include "ui/dialogs/random_string_helper.h"
 #include "ui/dialogs/repeat_list_view.h"
+#include "ui/emoji/emoji_render.h"
+#include "ui/emoji/emoji_tools.h"
+#include "ui/emoji/inline_manager.h"
+#include "ui/emoji/inline_text.h"
+#include "ui/emoji/sprite_asset.h"
 #include "ui/filter/sensitive_word_logic.h"
 #include "ui/forms/ui_manager.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/panels/ui_element.h"
 #include "ui/screen/power_save_mode.h"
 #include "ui/screen/ui_screen_match.h"
+#include "ui/text/chat_rich_text_script.h"
 #include "ui/text/localization_components.h"
+#include "ui/text/rich_text_link_script.h"
 #include "ui/tweens/ui_tween.h"
 #include "ui/widgets/click_event_listener.h"
 #include "ui/widgets/delay_components.h"
@@ -72,5 +79,12 @@ void RegisterUiComponentTypes() {
     TypeRegistry::Register<AutoHideObjects>();
     TypeRegistry::Register<PowerSaveMode>();
     TypeRegistry::Register<SensitiveWordLogic>();
+    TypeRegistry::Register<Glimmet::SpriteAsset>();
+    TypeRegistry::Register<Glimmet::InlineManager>();
+    TypeRegistry::Register<Glimmet::InlineText>();
+    TypeRegistry::Register<Glimmet::SpriteGraphic>();
+    TypeRegistry::Register<Glimmet::DumpClass>();
+    TypeRegistry::Register<ChatRichTextScript>();
+    TypeRegistry::Register<RichTextLinkScript>();
   });
 }

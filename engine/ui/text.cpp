@@ -50,8 +50,16 @@ Text::Inputs Text::CurrentInputs() const {
   return {text, font.Get(), fontSize, alignment, richText, lineSpacing, horizontalOverflow, verticalOverflow};
 }
 
+bool Text::InputsChanged() const {
+  // Field by field, so that the frame's check copies nothing.
+  return text != marked_.text || font.Get() != marked_.font || fontSize != marked_.fontSize ||
+         alignment != marked_.alignment || richText != marked_.richText ||
+         lineSpacing != marked_.lineSpacing || horizontalOverflow != marked_.horizontalOverflow ||
+         verticalOverflow != marked_.verticalOverflow;
+}
+
 void Text::OnLateUpdate() {
-  if (!(CurrentInputs() == marked_)) {
+  if (InputsChanged()) {
     marked_ = CurrentInputs();
     SetVerticesDirty();
   }

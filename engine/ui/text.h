@@ -77,9 +77,9 @@ class Text : public MeshGraphic, public ILayoutElement {
     float lineSpacing = 1.0f;
     HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
-    friend bool operator==(const Inputs&, const Inputs&) = default;
   };
   Inputs CurrentInputs() const;
+  bool InputsChanged() const;
   Inputs marked_;
 };
 

@@ -13,6 +13,7 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/builtin_resources.h"
 #include "engine/log/log.h"
+#include "engine/ui/code_points.h"
 #include "foundation/text/encoding.h"
 #include "ui/detail/utf8.h"
 
@@ -262,7 +263,8 @@ bool SensitiveWordLogic::isAllChineseCharacters(std::string_view src) {
 
 std::string SensitiveWordLogic::GetSpellCode(std::string_view CnStr) {
   std::string out;
-  for (std::size_t i = 0; i < CnStr.size();) out += CharSpellCode(Brimwick::detail::NextCodePoint(CnStr, i));
+  for (std::size_t i = 0; i < CnStr.size();)
+    out += CharSpellCode(engine::NextCodePoint(CnStr.data(), CnStr.size(), i));
   return out;
 }
 

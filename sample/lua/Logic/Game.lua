@@ -18,8 +18,22 @@ function Game.OnInitOK()
   PanelManager.Instance:CreatePanel("Prefab/Gui/HelloPanel", 0, WindowsType.other, function(go)
     Util.Log("zr5 sample: HelloPanel open callback on " .. go.name)
   end, true)
+  -- A chat line with a name link and an emoji, in a panel of its own.
+  PanelManager.Instance:CreatePanel("Prefab/Gui/ChatPanel", 0, WindowsType.other)
+  -- The word filter reads its lists from the package over a few frames, then calls COMMONCTRL.
+  SensitiveWordLogic.GetInstance()
   Game.Login()
   Game.StartFight()
+end
+
+-- The word filter's notices: the lists are in.
+COMMONCTRL = COMMONCTRL or {}
+function COMMONCTRL.DealSensitiveWord()
+  Util.Log("zr5 sample: the sensitive and risk word lists are in")
+end
+function COMMONCTRL.DealWithSensitiveWord()
+  local said = "what a badword"
+  Util.Log("zr5 sample: filtered \"" .. said .. "\" to \"" .. SensitiveWordLogic.Instance:filter(said, "***") .. "\"")
 end
 
 function Game.Login()
@@ -64,6 +78,20 @@ function HelloPanel.Start()
 end
 function HelloPanel.OnClose()
   Util.Log("zr5 sample: HelloPanel.OnClose")
+end
+
+-- The chat panel: one line whose name links to the speaker, with an emoji, and the speaker's words as
+-- typed (escaped: a player's tags stay text).
+ChatPanel = {}
+function ChatPanel.Awake(go)
+  local line = go.transform:Find("ChatLine").sceneObject
+  local chat = line:GetComponent("ChatRichTextScript")
+  chat:AddEmotionDateDic("face_smile", "atlas/chat", 32, 32)
+  local said = ChatRichTextScript.EscapeText("hello <color=#ff0000>everyone</color>")
+  chat:SetText("<link=1001,isShowLine=true/>Mira</link>: <image=face_smile/> " .. said, function(link, event)
+    Util.Log("zr5 sample: the chat link " .. link.name .. " was clicked")
+  end)
+  Util.Log("zr5 sample: chat line shown with " .. line.transform.childCount .. " inline objects (a link and an emoji)")
 end
 
 -- The fight's script side: the registry's calls and the damage points of one scripted attack.
