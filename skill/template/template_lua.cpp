@@ -10,7 +10,9 @@
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
+#include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_unit_parts.h"
 
@@ -81,6 +83,20 @@ void BindSkillTemplate(engine::LuaState& lua) {
   engine::LuaClass<SkillPlayCameraShake>{lua};
   engine::LuaClass<SkillStartShakeCamera>{lua};
   engine::LuaClass<SkillTargetShakeCamera>{lua};
+  // The casting condition, the hit holder, the camera pulse and the beam.
+  engine::LuaClass<SkillIntonateStillToTarget>{lua};
+  engine::LuaClass<SkillDrawHurt>{lua};
+  engine::LuaClass<SkillFovScale>{lua};
+  engine::LuaClass<SkillLineWave>{lua};
+  // The lightning: the bolt's line objects as the scripts may read them.
+  engine::LuaClass<SkillPlayLightning>{lua};
+  engine::LuaClass<SkillPlayStartLightning>(lua).Property("lightningGo",
+                                                          [](const SkillPlayStartLightning& p) {
+                                                            std::vector<engine::SceneObject*> objects;
+                                                            for (const auto& o : p.lightningGo)
+                                                              objects.push_back(o.Get());
+                                                            return objects;
+                                                          });
   engine::LuaClass<CastSkill>(lua)
       .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
       .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })

@@ -6,7 +6,9 @@
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
+#include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_players.h"
 #include "skill/template/skill_unit_parts.h"
@@ -51,5 +53,11 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<SkillPlayCameraShake>();
     engine::TypeRegistry::Register<SkillStartShakeCamera>();
     engine::TypeRegistry::Register<SkillTargetShakeCamera>();
+    engine::TypeRegistry::Register<SkillIntonateStillToTarget>();
+    engine::TypeRegistry::Register<SkillDrawHurt>();
+    engine::TypeRegistry::Register<SkillFovScale>();
+    engine::TypeRegistry::Register<SkillLineWave>();
+    engine::TypeRegistry::Register<SkillPlayLightning>();
+    engine::TypeRegistry::Register<SkillPlayStartLightning>();
   });
 }
