@@ -47,8 +47,8 @@ void SkillPlayStartLightning::StartSkill(float /*speed*/) {
     return;
   }
   mountStartGo = MountPoint(s->startGo.Get(), mountOfStartGo);
-  lightningReceivers = {engine::Handle<engine::SceneObject>(
-      MountPoint(s->targetGo.Get(), mountOfTargetGo)->GetSceneObject())};
+  lightningReceivers = {
+      engine::Handle<engine::SceneObject>(MountPoint(s->targetGo.Get(), mountOfTargetGo)->GetSceneObject())};
   InitialiseLineRenderers();
 }
 
@@ -96,7 +96,8 @@ void SkillPlayStartLightning::Redraw() {
     const engine::Vector3 end = receiver->GetTransform()->Position();
     const engine::Vector3 step = (end - start) / static_cast<float>(sections);
     std::vector<engine::Vector3> middle(static_cast<std::size_t>(sections));
-    for (int j = 1; j <= sections - 2; ++j) middle[static_cast<std::size_t>(j)] = start + step * static_cast<float>(j);
+    for (int j = 1; j <= sections - 2; ++j)
+      middle[static_cast<std::size_t>(j)] = start + step * static_cast<float>(j);
     for (int b = 0; b < branchesPerReceiver; ++b) {
       const int i = b * sections;
       const bool out = b % 2 == 0;
@@ -104,7 +105,8 @@ void SkillPlayStartLightning::Redraw() {
       line->SetPosition(i + sections - 1, out ? end : start);
       for (int j = 1; j <= sections - 2; ++j) {
         const int from = out ? j : sections - 1 - j;
-        line->SetPosition(i + j, AddVectorJitter(middle[static_cast<std::size_t>(from)], lightningBoltJitter));
+        line->SetPosition(i + j,
+                          AddVectorJitter(middle[static_cast<std::size_t>(from)], lightningBoltJitter));
       }
     }
     line->startWidth = lightningWidth;

@@ -7,6 +7,7 @@
 #include "engine/lua/lua_ref.h"
 #include "engine/lua/lua_state.h"
 #include "fight/scene_entity.h"
+#include "skill/template/buff_manager.h"
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
@@ -97,6 +98,13 @@ void BindSkillTemplate(engine::LuaState& lua) {
                                                               objects.push_back(o.Get());
                                                             return objects;
                                                           });
+  // Buffs on a unit: the manager's operations come with its description.
+  engine::LuaClass<BuffManager>(lua)
+      .Static("Find", &BuffManager::Find)
+      .Static("ClearCache", &BuffManager::ClearCache)
+      .Property("buff_ids", [](const BuffManager& m) { return m.buff_ids; });
+  engine::LuaClass<BuffScript>(lua).Method("StartBuff", &BuffScript::StartBuff);
+  engine::LuaClass<BuffBingDeal>{lua};
   engine::LuaClass<CastSkill>(lua)
       .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
       .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "engine/core/type_info.h"
+#include "skill/template/buff_manager.h"
 #include "skill/template/cast_skill.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
@@ -59,5 +60,8 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<SkillLineWave>();
     engine::TypeRegistry::Register<SkillPlayLightning>();
     engine::TypeRegistry::Register<SkillPlayStartLightning>();
+    engine::TypeRegistry::Register<BuffManager>();
+    engine::TypeRegistry::Register<BuffScript>();
+    engine::TypeRegistry::Register<BuffBingDeal>();
   });
 }

@@ -31,11 +31,11 @@ class SkillConditionPartsTest : public TemplateSkillTest {
         {"hold", Json::array({Part("Skill"), Part("SkillDrawHurt", {{"delay", 2}})})},
         {"holdAndWait",
          Json::array({Part("Skill"), Part("SkillDrawHurt", {{"delay", 0.5}}), Part("Tests.TestHitPart")})},
-        {"fov", Json::array({Part("Skill"), Part("SkillFovScale", {{"delay", 0.1},
-                                                                    {"fov", 40},
-                                                                    {"toTime", 0.2},
-                                                                    {"stayTime", 0.1},
-                                                                    {"resetTime", 0.2}})})},
+        {"fov",
+         Json::array(
+             {Part("Skill"),
+              Part("SkillFovScale",
+                   {{"delay", 0.1}, {"fov", 40}, {"toTime", 0.2}, {"stayTime", 0.1}, {"resetTime", 0.2}})})},
     });
     caster = Unit(101, "Self_101", {1, 0, 0});
     Step();
@@ -160,7 +160,9 @@ TEST_F(SkillConditionPartsTest, TheBeamStretchesToItsTargetAndKeepsItsWaveScaleI
   beam->SetActive(false);
   beam->GetTransform()->SetLocalScale({1, 1, 10});
   beam->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
-  SceneObject::Create("plain", beam->GetTransform())->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(other);
+  SceneObject::Create("plain", beam->GetTransform())
+      ->AddComponent<engine::MeshRenderer>()
+      ->SetSharedMaterial(other);
   auto* line = beam->AddComponent<SkillLineWave>();
   SceneObject* target = SceneObject::Create("target");
   target->GetTransform()->SetPosition({20, 0, 0});

@@ -31,8 +31,9 @@ class SkillLightningPartsTest : public TemplateSkillTest {
     };
     Templates(
         {
-            {"chain", Json::array({Part("Skill"), Part("SkillPlayLightning", {{"lightning", {{"asset", "link"}}},
-                                                                             {"deleteDelay", 0.5}})})},
+            {"chain",
+             Json::array({Part("Skill"), Part("SkillPlayLightning",
+                                              {{"lightning", {{"asset", "link"}}}, {"deleteDelay", 0.5}})})},
             {"bolt", startLightning({{"time", 0.5}})},
             {"twice", startLightning({{"time", 0.5}, {"branchesPerReceiver", 2}})},
             {"short", startLightning({{"time", 0.5}, {"sectionsPerBranch", 1}, {"lightningWidth", 0.25}})},
@@ -81,7 +82,9 @@ class SkillLightningPartsTest : public TemplateSkillTest {
     return line ? line->GetSceneObject()->GetComponent<LineRenderer>() : nullptr;
   }
   static Vector3 From() { return {1, 1, 0}; }
-  Vector3 End(int i = 0) const { return targets[static_cast<std::size_t>(i)]->GetTransform()->Position() + Vector3(0, 1, 0); }
+  Vector3 End(int i = 0) const {
+    return targets[static_cast<std::size_t>(i)]->GetTransform()->Position() + Vector3(0, 1, 0);
+  }
 
   SceneEntity* caster = nullptr;
   std::vector<SceneEntity*> targets;
@@ -171,8 +174,8 @@ TEST_F(SkillLightningPartsTest, BranchesRunThereAndBackAndTooFewSectionsCountAsT
     ASSERT_EQ(bare->PositionCount(), 2);
     EXPECT_EQ(bare->GetPositions(), (std::vector<Vector3>{From(), End()}));
   }
-  EXPECT_FLOAT_EQ(Bolt(Caster(caster)->curSkills.at(std::to_string(lastId - 1))->GetComponent<Skill>())->endWidth,
-                  0.25f);
+  EXPECT_FLOAT_EQ(
+      Bolt(Caster(caster)->curSkills.at(std::to_string(lastId - 1))->GetComponent<Skill>())->endWidth, 0.25f);
 }
 
 TEST_F(SkillLightningPartsTest, TheBoltEndsAfterItsTimeOrWhenAnEndGoesAndTakesItsLinesWithIt) {
