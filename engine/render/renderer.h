@@ -123,7 +123,8 @@ class SkinnedMeshRenderer : public Renderer {
     t.Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone)
         .Field("localBounds", &SkinnedMeshRenderer::localBounds)
-        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
+        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
   }
 
   // The mesh it deforms, possibly shared with other renderers; none by default.
@@ -136,6 +137,9 @@ class SkinnedMeshRenderer : public Renderer {
   Handle<Transform> rootBone;
   // The mesh's bounds in that space; a zero box at the origin by default.
   Bounds localBounds;
+  // Deform the mesh also while no camera sees it; off by default. Headless nothing is deformed, so the
+  // flag is state only.
+  bool updateWhenOffscreen = false;
 
   // The world-space box that encloses localBounds as the root bone (or this renderer's transform) places
   // it.
