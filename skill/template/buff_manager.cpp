@@ -72,7 +72,8 @@ void BuffManager::RemoveBuff(int buff_id) {
     if (engine::SceneObject* effect = it->second.Get()) TakeOff(effect);
     buffs.erase(it);
   }
-  if (auto it = std::find(buff_ids.begin(), buff_ids.end(), buff_id); it != buff_ids.end()) buff_ids.erase(it);
+  if (auto it = std::find(buff_ids.begin(), buff_ids.end(), buff_id); it != buff_ids.end())
+    buff_ids.erase(it);
 }
 
 bool BuffManager::HasBuff(int buffId) const {

@@ -9,10 +9,12 @@
 #include "fight/scene_entity.h"
 #include "skill/template/buff_manager.h"
 #include "skill/template/cast_skill.h"
+#include "skill/template/skill_area.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
 #include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_editor.h"
 #include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_unit_parts.h"
@@ -105,6 +107,57 @@ void BindSkillTemplate(engine::LuaState& lua) {
       .Property("buff_ids", [](const BuffManager& m) { return m.buff_ids; });
   engine::LuaClass<BuffScript>(lua).Method("StartBuff", &BuffScript::StartBuff);
   engine::LuaClass<BuffBingDeal>{lua};
+  // Range indicators, for the joystick controls and scripts that place them.
+  engine::LuaEnum<SkillAreaType>(lua, "SkillAreaType")
+      .Value("OuterCircle", SkillAreaType::OuterCircle)
+      .Value("OuterCircle_InnerCube", SkillAreaType::OuterCircle_InnerCube)
+      .Value("OuterCircle_InnerSector", SkillAreaType::OuterCircle_InnerSector)
+      .Value("OuterCircle_InnerCircle", SkillAreaType::OuterCircle_InnerCircle);
+  engine::LuaEnum<PreSkillAreaType>(lua, "PreSkillAreaType")
+      .Value("Cube", PreSkillAreaType::Cube)
+      .Value("Sector", PreSkillAreaType::Sector)
+      .Value("Circle", PreSkillAreaType::Circle);
+  using Element = SkillArea::SKillAreaElement;
+  engine::LuaClass<SkillArea>(lua)
+      .Method("SetSkillAreaType", &SkillArea::SetSkillAreaType)
+      .Method("OnJoystickDownEvent", &SkillArea::OnJoystickDownEvent)
+      .Method("OnJoystickMoveEvent", &SkillArea::OnJoystickMoveEvent)
+      .Method("ChangeAreaColor", &SkillArea::ChangeAreaColor)
+      .Method("HideElement", &SkillArea::HideElement)
+      .Method("GetDirToLookAt", &SkillArea::GetDirToLookAt)
+      .Property("hitColor", [](const SkillArea&) { return SkillArea::hitColor; })
+      .Property("noHitColor", [](const SkillArea&) { return SkillArea::noHitColor; });
+  engine::LuaEnum<Element>(lua, "SkillArea.SKillAreaElement")
+      .Value("OuterCircle", Element::OuterCircle)
+      .Value("InnerCircle", Element::InnerCircle)
+      .Value("Cube", Element::Cube)
+      .Value("Sector45", Element::Sector45)
+      .Value("Sector60", Element::Sector60)
+      .Value("Sector90", Element::Sector90)
+      .Value("Sector135", Element::Sector135);
+  using PreElement = PreSkillArea::PreSKillAreaElement;
+  engine::LuaClass<PreSkillArea>(lua)
+      .Method("SetSkillAreaType", &PreSkillArea::SetSkillAreaType)
+      .Method("ChangeAreaColor", &PreSkillArea::ChangeAreaColor)
+      .Method("HideElement", &PreSkillArea::HideElement)
+      .Method("GetCirclePosition", &PreSkillArea::GetCirclePosition)
+      .Method("GetDirToLookAt", &PreSkillArea::GetDirToLookAt);
+  {
+    auto elements = engine::LuaEnum<PreElement>(lua, "PreSkillArea.PreSKillAreaElement");
+    const char* names[] = {"Circle",        "Cube",          "Sector45",      "Sector60",
+                           "Sector90",      "Sector135",     "Circle_Fill",   "Cube_Fill",
+                           "Sector45_Fill", "Sector60_Fill", "Sector90_Fill", "Sector135_Fill"};
+    for (int i = 0; i < 12; ++i) elements.Value(names[i], static_cast<PreElement>(i));
+  }
+  engine::LuaClass<PreSkillCircleTip>{lua};
+  engine::LuaClass<PreSkillLineTip>{lua};
+  engine::LuaClass<PreSkillSectorTip>{lua};
+  // The editor scene's controller: its fields, buttons and what it placed and cast.
+  engine::LuaClass<SkillEditor>(lua)
+      .Method("AddFighter", &SkillEditor::AddFighter)
+      .Property("attacker", [](const SkillEditor& e) { return e.attacker.Get(); })
+      .Property("mainTarget", [](const SkillEditor& e) { return e.mainTarget.Get(); })
+      .Property("castSkill", [](const SkillEditor& e) { return e.castSkill.Get(); });
   engine::LuaClass<CastSkill>(lua)
       .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
       .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })

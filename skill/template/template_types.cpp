@@ -5,10 +5,12 @@
 #include "engine/core/type_info.h"
 #include "skill/template/buff_manager.h"
 #include "skill/template/cast_skill.h"
+#include "skill/template/skill_area.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
 #include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_editor.h"
 #include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_players.h"
@@ -63,5 +65,11 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<BuffManager>();
     engine::TypeRegistry::Register<BuffScript>();
     engine::TypeRegistry::Register<BuffBingDeal>();
+    engine::TypeRegistry::Register<SkillArea>();
+    engine::TypeRegistry::Register<PreSkillArea>();
+    engine::TypeRegistry::Register<PreSkillCircleTip>();
+    engine::TypeRegistry::Register<PreSkillLineTip>();
+    engine::TypeRegistry::Register<PreSkillSectorTip>();
+    engine::TypeRegistry::Register<SkillEditor>();
   });
 }

@@ -24,12 +24,13 @@ class BuffManagerTest : public TemplateSkillTest {
  protected:
   void SetUp() override {
     TemplateSkillTest::SetUp();
-    Templates({{"Prefab/Skill/buff/12", Json::array({Part("BuffScript", {{"particleGo", {{"asset", "shield"}}}})})},
-               {"Prefab/Skill/buff/13", Json::array({Part("BuffScript", {{"particleGo", {{"asset", "none"}}}})})},
-               {"Prefab/Skill/buff/14", Json::array({Part("BuffScript", {{"particleGo", {{"asset", "shield"}}},
-                                                                         {"soundDelay", 0.5},
-                                                                         {"loop", true}})})}},
-              {"shield"});
+    Templates(
+        {{"Prefab/Skill/buff/12", Json::array({Part("BuffScript", {{"particleGo", {{"asset", "shield"}}}})})},
+         {"Prefab/Skill/buff/13", Json::array({Part("BuffScript", {{"particleGo", {{"asset", "none"}}}})})},
+         {"Prefab/Skill/buff/14",
+          Json::array({Part("BuffScript",
+                            {{"particleGo", {{"asset", "shield"}}}, {"soundDelay", 0.5}, {"loop", true}})})}},
+        {"shield"});
     unit = Unit(101, "Self_101", {1, 0, 0});
     buffs = unit->GetSceneObject()->AddComponent<BuffManager>();
     Step();
