@@ -12,12 +12,14 @@
 #include "skill/template/skill_area.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
+#include "skill/template/skill_closeup_movers.h"
 #include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
 #include "skill/template/skill_editor.h"
 #include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_unit_parts.h"
+#include "skill/template/skill_volley_movers.h"
 
 namespace Brimwick {
 
@@ -86,6 +88,13 @@ void BindSkillTemplate(engine::LuaState& lua) {
   engine::LuaClass<SkillPlayCameraShake>{lua};
   engine::LuaClass<SkillStartShakeCamera>{lua};
   engine::LuaClass<SkillTargetShakeCamera>{lua};
+  // The volleys, the close-up camera flight and the strikes.
+  engine::LuaClass<SkillMoveToPositionInTimes>{lua};
+  engine::LuaClass<SkillFlyToBoomBase>{lua};
+  engine::LuaClass<SkillFlyToBoomBeizer>{lua};
+  engine::LuaClass<SkillFlyToBoom>{lua};
+  engine::LuaClass<SkillPlayTeXie>{lua};
+  engine::LuaClass<SkillPlayYuLei>(lua).StaticProperty("flyCount", [] { return SkillPlayYuLei::kFlyCount; });
   // The casting condition, the hit holder, the camera pulse and the beam.
   engine::LuaClass<SkillIntonateStillToTarget>{lua};
   engine::LuaClass<SkillDrawHurt>{lua};

@@ -8,6 +8,7 @@
 #include "skill/template/skill_area.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
+#include "skill/template/skill_closeup_movers.h"
 #include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
 #include "skill/template/skill_editor.h"
@@ -15,6 +16,7 @@
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_players.h"
 #include "skill/template/skill_unit_parts.h"
+#include "skill/template/skill_volley_movers.h"
 
 void RegisterSkillTemplateTypes() {
   static std::once_flag once;
@@ -71,5 +73,11 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<PreSkillLineTip>();
     engine::TypeRegistry::Register<PreSkillSectorTip>();
     engine::TypeRegistry::Register<SkillEditor>();
+    engine::TypeRegistry::Register<SkillMoveToPositionInTimes>();
+    engine::TypeRegistry::Register<SkillFlyToBoomBase>();
+    engine::TypeRegistry::Register<SkillFlyToBoomBeizer>();
+    engine::TypeRegistry::Register<SkillFlyToBoom>();
+    engine::TypeRegistry::Register<SkillPlayTeXie>();
+    engine::TypeRegistry::Register<SkillPlayYuLei>();
   });
 }
