@@ -7,6 +7,7 @@
 #include "fight/fight_types.h"
 #include "resources/resource_types.h"
 #include "skill/events/skill_event_types.h"
+#include "skill/template/skill_editor.h"
 #include "skill/template/template_types.h"
 #include "startup/debug/debug_manager.h"
 #include "startup/demo/demo_components.h"
@@ -66,6 +67,8 @@ bool BootApplication() {
   RegisterDebugTypes();
   RegisterDemoTypes();
   RegisterStartUpScenes();
+  // The developer scene in which designers try template skills on units they place.
+  RegisterSkillEditorScene();
   return engine::Scenes::Load(std::string(StartUpScenes::Start));
 }
 

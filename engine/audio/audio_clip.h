@@ -14,7 +14,8 @@
 
 namespace engine {
 
-class AudioClip : public Asset {
+// Shared by the sources that play it; a template field names one by reference (docs/templates.md).
+class AudioClip : public Asset, public std::enable_shared_from_this<AudioClip> {
   ZR5_TYPE(AudioClip, Asset, "Engine.AudioClip")
 
  public:

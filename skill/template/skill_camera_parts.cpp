@@ -10,6 +10,7 @@
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/tween/tween.h"
+#include "fight/fight_manager.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
 #include "foundation/config/user_config.h"
@@ -225,6 +226,6 @@ void SkillTargetShakeCamera::PlayShake() {
   // A non-zero setting enables the shakes.
   if (Config::User_Config::blockShakeCamera != 0 && s && s->startGo)
     if (engine::Transform* camera = MainCameraTransform(Manager()))
-      engine::Tweens::ShakePosition(camera, time / FightSpeed(), shakeAmount, 10);
+      engine::Tweens::ShakePosition(camera, time / FightManager::SpeedDivisor(), shakeAmount, 10);
   DestroySelf();
 }

@@ -59,7 +59,8 @@ bool SkillParticlePart::CountDown() {
 void SkillParticlePart::ScheduleOnHit() {
   if (destroyed) return;
   playSpeed = FightSpeed();
-  CallLater("PlayParticle", delay / playSpeed);
+  // A fight speed of 0 or less divides as the smallest positive one: a delay of 0 still plays at once.
+  CallLater("PlayParticle", delay / FightManager::SpeedDivisor());
 }
 
 void SkillParticlePart::EndOnClear() {

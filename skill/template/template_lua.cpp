@@ -7,12 +7,19 @@
 #include "engine/lua/lua_ref.h"
 #include "engine/lua/lua_state.h"
 #include "fight/scene_entity.h"
+#include "skill/template/buff_manager.h"
 #include "skill/template/cast_skill.h"
+#include "skill/template/skill_area.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
+#include "skill/template/skill_closeup_movers.h"
+#include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_editor.h"
+#include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_unit_parts.h"
+#include "skill/template/skill_volley_movers.h"
 
 namespace Brimwick {
 
@@ -81,6 +88,85 @@ void BindSkillTemplate(engine::LuaState& lua) {
   engine::LuaClass<SkillPlayCameraShake>{lua};
   engine::LuaClass<SkillStartShakeCamera>{lua};
   engine::LuaClass<SkillTargetShakeCamera>{lua};
+  // The volleys, the close-up camera flight and the strikes.
+  engine::LuaClass<SkillMoveToPositionInTimes>{lua};
+  engine::LuaClass<SkillFlyToBoomBase>{lua};
+  engine::LuaClass<SkillFlyToBoomBeizer>{lua};
+  engine::LuaClass<SkillFlyToBoom>{lua};
+  engine::LuaClass<SkillPlayTeXie>{lua};
+  engine::LuaClass<SkillPlayYuLei>(lua).StaticProperty("flyCount", [] { return SkillPlayYuLei::kFlyCount; });
+  // The casting condition, the hit holder, the camera pulse and the beam.
+  engine::LuaClass<SkillIntonateStillToTarget>{lua};
+  engine::LuaClass<SkillDrawHurt>{lua};
+  engine::LuaClass<SkillFovScale>{lua};
+  engine::LuaClass<SkillLineWave>{lua};
+  // The lightning: the bolt's line objects as the scripts may read them.
+  engine::LuaClass<SkillPlayLightning>{lua};
+  engine::LuaClass<SkillPlayStartLightning>(lua).Property("lightningGo",
+                                                          [](const SkillPlayStartLightning& p) {
+                                                            std::vector<engine::SceneObject*> objects;
+                                                            for (const auto& o : p.lightningGo)
+                                                              objects.push_back(o.Get());
+                                                            return objects;
+                                                          });
+  // Buffs on a unit: the manager's operations come with its description.
+  engine::LuaClass<BuffManager>(lua)
+      .Static("Find", &BuffManager::Find)
+      .Static("ClearCache", &BuffManager::ClearCache)
+      .Property("buff_ids", [](const BuffManager& m) { return m.buff_ids; });
+  engine::LuaClass<BuffScript>(lua).Method("StartBuff", &BuffScript::StartBuff);
+  engine::LuaClass<BuffBingDeal>{lua};
+  // Range indicators, for the joystick controls and scripts that place them.
+  engine::LuaEnum<SkillAreaType>(lua, "SkillAreaType")
+      .Value("OuterCircle", SkillAreaType::OuterCircle)
+      .Value("OuterCircle_InnerCube", SkillAreaType::OuterCircle_InnerCube)
+      .Value("OuterCircle_InnerSector", SkillAreaType::OuterCircle_InnerSector)
+      .Value("OuterCircle_InnerCircle", SkillAreaType::OuterCircle_InnerCircle);
+  engine::LuaEnum<PreSkillAreaType>(lua, "PreSkillAreaType")
+      .Value("Cube", PreSkillAreaType::Cube)
+      .Value("Sector", PreSkillAreaType::Sector)
+      .Value("Circle", PreSkillAreaType::Circle);
+  using Element = SkillArea::SKillAreaElement;
+  engine::LuaClass<SkillArea>(lua)
+      .Method("SetSkillAreaType", &SkillArea::SetSkillAreaType)
+      .Method("OnJoystickDownEvent", &SkillArea::OnJoystickDownEvent)
+      .Method("OnJoystickMoveEvent", &SkillArea::OnJoystickMoveEvent)
+      .Method("ChangeAreaColor", &SkillArea::ChangeAreaColor)
+      .Method("HideElement", &SkillArea::HideElement)
+      .Method("GetDirToLookAt", &SkillArea::GetDirToLookAt)
+      .Property("hitColor", [](const SkillArea&) { return SkillArea::hitColor; })
+      .Property("noHitColor", [](const SkillArea&) { return SkillArea::noHitColor; });
+  engine::LuaEnum<Element>(lua, "SkillArea.SKillAreaElement")
+      .Value("OuterCircle", Element::OuterCircle)
+      .Value("InnerCircle", Element::InnerCircle)
+      .Value("Cube", Element::Cube)
+      .Value("Sector45", Element::Sector45)
+      .Value("Sector60", Element::Sector60)
+      .Value("Sector90", Element::Sector90)
+      .Value("Sector135", Element::Sector135);
+  using PreElement = PreSkillArea::PreSKillAreaElement;
+  engine::LuaClass<PreSkillArea>(lua)
+      .Method("SetSkillAreaType", &PreSkillArea::SetSkillAreaType)
+      .Method("ChangeAreaColor", &PreSkillArea::ChangeAreaColor)
+      .Method("HideElement", &PreSkillArea::HideElement)
+      .Method("GetCirclePosition", &PreSkillArea::GetCirclePosition)
+      .Method("GetDirToLookAt", &PreSkillArea::GetDirToLookAt);
+  {
+    auto elements = engine::LuaEnum<PreElement>(lua, "PreSkillArea.PreSKillAreaElement");
+    const char* names[] = {"Circle",        "Cube",          "Sector45",      "Sector60",
+                           "Sector90",      "Sector135",     "Circle_Fill",   "Cube_Fill",
+                           "Sector45_Fill", "Sector60_Fill", "Sector90_Fill", "Sector135_Fill"};
+    for (int i = 0; i < 12; ++i) elements.Value(names[i], static_cast<PreElement>(i));
+  }
+  engine::LuaClass<PreSkillCircleTip>{lua};
+  engine::LuaClass<PreSkillLineTip>{lua};
+  engine::LuaClass<PreSkillSectorTip>{lua};
+  // The editor scene's controller: its fields, buttons and what it placed and cast.
+  engine::LuaClass<SkillEditor>(lua)
+      .Method("AddFighter", &SkillEditor::AddFighter)
+      .Property("attacker", [](const SkillEditor& e) { return e.attacker.Get(); })
+      .Property("mainTarget", [](const SkillEditor& e) { return e.mainTarget.Get(); })
+      .Property("castSkill", [](const SkillEditor& e) { return e.castSkill.Get(); });
   engine::LuaClass<CastSkill>(lua)
       .StaticProperty("SKILL_SINGLE", [] { return CastSkill::SKILL_SINGLE; })
       .StaticProperty("SKILL_AOE", [] { return CastSkill::SKILL_AOE; })

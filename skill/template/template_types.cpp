@@ -3,13 +3,20 @@
 #include <mutex>
 
 #include "engine/core/type_info.h"
+#include "skill/template/buff_manager.h"
 #include "skill/template/cast_skill.h"
+#include "skill/template/skill_area.h"
 #include "skill/template/skill_base.h"
 #include "skill/template/skill_camera_parts.h"
+#include "skill/template/skill_closeup_movers.h"
+#include "skill/template/skill_condition_parts.h"
 #include "skill/template/skill_delay_to_target.h"
+#include "skill/template/skill_editor.h"
+#include "skill/template/skill_lightning_parts.h"
 #include "skill/template/skill_movers.h"
 #include "skill/template/skill_players.h"
 #include "skill/template/skill_unit_parts.h"
+#include "skill/template/skill_volley_movers.h"
 
 void RegisterSkillTemplateTypes() {
   static std::once_flag once;
@@ -51,5 +58,26 @@ void RegisterSkillTemplateTypes() {
     engine::TypeRegistry::Register<SkillPlayCameraShake>();
     engine::TypeRegistry::Register<SkillStartShakeCamera>();
     engine::TypeRegistry::Register<SkillTargetShakeCamera>();
+    engine::TypeRegistry::Register<SkillIntonateStillToTarget>();
+    engine::TypeRegistry::Register<SkillDrawHurt>();
+    engine::TypeRegistry::Register<SkillFovScale>();
+    engine::TypeRegistry::Register<SkillLineWave>();
+    engine::TypeRegistry::Register<SkillPlayLightning>();
+    engine::TypeRegistry::Register<SkillPlayStartLightning>();
+    engine::TypeRegistry::Register<BuffManager>();
+    engine::TypeRegistry::Register<BuffScript>();
+    engine::TypeRegistry::Register<BuffBingDeal>();
+    engine::TypeRegistry::Register<SkillArea>();
+    engine::TypeRegistry::Register<PreSkillArea>();
+    engine::TypeRegistry::Register<PreSkillCircleTip>();
+    engine::TypeRegistry::Register<PreSkillLineTip>();
+    engine::TypeRegistry::Register<PreSkillSectorTip>();
+    engine::TypeRegistry::Register<SkillEditor>();
+    engine::TypeRegistry::Register<SkillMoveToPositionInTimes>();
+    engine::TypeRegistry::Register<SkillFlyToBoomBase>();
+    engine::TypeRegistry::Register<SkillFlyToBoomBeizer>();
+    engine::TypeRegistry::Register<SkillFlyToBoom>();
+    engine::TypeRegistry::Register<SkillPlayTeXie>();
+    engine::TypeRegistry::Register<SkillPlayYuLei>();
   });
 }

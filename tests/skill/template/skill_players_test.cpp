@@ -323,6 +323,21 @@ TEST_F(SkillPlayersTest, TheHitPlaysTheEventPartsAfterTheirDelay) {
   }
 }
 
+TEST_F(SkillPlayersTest, AFightSpeedOfZeroOrLessDividesTheHitDelayAsTheSmallestPositiveSpeed) {
+  Target(201, {0, 0, 10});
+  for (float speed : {0.0f, -1.0f}) {
+    SCOPED_TRACE(speed);
+    FightManager::Instance()->fightSpeed(speed);
+    Play("onHit", 1, {{201}});
+    Step(30);
+    // The position effect and the four strikes play at once; the target effect's 0.2 s never pass (a
+    // negative speed no longer makes them pass at once).
+    EXPECT_EQ(Effects().size(), 5u);
+    for (Transform* e : Effects()) SkillEffectCache::SkillEffectPool().Despawn(e);
+  }
+  FightManager::Instance()->fightSpeed(1);
+}
+
 TEST_F(SkillPlayersTest, TargetSoundsTakeTheFirstTwoPlacesOfTheGroup) {
   SceneEntity* a = Target(201, {0, 0, 10});
   Target(202, {2, 0, 10});

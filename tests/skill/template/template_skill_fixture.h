@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/asset/bundle.h"
@@ -106,18 +107,27 @@ class TemplateSkillTest : public ::testing::Test {
   static Json Part(const std::string& type, Json fields = Json::object()) {
     return {{"type", type}, {"fields", std::move(fields)}};
   }
-  // The bundle with these templates (name -> root components, a Skill first as a rule) and its map, and
-  // plain effect templates "Effect/<name>" that the skills' fields may name as {"asset": "<name>"}.
-  void Templates(const std::map<std::string, Json>& templates,
-                 const std::vector<std::string>& effects = {}) const {
+  // The bundle with these templates (name -> root components, a Skill first as a rule; a name with a folder
+  // is a whole template path) and its map, and
+  // plain effect templates "Effect/<name>" that the skills' fields may name as {"asset": "<name>"}; effect
+  // trees are effect templates written as given (a template's root object), and the other entries (file
+  // name in "assets/res/effect/" -> kind and text) assets the templates may name, materials say.
+  using Entries = std::map<std::string, std::pair<engine::AssetType, std::string>>;
+  void Templates(const std::map<std::string, Json>& templates, const std::vector<std::string>& effects = {},
+                 const std::map<std::string, Json>& effectTrees = {}, const Entries& entries = {}) const {
     engine::BundleWriter w("skill/common.ab");
     std::string map;
+    for (const auto& [file, entry] : entries) w.Add("assets/res/effect/" + file, entry.first, entry.second);
     for (const std::string& effect : effects)
       w.Add("assets/res/effect/" + effect + ".prefab", engine::AssetType::Template,
             Json{{"name", effect}}.dump());
+    for (const auto& [effect, tree] : effectTrees)
+      w.Add("assets/res/effect/" + effect + ".prefab", engine::AssetType::Template, tree.dump());
     for (const auto& [name, components] : templates) {
-      const std::string path = std::string(CastSkill::kTemplateFolder) + name;
-      Json root = {{"name", name}, {"components", components}};
+      // A name with a folder ("Prefab/Skill/buff/12") is the template's whole path.
+      const bool whole = name.find('/') != std::string::npos;
+      const std::string path = whole ? name : std::string(CastSkill::kTemplateFolder) + name;
+      Json root = {{"name", whole ? name.substr(name.rfind('/') + 1) : name}, {"components", components}};
       w.Add("assets/res/" + path + ".prefab", engine::AssetType::Template, root.dump());
       map += engine::AsciiLower(path) + "|skill/common.ab|0\n";
     }
