@@ -36,7 +36,8 @@ Mesh::Mesh(const Mesh& source)
       bounds(source.bounds),
       isReadable(source.isReadable),
       subMeshes_(source.subMeshes_),
-      blendShapes_(source.blendShapes_) {
+      blendShapes_(source.blendShapes_),
+      dynamic_(source.dynamic_) {
   SetName(source.Name());
 }
 

@@ -75,6 +75,10 @@ class Mesh : public Asset, public std::enable_shared_from_this<Mesh> {
   // False for a mesh whose data lives only on the graphics side: code cannot read it.
   bool isReadable = true;
 
+  // Marks the mesh as one that code rewrites often (a hint for the upload, which headless is state only).
+  void MarkDynamic() { dynamic_ = true; }
+  bool IsDynamic() const { return dynamic_; }
+
   int VertexCount() const { return static_cast<int>(vertices.size()); }
   int SubMeshCount() const { return static_cast<int>(subMeshes_.size()); }
   // Grows with empty submeshes or drops the last ones; at least one stays.
@@ -129,6 +133,7 @@ class Mesh : public Asset, public std::enable_shared_from_this<Mesh> {
  private:
   std::vector<std::vector<int>> subMeshes_ = std::vector<std::vector<int>>(1);
   std::vector<BlendShape> blendShapes_;
+  bool dynamic_ = false;
 };
 
 }  // namespace engine

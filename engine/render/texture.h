@@ -1,7 +1,8 @@
 #pragma once
 // Textures: the common base that materials refer to by property name, and 2D textures that keep their
-// pixels. Images are decoded with stb_image (PNG, JPEG); the engine keeps state, not GPU resources, so a
-// texture is its size, its format and, for uncompressed formats, its pixel bytes.
+// pixels. Images are decoded with libpng and libjpeg-turbo under limits (PNG, JPEG); the engine keeps
+// state, not GPU resources, so a texture is its size, its format and, for uncompressed formats, its pixel
+// bytes.
 
 #include <cstdint>
 #include <span>
