@@ -62,16 +62,16 @@ Layout LayoutOf(TextureFormat f) {
 
 }  // namespace
 
-const ShaderTexturePropertyList& TextureCombinerIOS::shaderTexPropertyNames = detail::StandardTextureProperties();
+const ShaderTexturePropertyList& TextureCombinerIOS::shaderTexPropertyNames =
+    detail::StandardTextureProperties();
 bool TextureCombinerIOS::_RunCorutineWithoutPauseIsRunning = false;
 
 void TextureCombinerIOS::RunCorutineWithoutPause(engine::StepRoutine& cor, int recursionDepth) {
   detail::RunRoutineToEnd(cor, recursionDepth, _RunCorutineWithoutPauseIsRunning);
 }
 
-engine::Vector2 TextureCombinerIOS::GetAdjustedForScaleAndOffset2Dimensions(const KexforgeMaterialTexture& source,
-                                                                            engine::Vector2 obUVoffset,
-                                                                            engine::Vector2 obUVscale) const {
+engine::Vector2 TextureCombinerIOS::GetAdjustedForScaleAndOffset2Dimensions(
+    const KexforgeMaterialTexture& source, engine::Vector2 obUVoffset, engine::Vector2 obUVscale) const {
   if (!HasTexture(source.t)) return {0.0f, 0.0f};
   return detail::AdjustedSize(source, obUVoffset, obUVscale, SettingsOf(*this));
 }
@@ -84,7 +84,8 @@ float TextureCombinerIOS::GetSubmeshArea(const engine::Mesh& m, int submeshIdx) 
   return detail::SubmeshArea(m, submeshIdx);
 }
 
-std::shared_ptr<engine::Texture2D> TextureCombinerIOS::_createTemporaryTexture(int w, int h, TextureFormat texFormat,
+std::shared_ptr<engine::Texture2D> TextureCombinerIOS::_createTemporaryTexture(int w, int h,
+                                                                               TextureFormat texFormat,
                                                                                bool mipMaps) {
   auto t = std::make_shared<engine::Texture2D>(w, h, texFormat, mipMaps);
   KexforgeUtility::setSolidColor(*t, engine::Color(0, 0, 0, 0));
@@ -112,7 +113,8 @@ std::shared_ptr<engine::Texture2D> TextureCombinerIOS::placeholder(const ShaderT
 }
 
 void TextureCombinerIOS::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects,
-                                                    engine::Material* resultMaterial, const ObjectList* objsToMesh,
+                                                    engine::Material* resultMaterial,
+                                                    const ObjectList* objsToMesh,
                                                     const MaterialList* allowedMaterialsFilter,
                                                     CombineTexturesIntoAtlasesResult& result) {
   const Clock::time_point start = Clock::now();
@@ -131,13 +133,15 @@ void TextureCombinerIOS::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resul
   } end{*this, start};
   const detail::BakeSettings s = SettingsOf(*this);
 
-  if (!detail::CheckSettings(objsToMesh && !objsToMesh->empty(), s, kMaxAtlasPadding, true)) result.success = false;
+  if (!detail::CheckSettings(objsToMesh && !objsToMesh->empty(), s, kMaxAtlasPadding, true))
+    result.success = false;
   ShaderTexturePropertyList props;
   if (!detail::CollectPropertyNames(props, resultMaterial, _customShaderPropNames, s)) result.success = false;
   if (s.At(KXLogLevel::debug))
-    Log::Info(fmt::format("combineTexturesIntoAtlases texture properties in shader:{} objsToMesh:{} "
-                          "_fixOutOfBoundsUVs:{}",
-                          props.size(), objsToMesh ? objsToMesh->size() : 0, BoolText(s.fix)));
+    Log::Info(
+        fmt::format("combineTexturesIntoAtlases texture properties in shader:{} objsToMesh:{} "
+                    "_fixOutOfBoundsUVs:{}",
+                    props.size(), objsToMesh ? objsToMesh->size() : 0, BoolText(s.fix)));
   // No list to walk: the check above has said so.
   if (!objsToMesh) {
     result.success = false;
@@ -154,7 +158,8 @@ void TextureCombinerIOS::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resul
 
   detail::MergeOverlappingMaterialTexturesAndCalcMaterialSubrects(sets, s);
   std::vector<bool> allNull;
-  __step2_CalculateIdealSizesForTexturesInAtlasAndPadding = calculateIdealSizesForTexturesInAtlas(sets, props, allNull);
+  __step2_CalculateIdealSizesForTexturesInAtlasAndPadding =
+      calculateIdealSizesForTexturesInAtlas(sets, props, allNull);
   std::vector<std::shared_ptr<engine::Texture2D>> atlases(props.size());
   __createAtlasesKXTexturePacker.clear();
   createAtlasesKXTexturePacker(static_cast<int>(props.size()), sets, props, allNull, resultMaterial, atlases,
@@ -165,8 +170,8 @@ void TextureCombinerIOS::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resul
     return;
   }
   detail::AdjustNonTextureProperties(resultMaterial, props, s);
-  result.success =
-      detail::StoreResults(resultAtlasesAndRects, sets, __createAtlasesKXTexturePacker, props, std::move(atlases));
+  result.success = detail::StoreResults(resultAtlasesAndRects, sets, __createAtlasesKXTexturePacker, props,
+                                        std::move(atlases));
   result.isFinished = true;
 }
 
@@ -179,9 +184,10 @@ bool TextureCombinerIOS::collectDistinctMatTexturesAndUsedObjects(const ObjectLi
                         std::size_t j) -> std::optional<std::vector<KexforgeMaterialTexture>> {
     const engine::Material& mat = *mats[j];
     if (s.fix && !KexforgeUtility::AreAllSharedMaterialsDistinct(mats) && s.At(KXLogLevel::warn))
-      Log::Warning("Object " + go->Name() +
-                   " uses the same material on multiple submeshes. This may generate strange resultAtlasesAndRects "
-                   "especially when used with fix out of bounds uvs. Try duplicating the material.");
+      Log::Warning(
+          "Object " + go->Name() +
+          " uses the same material on multiple submeshes. This may generate strange resultAtlasesAndRects "
+          "especially when used with fix out of bounds uvs. Try duplicating the material.");
     std::vector<KexforgeMaterialTexture> textures;
     textures.reserve(props.size());
     for (const auto& p : props) {
@@ -192,24 +198,28 @@ bool TextureCombinerIOS::collectDistinctMatTexturesAndUsedObjects(const ObjectLi
       const std::shared_ptr<engine::Texture> texture = mat.GetTexture(p->name);
       std::shared_ptr<engine::Texture2D> t2d = std::dynamic_pointer_cast<engine::Texture2D>(texture);
       if (texture && !t2d) {
-        Log::Error("Object " + go->Name() + " in the list of objects to mesh uses a texture " + ObjectText(texture.get()) +
-                   " that is not a Texture2D. Cannot build atlases.");
+        Log::Error("Object " + go->Name() + " in the list of objects to mesh uses a texture " +
+                   ObjectText(texture.get()) + " that is not a Texture2D. Cannot build atlases.");
         return std::nullopt;
       }
       // Only pixels the bake can read: an uncompressed, readable texture.
       if (t2d && (!ReadableFormat(t2d->Format()) || !t2d->IsReadable())) {
-        Log::Error("Object " + go->Name() + " in the list of objects to mesh uses Texture " + ObjectText(t2d.get()) +
-                   " in format " + engine::TextureFormatName(t2d->Format()) + (t2d->IsReadable() ? "" : ", not readable,") +
-                   " that can't be read. Only textures in these formats can be resized at run time: ARGB32, RGBA32, "
-                   "BGRA32, RGB24, Alpha8 or DXT. Change the texture's import format to an uncompressed one (and make "
-                   "it readable).");
+        Log::Error(
+            "Object " + go->Name() + " in the list of objects to mesh uses Texture " + ObjectText(t2d.get()) +
+            " in format " + engine::TextureFormatName(t2d->Format()) +
+            (t2d->IsReadable() ? "" : ", not readable,") +
+            " that can't be read. Only textures in these formats can be resized at run time: ARGB32, RGBA32, "
+            "BGRA32, RGB24, Alpha8 or DXT. Change the texture's import format to an uncompressed one (and "
+            "make "
+            "it readable).");
         return std::nullopt;
       }
       textures.emplace_back(t2d, mat.GetTextureOffset(p->name), mat.GetTextureScale(p->name), 0.0f);
     }
     return textures;
   };
-  return detail::CollectDistinctMatTexturesAndUsedObjects<engine::Texture2D>(objsToMesh, filter, sets, s, texturesOf);
+  return detail::CollectDistinctMatTexturesAndUsedObjects<engine::Texture2D>(objsToMesh, filter, sets, s,
+                                                                             texturesOf);
 }
 
 int TextureCombinerIOS::calculateIdealSizesForTexturesInAtlas(std::vector<KX_TexSet>& sets,
@@ -217,19 +227,17 @@ int TextureCombinerIOS::calculateIdealSizesForTexturesInAtlas(std::vector<KX_Tex
                                                               std::vector<bool>& allNull) {
   const Clock::time_point start = Clock::now();
   const int padding = detail::CalculateIdealSizes(
-      sets, props, allNull, SettingsOf(*this), [this](const ShaderTextureProperty& p) { return placeholder(p); },
-      "TextureCombinerIOS.KX_TexSet");
+      sets, props, allNull, SettingsOf(*this),
+      [this](const ShaderTextureProperty& p) { return placeholder(p); }, "TextureCombinerIOS.KX_TexSet");
   if (LOG_LEVEL >= KXLogLevel::debug)
     Log::Info("Total time Step2 Calculate Ideal Sizes " + detail::Milliseconds(MillisecondsSince(start)));
   return padding;
 }
 
-void TextureCombinerIOS::createAtlasesKXTexturePacker(int numAtlases, std::vector<KX_TexSet>& sets,
-                                                      const ShaderTexturePropertyList& props,
-                                                      const std::vector<bool>& allNull,
-                                                      engine::Material* resultMaterial,
-                                                      std::vector<std::shared_ptr<engine::Texture2D>>& atlases,
-                                                      int _padding) {
+void TextureCombinerIOS::createAtlasesKXTexturePacker(
+    int numAtlases, std::vector<KX_TexSet>& sets, const ShaderTexturePropertyList& props,
+    const std::vector<bool>& allNull, engine::Material* resultMaterial,
+    std::vector<std::shared_ptr<engine::Texture2D>>& atlases, int _padding) {
   if (numAtlases < 1) return;
   const bool debug = LOG_LEVEL >= KXLogLevel::debug;
   const std::size_t count = std::min({static_cast<std::size_t>(numAtlases), props.size(), atlases.size()});
@@ -288,9 +296,9 @@ void TextureCombinerIOS::createAtlasesKXTexturePacker(int numAtlases, std::vecto
 }
 
 void TextureCombinerIOS::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& source,
-                                                   const ShaderTextureProperty& property, int targX, int targY,
-                                                   int targW, int targH, std::vector<std::uint8_t>& atlasPixs,
-                                                   int atlasWidth) {
+                                                   const ShaderTextureProperty& property, int targX,
+                                                   int targY, int targW, int targH,
+                                                   std::vector<std::uint8_t>& atlasPixs, int atlasWidth) {
   if (LOG_LEVEL >= KXLogLevel::debug)
     Log::Info(fmt::format("CopyScaledAndTiledToAtlas: {} inAtlasX={} inAtlasY={} inAtlasW={} inAtlasH={}",
                           detail::TexText(source.t), targX, targY, targW, targH));
@@ -303,9 +311,10 @@ void TextureCombinerIOS::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture
   const Layout layout = LayoutOf(src->Format());
   const int w = src->Width(), h = src->Height();
   const std::vector<std::uint8_t>& pixels = src->Pixels();
-  if (layout.bytes == 0 ||
-      pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(layout.bytes)) {
-    Log::Error("Texture " + ObjectText(src.get()) + " has no pixels that can be read; it is left out of the atlas");
+  if (layout.bytes == 0 || pixels.size() < static_cast<std::size_t>(w) * static_cast<std::size_t>(h) *
+                                               static_cast<std::size_t>(layout.bytes)) {
+    Log::Error("Texture " + ObjectText(src.get()) +
+               " has no pixels that can be read; it is left out of the atlas");
     return;
   }
   // The texture keeps its rows from the top; q counts them from the bottom, as raw data does.

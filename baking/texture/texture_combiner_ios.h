@@ -59,8 +59,9 @@ class TextureCombinerIOS {
   // after collecting the properties and sets (with their reports); an absent object list stops it there.
   // Errors thrown by a step pass to the caller after the scratch textures are destroyed and the timing
   // line is written.
-  void CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects, engine::Material* resultMaterial,
-                                  const ObjectList* objsToMesh, const MaterialList* allowedMaterialsFilter,
+  void CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects,
+                                  engine::Material* resultMaterial, const ObjectList* objsToMesh,
+                                  const MaterialList* allowedMaterialsFilter,
                                   CombineTexturesIntoAtlasesResult& result);
 
   static void RunCorutineWithoutPause(engine::StepRoutine& cor, int recursionDepth);
@@ -97,8 +98,8 @@ class TextureCombinerIOS {
   // green and blue by the source format's byte layout (Alpha8: alpha into all three); a missing source is
   // a 16 x 16 scratch texture of `property`'s default colour.
   void copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& source, const ShaderTextureProperty& property,
-                                 int targX, int targY, int targW, int targH, std::vector<std::uint8_t>& atlasPixs,
-                                 int atlasWidth);
+                                 int targX, int targY, int targW, int targH,
+                                 std::vector<std::uint8_t>& atlasPixs, int atlasWidth);
 
   std::vector<std::shared_ptr<engine::Texture2D>> _temporaryTextures;
   std::int32_t __step2_CalculateIdealSizesForTexturesInAtlasAndPadding = 0;

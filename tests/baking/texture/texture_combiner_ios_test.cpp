@@ -138,8 +138,8 @@ TEST(TextureCombinerIOSTest, EachFormatsBytesGiveTheSameRedGreenBlue) {
 TEST(TextureCombinerIOSTest, SourcesKeepTheirOrientationInTheAtlas) {
   auto striped = std::make_shared<engine::Texture2D>(2, 2, TextureFormat::RGB24);
   ASSERT_TRUE(striped->LoadRawTextureData(Bytes{1, 1, 1, 1, 1, 1, 200, 200, 200, 200, 200, 200}));
-  const TextureCombinerIOS::ObjectList objects = {Part("a", {Painted("a", striped)}),
-                                                  Part("b", {Painted("b", Filled(TextureFormat::RGB24, {9, 9, 9}))})};
+  const TextureCombinerIOS::ObjectList objects = {
+      Part("a", {Painted("a", striped)}), Part("b", {Painted("b", Filled(TextureFormat::RGB24, {9, 9, 9}))})};
   const Material result = Result();
   TextureCombinerIOS combiner = Combiner(0);
   Bake bake = RunBake(combiner, result.get(), &objects);
@@ -159,8 +159,10 @@ TEST(TextureCombinerIOSTest, TexturesWithoutReadableBytesAreRefused) {
     const char* error;
   };
   const Case cases[] = {
-      {"DXT1", std::make_shared<engine::Texture2D>(4, 4, TextureFormat::DXT1), "in format DXT1 that can't be read"},
-      {"DXT5", std::make_shared<engine::Texture2D>(4, 4, TextureFormat::DXT5), "in format DXT5 that can't be read"},
+      {"DXT1", std::make_shared<engine::Texture2D>(4, 4, TextureFormat::DXT1),
+       "in format DXT1 that can't be read"},
+      {"DXT5", std::make_shared<engine::Texture2D>(4, 4, TextureFormat::DXT5),
+       "in format DXT5 that can't be read"},
       {"R8", std::make_shared<engine::Texture2D>(4, 4, TextureFormat::R8), "in format R8 that can't be read"},
       {"not readable", hidden, "in format RGB24, not readable, that can't be read"},
       {"a render texture", std::make_shared<engine::RenderTexture>(4, 4, 0), "that is not a Texture2D"},
@@ -170,8 +172,8 @@ TEST(TextureCombinerIOSTest, TexturesWithoutReadableBytesAreRefused) {
     auto m = std::make_shared<engine::Material>(Shader());
     m->SetName("odd");
     m->SetTexture("_MainTex", c.texture);
-    const TextureCombinerIOS::ObjectList objects = {Part("fine", {Painted("fine", Filled(TextureFormat::RGB24, {1, 2, 3}))}),
-                                                    Part("odd", {m})};
+    const TextureCombinerIOS::ObjectList objects = {
+        Part("fine", {Painted("fine", Filled(TextureFormat::RGB24, {1, 2, 3}))}), Part("odd", {m})};
     const Material result = Result();
     TextureCombinerIOS combiner = Combiner();
     engine::LogCapture log;
@@ -200,9 +202,12 @@ TEST(TextureCombinerIOSTest, AFailedCheckStopsTheBakeAfterTheSetsAreCollected) {
   EXPECT_FALSE(bake.outcome.success);
   EXPECT_TRUE(bake.outcome.isFinished);
   EXPECT_TRUE(log.Contains(LogLevel::Error, "Atlas padding must be zero or greater."));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Invalid value for max tiling bake size.")) << "every check reports";
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Result material has non-zero offset. This is may be incorrect."));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Object doubled uses the same material on multiple submeshes."));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Invalid value for max tiling bake size."))
+      << "every check reports";
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "Result material has non-zero offset. This is may be incorrect."));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "Object doubled uses the same material on multiple submeshes."));
   EXPECT_TRUE(bake.result.atlases.empty());
   EXPECT_EQ(result->GetTexture("_MainTex"), nullptr) << "no atlas was made";
 
@@ -216,7 +221,8 @@ TEST(TextureCombinerIOSTest, AFailedCheckStopsTheBakeAfterTheSetsAreCollected) {
 
 TEST(TextureCombinerIOSTest, SetsWithoutATextureTakeThePropertysDefaultColour) {
   const TextureCombinerIOS::ObjectList objects = {
-      Part("full", {Painted("full", Filled(TextureFormat::RGB24, {1, 2, 3}), Filled(TextureFormat::RGB24, {4, 5, 6}))}),
+      Part("full", {Painted("full", Filled(TextureFormat::RGB24, {1, 2, 3}),
+                            Filled(TextureFormat::RGB24, {4, 5, 6}))}),
       Part("bare", {Painted("bare", nullptr, nullptr)})};
   const Material result = Result();
   TextureCombinerIOS combiner = Combiner(1);
@@ -230,16 +236,19 @@ TEST(TextureCombinerIOSTest, SetsWithoutATextureTakeThePropertysDefaultColour) {
 }
 
 TEST(TextureCombinerIOSTest, TinyTexturesWarnAboutThePaddingWhateverTheLogLevel) {
-  const TextureCombinerIOS::ObjectList objects = {Part("a", {Painted("a", Filled(TextureFormat::RGB24, {1, 2, 3}))}),
-                                                  Part("b", {Painted("b", Filled(TextureFormat::RGB24, {4, 5, 6}))})};
+  const TextureCombinerIOS::ObjectList objects = {
+      Part("a", {Painted("a", Filled(TextureFormat::RGB24, {1, 2, 3}))}),
+      Part("b", {Painted("b", Filled(TextureFormat::RGB24, {4, 5, 6}))})};
   const Material result = Result();
   TextureCombinerIOS combiner = Combiner(1);
   combiner.LOG_LEVEL = KXLogLevel::none;
   engine::LogCapture log;
   Bake bake = RunBake(combiner, result.get(), &objects);
   ASSERT_TRUE(bake.outcome.success);
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Some of the textures have widths close to the size of the padding."));
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Some of the textures have heights close to the size of the padding."));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "Some of the textures have widths close to the size of the padding."));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning, "Some of the textures have heights close to the size of the padding."));
   EXPECT_EQ(log.Count(LogLevel::Warning), 4u) << "two per set, nothing else";
   EXPECT_EQ(log.Count(LogLevel::Log), 0u);
 }
@@ -280,9 +289,9 @@ TEST(TextureCombinerIOSTest, ScratchTexturesReadAsNoneAfterTheirCleanUp) {
   EXPECT_TRUE(scratch->Pixels().empty());
 
   // A bake's placeholders go the same way; its atlases stay.
-  const TextureCombinerIOS::ObjectList objects = {Part("a", {Painted("a", Filled(TextureFormat::RGB24, {1, 2, 3}))}),
-                                                  Part("b", {Painted("b", nullptr)}),
-                                                  Part("c", {Painted("c", Filled(TextureFormat::RGB24, {4, 5, 6}))})};
+  const TextureCombinerIOS::ObjectList objects = {
+      Part("a", {Painted("a", Filled(TextureFormat::RGB24, {1, 2, 3}))}), Part("b", {Painted("b", nullptr)}),
+      Part("c", {Painted("c", Filled(TextureFormat::RGB24, {4, 5, 6}))})};
   const Material result = Result();
   TextureCombinerIOS baking = Combiner(1);
   Bake bake = RunBake(baking, result.get(), &objects);
