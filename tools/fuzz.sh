@@ -16,7 +16,8 @@ seconds="${1:-20}"
 shift || true
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
-all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records)
+all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records
+  part_texture)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -60,7 +61,7 @@ for t in "${targets[@]}"; do
   findings="$build/fuzz/findings/$t"
   mkdir -p "$corpus" "$findings"
   case "$t" in
-    bundle | archive | unwrap) max_len=65536 ;;
+    bundle | archive | unwrap | part_texture) max_len=65536 ;;
     *) max_len=4096 ;;
   esac
   dirs=("$corpus")

@@ -59,7 +59,7 @@ bool IsPartFileName(const std::string& name) {
          name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// Where a part file's bytes come from: the file itself, read as far as needed, or bytes in memory.
+// A part file, read as far as needed: nothing past what its lengths claim and the file holds.
 class FileSource {
  public:
   FileSource(std::ifstream& in, std::size_t size) : in_(in), left_(size) {}
@@ -77,22 +77,6 @@ class FileSource {
   std::size_t left_;
 };
 
-class BytesSource {
- public:
-  explicit BytesSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t Left() const { return bytes_.size() - at_; }
-  bool Read(std::uint8_t* out, std::size_t n) {
-    if (n > Left()) return false;
-    std::memcpy(out, bytes_.data() + at_, n);
-    at_ += n;
-    return true;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
-
 void NeedTwoProperties(const std::string& name, std::size_t count) {
   if (count < 2)
     throw engine::ArgumentError(fmt::format(
@@ -104,8 +88,7 @@ void NeedTwoProperties(const std::string& name, std::size_t count) {
 // before anything is allocated for it; the part's slot; the header's size, which must be the part's S by S
 // before anything is decoded; then the pixels, turned to rows from the bottom in blue, green, red. The
 // second image is read into the first one's buffer.
-template <typename Source>
-bool ReadPartFile(const std::string& name, Source& source, const std::string& path,
+bool ReadPartFile(const std::string& name, FileSource& source, const std::string& path,
                   std::vector<std::shared_ptr<TextureData>>& tds) {
   std::vector<std::uint8_t> encoded;
   auto take = [&](const char* ext, const char* tag, std::size_t slot) {
@@ -207,17 +190,6 @@ bool TextureCombiner::LoadTextureDataArray(const ShaderTexturePropertyList& texP
   if (size < 0 || !in) throw engine::IoError("Cannot read a part texture file " + *path);
   FileSource source(in, static_cast<std::size_t>(size));
   return ReadPartFile(name, source, *path, tds);
-}
-
-bool TextureCombiner::LoadTextureDataArrayFromBytes(const ShaderTexturePropertyList& texPropertyNames,
-                                                    const std::string& name,
-                                                    std::span<const std::uint8_t> file,
-                                                    const std::string& path,
-                                                    std::vector<std::shared_ptr<TextureData>>& tds) {
-  tds.assign(texPropertyNames.size(), nullptr);
-  NeedTwoProperties(name, texPropertyNames.size());
-  BytesSource source(file);
-  return ReadPartFile(name, source, path, tds);
 }
 
 std::string TextureCombiner::getPath(const std::string& matName) {
