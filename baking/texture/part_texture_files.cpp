@@ -114,18 +114,23 @@ bool ReadPartFile(const std::string& name, FileSource& source, const std::string
     const std::optional<engine::ImageInfo> info = engine::ReadImageInfo(encoded);
     if (!info || info->width != target->width || info->height != target->height) return refuse();
     std::string error;
-    const std::optional<engine::RgbImage> image = engine::DecodeImageRgb24(encoded, target->width, error);
+    std::optional<engine::RgbImage> image = engine::DecodeImageRgb24(encoded, target->width, error);
     if (!image || image->width != target->width || image->height != target->height) return refuse();
+    // Rows turned to run from the bottom and red swapped with blue, in place.
+    std::vector<std::uint8_t> bgr = std::move(image->pixels);
     const std::size_t row = static_cast<std::size_t>(image->width) * 3;
     const std::size_t rows = static_cast<std::size_t>(image->height);
-    std::vector<std::uint8_t> bgr(row * rows);
-    for (std::size_t y = 0; y < rows; ++y) {
-      const std::uint8_t* from = image->pixels.data() + (rows - 1 - y) * row;
-      std::uint8_t* to = bgr.data() + y * row;
+    for (std::size_t y = 0; y < (rows + 1) / 2; ++y) {
+      std::uint8_t* a = bgr.data() + y * row;
+      std::uint8_t* b = bgr.data() + (rows - 1 - y) * row;
+      if (a == b) {
+        for (std::size_t x = 0; x < row; x += 3) std::swap(a[x], a[x + 2]);
+        continue;
+      }
       for (std::size_t x = 0; x < row; x += 3) {
-        to[x] = from[x + 2];
-        to[x + 1] = from[x + 1];
-        to[x + 2] = from[x];
+        const std::uint8_t r = a[x], g = a[x + 1], bl = a[x + 2];
+        a[x] = b[x + 2], a[x + 1] = b[x + 1], a[x + 2] = b[x];
+        b[x] = bl, b[x + 1] = g, b[x + 2] = r;
       }
     }
     target->data = std::move(bgr);

@@ -478,11 +478,17 @@ void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vec
     return atlas.data() +
            3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(atlasW) + static_cast<std::size_t>(x));
   };
+  // The source column of each target column is the same on every row.
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max<std::int64_t>(jTo - jFrom, 0)));
+  for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep)
+    columns[static_cast<std::size_t>(j - jFrom)] = x >> 16;
   for (std::int64_t i = iFrom; i < iTo; ++i) {
     const std::int64_t row = ((i * yStep) >> 16) * w;
     std::uint8_t* out = at(x0 + jFrom, y0 + i);
-    for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep, out += 3)
-      fetch(row + (x >> 16), out);
+    for (const std::int64_t column : columns) {
+      fetch(row + column, out);
+      out += 3;
+    }
   }
   if (padding <= 0) return;
   auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < atlasW && y < atlasH; };
