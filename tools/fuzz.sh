@@ -18,7 +18,7 @@ shift || true
 build="${FUZZ_BUILD:-build-fuzz}"
 jobs="${FUZZ_JOBS:-$(nproc)}"
 all=(ini config update_lists archive unwrap bundle byte_buffer frames server_list login_lists digest_records
-  protobuf template audio_clip font image pose_clip chat)
+  protobuf template audio_clip font image pose_clip chat part_texture)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=("${all[@]}")
 
@@ -82,7 +82,7 @@ for t in "${targets[@]}"; do
   findings="$build/fuzz/findings/$t"
   mkdir -p "$corpus" "$findings"
   case "$t" in
-    bundle | archive | unwrap | template | audio_clip | image | pose_clip) max_len=65536 ;;
+    bundle | archive | unwrap | template | audio_clip | image | pose_clip | part_texture) max_len=65536 ;;
     font) max_len=1048576 ;;  # the seed font is 740 KiB
     *) max_len=4096 ;;
   esac

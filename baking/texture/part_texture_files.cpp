@@ -59,7 +59,7 @@ bool IsPartFileName(const std::string& name) {
          name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
 }
 
-// Where a part file's bytes come from: the file itself, read as far as needed, or bytes in memory.
+// A part file, read as far as needed: nothing past what its lengths claim and the file holds.
 class FileSource {
  public:
   FileSource(std::ifstream& in, std::size_t size) : in_(in), left_(size) {}
@@ -77,22 +77,6 @@ class FileSource {
   std::size_t left_;
 };
 
-class BytesSource {
- public:
-  explicit BytesSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-  std::size_t Left() const { return bytes_.size() - at_; }
-  bool Read(std::uint8_t* out, std::size_t n) {
-    if (n > Left()) return false;
-    std::memcpy(out, bytes_.data() + at_, n);
-    at_ += n;
-    return true;
-  }
-
- private:
-  std::span<const std::uint8_t> bytes_;
-  std::size_t at_ = 0;
-};
-
 void NeedTwoProperties(const std::string& name, std::size_t count) {
   if (count < 2)
     throw engine::ArgumentError(fmt::format(
@@ -104,8 +88,7 @@ void NeedTwoProperties(const std::string& name, std::size_t count) {
 // before anything is allocated for it; the part's slot; the header's size, which must be the part's S by S
 // before anything is decoded; then the pixels, turned to rows from the bottom in blue, green, red. The
 // second image is read into the first one's buffer.
-template <typename Source>
-bool ReadPartFile(const std::string& name, Source& source, const std::string& path,
+bool ReadPartFile(const std::string& name, FileSource& source, const std::string& path,
                   std::vector<std::shared_ptr<TextureData>>& tds) {
   std::vector<std::uint8_t> encoded;
   auto take = [&](const char* ext, const char* tag, std::size_t slot) {
@@ -131,18 +114,23 @@ bool ReadPartFile(const std::string& name, Source& source, const std::string& pa
     const std::optional<engine::ImageInfo> info = engine::ReadImageInfo(encoded);
     if (!info || info->width != target->width || info->height != target->height) return refuse();
     std::string error;
-    const std::optional<engine::RgbImage> image = engine::DecodeImageRgb24(encoded, target->width, error);
+    std::optional<engine::RgbImage> image = engine::DecodeImageRgb24(encoded, target->width, error);
     if (!image || image->width != target->width || image->height != target->height) return refuse();
+    // Rows turned to run from the bottom and red swapped with blue, in place.
+    std::vector<std::uint8_t> bgr = std::move(image->pixels);
     const std::size_t row = static_cast<std::size_t>(image->width) * 3;
     const std::size_t rows = static_cast<std::size_t>(image->height);
-    std::vector<std::uint8_t> bgr(row * rows);
-    for (std::size_t y = 0; y < rows; ++y) {
-      const std::uint8_t* from = image->pixels.data() + (rows - 1 - y) * row;
-      std::uint8_t* to = bgr.data() + y * row;
+    for (std::size_t y = 0; y < (rows + 1) / 2; ++y) {
+      std::uint8_t* a = bgr.data() + y * row;
+      std::uint8_t* b = bgr.data() + (rows - 1 - y) * row;
+      if (a == b) {
+        for (std::size_t x = 0; x < row; x += 3) std::swap(a[x], a[x + 2]);
+        continue;
+      }
       for (std::size_t x = 0; x < row; x += 3) {
-        to[x] = from[x + 2];
-        to[x + 1] = from[x + 1];
-        to[x + 2] = from[x];
+        const std::uint8_t r = a[x], g = a[x + 1], bl = a[x + 2];
+        a[x] = b[x + 2], a[x + 1] = b[x + 1], a[x + 2] = b[x];
+        b[x] = bl, b[x + 1] = g, b[x + 2] = r;
       }
     }
     target->data = std::move(bgr);
@@ -207,17 +195,6 @@ bool TextureCombiner::LoadTextureDataArray(const ShaderTexturePropertyList& texP
   if (size < 0 || !in) throw engine::IoError("Cannot read a part texture file " + *path);
   FileSource source(in, static_cast<std::size_t>(size));
   return ReadPartFile(name, source, *path, tds);
-}
-
-bool TextureCombiner::LoadTextureDataArrayFromBytes(const ShaderTexturePropertyList& texPropertyNames,
-                                                    const std::string& name,
-                                                    std::span<const std::uint8_t> file,
-                                                    const std::string& path,
-                                                    std::vector<std::shared_ptr<TextureData>>& tds) {
-  tds.assign(texPropertyNames.size(), nullptr);
-  NeedTwoProperties(name, texPropertyNames.size());
-  BytesSource source(file);
-  return ReadPartFile(name, source, path, tds);
 }
 
 std::string TextureCombiner::getPath(const std::string& matName) {

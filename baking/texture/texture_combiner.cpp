@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "baking/kexforge_utility.h"
 #include "baking/kx_version.h"
@@ -46,21 +45,7 @@ const ShaderTexturePropertyList& TextureCombiner::shaderTexPropertyNames =
 bool TextureCombiner::_RunCorutineWithoutPauseIsRunning = false;
 
 void TextureCombiner::RunCorutineWithoutPause(engine::StepRoutine& cor, int recursionDepth) {
-  if (recursionDepth == 0) _RunCorutineWithoutPauseIsRunning = true;
-  // Cleared however the routine ends, an error of its body included.
-  struct Clear {
-    int depth;
-    ~Clear() {
-      if (depth == 0) _RunCorutineWithoutPauseIsRunning = false;
-    }
-  } clear{recursionDepth};
-  if (recursionDepth > 20) {
-    Log::Error("Recursion Depth Exceeded.");
-    return;
-  }
-  while (cor.MoveNext())
-    if (engine::StepRoutine* nested = cor.CurrentRoutine())
-      RunCorutineWithoutPause(*nested, recursionDepth + 1);
+  detail::RunRoutineToEnd(cor, recursionDepth, _RunCorutineWithoutPauseIsRunning);
 }
 
 engine::Vector2 TextureCombiner::GetAdjustedForScaleAndOffset2Dimensions(
@@ -74,18 +59,7 @@ engine::Color TextureCombiner::GetColorIfNoTexture(const ShaderTextureProperty& 
 }
 
 float TextureCombiner::GetSubmeshArea(const engine::Mesh& m, int submeshIdx) const {
-  if (submeshIdx < 0 || submeshIdx >= m.SubMeshCount()) return 0.0f;
-  const std::vector<int>& tris = m.GetTriangles(submeshIdx);
-  float area = 0.0f;
-  auto vertex = [&](int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < m.vertices.size() ? m.vertices[static_cast<std::size_t>(i)]
-                                                                     : engine::Vector3();
-  };
-  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
-    const engine::Vector3 a = vertex(tris[i]), b = vertex(tris[i + 1]), c = vertex(tris[i + 2]);
-    area += engine::Vector3::Cross(b - a, c - a).Magnitude() / 2.0f;
-  }
-  return area;
+  return detail::SubmeshArea(m, submeshIdx);
 }
 
 void TextureCombiner::CombineTexturesIntoAtlases(Vorn::AtlasesAndRects& resultAtlasesAndRects,
@@ -149,90 +123,28 @@ bool TextureCombiner::collectDistinctMatTexturesAndUsedObjects(const ObjectList&
                                                                const ShaderTexturePropertyList& props,
                                                                std::vector<KX_TexSet>& sets) {
   if (!initPartTexReady) initPartTexs();
-  const bool fix = _fixOutOfBoundsUVs;
-  std::unordered_map<int, std::vector<MeshAnalysisResult>> analyses;
-  for (const engine::Handle<engine::SceneObject>& handle : objsToMesh) {
-    engine::SceneObject* go = handle.Get();
-    if (LOG_LEVEL >= KXLogLevel::debug) Log::Info("Collecting textures for object " + ObjectText(go));
-    if (!go) {
-      Log::Error("The list of objects to mesh contained nulls.");
-      return false;
+  auto texturesOf = [&](engine::SceneObject*, const MaterialList& mats,
+                        std::size_t j) -> std::optional<std::vector<KexforgeMaterialTexture>> {
+    const engine::Material& mat = *mats[j];
+    std::vector<std::shared_ptr<TextureData>> tds;
+    if (!LoadTextureDataArray(props, mat, tds)) {
+      if (!props.empty()) Log::Error(fmt::format("Texture {} Load failed!", props[0]->name));
+      return std::nullopt;
     }
-    const std::shared_ptr<engine::Mesh> mesh = KexforgeUtility::GetMesh(go);
-    if (!mesh) {
-      Log::Error("Object " + go->Name() + " in the list of objects to mesh has no mesh.");
-      return false;
+    std::vector<KexforgeMaterialTexture> textures;
+    textures.reserve(props.size());
+    for (std::size_t k = 0; k < props.size(); ++k) {
+      const std::string& name = props[k]->name;
+      if (mat.HasProperty(name))
+        textures.emplace_back(k < tds.size() ? tds[k] : nullptr, mat.GetTextureOffset(name),
+                              mat.GetTextureScale(name), 0.0f);
+      else
+        textures.emplace_back(nullptr, engine::Vector2(0, 0), engine::Vector2(1, 1), 0.0f);
     }
-    const std::vector<std::shared_ptr<engine::Material>> mats = KexforgeUtility::GetGOMaterials(go);
-    if (mats.empty()) {
-      Log::Error("Object " + go->Name() + " in the list of objects has no materials.");
-      return false;
-    }
-    auto cached = analyses.find(mesh->GetInstanceID());
-    if (cached == analyses.end()) {
-      std::vector<MeshAnalysisResult> perSubmesh(static_cast<std::size_t>(mesh->SubMeshCount()));
-      for (int i = 0; i < mesh->SubMeshCount(); ++i)
-        KexforgeUtility::hasOutOfBoundsUVs(mesh.get(), perSubmesh[static_cast<std::size_t>(i)], i, 0);
-      cached = analyses.emplace(mesh->GetInstanceID(), std::move(perSubmesh)).first;
-      if (fix && LOG_LEVEL >= KXLogLevel::trace && !cached->second.empty()) {
-        const MeshAnalysisResult& first = cached->second[0];
-        Log::Info(fmt::format("Mesh Analysis for object {} numSubmesh={} HasOBUV={} UVrectSubmesh0={}",
-                              ObjectText(go), cached->second.size(), BoolText(first.hasOutOfBoundsUVs),
-                              detail::RectText(DRect(first.uvRect), 2)));
-      }
-    }
-    const std::vector<MeshAnalysisResult>& analysis = cached->second;
-    for (std::size_t j = 0; j < mats.size(); ++j) {
-      const std::shared_ptr<engine::Material>& mat = mats[j];
-      if (filter && std::find(filter->begin(), filter->end(), mat) == filter->end()) continue;
-      if (!mat) {
-        Log::Error("Object " + go->Name() + " has a null material. Can't build atlases");
-        return false;
-      }
-      if (mat->Name().find("(Instance)") != std::string::npos) {
-        Log::Error("The sharedMaterial on object " + go->Name() +
-                   " has been instanced. This is most likely because a script accessed the material of the "
-                   "renderer instead of its shared material. The material-to-UV-rectangle mapping will be "
-                   "incorrect. Re-create the object from its template or assign it the right material asset "
-                   "again.");
-        return false;
-      }
-      // Material j goes with submesh j; the materials are cut to the submesh count, so this holds unless
-      // the mesh changed under the bake.
-      if (j >= analysis.size()) {
-        Log::Error(fmt::format("Object {} has more materials than its mesh has submeshes ({}).", go->Name(),
-                               analysis.size()));
-        return false;
-      }
-      std::vector<std::shared_ptr<TextureData>> tds;
-      if (!LoadTextureDataArray(props, *mat, tds)) {
-        if (!props.empty()) Log::Error(fmt::format("Texture {} Load failed!", props[0]->name));
-        return false;
-      }
-      std::vector<KexforgeMaterialTexture> textures;
-      textures.reserve(props.size());
-      for (std::size_t k = 0; k < props.size(); ++k) {
-        const std::string& name = props[k]->name;
-        if (mat->HasProperty(name))
-          textures.emplace_back(k < tds.size() ? tds[k] : nullptr, mat->GetTextureOffset(name),
-                                mat->GetTextureScale(name), 0.0f);
-        else
-          textures.emplace_back(nullptr, engine::Vector2(0, 0), engine::Vector2(1, 1), 0.0f);
-      }
-      const engine::Rect& uv = analysis[j].uvRect;
-      KX_TexSet candidate(std::move(textures), uv.position(), uv.size());
-      MatAndTransformToMerged entry(mat);
-      auto same = std::find_if(sets.begin(), sets.end(),
-                               [&](const KX_TexSet& set) { return set.IsEqual(candidate, fix); });
-      KX_TexSet& set = same != sets.end() ? *same : sets.emplace_back(std::move(candidate));
-      if (std::find(set.mats.begin(), set.mats.end(), entry) == set.mats.end()) set.mats.push_back(entry);
-      if (std::find(set.gos.begin(), set.gos.end(), go) == set.gos.end()) set.gos.push_back(go);
-    }
-  }
-  if (LOG_LEVEL >= KXLogLevel::debug)
-    Log::Info(fmt::format("Step1_CollectDistinctTextures collected {} sets of textures fixOutOfBoundsUV={}",
-                          sets.size(), BoolText(fix)));
-  return true;
+    return textures;
+  };
+  return detail::CollectDistinctMatTexturesAndUsedObjects<TextureData>(objsToMesh, filter, sets,
+                                                                       SettingsOf(*this), texturesOf);
 }
 
 bool TextureCombiner::buildAndSaveAtlasesAndStoreResults(Vorn::AtlasesAndRects& resultAtlasesAndRects,

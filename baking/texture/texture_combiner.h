@@ -15,7 +15,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -129,10 +128,6 @@ class TextureCombiner {
   // part, FileNotFoundError for a missing file, FormatError for a length with its top bit set.
   bool LoadTextureDataArray(const ShaderTexturePropertyList& texPropertyNames, const engine::Material& mats,
                             std::vector<std::shared_ptr<TextureData>>& tds);
-  // The same read from the bytes of a part file; `path` names it in the messages. The fuzz target's door.
-  bool LoadTextureDataArrayFromBytes(const ShaderTexturePropertyList& texPropertyNames,
-                                     const std::string& name, std::span<const std::uint8_t> file,
-                                     const std::string& path, std::vector<std::shared_ptr<TextureData>>& tds);
   // The folder of a material's source textures in the authoring project; records the naming scheme.
   static std::string getPath(const std::string& matName);
 

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "engine/render/detail/image_decoder.h"
 #include "engine/render/texture.h"
 
 #include <stb_image.h>
@@ -56,32 +57,37 @@ std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, 
     error = fmt::format("{} by {} pixels are outside 1 to {}", info->width, info->height, maxSide);
     return std::nullopt;
   }
-  const int length = static_cast<int>(encoded.size());
-  int w = 0, h = 0, n = 0;
-  RgbImage image;
-  if (stbi_is_16_bit_from_memory(encoded.data(), length)) {
-    stbi_us* data = stbi_load_16_from_memory(encoded.data(), length, &w, &h, &n, 3);
-    if (!data) {
-      error = fmt::format("cannot decode the image ({})", Reason());
-      return std::nullopt;
-    }
-    const std::size_t count = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3;
-    image.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i)
-      image.pixels[i] = static_cast<std::uint8_t>(static_cast<float>(data[i]) / 65535.0f * 255.0f);
-    stbi_image_free(data);
-  } else {
-    stbi_uc* data = stbi_load_from_memory(encoded.data(), length, &w, &h, &n, 3);
-    if (!data) {
-      error = fmt::format("cannot decode the image ({})", Reason());
-      return std::nullopt;
-    }
-    image.pixels.assign(data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-    stbi_image_free(data);
+  // The textures' own decoders, under their limits: what the rest of the file claims cannot make them
+  // spend more than a small multiple of the pixels the header states.
+  render_detail::ImageLimits limits;
+  limits.maxSize = maxSide;
+  std::optional<render_detail::DecodedImage> image = render_detail::DecodeImage(encoded, limits, error);
+  if (!image) return std::nullopt;
+  const std::size_t count = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
+  const int n = image->channels;
+  if (n < 1 || n > 4 || image->pixels.size() < count * static_cast<std::size_t>(n)) {
+    error = "the decoder gave an unexpected layout";
+    return std::nullopt;
   }
-  image.width = w;
-  image.height = h;
-  return image;
+  RgbImage out;
+  out.width = image->width;
+  out.height = image->height;
+  if (n == 3) {
+    image->pixels.resize(count * 3);
+    out.pixels = std::move(image->pixels);
+    return out;
+  }
+  out.pixels.resize(count * 3);
+  const std::uint8_t* from = image->pixels.data();
+  for (std::size_t i = 0; i < count; ++i, from += n) {
+    std::uint8_t* to = out.pixels.data() + 3 * i;
+    if (n <= 2) {
+      to[0] = to[1] = to[2] = from[0];
+    } else {
+      to[0] = from[0], to[1] = from[1], to[2] = from[2];
+    }
+  }
+  return out;
 }
 
 std::vector<std::uint8_t> EncodePng(int width, int height, int channels,

@@ -1,7 +1,7 @@
 #pragma once
-// Image files read and written as plain pixel bytes: decoding through stb_image (PNG, JPEG and the other
-// kinds it knows) with the header checked before any pixel is allocated, and PNG and JPEG encoding through
-// stb_image_write. Pixels here run row after row from the image's top, as the files store them.
+// Image files read and written as plain pixel bytes: the header read alone with stb_image, decoding through
+// the textures' own bounded PNG and JPEG decoders, and PNG and JPEG encoding through stb_image_write.
+// Pixels here run row after row from the image's top, as the files store them.
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +20,7 @@ struct ImageInfo {
   int channels = 0;  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha (a palette image: 3 or 4)
 };
 
-// The header of an image file; none when the bytes are no image stb_image knows.
+// The header of an image file (nothing else is read); none when the bytes are no image stb_image knows.
 std::optional<ImageInfo> ReadImageInfo(std::span<const std::uint8_t> encoded);
 
 // Decoded 8-bit RGB pixels: 3 bytes per pixel (red, green, blue), rows from the top.
@@ -30,11 +30,11 @@ struct RgbImage {
   std::vector<std::uint8_t> pixels;
 };
 
-// Decodes an image file to 8-bit RGB. Grey becomes equal red, green and blue, a palette its colours, alpha
-// is dropped, and a 16-bit channel v becomes the byte of its 0..1 value, truncated: v / 65535 * 255 in
-// single precision. The header is read first: an image wider or higher than `maxSide` pixels (or with a
-// side below 1) is refused before anything is allocated for it. None, with the reason in `error`, for
-// bytes that are no image, an image too large or one that does not decode.
+// Decodes a PNG or JPEG file to 8-bit RGB with the textures' decoders and their limits. Grey becomes equal
+// red, green and blue, a palette its colours, alpha is dropped and a 16-bit channel keeps its high byte. The
+// header is read first: an image wider or higher than `maxSide` pixels (or with a side below 1) is refused
+// before anything is allocated for it. None, with the reason in `error`, for bytes that are no image, an
+// image too large or one that does not decode.
 std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide,
                                          std::string& error);
 

@@ -5,16 +5,16 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/platform/device.h"
 #include "engine/render/image_file.h"
+#include "engine/render/texture.h"
 #include "support/files.h"
 #include "support/temp_package.h"
-
-#include <stb_image.h>
 
 namespace zr5::test {
 
@@ -71,21 +71,17 @@ inline Bytes CoordinatePartFile(int size, int tag) {
   return PartFile(CoordinatePng(size, size, tag), CoordinateJpeg(size, tag + 1));
 }
 
-// A decoding of the image as the slots hold it: rows from the bottom, blue, green, red.
+// A reading of the image as the slots hold it: decoded as a texture, its rows turned to run from the
+// bottom, each pixel's bytes blue, green, red.
 inline Bytes SlotReading(const Bytes& encoded) {
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load_from_memory(encoded.data(), static_cast<int>(encoded.size()), &w, &h, &n, 3);
-  if (!data) throw std::runtime_error("the test image does not decode");
+  const std::shared_ptr<engine::Texture2D> t = engine::Texture2D::Decode(encoded, "test image");
   Bytes out;
-  out.reserve(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3);
-  for (int y = h - 1; y >= 0; --y)
-    for (int x = 0; x < w; ++x) {
-      const stbi_uc* p =
-          data +
-          (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)) * 3;
-      out.insert(out.end(), {p[2], p[1], p[0]});
+  out.reserve(static_cast<std::size_t>(t->Width()) * static_cast<std::size_t>(t->Height()) * 3);
+  for (int y = t->Height() - 1; y >= 0; --y)
+    for (int x = 0; x < t->Width(); ++x) {
+      const engine::Color32 c = t->GetPixel32(x, y);
+      out.insert(out.end(), {c.b, c.g, c.r});
     }
-  stbi_image_free(data);
   return out;
 }
 

@@ -35,6 +35,40 @@ std::string RectText(const DRect& r, int decimals) {
                      f.width, decimals, f.height, decimals);
 }
 
+void RunRoutineToEnd(engine::StepRoutine& cor, int recursionDepth, bool& running) {
+  if (recursionDepth == 0) running = true;
+  // Cleared however the routine ends, an error of its body included.
+  struct Clear {
+    int depth;
+    bool& flag;
+    ~Clear() {
+      if (depth == 0) flag = false;
+    }
+  } clear{recursionDepth, running};
+  if (recursionDepth > 20) {
+    Log::Error("Recursion Depth Exceeded.");
+    return;
+  }
+  while (cor.MoveNext())
+    if (engine::StepRoutine* nested = cor.CurrentRoutine())
+      RunRoutineToEnd(*nested, recursionDepth + 1, running);
+}
+
+float SubmeshArea(const engine::Mesh& m, int submeshIdx) {
+  if (submeshIdx < 0 || submeshIdx >= m.SubMeshCount()) return 0.0f;
+  const std::vector<int>& tris = m.GetTriangles(submeshIdx);
+  auto vertex = [&](int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < m.vertices.size() ? m.vertices[static_cast<std::size_t>(i)]
+                                                                     : engine::Vector3();
+  };
+  float area = 0.0f;
+  for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+    const engine::Vector3 a = vertex(tris[i]), b = vertex(tris[i + 1]), c = vertex(tris[i + 2]);
+    area += engine::Vector3::Cross(b - a, c - a).Magnitude() / 2.0f;
+  }
+  return area;
+}
+
 bool CheckSettings(bool hasObjects, const BakeSettings& s, int maxAtlasPadding, bool all) {
   bool ok = true;
   auto fail = [&](const std::string& message) {

@@ -12,11 +12,14 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "baking/atlas/d_rect.h"
 #include "baking/atlas/kx_texture_packer.h"
+#include "baking/kexforge_utility.h"
 #include "baking/kx_log.h"
 #include "baking/kx_version.h"
 #include "baking/texture/texture_bake_types.h"
@@ -25,6 +28,8 @@
 #include "engine/log/log.h"
 #include "engine/math/rect.h"
 #include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/routine/step_routine.h"
 
 namespace Quillmore::Vorn::Core::detail {
 
@@ -69,6 +74,12 @@ inline std::string TexText(const std::shared_ptr<engine::Texture2D>& t) {
   return HasTexture(t) ? ObjectText(t.get()) : "null";
 }
 
+// Runs a step routine to its end within the call (the combiners' RunCorutineWithoutPause); `running` is
+// their flag of a run at depth 0.
+void RunRoutineToEnd(engine::StepRoutine& cor, int recursionDepth, bool& running);
+// The summed triangle area of one submesh; 0 for a submesh the mesh does not have.
+float SubmeshArea(const engine::Mesh& m, int submeshIdx);
+
 // Step 1: the objects and settings. Each failing check logs its error; with `all` false the first failure
 // ends the checking. False when any failed.
 bool CheckSettings(bool hasObjects, const BakeSettings& s, int maxAtlasPadding, bool all);
@@ -77,6 +88,86 @@ bool CheckSettings(bool hasObjects, const BakeSettings& s, int maxAtlasPadding, 
 // error, without a result material.
 bool CollectPropertyNames(ShaderTexturePropertyList& out, const engine::Material* resultMaterial,
                           const ShaderTexturePropertyList& custom, const BakeSettings& s);
+
+// Step 3: one texture set per distinct combination of textures and tilings (and UV rectangles, with
+// `fix`), with the materials and objects that use it. `texturesOf(go, materials, j)` gives material j's
+// textures, one per property, or none when the material cannot be baked (it has logged why).
+template <typename Tex, typename TexturesOf>
+bool CollectDistinctMatTexturesAndUsedObjects(
+    const std::vector<engine::Handle<engine::SceneObject>>& objsToMesh,
+    const std::vector<std::shared_ptr<engine::Material>>* filter, std::vector<BasicTexSet<Tex>>& sets,
+    const BakeSettings& s, TexturesOf&& texturesOf) {
+  std::unordered_map<int, std::vector<MeshAnalysisResult>> analyses;
+  for (const engine::Handle<engine::SceneObject>& handle : objsToMesh) {
+    engine::SceneObject* go = handle.Get();
+    if (s.At(KXLogLevel::debug)) Log::Info("Collecting textures for object " + ObjectText(go));
+    if (!go) {
+      Log::Error("The list of objects to mesh contained nulls.");
+      return false;
+    }
+    const std::shared_ptr<engine::Mesh> mesh = KexforgeUtility::GetMesh(go);
+    if (!mesh) {
+      Log::Error("Object " + go->Name() + " in the list of objects to mesh has no mesh.");
+      return false;
+    }
+    const std::vector<std::shared_ptr<engine::Material>> mats = KexforgeUtility::GetGOMaterials(go);
+    if (mats.empty()) {
+      Log::Error("Object " + go->Name() + " in the list of objects has no materials.");
+      return false;
+    }
+    auto cached = analyses.find(mesh->GetInstanceID());
+    if (cached == analyses.end()) {
+      std::vector<MeshAnalysisResult> perSubmesh(static_cast<std::size_t>(mesh->SubMeshCount()));
+      for (int i = 0; i < mesh->SubMeshCount(); ++i)
+        KexforgeUtility::hasOutOfBoundsUVs(mesh.get(), perSubmesh[static_cast<std::size_t>(i)], i, 0);
+      cached = analyses.emplace(mesh->GetInstanceID(), std::move(perSubmesh)).first;
+      if (s.fix && s.At(KXLogLevel::trace) && !cached->second.empty()) {
+        const MeshAnalysisResult& first = cached->second[0];
+        Log::Info(fmt::format("Mesh Analysis for object {} numSubmesh={} HasOBUV={} UVrectSubmesh0={}",
+                              ObjectText(go), cached->second.size(), BoolText(first.hasOutOfBoundsUVs),
+                              RectText(DRect(first.uvRect), 2)));
+      }
+    }
+    const std::vector<MeshAnalysisResult>& analysis = cached->second;
+    for (std::size_t j = 0; j < mats.size(); ++j) {
+      const std::shared_ptr<engine::Material>& mat = mats[j];
+      if (filter && std::find(filter->begin(), filter->end(), mat) == filter->end()) continue;
+      if (!mat) {
+        Log::Error("Object " + go->Name() + " has a null material. Can't build atlases");
+        return false;
+      }
+      if (mat->Name().find("(Instance)") != std::string::npos) {
+        Log::Error("The sharedMaterial on object " + go->Name() +
+                   " has been instanced. This is most likely because a script accessed the material of the "
+                   "renderer instead of its shared material. The material-to-UV-rectangle mapping will be "
+                   "incorrect. Re-create the object from its template or assign it the right material asset "
+                   "again.");
+        return false;
+      }
+      // Material j goes with submesh j; the materials are cut to the submesh count, so this holds unless
+      // the mesh changed under the bake.
+      if (j >= analysis.size()) {
+        Log::Error(fmt::format("Object {} has more materials than its mesh has submeshes ({}).", go->Name(),
+                               analysis.size()));
+        return false;
+      }
+      std::optional<std::vector<BasicMaterialTexture<Tex>>> textures = texturesOf(go, mats, j);
+      if (!textures) return false;
+      const engine::Rect& uv = analysis[j].uvRect;
+      BasicTexSet<Tex> candidate(std::move(*textures), uv.position(), uv.size());
+      const MatAndTransformToMerged entry(mat);
+      auto same = std::find_if(sets.begin(), sets.end(),
+                               [&](const BasicTexSet<Tex>& set) { return set.IsEqual(candidate, s.fix); });
+      BasicTexSet<Tex>& set = same != sets.end() ? *same : sets.emplace_back(std::move(candidate));
+      if (std::find(set.mats.begin(), set.mats.end(), entry) == set.mats.end()) set.mats.push_back(entry);
+      if (std::find(set.gos.begin(), set.gos.end(), go) == set.gos.end()) set.gos.push_back(go);
+    }
+  }
+  if (s.At(KXLogLevel::debug))
+    Log::Info(fmt::format("Step1_CollectDistinctTextures collected {} sets of textures fixOutOfBoundsUV={}",
+                          sets.size(), BoolText(s.fix)));
+  return true;
+}
 
 // Step 4: merges each set into the first later set that holds the same textures when their sampling
 // rectangles overlap enough; computes every material's sampling rectangle. Returns the number of merges.
@@ -387,11 +478,17 @@ void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vec
     return atlas.data() +
            3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(atlasW) + static_cast<std::size_t>(x));
   };
+  // The source column of each target column is the same on every row.
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max<std::int64_t>(jTo - jFrom, 0)));
+  for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep)
+    columns[static_cast<std::size_t>(j - jFrom)] = x >> 16;
   for (std::int64_t i = iFrom; i < iTo; ++i) {
     const std::int64_t row = ((i * yStep) >> 16) * w;
     std::uint8_t* out = at(x0 + jFrom, y0 + i);
-    for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep, out += 3)
-      fetch(row + (x >> 16), out);
+    for (const std::int64_t column : columns) {
+      fetch(row + column, out);
+      out += 3;
+    }
   }
   if (padding <= 0) return;
   auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < atlasW && y < atlasH; };

@@ -3,6 +3,7 @@
 
 #include <sys/resource.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -172,6 +173,13 @@ TEST(PartTextureFilesTest, HostileFilesAreRefusedWithTheirMessages) {
   const Bytes chest = CoordinatePng(512, 512, 1), head = CoordinatePng(256, 256, 1);
   Bytes cutPng = chest;
   cutPng.resize(cutPng.size() / 2);
+  // A PNG whose image data chunk claims a gigabyte: a decoder that believed it would allocate it.
+  Bytes claimingPng = head;
+  for (std::size_t i = 8; i + 8 < claimingPng.size(); ++i)
+    if (std::memcmp(&claimingPng[i], "IDAT", 4) == 0) {
+      claimingPng[i - 4] = 0x40, claimingPng[i - 3] = 0, claimingPng[i - 2] = 0, claimingPng[i - 1] = 0;
+      break;
+    }
   const Hostile cases[] = {
       {"first image too narrow", "abcdefg_chest", PartFile(CoordinatePng(256, 256, 1), chest), "path0",
        false},
@@ -191,6 +199,7 @@ TEST(PartTextureFilesTest, HostileFilesAreRefusedWithTheirMessages) {
       {"two bytes", "abcdefg_head", {7, 0}, "path0", false},
       {"no image", "abcdefg_head", PartFile(Bytes(300, 0x42), head), "path0", false},
       {"cut image", "abcdefg_chest", PartFile(cutPng, chest), "path0", false},
+      {"image data claiming a gigabyte", "abcdefg_head", PartFile(claimingPng, head), "path0", false},
       {"no part of that name", "abcdefg_Chest", PartFile(chest, chest), "path0", false},
       {"top bit of the first length", "abcdefg_head", Cat({Length(0x80000000u), head}), "", false},
       {"top bit of the second length", "abcdefg_head",

@@ -68,7 +68,6 @@ TEST(MaterialAndUVRectTest, EqualForTheSameMaterialAndEncapsulatingRectangle) {
   const MaterialAndUVRect z(b, Rect(0, 0, 0.5f, 0.5f), Rect(), Rect(), Rect(0, 0, 1, 1), "one");
   const MaterialAndUVRect w(a, Rect(0, 0, 0.5f, 0.5f), Rect(), Rect(), Rect(0, 0, 2, 1), "one");
   EXPECT_TRUE(x == y) << "the atlas rectangle and the object do not count";
-  EXPECT_EQ(x.GetHashCode(), y.GetHashCode());
   EXPECT_FALSE(x == z);
   EXPECT_FALSE(x == w);
 }

@@ -29,7 +29,7 @@ TEST(ImageFileTest, GreyPaletteAlphaAndSixteenBitImagesDecodeToEightBitRgb) {
   // Palette: entry i is (10 i, 20 i, 30 i); pixel (x, y) uses entry 2y + x + 1.
   const Bytes palette =
       MakeRawPng(2, 2, 8, 3, {1, 2, 3, 4}, 2, {0, 0, 0, 10, 20, 30, 20, 40, 60, 30, 60, 90, 40, 80, 120});
-  // 16-bit RGB, samples big-endian: 0xFFFF, 0x0100 (256: 0.0039 of full, truncated to byte 0), 0x8080.
+  // 16-bit RGB, samples big-endian: 0xFFFF, 0x0100 and 0x8080 keep their high bytes.
   Bytes sixteen;
   for (int p = 0; p < 4; ++p) sixteen.insert(sixteen.end(), {0xFF, 0xFF, 0x01, 0x00, 0x80, 0x80});
 
@@ -56,8 +56,7 @@ TEST(ImageFileTest, GreyPaletteAlphaAndSixteenBitImagesDecodeToEightBitRgb) {
   std::string error;
   const std::optional<RgbImage> deep = DecodeImageRgb24(MakeRawPng(2, 2, 16, 2, sixteen, 12), 16, error);
   ASSERT_TRUE(deep) << error;
-  // 0xFFFF -> 255; 256 / 65535 * 255 = 0.996 -> 0 (not the high byte 1); 0x8080 = 32896 -> 128.
-  EXPECT_EQ(deep->pixels, (Bytes{255, 0, 128, 255, 0, 128, 255, 0, 128, 255, 0, 128}));
+  EXPECT_EQ(deep->pixels, (Bytes{255, 1, 128, 255, 1, 128, 255, 1, 128, 255, 1, 128}));
 
   const std::optional<ImageInfo> info = ReadImageInfo(palette);
   ASSERT_TRUE(info);
@@ -83,7 +82,7 @@ TEST(ImageFileTest, TheHeaderIsCheckedBeforeAnyPixelIsDecoded) {
       {"no image", Bytes(64, 0x42), 16, "not an image"},
       {"too large a header", huge, 8192, "12000 by 12000 pixels are outside 1 to 8192"},
       {"larger than asked", MakePng(8, 4, 3), 7, "8 by 4 pixels are outside 1 to 7"},
-      {"cut short", cut, 16, "cannot decode the image"},
+      {"cut short", cut, 16, "cannot decode the PNG image"},
   };
   for (const Case& c : cases) {
     std::string error;
