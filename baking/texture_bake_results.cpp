@@ -72,7 +72,8 @@ std::shared_ptr<TextureBakeResults> TextureBakeResults::CreateForMaterialsOnRend
   for (const auto& m : distinct) {
     if (!m) continue;
     MaterialAndUVRect entry(m, kUnit, kUnit, kUnit, kUnit, "");
-    if (std::none_of(entries.begin(), entries.end(), [&](const MaterialAndUVRect& e) { return e.Equals(entry); }))
+    if (std::none_of(entries.begin(), entries.end(),
+                     [&](const MaterialAndUVRect& e) { return e.Equals(entry); }))
       entries.push_back(std::move(entry));
   }
   // With no material but none there is no first entry to take the result material from.
@@ -103,9 +104,10 @@ bool TextureBakeResults::CompleteFromOlderLayout() {
   if (!materialsAndUVRects.empty()) return true;
   // Rectangles are read by index: a stored result with fewer of them than materials cannot be completed.
   if (prefabUVRects.size() < materials.size()) {
-    Log::Error(fmt::format("The 'Material Bake Result' has {} materials but only {} atlas rectangles. Please "
-                           "re-bake using the KX3_TextureBaker.",
-                           materials.size(), prefabUVRects.size()));
+    Log::Error(
+        fmt::format("The 'Material Bake Result' has {} materials but only {} atlas rectangles. Please "
+                    "re-bake using the KX3_TextureBaker.",
+                    materials.size(), prefabUVRects.size()));
     return false;
   }
   std::vector<MaterialAndUVRect> lines;
@@ -170,11 +172,12 @@ bool TextureBakeResults::Material2AtlasRectangleMapper::TryMapMaterialToUVRect(
   const std::vector<MaterialAndUVRect>& lines = tbr.materialsAndUVRects;
   if (lines.empty() && !tbr.materials.empty())
     return fail(
-        "The 'Material Bake Result' needs to be re-baked to be compatible with this version of Kexforge. Please "
+        "The 'Material Bake Result' needs to be re-baked to be compatible with this version of Kexforge. "
+        "Please "
         "re-bake using the KX3_TextureBaker.");
   if (!mat)
-    return fail(fmt::format("Mesh {} Had no material on submesh {} cannot map to a material in the atlas", m.Name(),
-                            submeshIdx));
+    return fail(fmt::format("Mesh {} Had no material on submesh {} cannot map to a material in the atlas",
+                            m.Name(), submeshIdx));
   if (submeshIdx < 0 || submeshIdx >= m.SubMeshCount())
     return fail("Submesh index is greater than the number of submeshes");
   std::size_t i = 0;
@@ -185,7 +188,8 @@ bool TextureBakeResults::Material2AtlasRectangleMapper::TryMapMaterialToUVRect(
   if (!tbr.fixOutOfBoundsUVs) {
     if (numTimesMatAppearsInAtlas_[i] != 1)
       Log::Error(
-          "There is a problem with this TextureBakeResults. FixOutOfBoundsUVs is false and a material appears "
+          "There is a problem with this TextureBakeResults. FixOutOfBoundsUVs is false and a material "
+          "appears "
           "more than once.");
     rectInAtlas = lines[i].atlasRect;
     encapsulatingRect = lines[i].samplingEncapsulatinRect;
@@ -203,9 +207,10 @@ bool TextureBakeResults::Material2AtlasRectangleMapper::TryMapMaterialToUVRect(
   }
   const bool trace = logLevel >= Core::KXLogLevel::trace;
   if (trace)
-    Log::Warning(fmt::format("Trying to find a rectangle in atlas capable of holding tiled sampling rect for mesh {} "
-                             "using material {}",
-                             Core::ObjectText(&m), MaterialName(mat)));
+    Log::Warning(
+        fmt::format("Trying to find a rectangle in atlas capable of holding tiled sampling rect for mesh {} "
+                    "using material {}",
+                    Core::ObjectText(&m), MaterialName(mat)));
   // An analysis made for a mesh whose submesh count changed since cannot name this submesh.
   if (static_cast<std::size_t>(submeshIdx) >= analysis->second.size())
     return fail("Submesh index is greater than the number of submeshes");
@@ -222,17 +227,19 @@ bool TextureBakeResults::Material2AtlasRectangleMapper::TryMapMaterialToUVRect(
     if (trace) Log::Info("Potential Rect Cannonical " + Text(potential) + " encapsulating=" + Text(enc));
     if (RectContains(enc, potential)) {
       if (trace)
-        Log::Info(fmt::format("Found rect in atlas capable of containing tiled sampling rect for mesh {} at idx={}",
-                              Core::ObjectText(&m), j));
+        Log::Info(
+            fmt::format("Found rect in atlas capable of containing tiled sampling rect for mesh {} at idx={}",
+                        Core::ObjectText(&m), j));
       rectInAtlas = lines[j].atlasRect;
       encapsulatingRect = lines[j].samplingEncapsulatinRect;
       sourceMaterialTilingOut = lines[j].sourceMaterialTiling;
       return true;
     }
   }
-  return fail(fmt::format(
-      "Could not find a tiled rectangle in the atlas capable of containing the uv and material tiling on mesh {}",
-      m.Name()));
+  return fail(
+      fmt::format("Could not find a tiled rectangle in the atlas capable of containing the uv and material "
+                  "tiling on mesh {}",
+                  m.Name()));
 }
 
 }  // namespace Quillmore::Vorn

@@ -23,20 +23,25 @@ bool KexforgeRoot::DoCombinedValidate(KexforgeRoot* mom, Core::KX_ObjsToCombineT
     return false;
   }
   if (auto* common = dynamic_cast<KexforgeCommon*>(mom))
-    if (KexforgeRoot* baker = common->TexBaker.Get(); baker && baker->textureBakeResults() != mom->textureBakeResults())
-      Log::Warning("Material Bake Result on this component is not the same as the Material Bake Result on the "
-                   "KX3_TextureBaker.");
+    if (KexforgeRoot* baker = common->TexBaker.Get();
+        baker && baker->textureBakeResults() != mom->textureBakeResults())
+      Log::Warning(
+          "Material Bake Result on this component is not the same as the Material Bake Result on the "
+          "KX3_TextureBaker.");
   const SceneObjectList* objs = mom->GetObjectsToCombine();
   const engine::DeviceFacts& device = engine::Device::Facts();
-  const bool analyse = !device.isEditor && device.isPlaying && validationLevel == Core::KXValidationLevel::robust &&
+  const bool analyse = !device.isEditor && device.isPlaying &&
+                       validationLevel == Core::KXValidationLevel::robust &&
                        mom->textureBakeResults()->doMultiMaterial;
   std::unordered_map<int, Core::MeshAnalysisResult> analysed;
   if (objs)
     for (std::size_t i = 0; i < objs->size(); ++i) {
       engine::SceneObject* go = (*objs)[i].Get();
       if (!go) {
-        Log::Error(fmt::format(
-            "The list of objects to combine contains a null at position.{} Select and use [shift] delete to remove", i));
+        Log::Error(
+            fmt::format("The list of objects to combine contains a null at position.{} Select and use "
+                        "[shift] delete to remove",
+                        i));
         return false;
       }
       for (std::size_t j = i + 1; j < objs->size(); ++j)
@@ -51,13 +56,16 @@ bool KexforgeRoot::DoCombinedValidate(KexforgeRoot* mom, Core::KX_ObjsToCombineT
       } catch (const engine::Error& e) {
         Log::Error(e.what());
       }
-      if (materials.empty() && (!Core::KexforgeUtility::GetRenderer(go) || !Core::KexforgeUtility::GetMesh(go))) {
-        Log::Error("Object " + Core::ObjectText(go) + " in the list of objects to be combined does not have a material");
+      if (materials.empty() &&
+          (!Core::KexforgeUtility::GetRenderer(go) || !Core::KexforgeUtility::GetMesh(go))) {
+        Log::Error("Object " + Core::ObjectText(go) +
+                   " in the list of objects to be combined does not have a material");
         return false;
       }
       const std::shared_ptr<engine::Mesh> mesh = Core::KexforgeUtility::GetMesh(go);
       if (!mesh || !mesh->IsAlive()) {
-        Log::Error("Object " + Core::ObjectText(go) + " in the list of objects to be combined does not have a mesh");
+        Log::Error("Object " + Core::ObjectText(go) +
+                   " in the list of objects to be combined does not have a mesh");
         return false;
       }
       if (analyse) {
@@ -68,12 +76,15 @@ bool KexforgeRoot::DoCombinedValidate(KexforgeRoot* mom, Core::KX_ObjsToCombineT
           it = analysed.emplace(mesh->GetInstanceID(), result).first;
         }
         if (it->second.hasOverlappingSubmeshVerts)
-          Log::Warning(
-              "Object " + Core::ObjectText(go) +
-              " in the list of objects to combine has overlapping submeshes (submeshes share vertices). If the UVs "
-              "associated with the shared vertices are important then this bake may not work. If you are using "
-              "multiple materials then this object can only be combined with objects that use the exact same set of "
-              "textures (each atlas contains one texture). There may be other undesirable side affects as well.");
+          Log::Warning("Object " + Core::ObjectText(go) +
+                       " in the list of objects to combine has overlapping submeshes (submeshes share "
+                       "vertices). If the UVs "
+                       "associated with the shared vertices are important then this bake may not work. If "
+                       "you are using "
+                       "multiple materials then this object can only be combined with objects that use the "
+                       "exact same set of "
+                       "textures (each atlas contains one texture). There may be other undesirable side "
+                       "affects as well.");
       }
     }
   if (dynamic_cast<Kexforge*>(mom) && (!objs || objs->empty())) {
@@ -120,20 +131,21 @@ void KexforgeCommon::Apply(const Core::MeshCombiner::GenerateUV2Delegate& uv2Gen
   meshCombiner().Apply(uv2GenerationMethod);
 }
 
-void KexforgeCommon::Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2, bool uv3,
-                           bool uv4, bool colors, bool bones, bool blendShapesFlag,
+void KexforgeCommon::Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2,
+                           bool uv3, bool uv4, bool colors, bool bones, bool blendShapesFlag,
                            const Core::MeshCombiner::GenerateUV2Delegate& uv2GenerationMethod) {
   NameCombiner();
-  meshCombiner().Apply(triangles, vertices, normals, tangents, uvs, uv2, uv3, uv4, colors, bones, blendShapesFlag,
-                       uv2GenerationMethod);
+  meshCombiner().Apply(triangles, vertices, normals, tangents, uvs, uv2, uv3, uv4, colors, bones,
+                       blendShapesFlag, uv2GenerationMethod);
 }
 
 void KexforgeCommon::UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
-                                        bool updateNormals, bool updateTangents, bool updateUV, bool updateUV1,
-                                        bool updateUV2, bool updateColors, bool updateSkinningInfo) {
+                                        bool updateNormals, bool updateTangents, bool updateUV,
+                                        bool updateUV1, bool updateUV2, bool updateColors,
+                                        bool updateSkinningInfo) {
   NameCombiner();
-  meshCombiner().UpdateSceneObjects(gos, recalcBounds, updateVertices, updateNormals, updateTangents, updateUV,
-                                    updateUV1, updateUV2, false, updateColors, updateSkinningInfo);
+  meshCombiner().UpdateSceneObjects(gos, recalcBounds, updateVertices, updateNormals, updateTangents,
+                                    updateUV, updateUV1, updateUV2, false, updateColors, updateSkinningInfo);
 }
 
 bool KexforgeCommon::_ValidateForUpdateSkinnedMeshBounds() {
@@ -144,7 +156,8 @@ bool KexforgeCommon::_ValidateForUpdateSkinnedMeshBounds() {
   }
   engine::SceneObject* result = mc.resultSceneObject();
   if (!result) {
-    Log::Warning("Result Scene Object does not exist. No point in calling UpdateSkinnedMeshApproximateBounds.");
+    Log::Warning(
+        "Result Scene Object does not exist. No point in calling UpdateSkinnedMeshApproximateBounds.");
     return false;
   }
   if (!result->GetComponentInChildren<engine::SkinnedMeshRenderer>(true)) {
@@ -176,7 +189,8 @@ bool Kexforge::AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObje
   return _meshCombiner->AddDeleteSceneObjects(gos, deleteGOs, disableRendererInSource);
 }
 
-bool Kexforge::AddDeleteSceneObjectsByID(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+bool Kexforge::AddDeleteSceneObjectsByID(const SceneObjectList* gos,
+                                         const std::vector<int>* deleteGOinstanceIDs,
                                          bool disableRendererInSource) {
   NameCombiner();
   return _meshCombiner->AddDeleteSceneObjectsByID(gos, deleteGOinstanceIDs, disableRendererInSource);
@@ -196,7 +210,8 @@ bool MultiKexforge::AddDeleteSceneObjects(const SceneObjectList* gos, const Scen
   return _meshCombiner->AddDeleteSceneObjects(gos, deleteGOs, disableRendererInSource);
 }
 
-bool MultiKexforge::AddDeleteSceneObjectsByID(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+bool MultiKexforge::AddDeleteSceneObjectsByID(const SceneObjectList* gos,
+                                              const std::vector<int>* deleteGOinstanceIDs,
                                               bool disableRendererInSource) {
   EnsureResultObject();
   NameCombiner();

@@ -65,12 +65,17 @@ class KexforgeCommon : public KexforgeRoot {
   virtual void ClearMesh() { meshCombiner().ClearMesh(); }
   virtual void DestroyMesh() { meshCombiner().DestroyMesh(); }
   virtual int GetNumObjectsInCombined() { return meshCombiner().GetNumObjectsInCombined(); }
-  virtual int GetNumVerticesFor(const engine::SceneObject* go) { return meshCombiner().GetNumVerticesFor(go); }
-  virtual bool CombinedMeshContains(const engine::SceneObject* go) { return meshCombiner().CombinedMeshContains(go); }
+  virtual int GetNumVerticesFor(const engine::SceneObject* go) {
+    return meshCombiner().GetNumVerticesFor(go);
+  }
+  virtual bool CombinedMeshContains(const engine::SceneObject* go) {
+    return meshCombiner().CombinedMeshContains(go);
+  }
   KexforgeRoot* GetTextureBaker() const { return TexBaker.Get(); }
   virtual bool AddDeleteSceneObjects(const Core::SceneObjectList* gos, const Core::SceneObjectList* deleteGOs,
                                      bool disableRendererInSource) = 0;
-  virtual bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+  virtual bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos,
+                                         const std::vector<int>* deleteGOinstanceIDs,
                                          bool disableRendererInSource) = 0;
   virtual void Apply(const Core::MeshCombiner::GenerateUV2Delegate& uv2GenerationMethod = {});
   virtual void Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2, bool uv3,
@@ -79,9 +84,10 @@ class KexforgeCommon : public KexforgeRoot {
   // updateUV1 and updateUV2 reach the combiner as its second and third UV channels; the fourth is not
   // refreshed from here.
   virtual void UpdateSceneObjects(const Core::SceneObjectList* gos, bool recalcBounds = true,
-                                  bool updateVertices = true, bool updateNormals = true, bool updateTangents = true,
-                                  bool updateUV = true, bool updateUV1 = false, bool updateUV2 = false,
-                                  bool updateColors = false, bool updateSkinningInfo = false);
+                                  bool updateVertices = true, bool updateNormals = true,
+                                  bool updateTangents = true, bool updateUV = true, bool updateUV1 = false,
+                                  bool updateUV2 = false, bool updateColors = false,
+                                  bool updateSkinningInfo = false);
   virtual void UpdateSkinnedMeshApproximateBounds();
   virtual void UpdateSkinnedMeshApproximateBoundsFromBones();
   virtual void UpdateSkinnedMeshApproximateBoundsFromBounds();
@@ -111,7 +117,8 @@ class Kexforge : public KexforgeCommon {
   void ApplyShowHide() { _meshCombiner->ApplyShowHide(); }
   bool AddDeleteSceneObjects(const Core::SceneObjectList* gos, const Core::SceneObjectList* deleteGOs,
                              bool disableRendererInSource) override;
-  bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+  bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos,
+                                 const std::vector<int>* deleteGOinstanceIDs,
                                  bool disableRendererInSource) override;
 
  private:
@@ -129,7 +136,8 @@ class MultiKexforge : public KexforgeCommon {
   // A missing result object is first made as "CombinedMesh-" + name.
   bool AddDeleteSceneObjects(const Core::SceneObjectList* gos, const Core::SceneObjectList* deleteGOs,
                              bool disableRendererInSource) override;
-  bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+  bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos,
+                                 const std::vector<int>* deleteGOinstanceIDs,
                                  bool disableRendererInSource) override;
 
  private:

@@ -85,7 +85,8 @@ const std::vector<int>& Cache::GetTriangles(const engine::Mesh& m) {
   return *c.triangles;
 }
 
-const std::vector<engine::BoneWeight>* Cache::GetBoneWeights(engine::Renderer* r, int numVertsInMeshBeingAdded) {
+const std::vector<engine::BoneWeight>* Cache::GetBoneWeights(engine::Renderer* r,
+                                                             int numVertsInMeshBeingAdded) {
   const std::shared_ptr<engine::Mesh> m = r ? KexforgeUtility::GetMesh(r->GetSceneObject()) : nullptr;
   if (!m) {
     Log::Error("Could not _getBoneWeights. Object does not have a renderer");
@@ -115,7 +116,8 @@ const std::vector<engine::Matrix4x4>* Cache::GetBindposes(engine::Renderer* r) {
   return &*c.bindPoses;
 }
 
-std::vector<MeshCombinerSingle::KXBlendShape> Cache::GetBlendShapes(const engine::Mesh& m, std::int32_t sceneObjectID) {
+std::vector<MeshCombinerSingle::KXBlendShape> Cache::GetBlendShapes(const engine::Mesh& m,
+                                                                    std::int32_t sceneObjectID) {
   MeshChannels& c = Channels(m);
   if (!c.blendShapes) {
     std::vector<KXBlendShape> shapes;
@@ -141,7 +143,8 @@ std::vector<MeshCombinerSingle::KXBlendShape> Cache::GetBlendShapes(const engine
   return copies;
 }
 
-std::vector<engine::Matrix4x4>* Cache::_getBindPoses(engine::Renderer* r, std::vector<engine::Matrix4x4>& out) {
+std::vector<engine::Matrix4x4>* Cache::_getBindPoses(engine::Renderer* r,
+                                                     std::vector<engine::Matrix4x4>& out) {
   if (auto* smr = dynamic_cast<engine::SkinnedMeshRenderer*>(r)) {
     out = smr->sharedMesh ? smr->sharedMesh->bindposes : std::vector<engine::Matrix4x4>{};
     return &out;
@@ -224,7 +227,8 @@ void Cache::_generateTangents(const std::vector<int>& triangles, const std::vect
     const float d = s1 * t2 - s2 * t1;
     if (d == 0.0f) {
       Log::Error(
-          "Could not compute tangents. All UVs need to form a valid triangles in UV space. If any UV triangles are "
+          "Could not compute tangents. All UVs need to form a valid triangles in UV space. If any UV "
+          "triangles are "
           "collapsed, tangents cannot be generated.");
       outTangents.assign(n, Vector4());
       return;
@@ -234,8 +238,8 @@ void Cache::_generateTangents(const std::vector<int>& triangles, const std::vect
     if (!std::isfinite(r)) continue;
     const Vector3 sdir = (x1 * t2 - x2 * t1) * r;
     const Vector3 tdir = (x2 * s1 - x1 * s2) * r;
-    if (!std::isfinite(sdir.x) || !std::isfinite(sdir.y) || !std::isfinite(sdir.z) || !std::isfinite(tdir.x) ||
-        !std::isfinite(tdir.y) || !std::isfinite(tdir.z))
+    if (!std::isfinite(sdir.x) || !std::isfinite(sdir.y) || !std::isfinite(sdir.z) ||
+        !std::isfinite(tdir.x) || !std::isfinite(tdir.y) || !std::isfinite(tdir.z))
       continue;
     for (std::size_t i : {i1, i2, i3}) {
       s[i] += sdir;

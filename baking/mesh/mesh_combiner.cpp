@@ -36,13 +36,15 @@ void MeshCombiner::textureBakeResults(std::shared_ptr<TextureBakeResults> value)
 
 void MeshCombiner::targetRenderer(engine::Renderer* value) {
   if (_targetRenderer && _targetRenderer.Get() != value)
-    engine::Log::Warning("Previous targetRenderer was not null. Combined mesh may be being used by more than one Renderer");
+    engine::Log::Warning(
+        "Previous targetRenderer was not null. Combined mesh may be being used by more than one Renderer");
   _targetRenderer = value;
 }
 
 bool MeshCombiner::doUV2() const {
   const KX2_LightmapOptions o = lightmapOption();
-  return o == KX2_LightmapOptions::preserve_current_lightmapping || o == KX2_LightmapOptions::copy_UV2_unchanged ||
+  return o == KX2_LightmapOptions::preserve_current_lightmapping ||
+         o == KX2_LightmapOptions::copy_UV2_unchanged ||
          o == KX2_LightmapOptions::copy_UV2_unchanged_to_separate_rects;
 }
 
@@ -74,8 +76,8 @@ void MeshCombiner::UpdateSkinnedMeshApproximateBoundsFromBonesStatic(const BoneL
   smr.localBounds = engine::Bounds::FromCenterSize(m.MultiplyVector(center), m.MultiplyVector(size));
 }
 
-void MeshCombiner::UpdateSkinnedMeshApproximateBoundsFromBoundsStatic(const SceneObjectList& objectsInCombined,
-                                                                     engine::SkinnedMeshRenderer& smr) {
+void MeshCombiner::UpdateSkinnedMeshApproximateBoundsFromBoundsStatic(
+    const SceneObjectList& objectsInCombined, engine::SkinnedMeshRenderer& smr) {
   if (objectsInCombined.empty()) return;
   engine::Bounds b;
   if (!KexforgeUtility::GetBounds(objectsInCombined[0].Get(), b)) {

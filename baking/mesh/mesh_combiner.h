@@ -25,7 +25,11 @@ namespace Quillmore::Vorn::Core {
 
 enum class KXValidationLevel : std::int32_t { none = 0, quick = 1, robust = 2 };
 enum class KX_RenderType : std::int32_t { meshRenderer = 0, skinnedMeshRenderer = 1 };
-enum class KX2_OutputOptions : std::int32_t { bakeIntoSceneObject = 0, bakeMeshAssetsInPlace = 1, bakeIntoPrefab = 2 };
+enum class KX2_OutputOptions : std::int32_t {
+  bakeIntoSceneObject = 0,
+  bakeMeshAssetsInPlace = 1,
+  bakeIntoPrefab = 2
+};
 enum class KX2_LightmapOptions : std::int32_t {
   preserve_current_lightmapping = 0,
   ignore_UV2 = 1,
@@ -58,7 +62,9 @@ class MeshCombiner {
     std::int32_t GetHashCode() const;
   };
   struct KXBlendShapeKeyHash {
-    std::size_t operator()(const KXBlendShapeKey& k) const { return static_cast<std::size_t>(k.GetHashCode()); }
+    std::size_t operator()(const KXBlendShapeKey& k) const {
+      return static_cast<std::size_t>(k.GetHashCode());
+    }
   };
   // Where a source blend shape ended up: the object of the combined renderer and the shape's index there.
   struct KXBlendShapeValue {
@@ -84,7 +90,9 @@ class MeshCombiner {
   const std::string& name() const { return _name; }
   void name(std::string value) { _name = std::move(value); }
   // The atlas result that tells each source material's rectangle; an add needs one.
-  virtual const std::shared_ptr<TextureBakeResults>& textureBakeResults() const { return _textureBakeResults; }
+  virtual const std::shared_ptr<TextureBakeResults>& textureBakeResults() const {
+    return _textureBakeResults;
+  }
   virtual void textureBakeResults(std::shared_ptr<TextureBakeResults> value);
   virtual engine::SceneObject* resultSceneObject() const { return _resultSceneObject.Get(); }
   virtual void resultSceneObject(engine::SceneObject* value) { _resultSceneObject = value; }
@@ -145,11 +153,13 @@ class MeshCombiner {
   // gos none: an error. The flags choose the channels re-read into the buffers.
   virtual void UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
                                   bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
-                                  bool updateUV3, bool updateUV4, bool updateColors, bool updateSkinningInfo) = 0;
+                                  bool updateUV3, bool updateUV4, bool updateColors,
+                                  bool updateSkinningInfo) = 0;
   // Either list may be none.
   virtual bool AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
                                      bool disableRendererInSource) = 0;
-  virtual bool AddDeleteSceneObjectsByID(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+  virtual bool AddDeleteSceneObjectsByID(const SceneObjectList* gos,
+                                         const std::vector<int>* deleteGOinstanceIDs,
                                          bool disableRendererInSource) = 0;
   virtual bool CombinedMeshContains(const engine::SceneObject* go) const = 0;
   virtual void UpdateSkinnedMeshApproximateBounds() = 0;
@@ -159,7 +169,8 @@ class MeshCombiner {
 
   // Fits the renderer's local bounds around the bones' world positions. The centre and size go through the
   // world-to-local matrix as directions, so its translation does not apply. At least one bone.
-  static void UpdateSkinnedMeshApproximateBoundsFromBonesStatic(const BoneList& bs, engine::SkinnedMeshRenderer& smr);
+  static void UpdateSkinnedMeshApproximateBoundsFromBonesStatic(const BoneList& bs,
+                                                                engine::SkinnedMeshRenderer& smr);
   // Sets the renderer's local bounds to the box around the objects' world bounds, unchanged (world values).
   // At least one object; the first that has no bounds stops the fit with an error.
   static void UpdateSkinnedMeshApproximateBoundsFromBoundsStatic(const SceneObjectList& objectsInCombined,

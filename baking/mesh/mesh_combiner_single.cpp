@@ -22,7 +22,8 @@ MeshCombinerSingle::~MeshCombinerSingle() = default;
 void MeshCombinerSingle::textureBakeResults(std::shared_ptr<TextureBakeResults> value) {
   if (!mbDynamicObjectsInCombinedMesh.empty() && _textureBakeResults && value != _textureBakeResults &&
       LOG_LEVEL() >= KXLogLevel::warn)
-    Log::Warning("If material bake result is changed then objects currently in combined mesh may be invalid.");
+    Log::Warning(
+        "If material bake result is changed then objects currently in combined mesh may be invalid.");
   _textureBakeResults = std::move(value);
 }
 
@@ -31,16 +32,18 @@ void MeshCombinerSingle::resultSceneObject(engine::SceneObject* value) {
     MeshCombiner::targetRenderer(nullptr);
     if (_mesh && LOG_LEVEL() >= KXLogLevel::warn)
       Log::Warning(
-          "Result Scene Object was changed when this kexforge component had a reference to a mesh. If mesh is being "
-          "used by another object make sure to reset the mesh to none before baking to avoid overwriting the other "
+          "Result Scene Object was changed when this kexforge component had a reference to a mesh. If mesh "
+          "is being "
+          "used by another object make sure to reset the mesh to none before baking to avoid overwriting the "
+          "other "
           "mesh.");
   }
   MeshCombiner::resultSceneObject(value);
 }
 
 void MeshCombinerSingle::renderType(KX_RenderType value) {
-  if (value == KX_RenderType::skinnedMeshRenderer && MeshCombiner::renderType() == KX_RenderType::meshRenderer &&
-      boneWeights.size() != verts.size())
+  if (value == KX_RenderType::skinnedMeshRenderer &&
+      MeshCombiner::renderType() == KX_RenderType::meshRenderer && boneWeights.size() != verts.size())
     Log::Error(
         "Can't set the render type to SkinnedMeshRenderer without clearing the mesh first. Try deleting the "
         "CombinedMesh scene object.");
@@ -54,7 +57,8 @@ const std::shared_ptr<engine::Mesh>& MeshCombinerSingle::GetMesh() {
 
 int MeshCombinerSingle::GetLightmapIndex() const {
   const KX2_LightmapOptions o = lightmapOption();
-  if (o == KX2_LightmapOptions::preserve_current_lightmapping || o == KX2_LightmapOptions::generate_new_UV2_layout)
+  if (o == KX2_LightmapOptions::preserve_current_lightmapping ||
+      o == KX2_LightmapOptions::generate_new_UV2_layout)
     return lightmapIndex;
   return -1;
 }
@@ -167,14 +171,16 @@ void MeshCombinerSingle::_initialize() {
     submeshTris.clear();
     for (int s = 0; s < _mesh->SubMeshCount(); ++s) submeshTris.push_back(_mesh->GetTriangles(s));
   }
-  if (!mbDynamicObjectsInCombinedMesh.empty() && mbDynamicObjectsInCombinedMesh[0]->indexesOfBonesUsed.empty() &&
+  if (!mbDynamicObjectsInCombinedMesh.empty() &&
+      mbDynamicObjectsInCombinedMesh[0]->indexesOfBonesUsed.empty() &&
       renderType() == KX_RenderType::skinnedMeshRenderer && !boneWeights.empty()) {
     for (const auto& dgo : mbDynamicObjectsInCombinedMesh) {
       std::vector<int> used;
       const auto note = [&used](int bone, float weight) {
         if (weight > 0.0f && std::find(used.begin(), used.end(), bone) == used.end()) used.push_back(bone);
       };
-      const std::size_t end = std::min(boneWeights.size(), static_cast<std::size_t>(dgo->vertIdx + dgo->numVerts));
+      const std::size_t end =
+          std::min(boneWeights.size(), static_cast<std::size_t>(dgo->vertIdx + dgo->numVerts));
       for (std::size_t v = static_cast<std::size_t>(dgo->vertIdx); v < end; ++v) {
         const engine::BoneWeight& w = boneWeights[v];
         note(w.boneIndex0, w.weight0);
@@ -185,7 +191,9 @@ void MeshCombinerSingle::_initialize() {
       dgo->indexesOfBonesUsed = std::move(used);
     }
     if (LOG_LEVEL() >= KXLogLevel::debug)
-      Log::Info("Baker used old systems that duplicated bones. Upgrading to new system by building indexesOfBonesUsed");
+      Log::Info(
+          "Baker used old systems that duplicated bones. Upgrading to new system by building "
+          "indexesOfBonesUsed");
   }
 }
 
@@ -203,7 +211,8 @@ bool MeshCombinerSingle::_validateTextureBakeResults() const {
   }
   if (tbr->doMultiMaterial) {
     if (tbr->resultMaterials.empty()) {
-      Log::Error("Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
+      Log::Error(
+          "Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
       return false;
     }
   } else if (!tbr->resultMaterial) {
@@ -266,7 +275,8 @@ void MeshCombinerSingle::CheckIntegrity() {
   if (renderType() == KX_RenderType::skinnedMeshRenderer) {
     for (const auto& dgo : mbDynamicObjectsInCombinedMesh) {
       std::set<int> a;
-      const std::size_t end = std::min(boneWeights.size(), static_cast<std::size_t>(dgo->vertIdx + dgo->numVerts));
+      const std::size_t end =
+          std::min(boneWeights.size(), static_cast<std::size_t>(dgo->vertIdx + dgo->numVerts));
       for (std::size_t v = static_cast<std::size_t>(std::max(dgo->vertIdx, 0)); v < end; ++v) {
         const engine::BoneWeight& w = boneWeights[v];
         a.insert({w.boneIndex0, w.boneIndex1, w.boneIndex2, w.boneIndex3});

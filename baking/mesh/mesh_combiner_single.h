@@ -136,13 +136,16 @@ class MeshCombinerSingle : public MeshCombiner {
     // later ones new shapes sharing their frames.
     std::vector<KXBlendShape> GetBlendShapes(const engine::Mesh& m, std::int32_t sceneObjectID);
 
-    static std::vector<engine::Matrix4x4>* _getBindPoses(engine::Renderer* r, std::vector<engine::Matrix4x4>& out);
+    static std::vector<engine::Matrix4x4>* _getBindPoses(engine::Renderer* r,
+                                                         std::vector<engine::Matrix4x4>& out);
     static std::vector<engine::BoneWeight>* _getBoneWeights(engine::Renderer* r, int numVertsInMeshBeingAdded,
                                                             std::vector<engine::BoneWeight>& out);
     // Tangents from positions, first UVs and normals; all (0, 0, 0, 0), with an error, when a triangle is
     // collapsed in UV space.
-    static void _generateTangents(const std::vector<int>& triangles, const std::vector<engine::Vector3>& verts,
-                                  const std::vector<engine::Vector2>& uvs, const std::vector<engine::Vector3>& normals,
+    static void _generateTangents(const std::vector<int>& triangles,
+                                  const std::vector<engine::Vector3>& verts,
+                                  const std::vector<engine::Vector2>& uvs,
+                                  const std::vector<engine::Vector3>& normals,
                                   std::vector<engine::Vector4>& outTangents);
 
    private:
@@ -171,7 +174,9 @@ class MeshCombinerSingle : public MeshCombiner {
   void renderType(KX_RenderType value) override;
 
   // Queries.
-  int GetNumObjectsInCombined() const override { return static_cast<int>(mbDynamicObjectsInCombinedMesh.size()); }
+  int GetNumObjectsInCombined() const override {
+    return static_cast<int>(mbDynamicObjectsInCombinedMesh.size());
+  }
   SceneObjectList GetObjectsInCombined() const override { return objectsInCombinedMesh; }
   // The output mesh, made empty when there is none.
   const std::shared_ptr<engine::Mesh>& GetMesh();
@@ -199,14 +204,16 @@ class MeshCombinerSingle : public MeshCombiner {
   // Applying, updating, showing and hiding.
   using MeshCombiner::Apply;
   void Apply(const GenerateUV2Delegate& uv2GenerationMethod) override;
-  void Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2, bool uv3, bool uv4,
-             bool colors, bool bones, bool blendShapesFlag, const GenerateUV2Delegate& uv2GenerationMethod) override;
+  void Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2, bool uv3,
+             bool uv4, bool colors, bool bones, bool blendShapesFlag,
+             const GenerateUV2Delegate& uv2GenerationMethod) override;
   void ApplyShowHide();
   bool ShowHideSceneObjects(const SceneObjectList* toShow, const SceneObjectList* toHide);
   std::vector<std::vector<int>> GetSubmeshTrisWithShowHideApplied() const;
-  void UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices, bool updateNormals,
-                          bool updateTangents, bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4,
-                          bool updateColors, bool updateSkinningInfo) override;
+  void UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
+                          bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
+                          bool updateUV3, bool updateUV4, bool updateColors,
+                          bool updateSkinningInfo) override;
   void UpdateSkinnedMeshApproximateBounds() override;
   void UpdateSkinnedMeshApproximateBoundsFromBones() override;
   void UpdateSkinnedMeshApproximateBoundsFromBounds() override;
@@ -268,15 +275,17 @@ class MeshCombinerSingle : public MeshCombiner {
   // Checks a source before its data reaches the buffers: whole channels, weights and bind poses that fit.
   bool _validateSource(engine::SceneObject* go, const engine::Mesh& m, engine::Renderer* r,
                        const std::string& name) const;
-  bool _collectMaterialTriangles(const engine::Mesh& m, DynamicSceneObject& dgo,
-                                 const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
-                                 const std::unordered_map<const engine::Material*, int>& sourceMats2submeshIdx_map);
+  bool _collectMaterialTriangles(
+      const engine::Mesh& m, DynamicSceneObject& dgo,
+      const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
+      const std::unordered_map<const engine::Material*, int>& sourceMats2submeshIdx_map);
 
   // Atlas and lightmap UVs.
-  bool _collectOutOfBoundsUVRects2(const engine::Mesh& m, DynamicSceneObject& dgo,
-                                   const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
-                                   std::unordered_map<int, std::vector<MeshAnalysisResult>>& meshAnalysisResults,
-                                   MeshChannelsCache& meshChannelCache);
+  bool _collectOutOfBoundsUVRects2(
+      const engine::Mesh& m, DynamicSceneObject& dgo,
+      const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
+      std::unordered_map<int, std::vector<MeshAnalysisResult>>& meshAnalysisResults,
+      MeshChannelsCache& meshChannelCache);
   void _copyAndAdjustUVsFromMesh(DynamicSceneObject& dgo, const engine::Mesh& mesh, int vertsIdx,
                                  MeshChannelsCache& meshChannelsCache);
   void _copyAndAdjustUV2FromMesh(DynamicSceneObject& dgo, const engine::Mesh& mesh, int vertsIdx,
@@ -285,26 +294,25 @@ class MeshCombinerSingle : public MeshCombiner {
 
   // Bones and bind poses.
   std::vector<std::vector<DynamicSceneObject*>> _buildBoneIdx2dgoMap() const;
-  void _CollectBonesToAddForDGO(DynamicSceneObject& dgo, const std::multimap<const engine::Transform*, int>& bone2idx,
+  void _CollectBonesToAddForDGO(DynamicSceneObject& dgo,
+                                const std::multimap<const engine::Transform*, int>& bone2idx,
                                 const std::unordered_set<int>& boneIdxsToDelete,
                                 std::vector<BoneAndBindpose>& bonesToAdd, engine::Renderer* r,
                                 MeshChannelsCache& meshChannelCache);
-  void _CopyBonesWeAreKeepingToNewBonesArrayAndAdjustBWIndexes(const std::unordered_set<int>& boneIdxsToDeleteHS,
-                                                               std::vector<engine::Matrix4x4>& nbindPoses,
-                                                               BoneList& nbones,
-                                                               std::vector<engine::BoneWeight>& nboneWeights,
-                                                               int totalDeleteVerts);
+  void _CopyBonesWeAreKeepingToNewBonesArrayAndAdjustBWIndexes(
+      const std::unordered_set<int>& boneIdxsToDeleteHS, std::vector<engine::Matrix4x4>& nbindPoses,
+      BoneList& nbones, std::vector<engine::BoneWeight>& nboneWeights, int totalDeleteVerts);
   void _AddBonesToNewBonesArrayAndAdjustBWIndexes(DynamicSceneObject& dgo, int vertsIdx);
   static std::optional<BoneList> _getBones(engine::Renderer* r);
   int _getNumBones(engine::Renderer* r) const;
 
   // Updating.
-  void _updateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices, bool updateNormals,
-                           bool updateTangents, bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4,
-                           bool updateColors, bool updateSkinningInfo);
-  void _updateSceneObject(engine::SceneObject* go, bool updateVertices, bool updateNormals, bool updateTangents,
-                          bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4, bool updateColors,
-                          bool updateSkinningInfo, MeshChannelsCache& meshChannelCache);
+  void _updateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
+                           bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
+                           bool updateUV3, bool updateUV4, bool updateColors, bool updateSkinningInfo);
+  void _updateSceneObject(engine::SceneObject* go, bool updateVertices, bool updateNormals,
+                          bool updateTangents, bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4,
+                          bool updateColors, bool updateSkinningInfo, MeshChannelsCache& meshChannelCache);
   bool _showHide(const SceneObjectList* goToShow, const SceneObjectList* goToHide);
   // The triangles of `GetSubmeshTrisWithShowHideApplied` on the mesh, one submesh per result material.
   void WriteTriangles(engine::Mesh& mesh) const;

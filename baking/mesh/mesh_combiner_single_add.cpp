@@ -38,7 +38,8 @@ template <typename T>
 void CopyRange(const std::vector<T>& source, std::size_t from, std::size_t count, std::vector<T>& target,
                std::size_t to) {
   std::copy(source.begin() + static_cast<std::ptrdiff_t>(from),
-            source.begin() + static_cast<std::ptrdiff_t>(from + count), target.begin() + static_cast<std::ptrdiff_t>(to));
+            source.begin() + static_cast<std::ptrdiff_t>(from + count),
+            target.begin() + static_cast<std::ptrdiff_t>(to));
 }
 
 }  // namespace
@@ -65,16 +66,18 @@ bool MeshCombinerSingle::AddDeleteSceneObjects(const SceneObjectList* gos, const
   return AddDeleteSceneObjectsByID(gos, deleteGOs ? &ids : nullptr, disableRendererInSource);
 }
 
-bool MeshCombinerSingle::AddDeleteSceneObjectsByID(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+bool MeshCombinerSingle::AddDeleteSceneObjectsByID(const SceneObjectList* gos,
+                                                   const std::vector<int>* deleteGOinstanceIDs,
                                                    bool disableRendererInSource) {
   // None entries and repeats are refused at every validation level: a none reaches the instance-id lookup,
   // and a repeat would be counted or entered twice.
   if (gos) {
     for (std::size_t i = 0; i < gos->size(); ++i) {
       if (!(*gos)[i]) {
-        Log::Error(fmt::format("The {}th object on the list of objects to combine is 'None'. Use Command-Delete on Mac "
-                               "OS X; Delete or Shift-Delete on Windows to remove this one element.",
-                               i));
+        Log::Error(fmt::format(
+            "The {}th object on the list of objects to combine is 'None'. Use Command-Delete on Mac "
+            "OS X; Delete or Shift-Delete on Windows to remove this one element.",
+            i));
         return false;
       }
       for (std::size_t j = i + 1; j < gos->size(); ++j)
@@ -134,7 +137,8 @@ bool MeshCombinerSingle::_validateSource(engine::SceneObject* go, const engine::
     Log::Error("Object " + name + " cannot be combined: " + why);
     return false;
   };
-  if (const std::string fault = m.Fault(); !fault.empty()) return refuse("its mesh does not hold together: " + fault);
+  if (const std::string fault = m.Fault(); !fault.empty())
+    return refuse("its mesh does not hold together: " + fault);
   if (renderType() != KX_RenderType::skinnedMeshRenderer) return true;
   // The merge indexes the source's bones and bind poses by the weights' bone indexes.
   std::size_t boneCount = 1;
@@ -155,8 +159,8 @@ bool MeshCombinerSingle::_validateSource(engine::SceneObject* go, const engine::
         highest = std::max(highest, b);
       }
     if (highest >= 0 && skinnedMesh.bindposes.size() <= static_cast<std::size_t>(highest))
-      return refuse(
-          fmt::format("its weights use bone {} but it has {} bind poses", highest, skinnedMesh.bindposes.size()));
+      return refuse(fmt::format("its weights use bone {} but it has {} bind poses", highest,
+                                skinnedMesh.bindposes.size()));
     for (const Matrix4x4& pose : skinnedMesh.bindposes)
       if (!Finite(pose)) return refuse("a bind pose is not a finite matrix");
   } else if (!dynamic_cast<engine::MeshRenderer*>(r)) {
@@ -165,9 +169,10 @@ bool MeshCombinerSingle::_validateSource(engine::SceneObject* go, const engine::
   return true;
 }
 
-bool MeshCombinerSingle::_collectMaterialTriangles(const engine::Mesh& m, DynamicSceneObject& dgo,
-                                                   const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
-                                                   const std::unordered_map<const engine::Material*, int>& map) {
+bool MeshCombinerSingle::_collectMaterialTriangles(
+    const engine::Mesh& m, DynamicSceneObject& dgo,
+    const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
+    const std::unordered_map<const engine::Material*, int>& map) {
   const std::size_t n = std::min(sharedMaterials.size(), static_cast<std::size_t>(m.SubMeshCount()));
   dgo.targetSubmeshIdxs.assign(n, 0);
   dgo._submeshTris.assign(n, {});
@@ -176,7 +181,8 @@ bool MeshCombinerSingle::_collectMaterialTriangles(const engine::Mesh& m, Dynami
     if (_textureBakeResults->doMultiMaterial) {
       const auto it = map.find(sharedMaterials[s].get());
       if (it == map.end()) {
-        Log::Error("Object " + dgo.name + " has a material that was not found in the result materials maping. " +
+        Log::Error("Object " + dgo.name +
+                   " has a material that was not found in the result materials maping. " +
                    ObjectText(sharedMaterials[s].get()));
         return false;
       }
@@ -185,8 +191,8 @@ bool MeshCombinerSingle::_collectMaterialTriangles(const engine::Mesh& m, Dynami
     dgo.targetSubmeshIdxs[s] = target;
     dgo._submeshTris[s] = m.GetTriangles(static_cast<int>(s));
     if (LOG_LEVEL() >= KXLogLevel::debug)
-      KXLog::LogDebug(fmt::format("Collecting triangles for: {} submesh:{} maps to submesh:{} added:{}", dgo.name, s,
-                                  target, dgo._submeshTris[s].size()));
+      KXLog::LogDebug(fmt::format("Collecting triangles for: {} submesh:{} maps to submesh:{} added:{}",
+                                  dgo.name, s, target, dgo._submeshTris[s].size()));
   }
   return true;
 }
@@ -194,7 +200,8 @@ bool MeshCombinerSingle::_collectMaterialTriangles(const engine::Mesh& m, Dynami
 bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const std::vector<int>& goToDelete,
                                         bool disableRendererInSource) {
   // 1-3. Checks.
-  if (!_validateTextureBakeResults() || !_validateMeshFlags() || !ValidateTargRendererAndMeshAndResultSceneObj())
+  if (!_validateTextureBakeResults() || !_validateMeshFlags() ||
+      !ValidateTargRendererAndMeshAndResultSceneObj())
     return false;
   const bool skinned = renderType() == KX_RenderType::skinnedMeshRenderer;
   if (outputOption() != KX2_OutputOptions::bakeMeshAssetsInPlace && skinned) {
@@ -205,7 +212,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     }
     if (smr->sharedMesh != _mesh)
       Log::Error(
-          "The combined mesh was not assigned to the targetRenderer. Try using buildSceneMeshObject to set up the "
+          "The combined mesh was not assigned to the targetRenderer. Try using buildSceneMeshObject to set "
+          "up the "
           "combined mesh correctly");
   }
   if (doBlendShapes() && !skinned) {
@@ -222,7 +230,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
   _initialize();
   if (_mesh->VertexCount() > 0 && _instance2combined_map.empty())
     Log::Warning(
-        "There were vertices in the combined mesh but nothing in the Kexforge buffers. If you are trying to bake in "
+        "There were vertices in the combined mesh but nothing in the Kexforge buffers. If you are trying to "
+        "bake in "
         "the editor and modify at runtime, make sure 'Clear Buffers After Bake' is unchecked.");
   const std::size_t R = tbr.doMultiMaterial ? tbr.resultMaterials.size() : 1;
   if (LOG_LEVEL() >= KXLogLevel::debug)
@@ -238,7 +247,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     for (std::size_t j = 0; j < tbr.resultMaterials.size(); ++j)
       for (const auto& m : tbr.resultMaterials[j].sourceMaterials) {
         if (!m) {
-          Log::Error(fmt::format("Found null material in source materials for combined mesh materials {}", j));
+          Log::Error(
+              fmt::format("Found null material in source materials for combined mesh materials {}", j));
           return false;
         }
         sourceMats2submeshIdx.emplace(m.get(), static_cast<int>(j));
@@ -248,9 +258,10 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
   // 10. The kept records' runs point into the present lists: a changed number of result materials is refused.
   if (submeshTris.size() != R) {
     if (!mbDynamicObjectsInCombinedMesh.empty()) {
-      Log::Error(fmt::format("The bake result now has {} result materials but the objects in the combined mesh were "
-                             "added with {}. Clear the combined mesh before changing the result materials.",
-                             R, submeshTris.size()));
+      Log::Error(
+          fmt::format("The bake result now has {} result materials but the objects in the combined mesh were "
+                      "added with {}. Clear the combined mesh before changing the result materials.",
+                      R, submeshTris.size()));
       return false;
     }
     submeshTris.assign(R, {});
@@ -266,7 +277,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
   for (int id : toDelete) {
     DynamicSceneObject* dgo = nullptr;
     if (!instance2Combined_MapTryGetValue(id, dgo)) {
-      if (LOG_LEVEL() >= KXLogLevel::warn) Log::Warning("Trying to delete an object that is not in combined mesh");
+      if (LOG_LEVEL() >= KXLogLevel::warn)
+        Log::Warning("Trying to delete an object that is not in combined mesh");
       continue;
     }
     deleting.insert(id);
@@ -318,7 +330,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
       return false;
     }
     if (KXVersion::IsRunningAndMeshNotReadWriteable(*mesh)) {
-      Log::Error("Object " + name + " has a mesh that is not readable. It must be imported as readable to be combined.");
+      Log::Error("Object " + name +
+                 " has a mesh that is not readable. It must be imported as readable to be combined.");
       return false;
     }
     engine::Renderer* renderer = KexforgeUtility::GetRenderer(go);
@@ -331,8 +344,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     for (std::size_t s = 0; s < materials.size(); ++s) {
       std::string error;
       if (!mapper.TryMapMaterialToUVRect(materials[s].get(), *mesh, static_cast<int>(s), cache, analysis,
-                                         dgo->uvRects[s], dgo->encapsulatingRect[s], dgo->sourceMaterialTiling[s],
-                                         error, LOG_LEVEL())) {
+                                         dgo->uvRects[s], dgo->encapsulatingRect[s],
+                                         dgo->sourceMaterialTiling[s], error, LOG_LEVEL())) {
         Log::Error(error);
         return false;
       }
@@ -345,7 +358,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     if (skinned) _CollectBonesToAddForDGO(*dgo, bone2idx, bonesToRemove, bonesToAdd, renderer, cache);
 
     if (lightmapIndex == -1) lightmapIndex = renderer->lightmapIndex;
-    if (lightmapOption() == KX2_LightmapOptions::preserve_current_lightmapping && LOG_LEVEL() >= KXLogLevel::warn) {
+    if (lightmapOption() == KX2_LightmapOptions::preserve_current_lightmapping &&
+        LOG_LEVEL() >= KXLogLevel::warn) {
       if (renderer->lightmapIndex != lightmapIndex)
         Log::Warning("Object " + name + " has a different lightmap index. Lightmapping will not work.");
       if (!go->ActiveInHierarchy())
@@ -360,7 +374,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     dgo->meshSize = renderer->WorldBounds().Size();
     dgo->submeshNumTris.assign(R, 0);
     dgo->submeshTriIdxs.assign(R, 0);
-    if (tbr.fixOutOfBoundsUVs && !_collectOutOfBoundsUVRects2(*mesh, *dgo, materials, analysis, cache)) return false;
+    if (tbr.fixOutOfBoundsUVs && !_collectOutOfBoundsUVRects2(*mesh, *dgo, materials, analysis, cache))
+      return false;
     for (std::size_t s = 0; s < dgo->_submeshTris.size(); ++s)
       addedTris[static_cast<std::size_t>(dgo->targetSubmeshIdxs[s])] +=
           static_cast<std::int64_t>(dgo->_submeshTris[s].size());
@@ -373,24 +388,28 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
 
   // 14-15. Totals, summed wide so that hostile counts cannot wrap past the limit.
   const std::int64_t V = static_cast<std::int64_t>(verts.size()) + addedVerts - deletedVerts;
-  const std::int64_t newBoneCount =
-      static_cast<std::int64_t>(bindPoses.size()) + static_cast<std::int64_t>(bonesToAdd.size()) -
-      static_cast<std::int64_t>(bonesToRemove.size());
-  const std::int64_t newBlendShapeCount = static_cast<std::int64_t>(blendShapes.size()) + addedBlendShapes - deletedBlendShapes;
+  const std::int64_t newBoneCount = static_cast<std::int64_t>(bindPoses.size()) +
+                                    static_cast<std::int64_t>(bonesToAdd.size()) -
+                                    static_cast<std::int64_t>(bonesToRemove.size());
+  const std::int64_t newBlendShapeCount =
+      static_cast<std::int64_t>(blendShapes.size()) + addedBlendShapes - deletedBlendShapes;
   std::vector<std::int64_t> newTriCounts(R);
   for (std::size_t k = 0; k < R; ++k)
     newTriCounts[k] = static_cast<std::int64_t>(submeshTris[k].size()) + addedTris[k] - deletedTris[k];
   if (LOG_LEVEL() >= KXLogLevel::debug) {
-    Log::Info(fmt::format("Verts adding:{} deleting:{} submeshes:{} bones:{} blendShapes:{}", addedVerts, deletedVerts,
-                          R, newBoneCount, newBlendShapeCount));
+    Log::Info(fmt::format("Verts adding:{} deleting:{} submeshes:{} bones:{} blendShapes:{}", addedVerts,
+                          deletedVerts, R, newBoneCount, newBlendShapeCount));
     for (std::size_t k = 0; k < R; ++k)
-      KXLog::LogDebug(fmt::format("    submesh :{} already contains:{} tris to be Added:{} tris to be Deleted:{}", k,
-                                  submeshTris[k].size(), addedTris[k], deletedTris[k]));
+      KXLog::LogDebug(
+          fmt::format("    submesh :{} already contains:{} tris to be Added:{} tris to be Deleted:{}", k,
+                      submeshTris[k].size(), addedTris[k], deletedTris[k]));
   }
   if (V > kMaxVertices) {
     Log::Error(
-        "Cannot add objects. Resulting mesh will have more than 64k vertices. Try using a Multi-Kexforge component. "
-        "This will split the combined mesh into several meshes. You don't have to re-configure the KX2_TextureBaker. "
+        "Cannot add objects. Resulting mesh will have more than 64k vertices. Try using a Multi-Kexforge "
+        "component. "
+        "This will split the combined mesh into several meshes. You don't have to re-configure the "
+        "KX2_TextureBaker. "
         "Just remove the KX2_Kexforge component and add a KX2_MultiKexforge component.");
     return false;
   }
@@ -400,7 +419,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     for (const Source& source : sources) {
       KexforgeUtility::DisableRendererInSource(source.go);
       if (LOG_LEVEL() >= KXLogLevel::trace)
-        Log::Info(fmt::format("Disabling renderer on {} id={}", source.go->Name(), source.go->GetInstanceID()));
+        Log::Info(
+            fmt::format("Disabling renderer on {} id={}", source.go->Name(), source.go->GetInstanceID()));
     }
 
   // 16. The new buffers.
@@ -417,7 +437,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
   if (doUV4()) nuv4s.resize(n);
   if (doCol()) ncolors.resize(n);
   std::vector<KXBlendShape> nblendShapes;
-  if (doBlendShapes()) nblendShapes.resize(static_cast<std::size_t>(std::max<std::int64_t>(newBlendShapeCount, 0)));
+  if (doBlendShapes())
+    nblendShapes.resize(static_cast<std::size_t>(std::max<std::int64_t>(newBlendShapeCount, 0)));
   std::vector<BoneWeight> nboneWeights(n);
   std::vector<Matrix4x4> nbindPoses(static_cast<std::size_t>(std::max<std::int64_t>(newBoneCount, 0)));
   BoneList nbones(nbindPoses.size());
@@ -455,7 +476,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
       x += dgo.numVerts;
       continue;
     }
-    if (LOG_LEVEL() >= KXLogLevel::debug) KXLog::LogDebug(fmt::format("Copying obj in combined arrays idx:{}", li));
+    if (LOG_LEVEL() >= KXLogLevel::debug)
+      KXLog::LogDebug(fmt::format("Copying obj in combined arrays idx:{}", li));
     const auto from = static_cast<std::size_t>(dgo.vertIdx);
     const auto count = static_cast<std::size_t>(dgo.numVerts);
     CopyRange(verts, from, count, nverts, d);
@@ -467,8 +489,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     if (doUV4()) CopyRange(uv4s, from, count, nuv4s, d);
     if (doCol()) CopyRange(colors, from, count, ncolors, d);
     if (doBlendShapes())
-      CopyRange(blendShapes, static_cast<std::size_t>(dgo.blendShapeIdx), static_cast<std::size_t>(dgo.numBlendShapes),
-                nblendShapes, b);
+      CopyRange(blendShapes, static_cast<std::size_t>(dgo.blendShapeIdx),
+                static_cast<std::size_t>(dgo.numBlendShapes), nblendShapes, b);
     if (skinned) CopyRange(boneWeights, from, count, nboneWeights, d);
     for (std::size_t k = 0; k < R; ++k) {
       const auto start = static_cast<std::size_t>(dgo.submeshTriIdxs[k]);
@@ -476,7 +498,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
       for (std::size_t t = 0; t < len; ++t)
         nsubmeshTris[k][p[k] + t] = submeshTris[k][start + t] - static_cast<int>(x);
       if (LOG_LEVEL() >= KXLogLevel::debug)
-        KXLog::LogDebug(fmt::format("    Adjusting submesh triangles submesh:{} startIdx:{} num:{}", k, start, len));
+        KXLog::LogDebug(
+            fmt::format("    Adjusting submesh triangles submesh:{} startIdx:{} num:{}", k, start, len));
       dgo.submeshTriIdxs[k] = static_cast<int>(p[k]);
       p[k] += len;
     }
@@ -497,7 +520,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     _instance2combined_map.erase(mbDynamicObjectsInCombinedMesh[li]->instanceID);
     if (li < objectsInCombinedMesh.size())
       objectsInCombinedMesh.erase(objectsInCombinedMesh.begin() + static_cast<std::ptrdiff_t>(li));
-    mbDynamicObjectsInCombinedMesh.erase(mbDynamicObjectsInCombinedMesh.begin() + static_cast<std::ptrdiff_t>(li));
+    mbDynamicObjectsInCombinedMesh.erase(mbDynamicObjectsInCombinedMesh.begin() +
+                                         static_cast<std::ptrdiff_t>(li));
   }
 
   // 21. Install the new arrays and append the collected bones.
@@ -534,7 +558,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     for (std::size_t i = 0; i < sv.size(); ++i) verts[d + i] = skinned ? sv[i] : M.MultiplyPoint3x4(sv[i]);
     if (doNorm()) {
       const std::vector<Vector3>& sn = cache.GetNormals(mesh);
-      for (std::size_t i = 0; i < sn.size(); ++i) normals[d + i] = skinned ? sn[i] : Mr.MultiplyVector(sn[i]).Normalized();
+      for (std::size_t i = 0; i < sn.size(); ++i)
+        normals[d + i] = skinned ? sn[i] : Mr.MultiplyVector(sn[i]).Normalized();
     }
     if (doTan()) {
       const std::vector<Vector4>& st = cache.GetTangents(mesh);
@@ -548,9 +573,11 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
       }
     }
     if (static_cast<std::size_t>(mesh.SubMeshCount()) > dgo.uvRects.size()) {
-      if (LOG_LEVEL() >= KXLogLevel::debug) KXLog::LogDebug("Mesh " + dgo.name + " has more submeshes than materials");
+      if (LOG_LEVEL() >= KXLogLevel::debug)
+        KXLog::LogDebug("Mesh " + dgo.name + " has more submeshes than materials");
     } else if (static_cast<std::size_t>(mesh.SubMeshCount()) < dgo.uvRects.size()) {
-      if (LOG_LEVEL() >= KXLogLevel::warn) Log::Warning("Mesh " + dgo.name + " has fewer submeshes than materials");
+      if (LOG_LEVEL() >= KXLogLevel::warn)
+        Log::Warning("Mesh " + dgo.name + " has fewer submeshes than materials");
     }
     if (doUV()) _copyAndAdjustUVsFromMesh(dgo, mesh, static_cast<int>(d), cache);
     if (doUV2()) _copyAndAdjustUV2FromMesh(dgo, mesh, static_cast<int>(d), cache);
@@ -571,7 +598,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
       if (dgo.invertTriangles)
         for (std::size_t t = 0; t + 2 < tris.size(); t += 3) std::swap(tris[t], tris[t + 1]);
       const auto target = static_cast<std::size_t>(dgo.targetSubmeshIdxs[s]);
-      std::copy(tris.begin(), tris.end(), submeshTris[target].begin() + static_cast<std::ptrdiff_t>(p[target]));
+      std::copy(tris.begin(), tris.end(),
+                submeshTris[target].begin() + static_cast<std::ptrdiff_t>(p[target]));
       dgo.submeshNumTris[target] += static_cast<int>(tris.size());
       p[target] += tris.size();
     }
@@ -582,13 +610,15 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
     b += shapesCopied;
     dgo._submeshTris.clear();
     if (LOG_LEVEL() >= KXLogLevel::debug)
-      KXLog::LogDebug(fmt::format("Added to combined:{} verts:{} bindPoses:{}", dgo.name, mesh.VertexCount(), bindPoses.size()));
+      KXLog::LogDebug(fmt::format("Added to combined:{} verts:{} bindPoses:{}", dgo.name, mesh.VertexCount(),
+                                  bindPoses.size()));
     d += static_cast<std::size_t>(mesh.VertexCount());
     mbDynamicObjectsInCombinedMesh.push_back(std::move(newRecords[r]));
   }
 
   // 23-24.
-  if (lightmapOption() == KX2_LightmapOptions::copy_UV2_unchanged_to_separate_rects) _copyUV2unchangedToSeparateRects();
+  if (lightmapOption() == KX2_LightmapOptions::copy_UV2_unchanged_to_separate_rects)
+    _copyUV2unchangedToSeparateRects();
   channelsInBuffers_ = CurrentChannels();
   if (LOG_LEVEL() >= KXLogLevel::debug)
     KXLog::LogDebug(fmt::format("===== _addToCombined completed. Verts in buffer: {}", verts.size()));

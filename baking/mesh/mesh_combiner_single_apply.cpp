@@ -32,8 +32,8 @@ void MeshCombinerSingle::WriteTriangles(engine::Mesh& mesh) const {
   }
 }
 
-void MeshCombinerSingle::Apply(bool triangles, bool vertices, bool normals_, bool tangents_, bool uvs_, bool uv2,
-                               bool uv3, bool uv4, bool colors_, bool bones_, bool blendShapesFlag,
+void MeshCombinerSingle::Apply(bool triangles, bool vertices, bool normals_, bool tangents_, bool uvs_,
+                               bool uv2, bool uv3, bool uv4, bool colors_, bool bones_, bool blendShapesFlag,
                                const GenerateUV2Delegate& uv2GenerationMethod) {
   if ((validationLevel() == KXValidationLevel::quick || validationLevel() == KXValidationLevel::robust) &&
       !ValidateTargRendererAndMeshAndResultSceneObj())
@@ -44,13 +44,15 @@ void MeshCombinerSingle::Apply(bool triangles, bool vertices, bool normals_, boo
   }
   engine::Mesh& mesh = *_mesh;
   if (LOG_LEVEL() >= KXLogLevel::trace)
-    Log::Info(fmt::format(
-        "Apply called tri={} vert={} norm={} tan={} uv={} col={} uv3={} uv4={} uv2={} bone={} blendShape{} meshID={}",
-        BoolText(triangles), BoolText(vertices), BoolText(normals_), BoolText(tangents_), BoolText(uvs_),
-        BoolText(colors_), BoolText(uv3), BoolText(uv4), BoolText(uv2), BoolText(bones_), blendShapes.size(),
-        mesh.GetInstanceID()));
+    Log::Info(
+        fmt::format("Apply called tri={} vert={} norm={} tan={} uv={} col={} uv3={} uv4={} uv2={} bone={} "
+                    "blendShape{} meshID={}",
+                    BoolText(triangles), BoolText(vertices), BoolText(normals_), BoolText(tangents_),
+                    BoolText(uvs_), BoolText(colors_), BoolText(uv3), BoolText(uv4), BoolText(uv2),
+                    BoolText(bones_), blendShapes.size(), mesh.GetInstanceID()));
   if (triangles) {
-    const bool keepLayout = !(vertices || normals_ || tangents_ || uvs_ || colors_ || uv3 || uv4 || uv2 || bones_);
+    const bool keepLayout =
+        !(vertices || normals_ || tangents_ || uvs_ || colors_ || uv3 || uv4 || uv2 || bones_);
     mesh.Clear(keepLayout);
   } else if (mesh.VertexCount() != static_cast<int>(verts.size())) {
     mesh.Clear(false);
@@ -159,9 +161,12 @@ void MeshCombinerSingle::Apply(bool triangles, bool vertices, bool normals_, boo
       const std::string name = fmt::format("{}.{}", shape.sceneObjectID, shape.name);
       for (const auto& frame : shape.frames) {
         std::vector<Vector3> dv(verts.size()), dn(verts.size()), dt(verts.size());
-        std::copy_n(frame->vertices.begin(), std::min(count, frame->vertices.size()), dv.begin() + static_cast<std::ptrdiff_t>(at));
-        std::copy_n(frame->normals.begin(), std::min(count, frame->normals.size()), dn.begin() + static_cast<std::ptrdiff_t>(at));
-        std::copy_n(frame->tangents.begin(), std::min(count, frame->tangents.size()), dt.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(frame->vertices.begin(), std::min(count, frame->vertices.size()),
+                    dv.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(frame->normals.begin(), std::min(count, frame->normals.size()),
+                    dn.begin() + static_cast<std::ptrdiff_t>(at));
+        std::copy_n(frame->tangents.begin(), std::min(count, frame->tangents.size()),
+                    dt.begin() + static_cast<std::ptrdiff_t>(at));
         mesh.AddBlendShapeFrame(name, frame->frameWeight, std::move(dv), std::move(dn), std::move(dt));
       }
     }
@@ -208,15 +213,17 @@ bool MeshCombinerSingle::_showHide(const SceneObjectList* goToShow, const SceneO
   for (const auto& go : hide)
     if (!find(go)) {
       if (LOG_LEVEL() >= KXLogLevel::warn)
-        Log::Warning("Trying to hide an object " + ObjectText(go.Get()) +
-                     " that is not in combined mesh. Did you initially bake with 'clear buffers after bake' enabled?");
+        Log::Warning(
+            "Trying to hide an object " + ObjectText(go.Get()) +
+            " that is not in combined mesh. Did you initially bake with 'clear buffers after bake' enabled?");
       return false;
     }
   for (const auto& go : show)
     if (!find(go)) {
       if (LOG_LEVEL() >= KXLogLevel::warn)
-        Log::Warning("Trying to show an object " + ObjectText(go.Get()) +
-                     " that is not in combined mesh. Did you initially bake with 'clear buffers after bake' enabled?");
+        Log::Warning(
+            "Trying to show an object " + ObjectText(go.Get()) +
+            " that is not in combined mesh. Did you initially bake with 'clear buffers after bake' enabled?");
       return false;
     }
   for (const auto& go : hide) find(go)->show = false;
@@ -225,8 +232,9 @@ bool MeshCombinerSingle::_showHide(const SceneObjectList* goToShow, const SceneO
 }
 
 std::vector<std::vector<int>> MeshCombinerSingle::GetSubmeshTrisWithShowHideApplied() const {
-  const bool allShown = std::all_of(mbDynamicObjectsInCombinedMesh.begin(), mbDynamicObjectsInCombinedMesh.end(),
-                                    [](const auto& dgo) { return dgo->show; });
+  const bool allShown =
+      std::all_of(mbDynamicObjectsInCombinedMesh.begin(), mbDynamicObjectsInCombinedMesh.end(),
+                  [](const auto& dgo) { return dgo->show; });
   if (allShown) return submeshTris;
   std::vector<std::vector<int>> out(submeshTris.size());
   for (std::size_t k = 0; k < submeshTris.size(); ++k) {
@@ -243,26 +251,29 @@ std::vector<std::vector<int>> MeshCombinerSingle::GetSubmeshTrisWithShowHideAppl
   return out;
 }
 
-void MeshCombinerSingle::UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
-                                            bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
-                                            bool updateUV3, bool updateUV4, bool updateColors, bool updateSkinningInfo) {
-  _updateSceneObjects(gos, recalcBounds, updateVertices, updateNormals, updateTangents, updateUV, updateUV2, updateUV3,
-                      updateUV4, updateColors, updateSkinningInfo);
+void MeshCombinerSingle::UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds,
+                                            bool updateVertices, bool updateNormals, bool updateTangents,
+                                            bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4,
+                                            bool updateColors, bool updateSkinningInfo) {
+  _updateSceneObjects(gos, recalcBounds, updateVertices, updateNormals, updateTangents, updateUV, updateUV2,
+                      updateUV3, updateUV4, updateColors, updateSkinningInfo);
 }
 
-void MeshCombinerSingle::_updateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
-                                             bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
-                                             bool updateUV3, bool updateUV4, bool updateColors,
-                                             bool updateSkinningInfo) {
+void MeshCombinerSingle::_updateSceneObjects(const SceneObjectList* gos, bool recalcBounds,
+                                             bool updateVertices, bool updateNormals, bool updateTangents,
+                                             bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4,
+                                             bool updateColors, bool updateSkinningInfo) {
   if (!gos) {
     Log::Error("list of game objects cannot be null");
     return;
   }
-  if (LOG_LEVEL() >= KXLogLevel::debug) Log::Info(fmt::format("UpdateSceneObjects called on {} objects.", gos->size()));
+  if (LOG_LEVEL() >= KXLogLevel::debug)
+    Log::Info(fmt::format("UpdateSceneObjects called on {} objects.", gos->size()));
   _initialize();
   if (_mesh->VertexCount() > 0 && _instance2combined_map.empty())
     Log::Warning(
-        "There were vertices in the combined mesh but nothing in the Kexforge buffers. If you are trying to bake in "
+        "There were vertices in the combined mesh but nothing in the Kexforge buffers. If you are trying to "
+        "bake in "
         "the editor and modify at runtime, make sure 'Clear Buffers After Bake' is unchecked.");
   MeshChannelsCache cache(*this);
   for (const auto& go : *gos) {
@@ -272,8 +283,8 @@ void MeshCombinerSingle::_updateSceneObjects(const SceneObjectList* gos, bool re
       continue;
     }
     try {
-      _updateSceneObject(go.Get(), updateVertices, updateNormals, updateTangents, updateUV, updateUV2, updateUV3,
-                         updateUV4, updateColors, updateSkinningInfo, cache);
+      _updateSceneObject(go.Get(), updateVertices, updateNormals, updateTangents, updateUV, updateUV2,
+                         updateUV3, updateUV4, updateColors, updateSkinningInfo, cache);
     } catch (const engine::Error& e) {
       Log::Error(e.what());
     }
@@ -282,9 +293,9 @@ void MeshCombinerSingle::_updateSceneObjects(const SceneObjectList* gos, bool re
 }
 
 void MeshCombinerSingle::_updateSceneObject(engine::SceneObject* go, bool updateVertices, bool updateNormals,
-                                            bool updateTangents, bool updateUV, bool updateUV2, bool updateUV3,
-                                            bool updateUV4, bool updateColors, bool updateSkinningInfo,
-                                            MeshChannelsCache& meshChannelCache) {
+                                            bool updateTangents, bool updateUV, bool updateUV2,
+                                            bool updateUV3, bool updateUV4, bool updateColors,
+                                            bool updateSkinningInfo, MeshChannelsCache& meshChannelCache) {
   DynamicSceneObject* dgo = nullptr;
   if (!instance2Combined_MapTryGetValue(go->GetInstanceID(), dgo)) {
     Log::Error("Object " + ObjectText(go) + " has not been added");
@@ -292,8 +303,9 @@ void MeshCombinerSingle::_updateSceneObject(engine::SceneObject* go, bool update
   }
   const std::shared_ptr<engine::Mesh> mesh = KexforgeUtility::GetMesh(go);
   if (!mesh || !mesh->IsAlive() || mesh->VertexCount() != dgo->numVerts) {
-    Log::Error("Object " + ObjectText(go) +
-               " source mesh has been modified since being added. To update it must have the same number of verts");
+    Log::Error(
+        "Object " + ObjectText(go) +
+        " source mesh has been modified since being added. To update it must have the same number of verts");
     return;
   }
   // The buffers are written at the record's range by index: a mesh whose channels or triangles no longer
@@ -316,11 +328,12 @@ void MeshCombinerSingle::_updateSceneObject(engine::SceneObject* go, bool update
         engine::BoneWeight& cw = boneWeights[at + i];
         const auto sb = static_cast<std::size_t>(sw.boneIndex0);
         const auto cb = static_cast<std::size_t>(cw.boneIndex0);
-        const bool same = sw.boneIndex0 >= 0 && sb < sourceBones->size() && cw.boneIndex0 >= 0 && cb < bones.size() &&
-                          (*sourceBones)[sb].Get() == bones[cb].Get();
+        const bool same = sw.boneIndex0 >= 0 && sb < sourceBones->size() && cw.boneIndex0 >= 0 &&
+                          cb < bones.size() && (*sourceBones)[sb].Get() == bones[cb].Get();
         if (!same) {
           Log::Error(
-              "Detected that some of the boneweights reference different bones than when initial added. Boneweights "
+              "Detected that some of the boneweights reference different bones than when initial added. "
+              "Boneweights "
               "must reference the same bones " +
               dgo->name);
           break;
@@ -369,7 +382,8 @@ void MeshCombinerSingle::UpdateSkinnedMeshApproximateBounds() {
 void MeshCombinerSingle::UpdateSkinnedMeshApproximateBoundsFromBones() {
   const bool warn = LOG_LEVEL() >= KXLogLevel::warn;
   if (outputOption() == KX2_OutputOptions::bakeMeshAssetsInPlace) {
-    if (warn) Log::Warning("Can't UpdateSkinnedMeshApproximateBounds when output type is bakeMeshAssetsInPlace");
+    if (warn)
+      Log::Warning("Can't UpdateSkinnedMeshApproximateBounds when output type is bakeMeshAssetsInPlace");
     return;
   }
   if (bones.empty()) {
@@ -379,12 +393,16 @@ void MeshCombinerSingle::UpdateSkinnedMeshApproximateBoundsFromBones() {
   }
   engine::Renderer* target = targetRenderer();
   if (!target) {
-    if (warn) Log::Warning("Target Renderer is not set. No point in calling UpdateSkinnedMeshApproximateBounds.");
+    if (warn)
+      Log::Warning("Target Renderer is not set. No point in calling UpdateSkinnedMeshApproximateBounds.");
     return;
   }
   auto* smr = dynamic_cast<engine::SkinnedMeshRenderer*>(target);
   if (!smr || typeid(*target) != typeid(engine::SkinnedMeshRenderer)) {
-    if (warn) Log::Warning("Target Renderer is not a SkinnedMeshRenderer. No point in calling UpdateSkinnedMeshApproximateBounds.");
+    if (warn)
+      Log::Warning(
+          "Target Renderer is not a SkinnedMeshRenderer. No point in calling "
+          "UpdateSkinnedMeshApproximateBounds.");
     return;
   }
   UpdateSkinnedMeshApproximateBoundsFromBonesStatic(bones, *smr);
@@ -393,7 +411,9 @@ void MeshCombinerSingle::UpdateSkinnedMeshApproximateBoundsFromBones() {
 void MeshCombinerSingle::UpdateSkinnedMeshApproximateBoundsFromBounds() {
   const bool warn = LOG_LEVEL() >= KXLogLevel::warn;
   if (outputOption() == KX2_OutputOptions::bakeMeshAssetsInPlace) {
-    if (warn) Log::Warning("Can't UpdateSkinnedMeshApproximateBoundsFromBounds when output type is bakeMeshAssetsInPlace");
+    if (warn)
+      Log::Warning(
+          "Can't UpdateSkinnedMeshApproximateBoundsFromBounds when output type is bakeMeshAssetsInPlace");
     return;
   }
   if (verts.empty() || mbDynamicObjectsInCombinedMesh.empty()) {
@@ -403,14 +423,17 @@ void MeshCombinerSingle::UpdateSkinnedMeshApproximateBoundsFromBounds() {
   }
   engine::Renderer* target = targetRenderer();
   if (!target) {
-    if (warn) Log::Warning("Target Renderer is not set. No point in calling UpdateSkinnedMeshApproximateBoundsFromBounds.");
+    if (warn)
+      Log::Warning(
+          "Target Renderer is not set. No point in calling UpdateSkinnedMeshApproximateBoundsFromBounds.");
     return;
   }
   auto* smr = dynamic_cast<engine::SkinnedMeshRenderer*>(target);
   if (!smr || typeid(*target) != typeid(engine::SkinnedMeshRenderer)) {
     if (warn)
       Log::Warning(
-          "Target Renderer is not a SkinnedMeshRenderer. No point in calling UpdateSkinnedMeshApproximateBoundsFromBounds.");
+          "Target Renderer is not a SkinnedMeshRenderer. No point in calling "
+          "UpdateSkinnedMeshApproximateBoundsFromBounds.");
     return;
   }
   UpdateSkinnedMeshApproximateBoundsFromBoundsStatic(objectsInCombinedMesh, *smr);
@@ -422,7 +445,8 @@ void MeshCombinerSingle::BuildSceneMeshObject(const SceneObjectList* gos, bool c
 }
 
 engine::Renderer* MeshCombinerSingle::BuildSceneHierarch(MeshCombinerSingle& mom, engine::SceneObject* root,
-                                                         const std::shared_ptr<engine::Mesh>& m, bool createNewChild,
+                                                         const std::shared_ptr<engine::Mesh>& m,
+                                                         bool createNewChild,
                                                          const SceneObjectList* objsToBeAdded) {
   if (mom.LOG_LEVEL() >= KXLogLevel::trace)
     Log::Info(std::string("Building Scene Hierarchy createNewChild=") + BoolText(createNewChild));
@@ -445,17 +469,20 @@ engine::Renderer* MeshCombinerSingle::BuildSceneHierarch(MeshCombinerSingle& mom
     } else {
       std::vector<engine::Renderer*> below;
       for (engine::Transform* t : root->GetTransform()->Children())
-        for (engine::Renderer* r : t->GetSceneObject()->GetComponentsInChildren<engine::Renderer>(true)) below.push_back(r);
+        for (engine::Renderer* r : t->GetSceneObject()->GetComponentsInChildren<engine::Renderer>(true))
+          below.push_back(r);
       if (below.size() > 1) {
         Log::Error(
-            "Result Scene Object had multiple child objects with renderers attached. Only one allowed. Try using a "
+            "Result Scene Object had multiple child objects with renderers attached. Only one allowed. Try "
+            "using a "
             "game object with no children as the Result Scene Object.");
         return nullptr;
       }
       if (below.size() == 1) {
         if (below[0]->GetTransform()->Parent() != root->GetTransform()) {
           Log::Error(
-              "Target Renderer is not an immediate child of Result Scene Object. Try using a game object with no "
+              "Target Renderer is not an immediate child of Result Scene Object. Try using a game object "
+              "with no "
               "children as the Result Scene Object..");
           return nullptr;
         }

@@ -26,7 +26,9 @@ bool EqualPoses(const Matrix4x4& a, const Matrix4x4& b) {
 }
 
 void RenumberWeight(BoneWeight& w, const std::vector<int>& map) {
-  const auto at = [&map](int i) { return i >= 0 && static_cast<std::size_t>(i) < map.size() ? map[static_cast<std::size_t>(i)] : i; };
+  const auto at = [&map](int i) {
+    return i >= 0 && static_cast<std::size_t>(i) < map.size() ? map[static_cast<std::size_t>(i)] : i;
+  };
   w.boneIndex0 = at(w.boneIndex0);
   w.boneIndex1 = at(w.boneIndex1);
   w.boneIndex2 = at(w.boneIndex2);
@@ -67,19 +69,20 @@ int MeshCombinerSingle::_getNumBones(engine::Renderer* r) const {
   return 0;
 }
 
-std::vector<std::vector<MeshCombinerSingle::DynamicSceneObject*>> MeshCombinerSingle::_buildBoneIdx2dgoMap() const {
+std::vector<std::vector<MeshCombinerSingle::DynamicSceneObject*>> MeshCombinerSingle::_buildBoneIdx2dgoMap()
+    const {
   std::vector<std::vector<DynamicSceneObject*>> users(bones.size());
   for (const auto& dgo : mbDynamicObjectsInCombinedMesh)
     for (int i : dgo->indexesOfBonesUsed)
-      if (i >= 0 && static_cast<std::size_t>(i) < users.size()) users[static_cast<std::size_t>(i)].push_back(dgo.get());
+      if (i >= 0 && static_cast<std::size_t>(i) < users.size())
+        users[static_cast<std::size_t>(i)].push_back(dgo.get());
   return users;
 }
 
-void MeshCombinerSingle::_CollectBonesToAddForDGO(DynamicSceneObject& dgo,
-                                                  const std::multimap<const engine::Transform*, int>& bone2idx,
-                                                  const std::unordered_set<int>& boneIdxsToDelete,
-                                                  std::vector<BoneAndBindpose>& bonesToAdd, engine::Renderer* r,
-                                                  MeshChannelsCache& meshChannelCache) {
+void MeshCombinerSingle::_CollectBonesToAddForDGO(
+    DynamicSceneObject& dgo, const std::multimap<const engine::Transform*, int>& bone2idx,
+    const std::unordered_set<int>& boneIdxsToDelete, std::vector<BoneAndBindpose>& bonesToAdd,
+    engine::Renderer* r, MeshChannelsCache& meshChannelCache) {
   // The add has checked these (the source validation): present, weights inside the bones, a pose for each.
   const std::vector<Matrix4x4>& poses = *meshChannelCache.GetBindposes(r);
   const std::vector<BoneWeight>& weights = *meshChannelCache.GetBoneWeights(r, dgo.numVerts);
@@ -108,7 +111,8 @@ void MeshCombinerSingle::_CollectBonesToAddForDGO(DynamicSceneObject& dgo,
     }
     if (reused) continue;
     const BoneAndBindpose pair{bone, pose};
-    if (std::none_of(bonesToAdd.begin(), bonesToAdd.end(), [&](const BoneAndBindpose& p) { return p.Equals(pair); }))
+    if (std::none_of(bonesToAdd.begin(), bonesToAdd.end(),
+                     [&](const BoneAndBindpose& p) { return p.Equals(pair); }))
       bonesToAdd.push_back(pair);
   }
   dgo._tmpIndexesOfSourceBonesUsed = std::move(used);
@@ -143,7 +147,8 @@ void MeshCombinerSingle::_AddBonesToNewBonesArrayAndAdjustBWIndexes(DynamicScene
   for (int u : dgo._tmpIndexesOfSourceBonesUsed) {
     const auto su = static_cast<std::size_t>(u);
     for (std::size_t i = 0; i < bones.size(); ++i)
-      if (bones[i].Get() == dgo._tmpCachedBones[su].Get() && EqualPoses(bindPoses[i], dgo._tmpCachedBindposes[su])) {
+      if (bones[i].Get() == dgo._tmpCachedBones[su].Get() &&
+          EqualPoses(bindPoses[i], dgo._tmpCachedBindposes[su])) {
         srcToCombined[su] = static_cast<int>(i);
         break;
       }
@@ -154,7 +159,8 @@ void MeshCombinerSingle::_AddBonesToNewBonesArrayAndAdjustBWIndexes(DynamicScene
     boneWeights[static_cast<std::size_t>(vertsIdx) + j] = w;
   }
   dgo.indexesOfBonesUsed.clear();
-  for (int u : dgo._tmpIndexesOfSourceBonesUsed) dgo.indexesOfBonesUsed.push_back(srcToCombined[static_cast<std::size_t>(u)]);
+  for (int u : dgo._tmpIndexesOfSourceBonesUsed)
+    dgo.indexesOfBonesUsed.push_back(srcToCombined[static_cast<std::size_t>(u)]);
   dgo._tmpCachedBones.clear();
   dgo._tmpCachedBindposes.clear();
   dgo._tmpCachedBoneWeights.clear();

@@ -33,8 +33,10 @@ DRect Inverse(const DRect& t) {
 }  // namespace
 
 bool MeshCombinerSingle::_collectOutOfBoundsUVRects2(
-    const engine::Mesh& m, DynamicSceneObject& dgo, const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
-    std::unordered_map<int, std::vector<MeshAnalysisResult>>& meshAnalysisResults, MeshChannelsCache& meshChannelCache) {
+    const engine::Mesh& m, DynamicSceneObject& dgo,
+    const std::vector<std::shared_ptr<engine::Material>>& sharedMaterials,
+    std::unordered_map<int, std::vector<MeshAnalysisResult>>& meshAnalysisResults,
+    MeshChannelsCache& meshChannelCache) {
   if (!textureBakeResults()) {
     Log::Error("Need to bake textures into combined material");
     return false;
@@ -52,25 +54,28 @@ bool MeshCombinerSingle::_collectOutOfBoundsUVRects2(
   std::vector<MeshAnalysisResult> results(static_cast<std::size_t>(m.SubMeshCount()));
   for (int s = 0; s < m.SubMeshCount(); ++s) {
     KexforgeUtility::hasOutOfBoundsUVs(raw, m, results[static_cast<std::size_t>(s)], s);
-    if (static_cast<std::size_t>(s) < count) dgo.obUVRects[static_cast<std::size_t>(s)] = results[static_cast<std::size_t>(s)].uvRect;
+    if (static_cast<std::size_t>(s) < count)
+      dgo.obUVRects[static_cast<std::size_t>(s)] = results[static_cast<std::size_t>(s)].uvRect;
   }
   meshAnalysisResults.emplace(m.GetInstanceID(), std::move(results));
   return true;
 }
 
-void MeshCombinerSingle::_copyAndAdjustUVsFromMesh(DynamicSceneObject& dgo, const engine::Mesh& mesh, int vertsIdx,
-                                                   MeshChannelsCache& meshChannelsCache) {
+void MeshCombinerSingle::_copyAndAdjustUVsFromMesh(DynamicSceneObject& dgo, const engine::Mesh& mesh,
+                                                   int vertsIdx, MeshChannelsCache& meshChannelsCache) {
   const std::vector<Vector2>& raw = meshChannelsCache.GetUv0Raw(mesh);
   const TextureBakeResults& tbr = *textureBakeResults();
   const std::size_t at = static_cast<std::size_t>(vertsIdx);
   if (!tbr.fixOutOfBoundsUVs) {
-    const bool allWhole = std::all_of(tbr.materialsAndUVRects.begin(), tbr.materialsAndUVRects.end(),
-                                      [](const MaterialAndUVRect& e) { return e.atlasRect == Rect(0, 0, 1, 1); });
+    const bool allWhole =
+        std::all_of(tbr.materialsAndUVRects.begin(), tbr.materialsAndUVRects.end(),
+                    [](const MaterialAndUVRect& e) { return e.atlasRect == Rect(0, 0, 1, 1); });
     if (allWhole) {
       if (LOG_LEVEL() >= KXLogLevel::debug)
         Log::Info("All atlases have only one texture in atlas UVs will be copied without adjusting");
       std::copy(raw.begin(), raw.end(), uvs.begin() + static_cast<std::ptrdiff_t>(at));
-      if (LOG_LEVEL() >= KXLogLevel::trace) Log::Info(fmt::format("_copyAndAdjustUVsFromMesh copied {} verts", raw.size()));
+      if (LOG_LEVEL() >= KXLogLevel::trace)
+        Log::Info(fmt::format("_copyAndAdjustUVsFromMesh copied {} verts", raw.size()));
       return;
     }
   }
@@ -81,13 +86,15 @@ void MeshCombinerSingle::_copyAndAdjustUVsFromMesh(DynamicSceneObject& dgo, cons
                                        ? dgo._submeshTris[s]
                                        : mesh.GetTriangles(static_cast<int>(s));
     const DRect a(dgo.uvRects[s]), e(dgo.encapsulatingRect[s]), t(dgo.sourceMaterialTiling[s]);
-    DRect o = tbr.fixOutOfBoundsUVs && s < dgo.obUVRects.size() ? DRect(dgo.obUVRects[s]) : DRect(0.0, 0.0, 1.0, 1.0);
+    DRect o = tbr.fixOutOfBoundsUVs && s < dgo.obUVRects.size() ? DRect(dgo.obUVRects[s])
+                                                                : DRect(0.0, 0.0, 1.0, 1.0);
     // O cancels out of F; a submesh whose UVs have no extent on an axis would only make it divide by zero.
     if (o.width == 0.0 || o.height == 0.0) o = DRect(0.0, 0.0, 1.0, 1.0);
     if (e.width == 0.0 || e.height == 0.0) {
-      Log::Error(fmt::format("Object {} submesh {}: its material's sampling rectangle has no size; its UVs are copied "
-                             "unchanged",
-                             dgo.name, s));
+      Log::Error(fmt::format(
+          "Object {} submesh {}: its material's sampling rectangle has no size; its UVs are copied "
+          "unchanged",
+          dgo.name, s));
       for (int v : tris)
         if (v >= 0 && static_cast<std::size_t>(v) < raw.size() && writer[static_cast<std::size_t>(v)] == -1) {
           writer[static_cast<std::size_t>(v)] = static_cast<int>(s);
@@ -112,12 +119,15 @@ void MeshCombinerSingle::_copyAndAdjustUVsFromMesh(DynamicSceneObject& dgo, cons
     }
   }
   if (shared && LOG_LEVEL() >= KXLogLevel::warn)
-    Log::Warning(dgo.name + "has submeshes which share verticies. Adjusted uvs may not map correctly in combined atlas.");
-  if (LOG_LEVEL() >= KXLogLevel::trace) Log::Info(fmt::format("_copyAndAdjustUVsFromMesh copied {} verts", raw.size()));
+    Log::Warning(
+        dgo.name +
+        "has submeshes which share verticies. Adjusted uvs may not map correctly in combined atlas.");
+  if (LOG_LEVEL() >= KXLogLevel::trace)
+    Log::Info(fmt::format("_copyAndAdjustUVsFromMesh copied {} verts", raw.size()));
 }
 
-void MeshCombinerSingle::_copyAndAdjustUV2FromMesh(DynamicSceneObject& dgo, const engine::Mesh& mesh, int vertsIdx,
-                                                   MeshChannelsCache& meshChannelsCache) {
+void MeshCombinerSingle::_copyAndAdjustUV2FromMesh(DynamicSceneObject& dgo, const engine::Mesh& mesh,
+                                                   int vertsIdx, MeshChannelsCache& meshChannelsCache) {
   const std::vector<Vector2>& raw = meshChannelsCache.GetUv2(mesh);
   const std::size_t at = static_cast<std::size_t>(vertsIdx);
   if (lightmapOption() == KX2_LightmapOptions::preserve_current_lightmapping) {
@@ -125,7 +135,8 @@ void MeshCombinerSingle::_copyAndAdjustUV2FromMesh(DynamicSceneObject& dgo, cons
     for (std::size_t i = 0; i < raw.size(); ++i)
       uv2s[at + i] = Vector2(raw[i].x * so.x + so.z, raw[i].y * so.y + so.w);
     if (LOG_LEVEL() >= KXLogLevel::trace)
-      Log::Info(fmt::format("_copyAndAdjustUV2FromMesh copied and modify for preserve current lightmapping {}", raw.size()));
+      Log::Info(fmt::format(
+          "_copyAndAdjustUV2FromMesh copied and modify for preserve current lightmapping {}", raw.size()));
   } else {
     std::copy(raw.begin(), raw.end(), uv2s.begin() + static_cast<std::ptrdiff_t>(at));
     if (LOG_LEVEL() >= KXLogLevel::trace)
@@ -154,14 +165,16 @@ void MeshCombinerSingle::_copyUV2unchangedToSeparateRects() {
       s = 1000.0f;
     squares.emplace_back(s, s);
   }
-  if (maxSize <= 0.0f) Log::Error("The objects to combine have bounds of no size; their lightmap areas are made equal");
+  if (maxSize <= 0.0f)
+    Log::Error("The objects to combine have bounds of no size; their lightmap areas are made equal");
   KXTexturePacker packer;
   packer.doPowerOfTwoTextures = false;
   int outW = 0, outH = 0;
   const std::vector<Rect> rects = packer._GetRects(squares, 8192, 16, 34, 34, 34, 34, outW, outH, 0);
   if (rects.size() != mbDynamicObjectsInCombinedMesh.size()) {
-    Log::Error(fmt::format("The lightmap areas of {} objects could not be packed; the second UVs are left as they were",
-                           mbDynamicObjectsInCombinedMesh.size()));
+    Log::Error(fmt::format(
+        "The lightmap areas of {} objects could not be packed; the second UVs are left as they were",
+        mbDynamicObjectsInCombinedMesh.size()));
     return;
   }
   for (std::size_t k = 0; k < rects.size(); ++k) {
@@ -180,8 +193,9 @@ void MeshCombinerSingle::_copyUV2unchangedToSeparateRects() {
     const float w = maxX - minX, h = maxY - minY;
     // An axis without extent cannot be stretched: its values go to the rectangle's lower edge.
     if (w == 0.0f || h == 0.0f)
-      Log::Error(fmt::format("Object {} has second UVs without extent; they are placed at its lightmap area's corner",
-                             dgo.name));
+      Log::Error(fmt::format(
+          "Object {} has second UVs without extent; they are placed at its lightmap area's corner",
+          dgo.name));
     for (std::size_t i = begin; i < end; ++i) {
       const float u = w == 0.0f ? 0.0f : (uv2s[i].x - minX) / w;
       const float v = h == 0.0f ? 0.0f : (uv2s[i].y - minY) / h;

@@ -96,8 +96,9 @@ void MultiMeshCombiner::Apply(bool triangles, bool vertices, bool normals, bool 
 }
 
 void MultiMeshCombiner::UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
-                                           bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
-                                           bool updateUV3, bool updateUV4, bool updateColors, bool updateSkinningInfo) {
+                                           bool updateNormals, bool updateTangents, bool updateUV,
+                                           bool updateUV2, bool updateUV3, bool updateUV4, bool updateColors,
+                                           bool updateSkinningInfo) {
   if (!gos) {
     Log::Error("list of game objects cannot be null");
     return;
@@ -115,8 +116,8 @@ void MultiMeshCombiner::UpdateSceneObjects(const SceneObjectList* gos, bool reca
     if (!part->gosToUpdate.empty()) {
       part->isDirty = true;
       part->combinedMesh->UpdateSceneObjects(&part->gosToUpdate, recalcBounds, updateVertices, updateNormals,
-                                             updateTangents, updateUV, updateUV2, updateUV3, updateUV4, updateColors,
-                                             updateSkinningInfo);
+                                             updateTangents, updateUV, updateUV2, updateUV3, updateUV4,
+                                             updateColors, updateSkinningInfo);
     }
 }
 
@@ -149,7 +150,8 @@ bool MultiMeshCombiner::_validateTextureBakeResults() const {
   }
   if (tbr->doMultiMaterial) {
     if (tbr->resultMaterials.empty()) {
-      Log::Error("Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
+      Log::Error(
+          "Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
       return false;
     }
   } else if (!tbr->resultMaterial) {
@@ -159,14 +161,16 @@ bool MultiMeshCombiner::_validateTextureBakeResults() const {
   return true;
 }
 
-bool MultiMeshCombiner::_validate(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs) const {
+bool MultiMeshCombiner::_validate(const SceneObjectList* gos,
+                                  const std::vector<int>* deleteGOinstanceIDs) const {
   // The distribution places objects by their vertex count: one without a mesh cannot be placed, at any level.
   if (gos)
     for (const auto& go : *gos) {
       if (!go) continue;
       const std::shared_ptr<engine::Mesh> mesh = KexforgeUtility::GetMesh(go.Get());
       if (!mesh || !mesh->IsAlive()) {
-        Log::Error("Object " + ObjectText(go.Get()) + " in the list of objects to combine does not have a mesh");
+        Log::Error("Object " + ObjectText(go.Get()) +
+                   " in the list of objects to combine does not have a mesh");
         return false;
       }
     }
@@ -185,9 +189,10 @@ bool MultiMeshCombiner::_validate(const SceneObjectList* gos, const std::vector<
     for (std::size_t i = 0; i < gos->size(); ++i) {
       const auto& go = (*gos)[i];
       if (!go) {
-        Log::Error(fmt::format("The {}th object on the list of objects to combine is 'None'. Use Command-Delete on Mac "
-                               "OS X; Delete or Shift-Delete on Windows to remove this one element.",
-                               i));
+        Log::Error(fmt::format(
+            "The {}th object on the list of objects to combine is 'None'. Use Command-Delete on Mac "
+            "OS X; Delete or Shift-Delete on Windows to remove this one element.",
+            i));
         return false;
       }
       if (!robust) continue;
@@ -214,8 +219,9 @@ bool MultiMeshCombiner::_validate(const SceneObjectList* gos, const std::vector<
           return false;
         }
       if (!obj2MeshCombinerMap.contains(ids[i]))
-        Log::Warning(
-            fmt::format("Object with instance ID {} on the list of objects to delete is not in the combined mesh.", ids[i]));
+        Log::Warning(fmt::format(
+            "Object with instance ID {} on the list of objects to delete is not in the combined mesh.",
+            ids[i]));
     }
   }
   return true;
@@ -240,19 +246,23 @@ void MultiMeshCombiner::_setKXValues(MeshCombinerSingle& targ) const {
   targ.uv2UnwrappingParamsPackMargin = uv2UnwrappingParamsPackMargin;
 }
 
-void MultiMeshCombiner::_distributeAmongBakers(const SceneObjectList& gos, const std::vector<int>& deleteGOinstanceIDs) {
+void MultiMeshCombiner::_distributeAmongBakers(const SceneObjectList& gos,
+                                               const std::vector<int>& deleteGOinstanceIDs) {
   if (!resultSceneObject()) resultSceneObject(engine::SceneObject::Create("CombinedMesh-" + name()));
-  for (auto& part : meshCombiners) part->extraSpace = _maxVertsInMesh - part->combinedMesh->GetMesh()->VertexCount();
+  for (auto& part : meshCombiners)
+    part->extraSpace = _maxVertsInMesh - part->combinedMesh->GetMesh()->VertexCount();
   for (int id : deleteGOinstanceIDs) {
     const auto it = obj2MeshCombinerMap.find(id);
     if (it == obj2MeshCombinerMap.end()) {
-      Log::Warning(fmt::format("Object {} in the list of objects to delete is not in the combined mesh.", id));
+      Log::Warning(
+          fmt::format("Object {} in the list of objects to delete is not in the combined mesh.", id));
       continue;
     }
     CombinedMesh& part = *it->second;
     if (LOG_LEVEL() >= KXLogLevel::debug) {
       const auto index = std::find_if(meshCombiners.begin(), meshCombiners.end(),
-                                      [&](const auto& p) { return p.get() == &part; }) - meshCombiners.begin();
+                                      [&](const auto& p) { return p.get() == &part; }) -
+                         meshCombiners.begin();
       KXLog::LogDebug(fmt::format("KX2_MultiMeshCombiner.Removing {} from meshCombiner {}", id, index));
     }
     part.numVertsInListToDelete += part.combinedMesh->GetNumVerticesFor(id);
@@ -274,7 +284,8 @@ void MultiMeshCombiner::_distributeAmongBakers(const SceneObjectList& gos, const
       if (n < part.extraSpace + part.numVertsInListToDelete - part.numVertsInListToAdd) {
         taker = &part;
         if (LOG_LEVEL() >= KXLogLevel::debug)
-          KXLog::LogDebug(fmt::format("KX2_MultiMeshCombiner.Added {} to combinedMesh {}", ObjectText(go.Get()), k));
+          KXLog::LogDebug(
+              fmt::format("KX2_MultiMeshCombiner.Added {} to combinedMesh {}", ObjectText(go.Get()), k));
       }
     }
     if (!taker) {
@@ -306,7 +317,8 @@ bool MultiMeshCombiner::_bakeStep1(const SceneObjectList* gos, bool disableRende
       }
       // Without a renderer child the part's mesh has nowhere to go: its share is refused.
       if (!single.targetRenderer()) {
-        Log::Error(fmt::format("Combined mesh {} could not build its renderer; its objects are not combined", k));
+        Log::Error(
+            fmt::format("Combined mesh {} could not build its renderer; its objects are not combined", k));
         refused[k] = true;
         allTaken = false;
         continue;
@@ -324,9 +336,10 @@ bool MultiMeshCombiner::_bakeStep1(const SceneObjectList* gos, bool disableRende
       }
       if (LOG_LEVEL() >= KXLogLevel::debug) {
         engine::Renderer* t = single.targetRenderer();
-        KXLog::LogDebug("Baked combiner {0} obsAdded {1} objsRemoved {2} goID {3} targetRenID {4} meshID {5}", k,
-                        part.gosToAdd.size(), part.gosToDelete.size(), t ? t->GetSceneObject()->GetInstanceID() : 0,
-                        t ? t->GetInstanceID() : 0, single.GetMesh()->GetInstanceID());
+        KXLog::LogDebug("Baked combiner {0} obsAdded {1} objsRemoved {2} goID {3} targetRenID {4} meshID {5}",
+                        k, part.gosToAdd.size(), part.gosToDelete.size(),
+                        t ? t->GetSceneObject()->GetInstanceID() : 0, t ? t->GetInstanceID() : 0,
+                        single.GetMesh()->GetInstanceID());
       }
     }
     engine::Renderer* target = single.targetRenderer();
@@ -364,7 +377,8 @@ bool MultiMeshCombiner::_bakeStep1(const SceneObjectList* gos, bool disableRende
   return allTaken && !meshCombiners.empty();
 }
 
-bool MultiMeshCombiner::AddDeleteSceneObjectsByID(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
+bool MultiMeshCombiner::AddDeleteSceneObjectsByID(const SceneObjectList* gos,
+                                                  const std::vector<int>* deleteGOinstanceIDs,
                                                   bool disableRendererInSource) {
   const bool adding = gos && !gos->empty();
   if (adding && usingTemporaryTextureBakeResult) {
@@ -427,7 +441,8 @@ MeshCombiner::BlendShapeMap MultiMeshCombiner::BuildSourceBlendShapeToCombinedIn
     const auto& shapes = part->combinedMesh->blendShapes;
     for (std::size_t k = 0; k < shapes.size(); ++k) {
       const KXBlendShapeKey key{shapes[k].sceneObjectID, shapes[k].indexInSource};
-      if (!map.emplace(key, KXBlendShapeValue{target ? target->GetSceneObject() : nullptr, static_cast<std::int32_t>(k)})
+      if (!map.emplace(key, KXBlendShapeValue{target ? target->GetSceneObject() : nullptr,
+                                              static_cast<std::int32_t>(k)})
                .second)
         Log::Error(fmt::format("The blend shape {} of object {} is in more than one combined mesh",
                                key.blendShapeIndexInSrc, key.sceneObjectID));

@@ -58,11 +58,13 @@ class MultiMeshCombiner : public MeshCombiner {
   bool CombinedMeshContains(const engine::SceneObject* go) const override;
   using MeshCombiner::Apply;
   void Apply(const GenerateUV2Delegate& uv2GenerationMethod) override;
-  void Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2, bool uv3, bool uv4,
-             bool colors, bool bones, bool blendShapesFlag, const GenerateUV2Delegate& uv2GenerationMethod) override;
-  void UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices, bool updateNormals,
-                          bool updateTangents, bool updateUV, bool updateUV2, bool updateUV3, bool updateUV4,
-                          bool updateColors, bool updateSkinningInfo) override;
+  void Apply(bool triangles, bool vertices, bool normals, bool tangents, bool uvs, bool uv2, bool uv3,
+             bool uv4, bool colors, bool bones, bool blendShapesFlag,
+             const GenerateUV2Delegate& uv2GenerationMethod) override;
+  void UpdateSceneObjects(const SceneObjectList* gos, bool recalcBounds, bool updateVertices,
+                          bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
+                          bool updateUV3, bool updateUV4, bool updateColors,
+                          bool updateSkinningInfo) override;
   bool AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
                              bool disableRendererInSource) override;
   // False when validation refuses (nothing changes), when a part's renderer is outside the result object,

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "baking/mesh/mesh_fixture.h"
 #include "baking/texture_bake_results.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
-#include "baking/mesh/mesh_fixture.h"
 #include "support/vector_expect.h"
 
 namespace {
@@ -32,7 +32,8 @@ using zr5::test::Objects;
 // A mesh of `n` vertices in a row and one triangle.
 std::shared_ptr<engine::Mesh> Points(int n) {
   auto mesh = std::make_shared<engine::Mesh>();
-  for (int i = 0; i < n; ++i) mesh->vertices.push_back(Vector3(static_cast<float>(i % 256), static_cast<float>(i / 256), 0));
+  for (int i = 0; i < n; ++i)
+    mesh->vertices.push_back(Vector3(static_cast<float>(i % 256), static_cast<float>(i / 256), 0));
   mesh->SetTriangles({0, 1, 2}, 0);
   return mesh;
 }
@@ -60,9 +61,13 @@ class MeshCombinerSingleTest : public ::testing::Test {
   std::shared_ptr<engine::Material> stone = NamedMaterial("stone");
   MeshCombinerSingle combiner;
 
-  void SetUp() override { combiner.textureBakeResults(BakeResult({{wood, Rect(0, 0, 0.5f, 1)}, {stone, Rect(0.5f, 0, 0.5f, 1)}})); }
+  void SetUp() override {
+    combiner.textureBakeResults(BakeResult({{wood, Rect(0, 0, 0.5f, 1)}, {stone, Rect(0.5f, 0, 0.5f, 1)}}));
+  }
 
-  bool Add(const SceneObjectList& gos, bool disable = false) { return combiner.AddDeleteSceneObjects(&gos, nullptr, disable); }
+  bool Add(const SceneObjectList& gos, bool disable = false) {
+    return combiner.AddDeleteSceneObjects(&gos, nullptr, disable);
+  }
 };
 
 TEST_F(MeshCombinerSingleTest, ANewCombinerIsEmptyAndKeepsOneMesh) {
@@ -80,8 +85,10 @@ TEST_F(MeshCombinerSingleTest, ANewCombinerIsEmptyAndKeepsOneMesh) {
 
 TEST_F(MeshCombinerSingleTest, PositionsNormalsAndTrianglesOfPlacedSourcesAreTransformed) {
   engine::SceneObject* a = MeshObject("a", Grid(2, 2), {wood}, Vector3(10, 0, 0));
-  engine::SceneObject* b = MeshObject("b", Grid(1, 1), {stone}, Vector3(0, 5, 0), Vector3(0, 0, 90), Vector3(2, 1, 1));
-  engine::SceneObject* mirrored = MeshObject("m", Grid(1, 1), {wood}, Vector3(), Vector3(), Vector3(-1, 1, 1));
+  engine::SceneObject* b =
+      MeshObject("b", Grid(1, 1), {stone}, Vector3(0, 5, 0), Vector3(0, 0, 90), Vector3(2, 1, 1));
+  engine::SceneObject* mirrored =
+      MeshObject("m", Grid(1, 1), {wood}, Vector3(), Vector3(), Vector3(-1, 1, 1));
   ASSERT_TRUE(Add(Objects({a, b, mirrored})));
   ASSERT_EQ(combiner.GetNumObjectsInCombined(), 3);
   EXPECT_EQ(combiner.verts.size(), 9u + 4u + 4u);
@@ -93,7 +100,8 @@ TEST_F(MeshCombinerSingleTest, PositionsNormalsAndTrianglesOfPlacedSourcesAreTra
     const auto at = static_cast<std::size_t>(combiner.mbDynamicObjectsInCombinedMesh[i]->vertIdx);
     for (std::size_t v = 0; v < source.vertices.size(); ++v) {
       zr5::test::ExpectVectorNear(combiner.verts[at + v], m.MultiplyPoint3x4(source.vertices[v]), 1e-5f);
-      zr5::test::ExpectVectorNear(combiner.normals[at + v], m.MultiplyVector(source.normals[v]).Normalized(), 1e-5f);
+      zr5::test::ExpectVectorNear(combiner.normals[at + v], m.MultiplyVector(source.normals[v]).Normalized(),
+                                  1e-5f);
     }
   }
   // One result submesh: the triangles of every source in record order; the mirrored one's winding swapped.
@@ -120,9 +128,11 @@ TEST_F(MeshCombinerSingleTest, TheVertexLimitIs65534AndARefusedAddChangesNothing
   LogCapture log;
   const SceneObjectList more = Objects({one});
   EXPECT_FALSE(other.AddDeleteSceneObjects(&more, nullptr, true));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Cannot add objects. Resulting mesh will have more than 64k vertices."));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "Cannot add objects. Resulting mesh will have more than 64k vertices."));
   EXPECT_TRUE(State(other) == before);
-  EXPECT_TRUE(one->GetComponent<engine::MeshRenderer>()->IsEnabled()) << "a refused add leaves the source drawn";
+  EXPECT_TRUE(one->GetComponent<engine::MeshRenderer>()->IsEnabled())
+      << "a refused add leaves the source drawn";
   EXPECT_FALSE(big->GetComponent<engine::MeshRenderer>()->IsEnabled());
   EXPECT_FALSE(other.CombinedMeshContains(one));
 }
@@ -145,9 +155,12 @@ TEST_F(MeshCombinerSingleTest, DeletingTheMiddleObjectEqualsAFreshCombineOfTheOt
   EXPECT_EQ(combiner.submeshTris, fresh.submeshTris);
   ASSERT_EQ(combiner.mbDynamicObjectsInCombinedMesh.size(), 2u);
   for (std::size_t i = 0; i < 2; ++i) {
-    EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[i]->vertIdx, fresh.mbDynamicObjectsInCombinedMesh[i]->vertIdx);
-    EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[i]->submeshTriIdxs, fresh.mbDynamicObjectsInCombinedMesh[i]->submeshTriIdxs);
-    EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[i]->submeshNumTris, fresh.mbDynamicObjectsInCombinedMesh[i]->submeshNumTris);
+    EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[i]->vertIdx,
+              fresh.mbDynamicObjectsInCombinedMesh[i]->vertIdx);
+    EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[i]->submeshTriIdxs,
+              fresh.mbDynamicObjectsInCombinedMesh[i]->submeshTriIdxs);
+    EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[i]->submeshNumTris,
+              fresh.mbDynamicObjectsInCombinedMesh[i]->submeshNumTris);
   }
   EXPECT_EQ(combiner.GetNumVerticesFor(b), -1);
   LogCapture log;
@@ -226,7 +239,8 @@ TEST_F(MeshCombinerSingleTest, MultiMaterialResultsTakeEachSourceMaterialToItsFi
 
 TEST_F(MeshCombinerSingleTest, NoneEntriesAndRepeatsAreRefusedAtEveryValidationLevel) {
   engine::SceneObject* a = MeshObject("a", Grid(1, 1), {wood});
-  for (KXValidationLevel level : {KXValidationLevel::none, KXValidationLevel::quick, KXValidationLevel::robust}) {
+  for (KXValidationLevel level :
+       {KXValidationLevel::none, KXValidationLevel::quick, KXValidationLevel::robust}) {
     combiner.validationLevel(level);
     LogCapture log;
     SceneObjectList withNone = Objects({a});
@@ -251,9 +265,13 @@ TEST_F(MeshCombinerSingleTest, HostileSourcesAreRefusedBeforeAnyBufferChanges) {
       {"normals for", [](engine::Mesh& m) { m.normals.pop_back(); }},
       {"first UVs for", [](engine::Mesh& m) { m.uv[0].push_back(Vector2()); }},
       {"colours for", [](engine::Mesh& m) { m.colors.resize(1); }},
-      {"names vertex", [](engine::Mesh& m) { m.vertices.resize(3), m.normals.resize(3), m.tangents.resize(3),
-                                               m.colors.resize(3), m.uv[0].resize(3), m.uv[1].resize(3); }},
-      {"blend shape", [](engine::Mesh& m) {
+      {"names vertex",
+       [](engine::Mesh& m) {
+         m.vertices.resize(3), m.normals.resize(3), m.tangents.resize(3), m.colors.resize(3),
+             m.uv[0].resize(3), m.uv[1].resize(3);
+       }},
+      {"blend shape",
+       [](engine::Mesh& m) {
          m.AddBlendShapeFrame("s", 1, std::vector<Vector3>(m.vertices.size()), {}, {});
          m.vertices.push_back(Vector3()), m.normals.push_back(Vector3()), m.tangents.push_back({}),
              m.colors.push_back({}), m.uv[0].push_back({}), m.uv[1].push_back({});
@@ -294,9 +312,10 @@ TEST_F(MeshCombinerSingleTest, AChannelSwitchedUnderCombinedObjectsIsRefused) {
   combiner.doCol(true);
   LogCapture log;
   EXPECT_FALSE(Add(Objects({MeshObject("b", Grid(1, 1), {wood})})));
-  EXPECT_TRUE(log.Contains(LogLevel::Error,
-                           "The channels have changed. There are already objects in the combined mesh that were added "
-                           "with a different set of channels."));
+  EXPECT_TRUE(log.Contains(
+      LogLevel::Error,
+      "The channels have changed. There are already objects in the combined mesh that were added "
+      "with a different set of channels."));
   combiner.ClearBuffers();
   EXPECT_TRUE(Add(Objects({MeshObject("c", Grid(1, 1), {wood})}))) << "an empty combiner takes any channels";
   EXPECT_EQ(combiner.colors.size(), 4u);
@@ -325,7 +344,7 @@ TEST_F(MeshCombinerSingleTest, ClearingDropsBlendShapesAndTheIntegrityCheckNames
   auto mesh = Grid(1, 1);
   mesh->AddBlendShapeFrame("smile", 100, std::vector<Vector3>(4, Vector3(0, 1, 0)), {}, {});
   engine::SceneObject* face = zr5::test::SkinnedObject("face", mesh, skeleton, {wood},
-                                                        [](int v) { return zr5::test::OnBone(v % 2); });
+                                                       [](int v) { return zr5::test::OnBone(v % 2); });
   const SceneObjectList list = Objects({face});
   ASSERT_TRUE(skinned.AddDeleteSceneObjects(&list, nullptr, false));
   ASSERT_EQ(skinned.blendShapes.size(), 1u);
@@ -345,7 +364,7 @@ TEST_F(MeshCombinerSingleTest, ClearingDropsBlendShapesAndTheIntegrityCheckNames
   skinned.ClearBuffers();
   EXPECT_TRUE(skinned.blendShapes.empty());
   engine::SceneObject* other = zr5::test::SkinnedObject("other", Grid(1, 1), skeleton, {wood},
-                                                         [](int) { return zr5::test::OnBone(0); });
+                                                        [](int) { return zr5::test::OnBone(0); });
   const SceneObjectList next = Objects({other});
   ASSERT_TRUE(skinned.AddDeleteSceneObjects(&next, nullptr, false));
   EXPECT_TRUE(skinned.blendShapes.empty()) << "only the shapes of the objects it adds";

@@ -39,7 +39,8 @@ inline std::shared_ptr<engine::Mesh> Grid(int nx, int nz, int submeshes = 1) {
       mesh->vertices.push_back(Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z)));
       mesh->normals.push_back(Vector3(0, 1, 0));
       mesh->tangents.push_back(Vector4(1, 0, 0, 1));
-      const float u = static_cast<float>(x) / static_cast<float>(nx), v = static_cast<float>(z) / static_cast<float>(nz);
+      const float u = static_cast<float>(x) / static_cast<float>(nx),
+                  v = static_cast<float>(z) / static_cast<float>(nz);
       mesh->uv[0].push_back(Vector2(u, v));
       mesh->uv[1].push_back(Vector2(u * 0.5f, v * 0.5f));
       mesh->colors.push_back(Color(u, v, 0.5f, 1.0f));
@@ -69,8 +70,8 @@ inline std::shared_ptr<engine::Mesh> Sphere(int rings, int segments) {
       mesh->vertices.push_back(n);
       mesh->normals.push_back(n);
       mesh->tangents.push_back(Vector4(-std::sin(phi), 0, std::cos(phi), 1));
-      mesh->uv[0].push_back(
-          Vector2(static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings)));
+      mesh->uv[0].push_back(Vector2(static_cast<float>(s) / static_cast<float>(segments),
+                                    static_cast<float>(r) / static_cast<float>(rings)));
     }
   std::vector<int> tris;
   for (int r = 0; r < rings; ++r)
@@ -107,7 +108,8 @@ struct Skeleton {
   explicit Skeleton(int count) {
     root = engine::SceneObject::Create("skeleton");
     for (int i = 0; i < count; ++i) {
-      engine::SceneObject* bone = engine::SceneObject::Create("bone" + std::to_string(i), root->GetTransform());
+      engine::SceneObject* bone =
+          engine::SceneObject::Create("bone" + std::to_string(i), root->GetTransform());
       bone->GetTransform()->SetLocalPosition(Vector3(static_cast<float>(i), 0, 0));
       bones.push_back(bone->GetTransform());
       bindposes.push_back(bone->GetTransform()->WorldToLocalMatrix());
@@ -117,8 +119,10 @@ struct Skeleton {
 
 // A skinned object: `mesh` gets the bind poses and one weight per vertex from `weightOf`.
 template <typename WeightOf>
-engine::SceneObject* SkinnedObject(const std::string& name, std::shared_ptr<engine::Mesh> mesh, const Skeleton& skeleton,
-                                   std::vector<std::shared_ptr<engine::Material>> materials, WeightOf weightOf) {
+engine::SceneObject* SkinnedObject(const std::string& name, std::shared_ptr<engine::Mesh> mesh,
+                                   const Skeleton& skeleton,
+                                   std::vector<std::shared_ptr<engine::Material>> materials,
+                                   WeightOf weightOf) {
   mesh->bindposes = skeleton.bindposes;
   mesh->boneWeights.clear();
   for (int v = 0; v < mesh->VertexCount(); ++v) mesh->boneWeights.push_back(weightOf(v));
@@ -130,11 +134,12 @@ engine::SceneObject* SkinnedObject(const std::string& name, std::shared_ptr<engi
   return go;
 }
 
-inline engine::BoneWeight OnBone(int bone, int second = 0, float secondWeight = 0.0f) {
+// A weight on `bone`, with `secondWeight` of it on `second`; the unused slots name `bone` too.
+inline engine::BoneWeight OnBone(int bone, int second = -1, float secondWeight = 0.0f) {
   engine::BoneWeight w;
-  w.boneIndex0 = bone;
+  w.boneIndex0 = w.boneIndex2 = w.boneIndex3 = bone;
   w.weight0 = 1.0f - secondWeight;
-  w.boneIndex1 = second;
+  w.boneIndex1 = second < 0 ? bone : second;
   w.weight1 = secondWeight;
   return w;
 }
