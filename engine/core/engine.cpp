@@ -426,6 +426,7 @@ void Engine::Step(float dt) {
   RunDelayedCalls();
   routines_.FramePass();
   ForEachRunnable([this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
+  if (canvasPass_) canvasPass_();
   if (renderPass_) renderPass_();
   RunInterfacePasses();
   routines_.EndOfFramePass();

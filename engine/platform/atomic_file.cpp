@@ -7,8 +7,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <mutex>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/engine.h"
@@ -75,22 +77,66 @@ void SyncFile(const std::string& path, const std::string& target) {
 
 }  // namespace
 
+// ---- Temporary names ----
+
+namespace {
+
+// The temporaries that writers and batches of this process hold, by path.
+struct HeldNames {
+  std::mutex mutex;
+  std::unordered_set<std::string> paths;
+};
+
+HeldNames& Held() {
+  static HeldNames held;
+  return held;
+}
+
+}  // namespace
+
+AtomicFileWriter::TemporaryName::TemporaryName(const std::string& target) {
+  HeldNames& held = Held();
+  std::lock_guard lock(held.mutex);
+  std::string candidate = target + ".new";
+  for (unsigned n = 1; !held.paths.insert(candidate).second; ++n)
+    candidate = fmt::format("{}.new.{}", target, n);
+  path_ = std::move(candidate);
+}
+
+AtomicFileWriter::TemporaryName::~TemporaryName() {
+  if (path_.empty()) return;
+  HeldNames& held = Held();
+  std::lock_guard lock(held.mutex);
+  held.paths.erase(path_);
+}
+
+AtomicFileWriter::TemporaryName& AtomicFileWriter::TemporaryName::operator=(TemporaryName&& other) noexcept {
+  if (this != &other) {
+    TemporaryName released(std::move(*this));
+    path_ = std::exchange(other.path_, {});
+  }
+  return *this;
+}
+
+// ---- AtomicFileWriter ----
+
 AtomicFileWriter::AtomicFileWriter(std::string target, std::filesystem::perms mode)
-    : target_(std::move(target)), temporary_(target_ + ".new") {
+    : target_(std::move(target)), temporary_(target_) {
   constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
-  fd_ = ::open(temporary_.c_str(), kFlags, static_cast<mode_t>(mode));
+  const char* path = temporary_.Path().c_str();
+  fd_ = ::open(path, kFlags, static_cast<mode_t>(mode));
   if (fd_ < 0 && errno == EEXIST) {
-    // A temporary left by an interrupted write (or a link in its place) is replaced, never reused with
-    // whatever mode it had.
-    if (::unlink(temporary_.c_str()) != 0 && errno != ENOENT) Fail(target_, errno);
-    fd_ = ::open(temporary_.c_str(), kFlags, static_cast<mode_t>(mode));
+    // No writer of this process holds the name: a temporary left by an interrupted run (or a link in
+    // its place), replaced, never reused with whatever mode it had.
+    if (::unlink(path) != 0 && errno != ENOENT) Fail(target_, errno);
+    fd_ = ::open(path, kFlags, static_cast<mode_t>(mode));
   }
   if (fd_ < 0) Fail(target_, errno);
 }
 
 AtomicFileWriter::~AtomicFileWriter() {
   if (fd_ >= 0) ::close(fd_);
-  if (!committed_) ::unlink(temporary_.c_str());
+  if (!committed_) ::unlink(temporary_.Path().c_str());
 }
 
 void AtomicFileWriter::Write(std::string_view text) {
@@ -119,25 +165,29 @@ void AtomicFileWriter::Commit() {
   if (::fsync(fd_) != 0) Fail(target_, errno);
   if (::close(std::exchange(fd_, -1)) != 0) Fail(target_, errno);
   Step("durable");
-  if (::rename(temporary_.c_str(), target_.c_str()) != 0) Fail(target_, errno);
+  if (::rename(temporary_.Path().c_str(), target_.c_str()) != 0) Fail(target_, errno);
   committed_ = true;
+  // Nothing lies under the name any more: another writer may take it.
+  temporary_ = TemporaryName();
   Step("renamed");
   SyncFolder(std::filesystem::path(target_).parent_path());
 }
 
-std::string AtomicFileWriter::Release() {
+AtomicFileWriter::TemporaryName AtomicFileWriter::Release() {
   if (fd_ < 0) throw IoError(fmt::format("Could not write file {}: it is committed already", target_));
   if (::close(std::exchange(fd_, -1)) != 0) Fail(target_, errno);
   committed_ = true;
-  return temporary_;
+  return std::move(temporary_);
 }
+
+// ---- AtomicFileBatch ----
 
 AtomicFileBatch::~AtomicFileBatch() {
   Remove(pending_, 0);
 }
 
-void AtomicFileBatch::Remove(const std::vector<Entry>& entries, std::size_t from) {
-  for (std::size_t i = from; i < entries.size(); ++i) ::unlink(entries[i].temporary.c_str());
+void AtomicFileBatch::Remove(std::vector<Entry>& entries, std::size_t from) {
+  for (std::size_t i = from; i < entries.size(); ++i) ::unlink(entries[i].temporary.Path().c_str());
 }
 
 std::size_t AtomicFileBatch::Pending() const {
@@ -150,38 +200,84 @@ std::uint64_t AtomicFileBatch::PendingBytes() const {
   return pendingBytes_;
 }
 
-void AtomicFileBatch::Add(const std::string& target, std::span<const std::uint8_t> content,
-                          std::filesystem::perms mode) {
-  AtomicFileWriter writer(target, mode);
-  writer.Write(content);
-  Add(writer);
+void AtomicFileBatch::SetRank(std::uint64_t rank) {
+  std::lock_guard lock(mutex_);
+  rank_ = rank;
 }
 
-void AtomicFileBatch::Add(AtomicFileWriter& writer) {
+std::uint64_t AtomicFileBatch::Add(const std::string& target, std::span<const std::uint8_t> content,
+                                   std::filesystem::perms mode) {
+  AtomicFileWriter writer(target, mode);
+  writer.Write(content);
+  return Add(writer);
+}
+
+std::uint64_t AtomicFileBatch::Add(AtomicFileWriter& writer) {
   std::string target = writer.Target();
   const std::uint64_t size = writer.written_;
   // The device starts on a large file's bytes now, while the next files are written, so Commit waits for
   // less; for small files the call costs more than it saves.
   if (writer.fd_ >= 0 && size >= (64 << 10)) ::sync_file_range(writer.fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
-  std::string temporary = writer.Release();
+  AtomicFileWriter::TemporaryName temporary = writer.Release();
   std::lock_guard lock(mutex_);
-  pending_.push_back({std::move(temporary), std::move(target)});
+  const std::uint64_t number = nextNumber_++;
+  auto [at, added] = pendingIndex_.try_emplace(target, pending_.size());
+  if (!added) {
+    // The target is written again before its first file went in: the later file takes its place.
+    Entry& earlier = pending_[at->second];
+    ::unlink(earlier.temporary.Path().c_str());
+    pendingBytes_ -= earlier.size;
+    earlier.temporary = std::move(temporary);
+    earlier.number = number;
+    earlier.rank = rank_;
+    earlier.size = size;
+  } else {
+    pending_.push_back({std::move(temporary), std::move(target), number, rank_, size});
+  }
   pendingBytes_ += size;
+  return number;
 }
 
-void AtomicFileBatch::Commit() {
+bool AtomicFileBatch::PutInPlace(const Entry& entry) {
+  const char* temporary = entry.temporary.Path().c_str();
+  if (!order_) {
+    if (::rename(temporary, entry.target.c_str()) != 0) Fail(entry.target, errno);
+    return true;
+  }
+  // The look at the target's rank and the rename are one step, or a lower rank could rename last.
+  std::lock_guard lock(order_->mutex_);
+  auto [at, first] = order_->ranks_.try_emplace(entry.target, entry.rank);
+  if (!first && at->second > entry.rank) {
+    ::unlink(temporary);
+    return false;
+  }
+  if (::rename(temporary, entry.target.c_str()) != 0) {
+    const int error = errno;
+    if (first) order_->ranks_.erase(at);
+    Fail(entry.target, error);
+  }
+  at->second = entry.rank;
+  return true;
+}
+
+void AtomicFileBatch::Commit(const Stored& stored) {
   std::vector<Entry> entries;
   {
     std::lock_guard lock(mutex_);
     entries.swap(pending_);
+    pendingIndex_.clear();
     pendingBytes_ = 0;
   }
   if (entries.empty()) return;
-  std::size_t renamed = 0;
+  // Entries handled (put in place or dropped by the order); those put in place.
+  std::size_t handled = 0;
+  std::vector<std::size_t> placed;
+  std::set<std::filesystem::path> folders;
+  std::exception_ptr failure;
   try {
     // One sync of the file system the first temporary lies on covers every file of the batch that lies
     // there too; the rest (and a file system that cannot sync as a whole) get a flush each.
-    const std::filesystem::path firstFolder = FolderOf(entries.front().temporary);
+    const std::filesystem::path firstFolder = FolderOf(entries.front().temporary.Path());
     const int fd =
         ::open(firstFolder.empty() ? "." : firstFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     struct stat first {};
@@ -195,7 +291,7 @@ void AtomicFileBatch::Commit() {
     for (const Entry& e : entries) {
       if (synced) {
         // Temporaries of one folder lie on one file system: one look per folder.
-        std::filesystem::path folder = FolderOf(e.temporary);
+        std::filesystem::path folder = FolderOf(e.temporary.Path());
         if (lastFolder.empty() || folder != lastFolder) {
           struct stat info {};
           lastOnFirst =
@@ -204,21 +300,25 @@ void AtomicFileBatch::Commit() {
         }
         if (lastOnFirst) continue;
       }
-      SyncFile(e.temporary, e.target);
+      SyncFile(e.temporary.Path(), e.target);
     }
     Step("durable");
-    std::set<std::filesystem::path> folders;
-    for (; renamed < entries.size(); ++renamed) {
-      const Entry& e = entries[renamed];
-      if (::rename(e.temporary.c_str(), e.target.c_str()) != 0) Fail(e.target, errno);
-      folders.insert(FolderOf(e.target));
+    placed.reserve(entries.size());
+    for (; handled < entries.size(); ++handled) {
+      if (!PutInPlace(entries[handled])) continue;
+      placed.push_back(handled);
+      folders.insert(FolderOf(entries[handled].target));
     }
     Step("renamed");
-    for (const std::filesystem::path& folder : folders) SyncFolder(folder);
   } catch (...) {
-    Remove(entries, renamed);
-    throw;
+    failure = std::current_exception();
   }
+  // What went in before a failure is made durable and reported like the rest.
+  for (const std::filesystem::path& folder : folders) SyncFolder(folder);
+  Remove(entries, handled);
+  if (stored)
+    for (std::size_t i : placed) stored(entries[i].number, entries[i].target);
+  if (failure) std::rethrow_exception(failure);
 }
 
 void ReplaceFileAtomically(const std::string& source, const std::string& target) {

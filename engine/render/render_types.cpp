@@ -5,6 +5,7 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/bundle.h"
 #include "engine/core/type_info.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/builtin_render_resources.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -28,6 +29,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<LineRenderer>();
     TypeRegistry::Register<MeshFilter>();
     TypeRegistry::Register<ShadowProjector>();
+    TypeRegistry::Register<BlobShadow>();
     TypeRegistry::Register<ShadowReceiver>();
 
     AssetDecoders::Register(AssetType::Texture,

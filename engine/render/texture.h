@@ -1,7 +1,8 @@
 #pragma once
 // Textures: the common base that materials refer to by property name, and 2D textures that keep their
-// pixels. Images are decoded with stb_image (PNG, JPEG); the engine keeps state, not GPU resources, so a
-// texture is its size, its format and, for uncompressed formats, its pixel bytes.
+// pixels. Images are decoded with libpng and libjpeg-turbo under limits (PNG, JPEG); the engine keeps
+// state, not GPU resources, so a texture is its size, its format and, for uncompressed formats, its pixel
+// bytes.
 
 #include <cstdint>
 #include <span>
@@ -57,6 +58,8 @@ enum class TextureFormat {
 
 // Bytes per pixel of an uncompressed format, 0 for a compressed one.
 int BytesPerPixel(TextureFormat format);
+// The format's name as the enumeration spells it ("RGBA32", "DXT1").
+const char* TextureFormatName(TextureFormat format);
 
 class Texture2D : public Texture {
   ZR5_TYPE(Texture2D, Texture, "Engine.Texture2D")

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -86,8 +88,8 @@ struct Finishing {
   std::exception_ptr failure;
   bool failed = false;
   engine::AtomicFileBatch* batch = nullptr;
-  // Files added to the batch, with their digests.
-  std::vector<std::pair<std::string, std::string>> written;
+  // Files added to the batch, by the number the batch gave them: their names and digests.
+  std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> written;
 
   // Writes and digests the front chunk, the lock released meanwhile.
   void RunOne(std::unique_lock<std::mutex>& lock) {
@@ -122,9 +124,9 @@ struct Finishing {
       engine::AtomicFileWriter writer(std::move(file.path));
       if (!bytes.empty()) writer.Write(bytes);
       std::string md5 = Quillmore::MD5::ToString(digest.Digest(bytes));
-      batch->Add(writer);
+      const std::uint64_t number = batch->Add(writer);
       std::lock_guard lock(mutex);
-      written.emplace_back(std::move(file.name), std::move(md5));
+      written.insert_or_assign(number, std::pair(std::move(file.name), std::move(md5)));
     }
   }
 
@@ -160,7 +162,10 @@ struct Finishing {
 class RecordWriter : public Brimwick::ArchiveRecordSink {
  public:
   RecordWriter(const LocalExtractExecutor& job, std::map<std::string, std::string>& digests)
-      : job_(job), digests_(digests), finishing_(std::make_shared<Finishing>(job.LocalPath)) {
+      : job_(job),
+        digests_(digests),
+        batch_(job.Order, job.Rank),
+        finishing_(std::make_shared<Finishing>(job.LocalPath)) {
     finishing_->batch = &batch_;
   }
   ~RecordWriter() override {
@@ -184,8 +189,8 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
       ++refusedCount_;
       return;
     }
-    // The same name twice: the first copy goes to its place before the second is written.
-    if (pendingNames_.count(std::string(name))) Commit();
+    // The same name again while its earlier copy waits: the later copy takes its place.
+    if (pendingNames_.count(std::string(name))) Supersede(name);
     const std::filesystem::path folder = std::filesystem::path(*path).parent_path();
     if (folders_.insert(folder).second) std::filesystem::create_directories(folder);
     name_ = name;
@@ -221,11 +226,11 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
       Noted(chunk_.files.back().size);
     } else if (writer_) {
       std::string md5 = Quillmore::MD5::ToString(digest_.Finish());
-      batch_.Add(*writer_);
+      const std::uint64_t number = batch_.Add(*writer_);
       writer_.reset();
       {
         std::lock_guard lock(finishing_->mutex);
-        finishing_->written.emplace_back(name_, std::move(md5));
+        finishing_->written.insert_or_assign(number, std::pair(name_, std::move(md5)));
       }
       Noted(std::exchange(streamed_, 0));
     } else {
@@ -234,20 +239,24 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
     if (pendingFiles_ >= kBatchFiles || pendingBytes_ >= kBatchBytes) Commit();
   }
 
-  // Makes the files written so far durable under their names, and only then lists their digests.
+  // Makes the files written so far durable under their names, and lists the digest of each file that is
+  // there, and of no other: a commit that fails part-way lists the files it put in place before the
+  // failure, and what it dropped is forgotten with it.
   void Commit() {
     if (!chunk_.files.empty()) Submit(false);
     Drain();
-    batch_.Commit();
-    std::vector<std::pair<std::string, std::string>> written;
+    std::unordered_map<std::uint64_t, std::pair<std::string, std::string>> written;
     {
       std::lock_guard lock(finishing_->mutex);
       written.swap(finishing_->written);
     }
-    for (auto& [name, md5] : written) digests_[std::move(name)] = std::move(md5);
     pendingNames_.clear();
     pendingFiles_ = 0;
     pendingBytes_ = 0;
+    batch_.Commit([&](std::uint64_t number, const std::string&) {
+      auto file = written.find(number);
+      if (file != written.end()) digests_[std::move(file->second.first)] = std::move(file->second.second);
+    });
   }
   // A record cut off by a failure is not written; the complete ones before it are.
   void Abandon() {
@@ -278,6 +287,20 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
     pendingNames_.insert(name_);
     ++pendingFiles_;
     pendingBytes_ += bytes;
+  }
+
+  // A record repeats a name whose earlier copy is not in place yet. A copy in the chunk being gathered
+  // is dropped from it; one handed on already is first added to the batch (the chunks before are
+  // written), so that the later copy, added after it, replaces it there.
+  void Supersede(std::string_view name) {
+    auto earlier = std::find_if(chunk_.files.begin(), chunk_.files.end(),
+                                [&](const Chunk::File& f) { return f.name == name; });
+    if (earlier == chunk_.files.end()) {
+      Drain();
+      return;
+    }
+    if (std::next(earlier) == chunk_.files.end()) chunk_.used = earlier->offset;
+    chunk_.files.erase(earlier);
   }
 
   std::unique_ptr<std::uint8_t[]> NewBuffer() {
@@ -344,6 +367,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
 void LocalExtractExecutor::ExecuteThreadedWork() {
   SubFileMD5Dic.clear();
   FileMD5.clear();
+  FailureCause.clear();
   std::string failure;
   std::error_code cause;
   RecordWriter records(*this, SubFileMD5Dic);
@@ -356,12 +380,16 @@ void LocalExtractExecutor::ExecuteThreadedWork() {
   } catch (const std::exception& e) {
     failure = e.what();
     cause = engine::ErrorCodeOf(e);
+    FailureCause = cause;
     // The records complete before the failure stay, as the files before it would have.
     records.Abandon();
     try {
       records.Commit();
     } catch (const std::exception& second) {
       engine::Log::Exception("Cannot keep the records of {} before its failure: {}", FileName, second.what());
+      // A broken record followed by a device that cannot take the files before it: the device is the
+      // cause a later run can do something about.
+      if (!cause) FailureCause = cause = engine::ErrorCodeOf(second);
     }
   }
   std::vector<std::uint8_t>().swap(FileBytes);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 #include "core/constants.h"
@@ -58,14 +59,20 @@ void CommitGroup() {
     group.queued = false;
   }
   // A job adds its file before its notice, so every file of these notices is in this commit or an
-  // earlier one.
+  // earlier one. A commit that fails part-way has put the files before the failure in place: only the
+  // others failed.
+  std::unordered_set<std::string> stored;
+  std::optional<NotiData> failure;
   try {
-    group.batch.Commit();
+    group.batch.Commit([&](std::uint64_t, const std::string& target) { stored.insert(target); });
   } catch (const std::exception& e) {
-    for (auto& [func, notice] : notices)
-      notice = NotiData(NotiConst::DOWNLOAD_EXTRACT_FAILED, notice.evParam, e.what(), engine::ErrorCodeOf(e));
+    failure.emplace(NotiConst::DOWNLOAD_EXTRACT_FAILED, std::string(), e.what(), engine::ErrorCodeOf(e));
   }
-  for (auto& [func, notice] : notices) Notify(func, std::move(notice));
+  for (auto& [func, notice] : notices) {
+    if (failure && !stored.count(notice.extParam))
+      notice = NotiData(failure->evName, notice.evParam, failure->extParam, failure->cause);
+    Notify(func, std::move(notice));
+  }
 }
 
 void AfterDurable(const NotiHandler& func, NotiData notice) {

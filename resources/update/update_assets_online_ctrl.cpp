@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_map>
 
 #include "core/constants.h"
 #include "engine/core/engine.h"
@@ -54,6 +55,13 @@ std::string Tip(std::string_view key) {
 void ShowBox(NoticeCode code, std::string text, std::function<void(DialogResult)> onAnswer = nullptr,
              std::error_code cause = {}) {
   Notices::Show({.code = code, .text = std::move(text), .cause = cause, .onAnswer = std::move(onAnswer)});
+}
+
+// Whether a failure to store a file came from the device (out of space, a quota, an I/O error, a
+// read-only file system) rather than from what was to be stored: another run may then succeed.
+bool IsDeviceFailure(const std::error_code& cause) {
+  return Brimwick::IsDiskFull(cause) || cause == std::errc::io_error ||
+         cause == std::errc::read_only_file_system;
 }
 
 // "EXTRACT_ERROR", with "：" and "DISK_FULL" when the device is full.
@@ -124,6 +132,9 @@ UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
     onExtractFinish.Clear();
     onUpdateFinish.Clear();
     filesText.clear();
+    extractOrder_.reset();
+    recordRanks_.clear();
+    extractIncomplete_ = false;
   });
 }
 
@@ -411,6 +422,7 @@ void UpdateAssetsOnlineCtrl::UpdateResumingDownloadProgress() {
 
 engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
   extractFiles.clear();
+  BeginExtractRun();
   if (engine::Device::Facts().platform != engine::RuntimePlatform::WindowsPlayer) {
     // Nothing inside the data folder must survive: the secret store and the recordings live beside it.
     const std::string dataPath = Brimwick::Util::DataPath();
@@ -422,6 +434,8 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
     std::error_code ec;
     std::filesystem::create_directories(dataPath, ec);
     if (ec) engine::Log::Error("Cannot create the data folder {}: {}", dataPath, ec.message());
+    // The records went with the files they describe: none of them may be saved into the new folder.
+    CustomPrefs::DeleteAll();
   }
   co_await ResetConfig();
 
@@ -489,6 +503,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
 engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
   const std::string source =
       engine::Device::Facts().dataPath + "/StreamingAssets/" + std::string(LuaConst::osDir());
+  BeginExtractRun();
   co_await ResetConfig();
   if (engine::Device::Facts().platform == engine::RuntimePlatform::WindowsPlayer) {
     CustomPrefs::DeleteAll();
@@ -527,6 +542,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
           }
         } catch (const std::exception& e) {
           engine::Log::Exception("Cannot copy {} to the data folder: {}", from, e.what());
+          if (IsDeviceFailure(engine::ErrorCodeOf(e))) extractIncomplete_ = true;
         }
       }
     }
@@ -537,25 +553,36 @@ engine::Routine UpdateAssetsOnlineCtrl::OnCopyBundleResourcesToGamePath() {
 
 engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
   const std::string dataPath = Brimwick::Util::DataPath();
-  // Loose files wait as "<name>.new" and go to their places together; their records follow only once
-  // they are there and durable. Stopping the routine removes what still waits.
-  engine::AtomicFileBatch looseFiles;
-  std::vector<std::pair<std::string, std::string>> looseRecords;
+  // Loose files wait as temporaries and go to their places together, each ranked by its place in the
+  // list; their records follow only once they are there and durable. Stopping the routine removes what
+  // still waits.
+  engine::AtomicFileBatch looseFiles(extractOrder_);
+  struct LooseRecord {
+    std::string name;
+    std::string md5;
+    std::uint64_t rank;
+  };
+  std::unordered_map<std::uint64_t, LooseRecord> looseRecords;
   auto placeLooseFiles = [&] {
+    bool recorded = false;
     try {
-      looseFiles.Commit();
-      for (const auto& [key, md5] : looseRecords) CustomPrefs::SetString(key, md5);
-      if (!looseRecords.empty()) CustomPrefs::Save();
+      looseFiles.Commit([&](std::uint64_t number, const std::string&) {
+        auto record = looseRecords.find(number);
+        if (record == looseRecords.end()) return;
+        recorded = Record(record->second.name, record->second.md5, record->second.rank) || recorded;
+      });
     } catch (const std::exception& e) {
       engine::Log::Exception("Cannot extract the packaged files: {}", e.what());
-      OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, "packlist.txt", e.what(),
-                                              engine::ErrorCodeOf(e)));
+      StoreFailed("packlist.txt", e);
     }
+    if (recorded) CustomPrefs::Save();
     looseRecords.clear();
   };
   while (!extractLeftFiles.empty()) {
     const std::string line = Trim(extractLeftFiles.front());
     ++curSingleStreamingIndex;
+    // A later line wins a name that an earlier one stores too, whatever finishes first.
+    const auto rank = static_cast<std::uint64_t>(curSingleStreamingIndex);
     SetMessage(Tip("LOADING_LUA_ING"), true);
     SetProgress(Fraction(curSingleStreamingIndex, totalSingleStreamingCount, true));
     if (!line.empty()) {
@@ -585,24 +612,21 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
             std::vector<std::uint8_t> bytes = request->TakeBytes();
             if (!archive) {
               try {
-                // A name listed twice: the first copy goes to its place before the second is written.
-                if (std::any_of(looseRecords.begin(), looseRecords.end(),
-                                [&](const auto& r) { return r.first == key; }))
-                  placeLooseFiles();
-                looseFiles.Add(*target, bytes);
+                // A name listed twice: the later copy replaces the earlier one while it waits.
+                looseFiles.SetRank(rank);
+                const std::uint64_t number = looseFiles.Add(*target, bytes);
                 // The record says what was written: a packaged file that differs from its list is found
                 // different by the next update instead of passing for verified.
-                const std::string written = Quillmore::MD5::ComputeHashString(bytes);
+                std::string written = Quillmore::MD5::ComputeHashString(bytes);
                 if (written != md5)
                   engine::Log::Warning("The packaged {} has the digest {}, its list says {}", name, written,
                                        md5);
-                looseRecords.emplace_back(key, written);
+                looseRecords.insert_or_assign(number, LooseRecord{name, std::move(written), rank});
                 if (looseFiles.Pending() >= kLooseBatchFiles || looseFiles.PendingBytes() >= kLooseBatchBytes)
                   placeLooseFiles();
               } catch (const std::exception& e) {
                 engine::Log::Exception("Cannot extract {}: {}", name, e.what());
-                OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, e.what(),
-                                                        engine::ErrorCodeOf(e)));
+                StoreFailed(name, e);
               }
             } else {
               if (extractFiles.size() >= kMaxArchiveJobs)
@@ -613,6 +637,8 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
               job->SrcMD5 = md5;
               job->FileBytes = std::move(bytes);
               job->OnComplete = [this](const Brimwick::NotiData& data) { OnUpdateChangeStatus(data); };
+              job->Order = extractOrder_;
+              job->Rank = rank;
               ++totalExtractCount;
               extractFiles.push_back(name);
               // The controller lives as long as the process; the run number is the owner's token, so a
@@ -637,10 +663,31 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
   co_await WaitForThreadExtractDone();
 }
 
+void UpdateAssetsOnlineCtrl::BeginExtractRun() {
+  extractOrder_ = std::make_shared<engine::StoreOrder>();
+  recordRanks_.clear();
+  extractIncomplete_ = false;
+}
+
+bool UpdateAssetsOnlineCtrl::Record(const std::string& name, const std::string& md5, std::uint64_t rank) {
+  auto [at, first] = recordRanks_.try_emplace(name, rank);
+  // The file of a later entry is the one in place: an earlier entry's digest reported after it is stale.
+  if (!first && at->second > rank) return false;
+  at->second = rank;
+  CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  return true;
+}
+
+void UpdateAssetsOnlineCtrl::StoreFailed(const std::string& name, const std::exception& error) {
+  const std::error_code cause = engine::ErrorCodeOf(error);
+  if (IsDeviceFailure(cause)) extractIncomplete_ = true;
+  OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, error.what(), cause));
+}
+
 void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedObject) {
-  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic)
-    CustomPrefs::SetString(CustomPrefs::Md5Key(name), md5);
+  for (const auto& [name, md5] : finishedObject.SubFileMD5Dic) Record(name, md5, finishedObject.Rank);
   CustomPrefs::Save();
+  if (IsDeviceFailure(finishedObject.FailureCause)) extractIncomplete_ = true;
   Contains(extractFiles, finishedObject.FileName, false);
   Brimwick::Util::ClearMemory();
 }
@@ -661,10 +708,15 @@ void UpdateAssetsOnlineCtrl::onExtractComplete() {
   Brimwick::IUpdateHost* host = Host();
   const std::int64_t packVersion = host ? host->PackVersion() : 0;
   const std::string dataPath = Brimwick::Util::DataPath();
-  try {
-    engine::WriteFileAtomically(dataPath + "extract.txt", std::to_string(packVersion));
-  } catch (const std::exception& e) {
-    engine::Log::Exception("Cannot write extract.txt: {}", e.what());
+  if (extractIncomplete_) {
+    // Files the device could not take are missing: the next start extracts again, with space by then.
+    engine::Log::Warning("The extraction could not store every file; it runs again at the next start");
+  } else {
+    try {
+      engine::WriteFileAtomically(dataPath + "extract.txt", std::to_string(packVersion));
+    } catch (const std::exception& e) {
+      engine::Log::Exception("Cannot write extract.txt: {}", e.what());
+    }
   }
   Brimwick::Util::ClearMemory();
   std::int64_t localVersion = packVersion;

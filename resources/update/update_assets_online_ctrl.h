@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -80,9 +81,12 @@ class UpdateAssetsOnlineCtrl {
   // With something to download and no network, the box "NETWORK_NOT_REACHABLE" ends the run and a tap
   // on the update background starts it again. The routine lasts until the run has its outcome.
   engine::Routine OnUpdateResource();
-  // The first-run extraction routine: empties the data folder, puts the packaged config.txt in place,
-  // copies and unpacks what packlist.txt lists, waits for the archive jobs, writes "extract.txt" with the
-  // pack version and raises onExtractFinish. A packaged split.txt of "1" skips the copying.
+  // The first-run extraction routine: empties the data folder and the digest records with it, puts the
+  // packaged config.txt in place, copies and unpacks what packlist.txt lists (a name that several entries
+  // store ends with the copy of the entry that comes last in the list), waits for the archive jobs,
+  // writes "extract.txt" with the pack version and raises onExtractFinish. A file the device could not
+  // take (out of space, an I/O error) leaves "extract.txt" unwritten, so the next start extracts again;
+  // start-up goes on. A packaged split.txt of "1" skips the copying.
   engine::Routine OnExtractResources();
   // The desktop variant of the extraction; nothing starts it. Copies the packaged files of the kinds the
   // game reads from the application's own "StreamingAssets/<platform>" folder into the data folder, one a
@@ -132,6 +136,14 @@ class UpdateAssetsOnlineCtrl {
   void SetDownloadMessage(std::int64_t done) const;
   void RunQueue();
   void RecordFailed(const std::string& name);
+  // A new extraction: a fresh order of its stores, no records ranked yet, nothing failed.
+  void BeginExtractRun();
+  // Records the digest of a file the extraction stored for the list entry of `rank`, unless an entry
+  // of a higher rank has recorded that name; whether it did.
+  bool Record(const std::string& name, const std::string& md5, std::uint64_t rank);
+  // A file of the list could not be stored: its notice, and an extraction left incomplete when the device
+  // was the cause.
+  void StoreFailed(const std::string& name, const std::exception& error);
 
   static inline Brimwick::IUpdateHost* host_ = nullptr;
   // Whether this run has shown its bar.
@@ -141,4 +153,9 @@ class UpdateAssetsOnlineCtrl {
   bool updateRunning_ = false;
   bool pumping_ = false;
   bool pumpAgain_ = false;
+  // The extraction under way: the order of its stores, the list rank each recorded name came from, and
+  // whether the device failed to take a file (then it is not marked complete).
+  std::shared_ptr<engine::StoreOrder> extractOrder_;
+  std::unordered_map<std::string, std::uint64_t> recordRanks_;
+  bool extractIncomplete_ = false;
 };

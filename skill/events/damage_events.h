@@ -24,8 +24,10 @@ class SkillEvent_Trajectory : public SkillEventHandler {
   static void Describe(engine::TypeBuilder<SkillEvent_Trajectory>& t) { DescribeHandler(t, "Trajectory"); }
   using SkillEventHandler::SkillEventHandler;
 
-  // Destroy releases nothing: a flight in progress goes on after its handler was destroyed.
   void DoNew(SceneEntity* selfFSM) override;
+  // Clearing the fight cancels a flight still in the air (or waiting for its start): it lands nowhere,
+  // makes no damage point and gives its projectiles back to the pool. After the landing nothing is left.
+  void Destroy() override;
 
   engine::Handle<SceneEntity> selfFSM;
   std::vector<int> targetFSMIds;
@@ -42,6 +44,9 @@ class SkillEvent_Trajectory : public SkillEventHandler {
   // One step per frame; the routine holds the handler itself, so the flight outlives its listing.
   static engine::Routine Play(std::shared_ptr<SkillEvent_Trajectory> self);
   void Arrive();
+
+ private:
+  bool cancelled = false;
 };
 
 class SkillEvent_UseSkill : public SkillEventHandler {

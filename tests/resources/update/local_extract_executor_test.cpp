@@ -4,10 +4,12 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -199,6 +201,53 @@ TEST_F(LocalExtractExecutorTest, ChunkedRecordsLandWholeAndAFullDeviceKeepsOnlyW
     EXPECT_NE(notices[0].extParam.find("Disk full"), std::string::npos) << notices[0].extParam;
     EXPECT_LT(job.SubFileMD5Dic.size(), copies.size());
     listedFilesAreWhole(false);
+  }
+}
+
+std::atomic<int> durableSteps{0};
+
+void CountDurable(const char* step) {
+  if (std::string_view(step) == "durable") ++durableSteps;
+}
+
+// A name repeated by many records costs one file: each later copy replaces the earlier one while it waits
+// in the batch (in the chunk being gathered, in a chunk handed on, or streamed whole), and the archive is
+// made durable once. The file and its digest are the last copy's.
+TEST_F(LocalExtractExecutorTest, ARepeatedNameEndsWithItsLastCopyInOneCommit) {
+  struct Case {
+    const char* what;
+    std::vector<Brimwick::ArchiveRecord> records;
+    std::string last;
+  };
+  auto bytes = [](const std::string& text) { return std::vector<std::uint8_t>(text.begin(), text.end()); };
+  Case tiny{"10,000 tiny repeats", {}, ""};
+  for (int i = 0; i < 10000; ++i) tiny.records.push_back({"same.txt", bytes(std::to_string(i % 10))});
+  tiny.last = "9";
+  Case mixed{"repeats between chunks and streamed copies", {}, ""};
+  const std::string large((3u << 20) / 2, 'L');
+  for (int round = 0; round < 3; ++round) {
+    mixed.records.push_back({"same.txt", bytes("small " + std::to_string(round))});
+    for (int i = 0; i < 150; ++i)
+      mixed.records.push_back({"other/f" + std::to_string(i), bytes(std::string(9000, 'o'))});
+    mixed.records.push_back({"same.txt", bytes(large + std::to_string(round))});
+  }
+  mixed.records.push_back({"same.txt", bytes("the last")});
+  mixed.last = "the last";
+  for (const Case& c : {tiny, mixed}) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(folder.Path() / "data");
+    durableSteps = 0;
+    engine::SetCommitStepHook(CountDurable);
+    const auto notices = Run(Compress(Brimwick::ArchiveRecords::Encode(c.records), 1));
+    engine::SetCommitStepHook(nullptr);
+    EXPECT_TRUE(notices.empty());
+    EXPECT_EQ(durableSteps.load(), 1);
+    EXPECT_EQ(ReadFile(Data("same.txt")), c.last);
+    EXPECT_EQ(job.SubFileMD5Dic["same.txt"], Quillmore::MD5::ComputeString(c.last));
+    std::set<std::string> names;
+    for (const auto& r : c.records) names.insert(r.name);
+    EXPECT_EQ(job.SubFileMD5Dic.size(), names.size());
+    EXPECT_EQ(FilesInData(), names.size()) << "no temporary is left";
   }
 }
 

@@ -379,6 +379,129 @@ TEST_F(ExtractionTest, FailureNoticesBecomeBoxesByTheirKindAndCause) {
   }
 }
 
+// An archive whose batch cannot be committed whole ("ok/a.txt", then "ok" as a file where "ok" is a
+// folder, then "ok/after.txt"): the records describe the files that are there, never the ones it could not
+// store.
+TEST_F(ExtractionTest, AnArchiveThatFailsAtItsCommitRecordsOnlyTheFilesItStored) {
+  const std::string archive =
+      package.Put("ok.bin", Archive({{"ok/a.txt", "a"}, {"ok", "a file"}, {"ok/after.txt", "after"}}));
+  package.PackList({"ok.bin|" + archive});
+  Extract();
+  EXPECT_EQ(package.DataText("ok/a.txt"), "a");
+  EXPECT_FALSE(package.HasData("ok/after.txt"));
+  const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+  EXPECT_EQ(prefs, nlohmann::json({{"ok/a.txt_md5", Md5("a")}})) << prefs.dump();
+  ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
+  EXPECT_EQ(notices.Texts(), std::vector<std::string>{"tip: extract error"});
+  // The archive's content is at fault, not the device: another run would meet it again, so the
+  // extraction is complete and the update fetches what is missing.
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+}
+
+// Two archives holding the same 2,000 names, a loose file sharing a name with both, and one that
+// repeats a name of the first archive after it: every shared name ends with the copy of the entry that
+// comes last in the list, whole, with its record, whichever job finishes first.
+TEST_F(ExtractionTest, ALaterEntryOfTheListWinsTheNamesItShares) {
+  std::vector<std::pair<std::string, std::string>> first, second;
+  for (int i = 0; i < 2000; ++i) {
+    const std::string name = "shared/f" + std::to_string(i) + ".bytes";
+    first.emplace_back(name, "first " + std::to_string(i) + std::string(i % 97, 'x'));
+    second.emplace_back(name, "second " + std::to_string(i));
+  }
+  first.emplace_back("only-first.txt", "1");
+  first.emplace_back("loose-later.txt", "from the first archive");
+  second.emplace_back("loose-earlier.txt", "from the second archive");
+  package.PackList({"loose-earlier.txt|" + package.Put("loose-earlier.txt", "loose"),
+                    "first.bin|" + package.Put("first.bin", Archive(first)),
+                    "second.bin|" + package.Put("second.bin", Archive(second)),
+                    "loose-later.txt|" + package.Put("loose-later.txt", "loose")});
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    finished = 0;
+    Extract();
+    std::map<std::string, std::string> expected(second.begin(), second.end());
+    expected["only-first.txt"] = "1";
+    expected["loose-earlier.txt"] = "from the second archive";
+    expected["loose-later.txt"] = "loose";
+    const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+    std::size_t wrong = 0;
+    for (const auto& [name, bytes] : expected) {
+      const bool whole = package.HasData(name) && package.DataText(name) == bytes;
+      const auto record = prefs.find(name + "_md5");
+      wrong += !whole || record == prefs.end() || *record != Md5(bytes);
+    }
+    EXPECT_EQ(wrong, 0u) << "of " << expected.size() << " names";
+    EXPECT_EQ(prefs.size(), expected.size());
+    EXPECT_TRUE(notices.Shown().empty());
+    std::size_t files = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(package.Data()))
+      files += e.is_regular_file();
+    EXPECT_EQ(files, expected.size() + 3) << "config.txt, custom_prefs.json, extract.txt and no temporary";
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+  }
+}
+
+// A device that fills up at the n-th write, in the loose files or in an archive: the notice says the disk
+// is full and start-up goes on, but the extraction is not marked complete; the next start, with space,
+// extracts again and completes with every file.
+TEST_F(ExtractionTest, AnExtractionTheDeviceCouldNotTakeIsNotMarkedComplete) {
+  std::vector<std::string> lines;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 6; ++i) {
+    const std::string name = "loose/l" + std::to_string(i) + ".txt";
+    expected[name] = "loose " + std::to_string(i);
+    lines.push_back(name + "|" + package.Put(name, expected[name]));
+  }
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 0; i < 40; ++i) {
+    const std::string name = "lua/m" + std::to_string(i) + ".bytes";
+    expected[name] = std::string(2000 + i, static_cast<char>('a' + i % 26));
+    records.emplace_back(name, expected[name]);
+  }
+  lines.push_back("lua.bin|" + package.Put("lua.bin", Archive(records)));
+  package.PackList(lines);
+  // The first writes are config.txt and custom_prefs.json; then six loose files, then the archive's.
+  for (int writesBefore : {2, 5, 9, 30}) {
+    SCOPED_TRACE("full after " + std::to_string(writesBefore) + " writes");
+    notices.Clear();
+    finished = 0;
+    engine::InjectWriteFailure(ENOSPC, writesBefore);
+    Extract();
+    engine::InjectWriteFailure(0);
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    EXPECT_FALSE(package.HasData("extract.txt"));
+    ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
+    EXPECT_EQ(notices.Texts().front(), "tip: extract error：tip: disk full");
+    EXPECT_EQ(host.localVersion, 100) << "start-up goes on";
+
+    finished = 0;
+    Extract();
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    EXPECT_EQ(package.DataText("extract.txt"), "100");
+    for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
+  }
+}
+
+// The records of an earlier extraction go with the data folder: a second extraction whose list no longer
+// names an archive keeps neither its files nor their records.
+TEST_F(ExtractionTest, ReExtractingForgetsTheRecordsOfTheEmptiedFolder) {
+  CustomPrefs::Init();
+  package.PackList({"old.bin|" + package.Put("old.bin", Archive({{"old/x.txt", "x"}})),
+                    "kept.txt|" + package.Put("kept.txt", "kept")});
+  Extract();
+  ASSERT_EQ(CustomPrefs::GetString("old/x.txt_md5"), Md5("x"));
+  UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+
+  package.PackList({"kept.txt|" + package.Put("kept.txt", "kept")});
+  finished = 0;
+  Extract();
+  EXPECT_FALSE(package.HasData("old/x.txt"));
+  EXPECT_EQ(CustomPrefs::GetString("old/x.txt_md5"), "");
+  const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+  EXPECT_FALSE(prefs.contains("old/x.txt_md5")) << prefs.dump();
+  EXPECT_EQ(prefs.value("kept.txt_md5", ""), Md5("kept"));
+}
+
 // The step at which a killed extraction's child ends itself, counted over every boundary of its writes.
 int killAtBoundary = -1;
 
