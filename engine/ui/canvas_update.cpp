@@ -31,7 +31,8 @@ void CanvasUpdateRegistry::RegisterGraphicForRebuild(MeshGraphic* graphic) {
 }
 
 void CanvasUpdateRegistry::UnRegisterGraphicForRebuild(MeshGraphic* graphic) {
-  std::erase_if(TheQueue().graphics, [graphic](const Handle<MeshGraphic>& h) { return !h || h.Get() == graphic; });
+  std::erase_if(TheQueue().graphics,
+                [graphic](const Handle<MeshGraphic>& h) { return !h || h.Get() == graphic; });
 }
 
 bool CanvasUpdateRegistry::IsQueued(const MeshGraphic* graphic) {

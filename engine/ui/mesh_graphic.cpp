@@ -72,8 +72,8 @@ void MeshGraphic::OnPopulateMesh(VertexHelper& vh) {
   if (!rect) return;
   const Rect r = rect->GetRect();
   const Vector2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-  const Vector3 corners[4] = {{r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0},
-                              {r.xMin(), r.yMin(), 0}};
+  const Vector3 corners[4] = {
+      {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMin(), 0}};
   std::array<UIVertex, 4> quad;
   for (int i = 0; i < 4; ++i) quad[static_cast<std::size_t>(i)] = {corners[i], color, uv[i]};
   vh.AddUIVertexQuad(quad);

@@ -26,8 +26,7 @@ class MeshGraphic : public Graphic {
 
  public:
   static void Describe(TypeBuilder<MeshGraphic>& t) {
-    t.Method("SetVerticesDirty", &MeshGraphic::SetVerticesDirty)
-        .Method("Rebuild", &MeshGraphic::Rebuild);
+    t.Method("SetVerticesDirty", &MeshGraphic::SetVerticesDirty).Method("Rebuild", &MeshGraphic::Rebuild);
   }
 
   MeshGraphic();

@@ -39,7 +39,8 @@ UIVertex VertexHelper::PopulateUIVertex(int i) const {
 
 void VertexHelper::SetUIVertex(const UIVertex& vertex, int i) {
   if (i < 0 || i >= currentVertCount())
-    throw ArgumentError("SetUIVertex: vertex " + std::to_string(i) + " of " + std::to_string(currentVertCount()));
+    throw ArgumentError("SetUIVertex: vertex " + std::to_string(i) + " of " +
+                        std::to_string(currentVertCount()));
   vertices_[static_cast<std::size_t>(i)] = vertex;
 }
 

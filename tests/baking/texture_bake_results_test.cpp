@@ -57,7 +57,8 @@ TEST(TextureBakeResultsTest, TheSubstituteMapsEveryMaterialToItsWholeTexture) {
     EXPECT_EQ(tbr->resultMaterials[1].sourceMaterials, std::vector<std::shared_ptr<engine::Material>>{wood});
   }
   for (auto objects : {Objects({nullptr}), Objects({engine::SceneObject::Create("bare")}),
-                       Objects({MeshObject("none", Grid(1, 1), {nullptr})}), Objects({MeshObject("empty", Grid(1, 1), {})})}) {
+                       Objects({MeshObject("none", Grid(1, 1), {nullptr})}),
+                       Objects({MeshObject("empty", Grid(1, 1), {})})}) {
     // A none object, one without renderer, and objects whose only material is none or that have none: there
     // is no first line to take the result material from.
     LogCapture log;
@@ -99,9 +100,10 @@ TEST(TextureBakeResultsTest, AnOlderResultIsCompletedFromItsRectangleList) {
 TEST(TextureBakeResultsTest, ThePlainRuleAnswersTheFirstLineAndTheChecksComeBeforeTheSearch) {
   auto a = NamedMaterial("a"), b = NamedMaterial("b");
   TextureBakeResults tbr;
-  tbr.materialsAndUVRects = {MaterialAndUVRect(a, Rect(0, 0, 0.5f, 1), kUnit, kUnit, kUnit, ""),
-                             MaterialAndUVRect(b, Rect(0.5f, 0, 0.5f, 1), kUnit, kUnit, kUnit, ""),
-                             MaterialAndUVRect(a, Rect(0, 0, 0.1f, 0.1f), kUnit, kUnit, Rect(0, 0, 2, 2), "")};
+  tbr.materialsAndUVRects = {
+      MaterialAndUVRect(a, Rect(0, 0, 0.5f, 1), kUnit, kUnit, kUnit, ""),
+      MaterialAndUVRect(b, Rect(0.5f, 0, 0.5f, 1), kUnit, kUnit, kUnit, ""),
+      MaterialAndUVRect(a, Rect(0, 0, 0.1f, 0.1f), kUnit, kUnit, Rect(0, 0, 2, 2), "")};
   TextureBakeResults::Material2AtlasRectangleMapper mapper(tbr);
   EXPECT_EQ(mapper.numTimesMatAppearsInAtlas(), (std::vector<int>{2, 1, 2}));
   MeshCombinerSingle owner;
@@ -137,8 +139,9 @@ TEST(TextureBakeResultsTest, TheTiledRuleNeedsALineWhoseSamplingRectangleHoldsTh
   TextureBakeResults tbr;
   tbr.fixOutOfBoundsUVs = true;
   // The first line holds one tile, the second 2 by 2 moved by whole units (canonical position 0, 0).
-  tbr.materialsAndUVRects = {MaterialAndUVRect(a, Rect(0, 0, 0.5f, 1), kUnit, kUnit, kUnit, ""),
-                             MaterialAndUVRect(a, Rect(0.5f, 0, 0.5f, 1), kUnit, kUnit, Rect(3, -2, 2, 2), "")};
+  tbr.materialsAndUVRects = {
+      MaterialAndUVRect(a, Rect(0, 0, 0.5f, 1), kUnit, kUnit, kUnit, ""),
+      MaterialAndUVRect(a, Rect(0.5f, 0, 0.5f, 1), kUnit, kUnit, Rect(3, -2, 2, 2), "")};
   TextureBakeResults::Material2AtlasRectangleMapper mapper(tbr);
   MeshCombinerSingle owner;
   MeshCombinerSingle::MeshChannelsCache cache(owner);
@@ -147,7 +150,8 @@ TEST(TextureBakeResultsTest, TheTiledRuleNeedsALineWhoseSamplingRectangleHoldsTh
     float span;
     bool found;
     Rect atlas;
-  } cases[] = {{1.0f, true, Rect(0, 0, 0.5f, 1)}, {2.0f, true, Rect(0.5f, 0, 0.5f, 1)}, {2.5f, false, Rect()}};
+  } cases[] = {
+      {1.0f, true, Rect(0, 0, 0.5f, 1)}, {2.0f, true, Rect(0.5f, 0, 0.5f, 1)}, {2.5f, false, Rect()}};
   for (const Case& c : cases) {
     auto mesh = Grid(1, 1);
     for (Vector2& uv : mesh->uv[0]) uv = uv * c.span;

@@ -56,15 +56,17 @@ void BindFilter(engine::LuaState& lua) {
       .Static("GetInstance", [] { return L::GetInstance(); })
       .Method("filter",
               [](const L& l, Text src, Text replace) {
-                return l.filter(src.value_or(""), replace ? std::optional<std::string_view>(*replace)
-                                                          : std::nullopt);
+                return l.filter(src.value_or(""),
+                                replace ? std::optional<std::string_view>(*replace) : std::nullopt);
               })
       .Method("filter", [](const L& l, Text src) { return l.filter(src.value_or(""), std::nullopt); })
       .Method("isSensitive", [](const L& l, Text src) { return l.isSensitive(src.value_or("")); })
       .Method("isRiskLib", [](const L& l, Text src) { return l.isRiskLib(src.value_or("")); })
-      .Method("isHighestSensitive", [](const L& l, Text src) { return l.isHighestSensitive(src.value_or("")); })
+      .Method("isHighestSensitive",
+              [](const L& l, Text src) { return l.isHighestSensitive(src.value_or("")); })
       .Method("isPinYinSensitive", [](const L& l, Text src) { return l.isPinYinSensitive(src.value_or("")); })
-      .Method("isChineseCharacters", [](const L&, Text src) { return L::isChineseCharacters(src.value_or("")); })
+      .Method("isChineseCharacters",
+              [](const L&, Text src) { return L::isChineseCharacters(src.value_or("")); })
       .Method("isAllChineseCharacters",
               [](const L&, Text src) { return L::isAllChineseCharacters(src.value_or("")); })
       .Static("GetSpellCode", [](Text text) { return L::GetSpellCode(text.value_or("")); })

@@ -91,7 +91,8 @@ void PngFree(png_structp png, png_voidp pointer) {
 // transparency keys expanded, interlacing undone.
 bool PngReadShape(png_structp png, png_infop info, const ImageLimits& limits, PngShape* shape) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSize), static_cast<png_uint_32>(limits.maxSize));
+  png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSize),
+                      static_cast<png_uint_32>(limits.maxSize));
   png_set_chunk_malloc_max(png, limits.fixedBytes);
   png_read_info(png, info);
   png_uint_32 width = 0, height = 0;
@@ -134,8 +135,8 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const
     return std::nullopt;
   }
   auto be32 = [&](std::size_t at) {
-    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 | std::uint32_t{bytes[at + 2]} << 8 |
-           std::uint32_t{bytes[at + 3]};
+    return std::uint32_t{bytes[at]} << 24 | std::uint32_t{bytes[at + 1]} << 16 |
+           std::uint32_t{bytes[at + 2]} << 8 | std::uint32_t{bytes[at + 3]};
   };
   const std::uint32_t width = be32(16), height = be32(20);
   if (width < 1 || height < 1 || width > static_cast<std::uint32_t>(limits.maxSize) ||
@@ -169,7 +170,8 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const
   }
   png_destroy_read_struct(&png, &info, nullptr);
   if (!ok) {
-    error = fmt::format("cannot decode the PNG image ({})", state.message[0] ? state.message : "unexpected layout");
+    error = fmt::format("cannot decode the PNG image ({})",
+                        state.message[0] ? state.message : "unexpected layout");
     return std::nullopt;
   }
   image.width = static_cast<int>(shape.width);
@@ -218,7 +220,8 @@ void JpegWarning(j_common_ptr cinfo, int level) {
 
 void JpegOnProgress(j_common_ptr cinfo) {
   auto* progress = reinterpret_cast<JpegProgress*>(cinfo->progress);
-  if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
+  if (cinfo->is_decompressor &&
+      reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxJpegScans) {
     std::snprintf(progress->error->message, sizeof progress->error->message, "more than %d scans",
                   kMaxJpegScans);
     std::longjmp(progress->error->jump, 1);
@@ -288,7 +291,8 @@ bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, 
       // Adobe's inverted inks, as such files store them: each colour scaled by the black ink.
       for (std::size_t x = 0; x < cinfo.output_width; ++x) {
         const std::uint8_t* ink = cmykRow->data() + 4 * x;
-        for (int c = 0; c < 3; ++c) row[3 * x + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((ink[c] * ink[3] + 127) / 255);
+        for (int c = 0; c < 3; ++c)
+          row[3 * x + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((ink[c] * ink[3] + 127) / 255);
       }
     }
   }

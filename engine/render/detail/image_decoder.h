@@ -14,7 +14,7 @@ namespace engine::render_detail {
 
 struct DecodedImage {
   int width = 0, height = 0;
-  int channels = 0;  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
+  int channels = 0;                  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
   std::vector<std::uint8_t> pixels;  // rows from the top, `channels` bytes a pixel
 };
 

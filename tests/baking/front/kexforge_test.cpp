@@ -34,7 +34,8 @@ TEST(KexforgeTest, TheObjectsToCombineComeFromTheTextureBakerOrTheFrontObjectsOw
   SceneObjectList* borrowed = k.GetObjectsToCombine();
   ASSERT_NE(borrowed, nullptr);
   EXPECT_TRUE(borrowed->empty());
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Use Objects To Mesh From Texture Baker was checked but no texture baker"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning,
+                           "Use Objects To Mesh From Texture Baker was checked but no texture baker"));
   borrowed->push_back(engine::SceneObject::Create("lost"));
   EXPECT_TRUE(k.GetObjectsToCombine()->empty()) << "that list is not kept";
   k.useObjsToMeshFromTexBaker = false;
@@ -92,7 +93,8 @@ TEST(KexforgeTest, TheCombinedValidation) {
     EXPECT_FALSE(Validate(k)) << c.error;
     EXPECT_TRUE(log.Contains(LogLevel::Error, c.error)) << c.error;
   }
-  *k.GetObjectsToCombine() = Objects({a, b, MeshObject("c", Grid(1, 1), {m}), b, MeshObject("d", Grid(1, 1), {m}), a});
+  *k.GetObjectsToCombine() =
+      Objects({a, b, MeshObject("c", Grid(1, 1), {m}), b, MeshObject("d", Grid(1, 1), {m}), a});
   {
     LogCapture log;
     EXPECT_FALSE(Validate(k));
@@ -161,7 +163,9 @@ TEST(KexforgeTest, FrontObjectsNameTheirCombinersAndForwardTheirCalls) {
   k.meshCombiner().outputOption(KX2_OutputOptions::bakeMeshAssetsInPlace);
   LogCapture log;
   k.UpdateSkinnedMeshApproximateBounds();
-  EXPECT_TRUE(log.Contains(LogLevel::Warning, "Can't UpdateSkinnedMeshApproximateBounds when output type is bakeMeshAssetsInPlace"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Warning,
+                   "Can't UpdateSkinnedMeshApproximateBounds when output type is bakeMeshAssetsInPlace"));
   k.meshCombiner().outputOption(KX2_OutputOptions::bakeIntoSceneObject);
   log.Clear();
   k.UpdateSkinnedMeshApproximateBoundsFromBounds();

@@ -83,8 +83,14 @@ TEST(MeshChannelsCacheTest, GeneratedTangents) {
     std::vector<Vector4> tangents;
     bool error;
   } cases[] = {
-      {"UVs equal to the positions", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}, std::vector<Vector4>(4, Vector4(1, 0, 0, 1)), false},
-      {"mirrored UVs flip the handedness", {{1, 0}, {0, 0}, {0, 1}, {1, 1}}, std::vector<Vector4>(4, Vector4(-1, 0, 0, -1)), false},
+      {"UVs equal to the positions",
+       {{0, 0}, {1, 0}, {1, 1}, {0, 1}},
+       std::vector<Vector4>(4, Vector4(1, 0, 0, 1)),
+       false},
+      {"mirrored UVs flip the handedness",
+       {{1, 0}, {0, 0}, {0, 1}, {1, 1}},
+       std::vector<Vector4>(4, Vector4(-1, 0, 0, -1)),
+       false},
       {"UVs on one line", {{0, 0}, {1, 1}, {2, 2}, {3, 3}}, std::vector<Vector4>(4, Vector4()), true},
   };
   for (const Case& c : cases) {
@@ -100,9 +106,11 @@ TEST(MeshChannelsCacheTest, GeneratedTangents) {
   // than poisoning its vertices.
   std::vector<Vector4> out;
   Cache::_generateTangents({0, 1, 2, 0, 2, 3}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {9, 9, 9}},
-                           {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}}, std::vector<Vector3>(5, Vector3(0, 0, 1)), out);
+                           {{0, 0}, {1, 0}, {1, 1}, {0, 1}, {0, 0}},
+                           std::vector<Vector3>(5, Vector3(0, 0, 1)), out);
   EXPECT_EQ(out[4], Vector4(0, 0, 0, 1));
-  Cache::_generateTangents({0, 1, 2, 3, 4, 5}, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
+  Cache::_generateTangents({0, 1, 2, 3, 4, 5},
+                           {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}},
                            {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1e-30f, 0}, {0, 1e-15f}},
                            std::vector<Vector3>(6, Vector3(0, 0, 1)), out);
   for (const Vector4& t : out) EXPECT_TRUE(std::isfinite(t.x) && std::isfinite(t.y) && std::isfinite(t.w));

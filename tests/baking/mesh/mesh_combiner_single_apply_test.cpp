@@ -32,7 +32,9 @@ class MeshCombinerSingleApplyTest : public ::testing::Test {
   std::shared_ptr<engine::Material> b = NamedMaterial("b");
   MeshCombinerSingle combiner;
 
-  void SetUp() override { combiner.textureBakeResults(BakeResult({{a, Rect(0, 0, 0.5f, 1)}, {b, Rect(0.5f, 0, 0.5f, 1)}})); }
+  void SetUp() override {
+    combiner.textureBakeResults(BakeResult({{a, Rect(0, 0, 0.5f, 1)}, {b, Rect(0.5f, 0, 0.5f, 1)}}));
+  }
   bool Add(const SceneObjectList& gos) { return combiner.AddDeleteSceneObjects(&gos, nullptr, false); }
   engine::Mesh& Mesh() { return *combiner.GetMesh(); }
 };
@@ -73,8 +75,10 @@ TEST_F(MeshCombinerSingleApplyTest, AChannelTheCombinerDidNotGatherIsAnErrorAndT
   ASSERT_TRUE(Add(Objects({MeshObject("go", Grid(1, 1), {a})})));
   LogCapture log;
   combiner.Apply(true, true, true, true, true, true, false, false, false, false, false, {});
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "normal flag was set in Apply but Kexforge didn't generate normals"));
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "uv2 flag was set in Apply but lightmapping option was set to ignore_UV2"));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "normal flag was set in Apply but Kexforge didn't generate normals"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "uv2 flag was set in Apply but lightmapping option was set to ignore_UV2"));
   EXPECT_TRUE(Mesh().normals.empty());
   EXPECT_EQ(Mesh().tangents.size(), 4u);
   EXPECT_EQ(Mesh().uv[0].size(), 4u);
@@ -90,7 +94,8 @@ TEST_F(MeshCombinerSingleApplyTest, AChannelTheCombinerDidNotGatherIsAnErrorAndT
   EXPECT_EQ(Mesh().uv[1].size(), 4u);
   log.Clear();
   combiner.Apply();
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "No GenerateUV2Delegate method was supplied. UV2 cannot be generated."));
+  EXPECT_TRUE(
+      log.Contains(LogLevel::Error, "No GenerateUV2Delegate method was supplied. UV2 cannot be generated."));
 }
 
 TEST_F(MeshCombinerSingleApplyTest, HiddenObjectsLoseTheirTrianglesInEverySubmeshUntilShownAgain) {
@@ -156,12 +161,14 @@ TEST_F(MeshCombinerSingleApplyTest, SkinnedResultsAreDisabledWhenEmptyAndTheirBo
   combiner.renderType(KX_RenderType::skinnedMeshRenderer);
   zr5::test::Skeleton skeleton(3);
   engine::SceneObject* s = zr5::test::SkinnedObject("s", Grid(1, 1), skeleton, {a},
-                                                     [](int v) { return zr5::test::OnBone(v % 3); });
-  s->GetComponent<engine::SkinnedMeshRenderer>()->localBounds = engine::Bounds::FromCenterSize(Vector3(), Vector3(2, 2, 2));
+                                                    [](int v) { return zr5::test::OnBone(v % 3); });
+  s->GetComponent<engine::SkinnedMeshRenderer>()->localBounds =
+      engine::Bounds::FromCenterSize(Vector3(), Vector3(2, 2, 2));
   ASSERT_TRUE(Add(Objects({s})));
   auto* target = dynamic_cast<engine::SkinnedMeshRenderer*>(combiner.targetRenderer());
   ASSERT_NE(target, nullptr);
-  EXPECT_EQ(target->localBounds.Size(), Vector3(2, 2, 2)) << "refitted from the objects' bounds after the add";
+  EXPECT_EQ(target->localBounds.Size(), Vector3(2, 2, 2))
+      << "refitted from the objects' bounds after the add";
   combiner.Apply();
   EXPECT_TRUE(target->IsEnabled());
   EXPECT_EQ(Mesh().bindposes.size(), 3u);
@@ -191,10 +198,12 @@ TEST_F(MeshCombinerSingleApplyTest, TheResultObjectReusesItsOneRendererChildAndR
   second.resultSceneObject(crowded);
   LogCapture log;
   second.BuildSceneMeshObject(nullptr, false);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "Result Scene Object had multiple child objects with renderers attached."));
+  EXPECT_TRUE(log.Contains(LogLevel::Error,
+                           "Result Scene Object had multiple child objects with renderers attached."));
   EXPECT_EQ(second.targetRenderer(), nullptr);
 
-  // Lightmapping options that keep a lightmap mark the child static; objects of one tag and layer pass both on.
+  // Lightmapping options that keep a lightmap mark the child static; objects of one tag and layer pass both
+  // on.
   MeshCombinerSingle lit;
   lit.textureBakeResults(combiner.textureBakeResults());
   lit.lightmapOption(KX2_LightmapOptions::preserve_current_lightmapping);
@@ -216,8 +225,10 @@ TEST_F(MeshCombinerSingleApplyTest, BlendShapesReachTheMeshAtTheirObjectsVertice
   zr5::test::Skeleton skeleton(1);
   auto face = Grid(1, 1);
   face->AddBlendShapeFrame("smile", 100, std::vector<Vector3>(4, Vector3(0, 1, 0)), {}, {});
-  engine::SceneObject* plain = zr5::test::SkinnedObject("plain", Grid(1, 1), skeleton, {a}, [](int) { return zr5::test::OnBone(0); });
-  engine::SceneObject* smiling = zr5::test::SkinnedObject("smiling", face, skeleton, {a}, [](int) { return zr5::test::OnBone(0); });
+  engine::SceneObject* plain =
+      zr5::test::SkinnedObject("plain", Grid(1, 1), skeleton, {a}, [](int) { return zr5::test::OnBone(0); });
+  engine::SceneObject* smiling =
+      zr5::test::SkinnedObject("smiling", face, skeleton, {a}, [](int) { return zr5::test::OnBone(0); });
   ASSERT_TRUE(Add(Objects({plain, smiling})));
   combiner.Apply();
   ASSERT_EQ(Mesh().BlendShapeCount(), 1);

@@ -51,13 +51,17 @@ class MeshCombinerSingleBonesTest : public ::testing::Test {
       for (int v = 0; v < dgo.numVerts; ++v) {
         const BoneWeight& s = source.boneWeights[static_cast<std::size_t>(v)];
         const BoneWeight& c = combiner.boneWeights[static_cast<std::size_t>(dgo.vertIdx + v)];
-        const std::pair<int, int> pairs[] = {{s.boneIndex0, c.boneIndex0}, {s.boneIndex1, c.boneIndex1},
-                                             {s.boneIndex2, c.boneIndex2}, {s.boneIndex3, c.boneIndex3}};
+        const std::pair<int, int> pairs[] = {{s.boneIndex0, c.boneIndex0},
+                                             {s.boneIndex1, c.boneIndex1},
+                                             {s.boneIndex2, c.boneIndex2},
+                                             {s.boneIndex3, c.boneIndex3}};
         for (auto [si, ci] : pairs) {
           ASSERT_GE(ci, 0);
           ASSERT_LT(static_cast<std::size_t>(ci), combiner.bones.size());
-          EXPECT_EQ(combiner.bones[static_cast<std::size_t>(ci)].Get(), smr->bones[static_cast<std::size_t>(si)].Get());
-          EXPECT_EQ(combiner.bindPoses[static_cast<std::size_t>(ci)], source.bindposes[static_cast<std::size_t>(si)]);
+          EXPECT_EQ(combiner.bones[static_cast<std::size_t>(ci)].Get(),
+                    smr->bones[static_cast<std::size_t>(si)].Get());
+          EXPECT_EQ(combiner.bindPoses[static_cast<std::size_t>(ci)],
+                    source.bindposes[static_cast<std::size_t>(si)]);
         }
         EXPECT_EQ(c.weight0, s.weight0);
         EXPECT_EQ(c.weight1, s.weight1);
@@ -69,8 +73,10 @@ class MeshCombinerSingleBonesTest : public ::testing::Test {
 
 TEST_F(MeshCombinerSingleBonesTest, SharedBonesShareEntriesAndUnusedOnesAreRemovedAndRenumbered) {
   // a uses bones 0..9, b 5..14 with the same bind poses; c uses bone 3 bound elsewhere.
-  engine::SceneObject* a = SkinnedObject("a", Grid(4, 3), skeleton, {skin}, [](int v) { return OnBone(v % 10); });
-  engine::SceneObject* b = SkinnedObject("b", Grid(4, 3), skeleton, {skin}, [](int v) { return OnBone(5 + v % 10); });
+  engine::SceneObject* a =
+      SkinnedObject("a", Grid(4, 3), skeleton, {skin}, [](int v) { return OnBone(v % 10); });
+  engine::SceneObject* b =
+      SkinnedObject("b", Grid(4, 3), skeleton, {skin}, [](int v) { return OnBone(5 + v % 10); });
   ASSERT_TRUE(Add(Objects({a, b})));
   EXPECT_EQ(combiner.bones.size(), 15u) << "b adds only the bones a does not use";
   EXPECT_EQ(combiner.GetBones().size(), 15u);
@@ -123,7 +129,8 @@ TEST_F(MeshCombinerSingleBonesTest, WeightsThatLeaveTheSkeletonOrItsBindPosesAre
     s.bindposes.resize(c.poses);
     if (!c.finite) s.bindposes[1].m00 = std::numeric_limits<float>::infinity();
     const int bone = c.bone;
-    engine::SceneObject* go = SkinnedObject("hostile", Grid(1, 1), s, {skin}, [bone](int) { return OnBone(bone); });
+    engine::SceneObject* go =
+        SkinnedObject("hostile", Grid(1, 1), s, {skin}, [bone](int) { return OnBone(bone); });
     LogCapture log;
     EXPECT_FALSE(Add(Objects({go}))) << c.why;
     EXPECT_TRUE(log.Contains(LogLevel::Error, c.why)) << c.why;
@@ -135,7 +142,8 @@ TEST_F(MeshCombinerSingleBonesTest, WeightsThatLeaveTheSkeletonOrItsBindPosesAre
   auto tri = std::make_shared<engine::Mesh>();
   tri->vertices = {Vector3(), Vector3(1, 0, 0), Vector3(0, 1, 0)};
   tri->SetTriangles({0, 1, 2}, 0);
-  engine::SceneObject* ok = SkinnedObject("ok", tri, skeleton, {skin}, [](int) { return OnBone(40, 7, 0.0f); });
+  engine::SceneObject* ok =
+      SkinnedObject("ok", tri, skeleton, {skin}, [](int) { return OnBone(40, 7, 0.0f); });
   ASSERT_TRUE(Add(Objects({ok})));
   EXPECT_EQ(combiner.mbDynamicObjectsInCombinedMesh[0]->indexesOfBonesUsed, (std::vector<int>{0, 1}));
   EXPECT_EQ(combiner.bones[0].Get(), skeleton.bones[7].Get());

@@ -42,7 +42,8 @@ TEST_F(MeshCombinerSingleUvsTest, FirstUvsMoveIntoTheirMaterialsAtlasRectangle) 
   ASSERT_TRUE(Add(Objects({MeshObject("whole", mesh, {a})})));
   EXPECT_EQ(combiner.uvs, mesh->uv[0]);
 
-  // (0.5, 0, 0.5, 0.5) with identity tiling and encapsulating rectangle: (1, 1) -> (1, 0.5), (0, 0) -> (0.5, 0).
+  // (0.5, 0, 0.5, 0.5) with identity tiling and encapsulating rectangle: (1, 1) -> (1, 0.5), (0, 0) -> (0.5,
+  // 0).
   MeshCombinerSingle placed;
   placed.textureBakeResults(BakeResult({{a, Rect(0.5f, 0, 0.5f, 0.5f)}}));
   const SceneObjectList list = Objects({MeshObject("placed", Grid(1, 1), {a})});
@@ -111,8 +112,9 @@ TEST_F(MeshCombinerSingleUvsTest, SeparateLightmapRectanglesNeverOverlap) {
   // Objects of many sizes, added over two calls: every object's area stays its own.
   std::vector<engine::SceneObject*> more;
   for (int i = 0; i < 7; ++i)
-    more.push_back(MeshObject("o" + std::to_string(i), Grid(1 + i % 3, 2), {a}, Vector3(static_cast<float>(i * 10), 0, 0),
-                              Vector3(), Vector3(1.0f + static_cast<float>(i), 1, 1.0f + static_cast<float>(i))));
+    more.push_back(MeshObject("o" + std::to_string(i), Grid(1 + i % 3, 2), {a},
+                              Vector3(static_cast<float>(i * 10), 0, 0), Vector3(),
+                              Vector3(1.0f + static_cast<float>(i), 1, 1.0f + static_cast<float>(i))));
   ASSERT_TRUE(Add(Objects({more[0], more[1], more[2]})));
   ASSERT_TRUE(Add(Objects({more[3], more[4], more[5], more[6]})));
   std::vector<Rect> areas;
@@ -129,7 +131,8 @@ TEST_F(MeshCombinerSingleUvsTest, SeparateLightmapRectanglesNeverOverlap) {
   }
   ASSERT_EQ(areas.size(), 8u);
   for (std::size_t i = 0; i < areas.size(); ++i)
-    for (std::size_t j = i + 1; j < areas.size(); ++j) EXPECT_FALSE(areas[i].Overlaps(areas[j])) << i << " " << j;
+    for (std::size_t j = i + 1; j < areas.size(); ++j)
+      EXPECT_FALSE(areas[i].Overlaps(areas[j])) << i << " " << j;
 }
 
 TEST_F(MeshCombinerSingleUvsTest, SeparateRectanglesOfObjectsWithoutSizeOrExtentStayFinite) {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "baking/material_and_uv_rect.h"
 #include "baking/mesh/mesh_combiner.h"
+#include "baking/texture/texture_bake_types.h"
 #include "baking/texture_bake_results.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/quaternion.h"

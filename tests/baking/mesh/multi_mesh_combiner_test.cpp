@@ -40,7 +40,9 @@ class MultiMeshCombinerTest : public ::testing::Test {
   MultiMeshCombiner combiner;
 
   void SetUp() override { combiner.textureBakeResults(BakeResult({{m, Rect(0, 0, 1, 1)}})); }
-  engine::SceneObject* Object(int vertices) { return MeshObject("o" + std::to_string(vertices), Points(vertices), {m}); }
+  engine::SceneObject* Object(int vertices) {
+    return MeshObject("o" + std::to_string(vertices), Points(vertices), {m});
+  }
   bool Add(const SceneObjectList& gos, const SceneObjectList* del = nullptr) {
     return combiner.AddDeleteSceneObjects(&gos, del, false);
   }
@@ -63,7 +65,8 @@ TEST_F(MultiMeshCombinerTest, ObjectsGoToTheFirstPartWithRoom) {
   EXPECT_EQ(combiner.resultSceneObject()->GetTransform()->ChildCount(), 3);
   for (const auto& part : combiner.meshCombiners) {
     EXPECT_TRUE(part->isDirty);
-    EXPECT_EQ(part->combinedMesh->targetRenderer()->GetTransform()->Parent(), combiner.resultSceneObject()->GetTransform());
+    EXPECT_EQ(part->combinedMesh->targetRenderer()->GetTransform()->Parent(),
+              combiner.resultSceneObject()->GetTransform());
   }
   combiner.Apply();
   for (const auto& part : combiner.meshCombiners) {
@@ -174,9 +177,10 @@ TEST_F(MultiMeshCombinerTest, ValidationAndTheBudget) {
     const SceneObjectList list = Objects({Object(5)});
     LogCapture log;
     EXPECT_FALSE(c.AddDeleteSceneObjects(&list, nullptr, false));
-    EXPECT_TRUE(log.Contains(LogLevel::Error,
-                             "Material Bake Results has no materials in material to sourceUVRect map. Try baking "
-                             "materials. Can't combine meshes."));
+    EXPECT_TRUE(
+        log.Contains(LogLevel::Error,
+                     "Material Bake Results has no materials in material to sourceUVRect map. Try baking "
+                     "materials. Can't combine meshes."));
     EXPECT_TRUE(c.meshCombiners.empty());
     c.validationLevel(KXValidationLevel::none);
     c.AddDeleteSceneObjects(&list, nullptr, false);

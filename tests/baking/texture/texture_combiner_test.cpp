@@ -81,7 +81,7 @@ struct Bake {
 };
 
 Bake RunBake(TextureCombiner& combiner, engine::Material* result, const TextureCombiner::ObjectList* objects,
-         const TextureCombiner::MaterialList* filter = nullptr) {
+             const TextureCombiner::MaterialList* filter = nullptr) {
   Bake bake;
   combiner.CombineTexturesIntoAtlases(bake.result, result, objects, filter, bake.outcome);
   return bake;
@@ -192,7 +192,8 @@ TEST(TextureCombinerTest, ThreeObjectsMakeTwoSetsAndAtlasesEqualToAPlainReferenc
     EXPECT_EQ(atlas->Format(), engine::TextureFormat::RGB24);
     EXPECT_FALSE(atlas->HasMipChain());
     EXPECT_EQ(atlas->Name(), bake.result.texPropertyNames[k]);
-    const Bytes reference = ReferenceAtlas(w, h, 1, {{&chestSlots[k], 512, rects[0]}, {&headSlots[k], 256, rects[1]}});
+    const Bytes reference =
+        ReferenceAtlas(w, h, 1, {{&chestSlots[k], 512, rects[0]}, {&headSlots[k], 256, rects[1]}});
     EXPECT_TRUE(atlas->GetRawTextureData() == reference) << "an atlas byte differs from the reference";
     EXPECT_EQ(result->GetTexture(bake.result.texPropertyNames[k]), atlas);
     EXPECT_EQ(result->GetTextureOffset(bake.result.texPropertyNames[k]), engine::Vector2(0, 0));
@@ -212,7 +213,8 @@ TEST(TextureCombinerTest, ThreeObjectsMakeTwoSetsAndAtlasesEqualToAPlainReferenc
     for (float u : {0.0f, 0.1f, 0.37f, 0.5f, 0.81f, 0.999f})
       for (float v : {0.0f, 0.23f, 0.5f, 0.66f, 0.999f}) {
         const float au = s.rect.x + u * s.rect.width, av = s.rect.y + v * s.rect.height;
-        const int ax = static_cast<int>(au * static_cast<float>(w)), ay = static_cast<int>(av * static_cast<float>(h));
+        const int ax = static_cast<int>(au * static_cast<float>(w)),
+                  ay = static_cast<int>(av * static_cast<float>(h));
         const std::uint8_t* p = &raw[3 * (static_cast<std::size_t>(ay) * w + ax)];
         const auto c = zr5::test::DecodeCoordinate(p[0], p[1], p[2]);
         // Raw rows run from the bottom, the coordinates' y from the top.
@@ -229,7 +231,8 @@ TEST(TextureCombinerTest, ThreeObjectsMakeTwoSetsAndAtlasesEqualToAPlainReferenc
   stbi_uc* data = stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &pw, &ph, &pn, 3);
   ASSERT_NE(data, nullptr);
   Bytes bottomUp;
-  for (int y = ph - 1; y >= 0; --y) bottomUp.insert(bottomUp.end(), data + y * pw * 3, data + (y + 1) * pw * 3);
+  for (int y = ph - 1; y >= 0; --y)
+    bottomUp.insert(bottomUp.end(), data + y * pw * 3, data + (y + 1) * pw * 3);
   stbi_image_free(data);
   EXPECT_TRUE(bottomUp == bake.result.atlases[1]->GetRawTextureData());
 }
@@ -270,7 +273,8 @@ TEST(TextureCombinerTest, OneSetReusesItsTexturesWithTheMaterialsTiling) {
   const Material three = ResultMaterial({"_MainTex", "_BumpMap", "_DetailMask"});
   CombineTexturesIntoAtlasesResult outcome;
   AtlasesAndRects out;
-  EXPECT_THROW(combiner.CombineTexturesIntoAtlases(out, three.get(), &objects, nullptr, outcome), engine::Error);
+  EXPECT_THROW(combiner.CombineTexturesIntoAtlases(out, three.get(), &objects, nullptr, outcome),
+               engine::Error);
   EXPECT_FALSE(outcome.isFinished);
   EXPECT_TRUE(combiner._temporaryTextures.empty());
 }
@@ -289,8 +293,10 @@ TEST(TextureCombinerTest, SettingsAndObjectsAreCheckedFirst) {
     const char* error;  // none: the bake succeeds
   };
   const Case cases[] = {
-      {"no list", 1, 1024, nullptr, result.get(), "No meshes to combine. Please assign some meshes to combine."},
-      {"empty list", 1, 1024, &none, result.get(), "No meshes to combine. Please assign some meshes to combine."},
+      {"no list", 1, 1024, nullptr, result.get(),
+       "No meshes to combine. Please assign some meshes to combine."},
+      {"empty list", 1, 1024, &none, result.get(),
+       "No meshes to combine. Please assign some meshes to combine."},
       {"negative padding", -1, 1024, &objects, result.get(), "Atlas padding must be zero or greater."},
       {"padding too wide", 1025, 1024, &objects, result.get(), "Atlas padding must be 1024 or less."},
       {"tiling 1", 1, 1, &objects, result.get(), "Invalid value for max tiling bake size."},
@@ -323,7 +329,8 @@ TEST(TextureCombinerTest, SettingsAndObjectsAreCheckedFirst) {
 TEST(TextureCombinerTest, ObjectsThatCannotBeBakedEndTheBake) {
   PartTextureFolder folder;
   folder.Write("abcdefg_head.bytes", PartFile(CoordinatePng(256, 256, 1), CoordinateJpeg(256, 2)));
-  folder.Write("abcdefg_chest.bytes", PartFile(CoordinatePng(256, 256, 1), CoordinateJpeg(256, 2)));  // too small
+  folder.Write("abcdefg_chest.bytes",
+               PartFile(CoordinatePng(256, 256, 1), CoordinateJpeg(256, 2)));  // too small
   const Material result = ResultMaterial();
   engine::SceneObject* bare = engine::SceneObject::Create("bare");
   engine::SceneObject* unpainted = engine::SceneObject::Create("unpainted");
@@ -338,13 +345,18 @@ TEST(TextureCombinerTest, ObjectsThatCannotBeBakedEndTheBake) {
     const char* error;
   };
   const Case cases[] = {
-      {"a destroyed object", {Part("head", {SourceMaterial("abcdefg_head")}), goneHandle},
+      {"a destroyed object",
+       {Part("head", {SourceMaterial("abcdefg_head")}), goneHandle},
        "The list of objects to mesh contained nulls."},
       {"no mesh", {bare}, "Object bare in the list of objects to mesh has no mesh."},
       {"no materials", {unpainted}, "Object unpainted in the list of objects has no materials."},
       // Refused before its (missing) file is looked for.
-      {"an instanced material", {Part("copy", {SourceMaterial("abcdefg_face (Instance)")})}, "has been instanced"},
-      {"a file that is refused", {Part("chest", {SourceMaterial("abcdefg_chest")})}, "Texture _MainTex Load failed!"},
+      {"an instanced material",
+       {Part("copy", {SourceMaterial("abcdefg_face (Instance)")})},
+       "has been instanced"},
+      {"a file that is refused",
+       {Part("chest", {SourceMaterial("abcdefg_chest")})},
+       "Texture _MainTex Load failed!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -396,7 +408,8 @@ TEST(TextureCombinerTest, MissingTexturesBecomeTheirPropertysDefaultColour) {
   // The ideal-size step on its own: placeholders of 16 x 16 in blue, green, red of the default colour; the
   // largest texture of a set gives its size, less the padding on each side when it is a power of two.
   auto data = [](int w, int h) {
-    return std::make_shared<TextureData>(TextureData{Bytes(static_cast<std::size_t>(w * h * 3)), w, h, w * h * 3});
+    return std::make_shared<TextureData>(
+        TextureData{Bytes(static_cast<std::size_t>(w * h * 3)), w, h, w * h * 3});
   };
   std::vector<TextureCombiner::KX_TexSet> sets;
   for (int i = 0; i < 2; ++i) {
@@ -441,7 +454,8 @@ TEST(TextureCombinerTest, OverlappingTilingsOfTheSameTexturesShareOneRectangle) 
     TextureCombiner combiner = Combiner();
     Bake bake = RunBake(combiner, result.get(), &objects);
     ASSERT_TRUE(bake.outcome.success);
-    ASSERT_EQ(combiner.__createAtlasesKXTexturePacker.size(), 1u) << "merged: one set, its own textures reused";
+    ASSERT_EQ(combiner.__createAtlasesKXTexturePacker.size(), 1u)
+        << "merged: one set, its own textures reused";
     ASSERT_EQ(bake.result.mat2rect_map.size(), 2u);
     // The earlier set went into the later one: its entry follows (neither sampling rectangle encloses the
     // other, so the order stays).

@@ -41,7 +41,8 @@ class TrajectoryTest : public SkillEventTest {
   // The arrows that the pool has out.
   int ArrowsOut() const {
     int out = 0;
-    for (engine::Transform* t : engine::SceneObject::Find("battle")->GetComponentsInChildren<engine::Transform>())
+    for (engine::Transform* t :
+         engine::SceneObject::Find("battle")->GetComponentsInChildren<engine::Transform>())
       if (t->GetSceneObject()->Name().starts_with("arrow") && Pooled(t)) ++out;
     return out;
   }
@@ -121,8 +122,8 @@ TEST_F(TrajectoryTest, GroundFlightsStartAndEndAtTheSameLowHeight) {
   EXPECT_NEAR(shot->centerPosList[0].y, first, 1e-4f);
   const Vector3 low{1, 0.26f, 0};
   const Vector3 end1 = enemies[1]->skillCom->GetTransformNode("BehurtPoint")->Position();
-  EXPECT_NEAR(shot->centerPosList[1].y, (0.26f + 0.26f + 0.7f * (Vector3(end1.x, 0.26f, end1.z) - low).Magnitude()) / 2,
-              1e-4f);
+  EXPECT_NEAR(shot->centerPosList[1].y,
+              (0.26f + 0.26f + 0.7f * (Vector3(end1.x, 0.26f, end1.z) - low).Magnitude()) / 2, 1e-4f);
 }
 
 TEST_F(TrajectoryTest, ADelayedStartWaitsRealTimeWhateverTheFightSpeed) {

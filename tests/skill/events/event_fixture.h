@@ -53,7 +53,8 @@ class SkillEventTest : public SkillHeroTest {
     ASSERT_NE(lua->mainLua(), nullptr);
     FightManager::Instance();
     MakeScene();
-    MakeTemplate({{"idle.QVAni", 20, 0}, {"attack.QVAni", 30, 0}, {"hurt.QVAni", 10, 0}}, R"({"SkillList": []})");
+    MakeTemplate({{"idle.QVAni", 20, 0}, {"attack.QVAni", 30, 0}, {"hurt.QVAni", 10, 0}},
+                 R"({"SkillList": []})");
     for (const char* effect : {"hit", "arrow"})
       SkillEffectCache::SkillEffectPool().SpawnPrefabPool(engine::SceneObject::CreatePrototype(effect));
   }

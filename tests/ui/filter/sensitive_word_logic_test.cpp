@@ -30,8 +30,10 @@ class SensitiveWordLogicTest : public ::testing::Test {
   void TearDown() override { host.reset(); }
 
   void Files(const char* sensitive, const char* risk, const char* special, const char* pinyin) const {
-    for (auto [name, text] : {std::pair{"sensitivewordtable", sensitive}, {"risklibtable", risk},
-                              {"specialsensitivewordtable", special}, {"pinyinsensitivewordtable", pinyin}})
+    for (auto [name, text] : {std::pair{"sensitivewordtable", sensitive},
+                              {"risklibtable", risk},
+                              {"specialsensitivewordtable", special},
+                              {"pinyinsensitivewordtable", pinyin}})
       if (text) host->package.WriteResource(std::string(name) + ".txt", text);
   }
   // The filter with its four files read.
@@ -95,7 +97,7 @@ TEST_F(SensitiveWordLogicTest, CharacterChecksMatchInAnyOrderAtAnyDistance) {
       {"ab", false, false},
       {"xx\xe5\xa5\xbd yy \xe4\xbd\xa0", true, false},
       {"ab" + kZ, false, true},
-      {"z?b-a", false, true},  // initials upper-case a letter: "Z?B-A" holds A, B and Z
+      {"z?b-a", false, true},                // initials upper-case a letter: "Z?B-A" holds A, B and Z
       {"\xe8\xaf\xaf" + kGap, false, true},  // W, and "?" for a code of no initial
       {"", false, false},
   };
@@ -113,7 +115,9 @@ TEST_F(SensitiveWordLogicTest, ChineseCharacterTests) {
   };
   const Case cases[] = {
       {"latin", false, false},
-      {"a\xe4\xb8\xad" "b", true, false},
+      {"a\xe4\xb8\xad"
+       "b",
+       true, false},
       {"\xe4\xb8\xad\xe6\x96\x87", true, true},
       {"\xe4\xb8\xad\xe6\x96\x87\n", true, true},  // one final line break is allowed
       {"\xe4\xb8\xad\n\n", true, false},
@@ -133,15 +137,17 @@ TEST_F(SensitiveWordLogicTest, SpellCodesComeFromGb2312Codes) {
   };
   const Case cases[] = {
       {"ab" + kZ, "ABZ"},
-      {"\xe5\x95\x8a", "A"},                     // B0A1, the first code
-      {"\xe5\xba\xa7", "Z"},                     // D7F9, the last code
-      {"\xe6\x98\x94\xe5\x8e\x8b", "XY"},        // CEF4 and D1B9 around the gap
-      {kGap, "?"},                               // in the gap between "X" and "Y"
-      {"\xef\xbc\x8c", "?"},                     // a full-width comma: two bytes, no initial
-      {"5-x", "5-X"},                            // one-byte characters as themselves, letters upper-cased
-      {"\xe2\x82\xac", "?"},                     // the euro sign: GB2312 cannot encode it
-      {"\xf0\x9f\x98\x80", "??"},                // beyond U+FFFF: two UTF-16 halves
-      {"a\xff" "b", "A?B"},                      // a malformed byte
+      {"\xe5\x95\x8a", "A"},               // B0A1, the first code
+      {"\xe5\xba\xa7", "Z"},               // D7F9, the last code
+      {"\xe6\x98\x94\xe5\x8e\x8b", "XY"},  // CEF4 and D1B9 around the gap
+      {kGap, "?"},                         // in the gap between "X" and "Y"
+      {"\xef\xbc\x8c", "?"},               // a full-width comma: two bytes, no initial
+      {"5-x", "5-X"},                      // one-byte characters as themselves, letters upper-cased
+      {"\xe2\x82\xac", "?"},               // the euro sign: GB2312 cannot encode it
+      {"\xf0\x9f\x98\x80", "??"},          // beyond U+FFFF: two UTF-16 halves
+      {"a\xff"
+       "b",
+       "A?B"},  // a malformed byte
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SensitiveWordLogic::GetSpellCode(c.text), c.code) << c.text;
@@ -155,7 +161,8 @@ TEST_F(SensitiveWordLogicTest, ListEditsAddOnceAndRemoveOnlyTheirOwnList) {
   logic->AddHighestSensitiveWord({"zyx"});
   EXPECT_EQ(logic->HighestSensitiveWord, (std::vector<std::u32string>{U"xyz", U"zyx"}));
   logic->RemoveHighestSensitiveWord({"xyz"});
-  EXPECT_EQ(logic->HighestSensitiveWord, (std::vector<std::u32string>{U"zyx"})) << "the same characters in order";
+  EXPECT_EQ(logic->HighestSensitiveWord, (std::vector<std::u32string>{U"zyx"}))
+      << "the same characters in order";
   logic->RemoveRiskLib({"both"});
   EXPECT_FALSE(logic->isRiskLib("both"));
   EXPECT_TRUE(logic->isSensitive("both")) << "the risk list only";
@@ -199,7 +206,8 @@ TEST_F(SensitiveWordLogicTest, ScriptsReachEveryMember) {
                 tostring(w:isPinYinSensitive("qq")) }
   )");
   EXPECT_EQ(Eval<std::string>(lua, "table.concat(results, ' ')"), "x*y true true true true true false AB xx");
-  EXPECT_EQ(Eval<std::string>(lua, "table.concat(after, ' ')"), "## true true true") << "the number 5 as \"5\"";
+  EXPECT_EQ(Eval<std::string>(lua, "table.concat(after, ' ')"), "## true true true")
+      << "the number 5 as \"5\"";
   EXPECT_EQ(Eval<std::string>(lua, "table.concat(removed, ' ')"), "5# false false false");
   lua.DoString("SensitiveWordLogic.DestroySelf()");
   engine::Engine::Get().Step(0.02f);
