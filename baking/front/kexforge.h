@@ -17,6 +17,8 @@
 
 namespace Quillmore::Vorn {
 
+class TextureBaker;
+
 class KexforgeRoot : public engine::Object {
   ZR5_TYPE(KexforgeRoot, engine::Object, "Quillmore.Vorn.KexforgeRoot")
 
@@ -45,7 +47,7 @@ class KexforgeCommon : public KexforgeRoot {
   // The objects to combine when the texture baker's list is not used; made empty on first ask.
   std::optional<Core::SceneObjectList> objsToMesh;
   // The texture baker that registered this front object; set by that baker.
-  engine::Handle<KexforgeRoot> TexBaker;
+  engine::Handle<TextureBaker> TexBaker;
   // Take the objects to combine from TexBaker. Default true.
   bool useObjsToMeshFromTexBaker = true;
   // Carried; nothing reads them.
@@ -71,7 +73,7 @@ class KexforgeCommon : public KexforgeRoot {
   virtual bool CombinedMeshContains(const engine::SceneObject* go) {
     return meshCombiner().CombinedMeshContains(go);
   }
-  KexforgeRoot* GetTextureBaker() const { return TexBaker.Get(); }
+  TextureBaker* GetTextureBaker() const { return TexBaker.Get(); }
   virtual bool AddDeleteSceneObjects(const Core::SceneObjectList* gos, const Core::SceneObjectList* deleteGOs,
                                      bool disableRendererInSource) = 0;
   virtual bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "baking/front/texture_baker.h"
 #include "baking/mesh/mesh_fixture.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
@@ -45,8 +46,7 @@ TEST(KexforgeTest, TheObjectsToCombineComeFromTheTextureBakerOrTheFrontObjectsOw
   EXPECT_EQ(k.GetObjectsToCombine()->size(), 1u);
 
   // A registered baker lends its list.
-  Kexforge lender;
-  lender.useObjsToMeshFromTexBaker = false;
+  Quillmore::Vorn::TextureBaker lender;
   k.useObjsToMeshFromTexBaker = true;
   k.TexBaker = &lender;
   EXPECT_EQ(k.GetObjectsToCombine(), lender.GetObjectsToCombine());
