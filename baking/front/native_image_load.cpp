@@ -33,23 +33,24 @@ void* Bind(const char* name) {
   const std::string path = NativeImageLoad::LibraryPath();
   // A bare or relative name would be searched for on the library path: only the file named is opened.
   if (!std::filesystem::path(path).is_absolute())
-    throw engine::ArgumentError(fmt::format("The native library '{}' is opened from an absolute path only, not '{}'",
-                                            NativeImageLoad::DllName, path));
+    throw engine::ArgumentError(
+        fmt::format("The native library '{}' is opened from an absolute path only, not '{}'",
+                    NativeImageLoad::DllName, path));
   if (!lib.handle || lib.openedFrom != path) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
       const char* why = dlerror();
-      throw engine::FileNotFoundError(
-          fmt::format("Unable to load native library '{}' ({}) from", NativeImageLoad::DllName, why ? why : "not found"),
-          path);
+      throw engine::FileNotFoundError(fmt::format("Unable to load native library '{}' ({}) from",
+                                                  NativeImageLoad::DllName, why ? why : "not found"),
+                                      path);
     }
     lib.handle = handle;
     lib.openedFrom = path;
   }
   void* symbol = dlsym(lib.handle, name);
   if (!symbol)
-    throw engine::NotSupportedError(
-        fmt::format("Unable to find an entry point named '{}' in native library '{}'", name, NativeImageLoad::DllName));
+    throw engine::NotSupportedError(fmt::format(
+        "Unable to find an entry point named '{}' in native library '{}'", name, NativeImageLoad::DllName));
   return symbol;
 }
 
@@ -72,12 +73,14 @@ void NativeImageLoad::LoadPixels(const std::uint8_t* inBuffer, std::int32_t inSi
                                  std::int32_t& outSize) {
   using Fn = void (*)(const std::uint8_t*, std::int32_t, std::intptr_t*, std::uint32_t, std::int32_t*,
                       std::int32_t*, std::int32_t*);
-  reinterpret_cast<Fn>(Bind("LoadPixels"))(inBuffer, inSize, &outBuffer, imageType, &outWidth, &outHeight, &outSize);
+  reinterpret_cast<Fn>(Bind("LoadPixels"))(inBuffer, inSize, &outBuffer, imageType, &outWidth, &outHeight,
+                                           &outSize);
 }
 
 void NativeImageLoad::LoadPixels1(const char16_t* file, std::intptr_t& outBuffer, std::uint32_t imageType,
                                   std::int32_t& outWidth, std::int32_t& outHeight, std::int32_t& outSize) {
-  using Fn = void (*)(const char16_t*, std::intptr_t*, std::uint32_t, std::int32_t*, std::int32_t*, std::int32_t*);
+  using Fn =
+      void (*)(const char16_t*, std::intptr_t*, std::uint32_t, std::int32_t*, std::int32_t*, std::int32_t*);
   reinterpret_cast<Fn>(Bind("LoadPixels1"))(file, &outBuffer, imageType, &outWidth, &outHeight, &outSize);
 }
 

@@ -26,7 +26,8 @@ class NativeImageLoad {
   static void LoadPixels1(const char16_t* file, std::intptr_t& outBuffer, std::uint32_t imageType,
                           std::int32_t& outWidth, std::int32_t& outHeight, std::int32_t& outSize);
   static void Destory();
-  static void GetPixelColor(std::int32_t x, std::int32_t y, std::uint8_t& r, std::uint8_t& g, std::uint8_t& b);
+  static void GetPixelColor(std::int32_t x, std::int32_t y, std::uint8_t& r, std::uint8_t& g,
+                            std::uint8_t& b);
 };
 
 }  // namespace Quillmore::Vorn::Core

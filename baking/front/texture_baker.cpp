@@ -24,7 +24,8 @@ bool Contains(const MaterialSet& s, const std::shared_ptr<engine::Material>& m) 
 
 // a holds every member of b, and a has more.
 bool ProperSuperset(const MaterialSet& a, const MaterialSet& b) {
-  return a.size() > b.size() && std::all_of(b.begin(), b.end(), [&](const auto& m) { return Contains(a, m); });
+  return a.size() > b.size() &&
+         std::all_of(b.begin(), b.end(), [&](const auto& m) { return Contains(a, m); });
 }
 
 void RemoveAll(MaterialSet& from, const MaterialSet& what) {
@@ -63,9 +64,10 @@ bool TextureBaker::_ValidateResultMaterials() {
         return false;
       }
       if (Contains(inMapping, m)) {
-        Log::Error("A Material " + Core::ObjectText(m.get()) +
-                   " appears more than once in the list of source materials in the source material to combined "
-                   "mapping. Each source material must be unique.");
+        Log::Error(
+            "A Material " + Core::ObjectText(m.get()) +
+            " appears more than once in the list of source materials in the source material to combined "
+            "mapping. Each source material must be unique.");
         return false;
       }
       inMapping.push_back(m);
@@ -74,15 +76,18 @@ bool TextureBaker::_ValidateResultMaterials() {
   if (ProperSuperset(inMapping, onObjects)) RemoveAll(inMapping, onObjects);
   if (ProperSuperset(onObjects, inMapping)) {
     RemoveAll(onObjects, inMapping);
-    Log::Error("There are materials on the objects to combine that are not in the mapping: " + PrintSet(onObjects));
+    Log::Error("There are materials on the objects to combine that are not in the mapping: " +
+               PrintSet(onObjects));
     return false;
   }
-  // Each side has members the other lacks: the bake goes on, but the objects' unmapped materials reach no atlas.
+  // Each side has members the other lacks: the bake goes on, but the objects' unmapped materials reach no
+  // atlas.
   MaterialSet missing = onObjects;
   RemoveAll(missing, inMapping);
   if (!missing.empty())
-    Log::Warning("These materials on the objects to combine are in no mapping and will be missing from every atlas: " +
-                 PrintSet(missing));
+    Log::Warning(
+        "These materials on the objects to combine are in no mapping and will be missing from every atlas: " +
+        PrintSet(missing));
   return true;
 }
 
@@ -138,11 +143,12 @@ engine::StepRoutine TextureBaker::CreateAtlasesCoroutine(CreateAtlasesCoroutineR
   const std::size_t n = doMultiMaterial() ? resultMaterials.size() : 1;
   OnCombinedTexturesCoroutineAtlasesAndRects.emplace(n);
   for (std::size_t i = 0; i < n; ++i) {
-    engine::Material* material = doMultiMaterial() ? resultMaterials[i].combinedMaterial.get() : resultMaterial().get();
+    engine::Material* material =
+        doMultiMaterial() ? resultMaterials[i].combinedMaterial.get() : resultMaterial().get();
     const MaterialSet* filter = doMultiMaterial() ? &resultMaterials[i].sourceMaterials : nullptr;
     Core::CombineTexturesIntoAtlasesResult combined;
-    combiner.CombineTexturesIntoAtlases((*OnCombinedTexturesCoroutineAtlasesAndRects)[i], material, &objects, filter,
-                                        combined);
+    combiner.CombineTexturesIntoAtlases((*OnCombinedTexturesCoroutineAtlasesAndRects)[i], material, &objects,
+                                        filter, combined);
     if (!combined.success) {
       fail();
       co_return;

@@ -35,8 +35,12 @@ class TextureBaker : public KexforgeRoot {
   Core::KXLogLevel LOG_LEVEL = Core::KXLogLevel::info;
 
   // The bake result: required, it receives the bake's outcome.
-  const std::shared_ptr<TextureBakeResults>& textureBakeResults() const override { return _textureBakeResults; }
-  void textureBakeResults(std::shared_ptr<TextureBakeResults> value) override { _textureBakeResults = std::move(value); }
+  const std::shared_ptr<TextureBakeResults>& textureBakeResults() const override {
+    return _textureBakeResults;
+  }
+  void textureBakeResults(std::shared_ptr<TextureBakeResults> value) override {
+    _textureBakeResults = std::move(value);
+  }
   // Pixels around each image in the atlas. Default 1.
   int atlasPadding() const { return _atlasPadding; }
   void atlasPadding(int value) { _atlasPadding = value; }
@@ -54,10 +58,14 @@ class TextureBaker : public KexforgeRoot {
   void downSampler(int value) { _downSampler = value; }
   // Extra texture properties; the combiner gets this very list. Default empty.
   const Core::ShaderTexturePropertyList& customShaderProperties() const { return _customShaderProperties; }
-  void customShaderProperties(Core::ShaderTexturePropertyList value) { _customShaderProperties = std::move(value); }
+  void customShaderProperties(Core::ShaderTexturePropertyList value) {
+    _customShaderProperties = std::move(value);
+  }
   // Property names kept for older settings; nothing else reads them.
   const std::vector<std::string>& customShaderPropNames() const { return _customShaderPropNames_Depricated; }
-  void customShaderPropNames(std::vector<std::string> value) { _customShaderPropNames_Depricated = std::move(value); }
+  void customShaderPropNames(std::vector<std::string> value) {
+    _customShaderPropNames_Depricated = std::move(value);
+  }
   bool doMultiMaterial() const { return _doMultiMaterial; }
   void doMultiMaterial(bool value) { _doMultiMaterial = value; }
   const std::shared_ptr<engine::Material>& resultMaterial() const { return _resultMaterial; }

@@ -28,8 +28,8 @@ using engine::Vector3;
 using Quillmore::Vorn::AtlasesAndRects;
 using Quillmore::Vorn::Kexforge;
 using Quillmore::Vorn::MultiMaterial;
-using Quillmore::Vorn::TextureBakeResults;
 using Quillmore::Vorn::TextureBaker;
+using Quillmore::Vorn::TextureBakeResults;
 using Quillmore::Vorn::Core::SceneObjectList;
 using zr5::test::CoordinatePartFile;
 using zr5::test::Grid;
@@ -41,13 +41,15 @@ using zr5::test::Sphere;
 using Material = std::shared_ptr<engine::Material>;
 
 Material PartMaterial(const std::string& name) {
-  auto m = std::make_shared<engine::Material>(engine::Shader::Register("Test/Part", {"_MainTex", "_BumpMap"}));
+  auto m =
+      std::make_shared<engine::Material>(engine::Shader::Register("Test/Part", {"_MainTex", "_BumpMap"}));
   m->SetName(name);
   return m;
 }
 
 Material ResultMaterial(const std::string& name = "combined") {
-  auto m = std::make_shared<engine::Material>(engine::Shader::Register("Test/Result", {"_MainTex", "_BumpMap"}));
+  auto m =
+      std::make_shared<engine::Material>(engine::Shader::Register("Test/Result", {"_MainTex", "_BumpMap"}));
   m->SetName(name);
   return m;
 }
@@ -84,7 +86,8 @@ TEST_F(TextureBakerTest, TheWholePipelinePlacesEverySourceVertexAndUvWhereItsSou
     if (i == 12) euler = Vector3(30, 45, 60), scale = Vector3(2, 0.5f, 3);
     auto mesh = i % 2 == 0 ? Grid(4 + i % 3, 3 + i % 4) : Sphere(6 + i % 3, 8 + i % 5);
     objects.push_back(MeshObject("o" + std::to_string(i), mesh, {materials[i % 3]},
-                                 Vector3(static_cast<float>(i) * 3.0f, static_cast<float>(i % 4), 0), euler, scale));
+                                 Vector3(static_cast<float>(i) * 3.0f, static_cast<float>(i % 4), 0), euler,
+                                 scale));
   }
   SceneObjectList list;
   for (engine::SceneObject* o : objects) list.push_back(o);
@@ -95,7 +98,8 @@ TEST_F(TextureBakerTest, TheWholePipelinePlacesEverySourceVertexAndUvWhereItsSou
   const std::vector<AtlasesAndRects>* atlases = baker.CreateAtlases();
   ASSERT_NE(atlases, nullptr);
   ASSERT_EQ(atlases->size(), 1u);
-  EXPECT_EQ(kexforge.textureBakeResults(), baker.textureBakeResults()) << "the registered front object gets the result";
+  EXPECT_EQ(kexforge.textureBakeResults(), baker.textureBakeResults())
+      << "the registered front object gets the result";
   EXPECT_EQ(kexforge.GetTextureBaker(), &baker);
   ASSERT_EQ(baker.textureBakeResults()->materialsAndUVRects.size(), 3u);
 
@@ -116,7 +120,7 @@ TEST_F(TextureBakerTest, TheWholePipelinePlacesEverySourceVertexAndUvWhereItsSou
     const auto& dgo = *combiner.mbDynamicObjectsInCombinedMesh[r];
     const engine::Mesh& source = *go->GetComponent<engine::MeshFilter>()->sharedMesh;
     const engine::Matrix4x4 M = go->GetTransform()->LocalToWorldMatrix();
-    const int size = go->GetComponent<engine::MeshRenderer>()->GetSharedMaterial() == chest ? 512
+    const int size = go->GetComponent<engine::MeshRenderer>()->GetSharedMaterial() == chest  ? 512
                      : go->GetComponent<engine::MeshRenderer>()->GetSharedMaterial() == head ? 256
                                                                                              : 128;
     const int tag = size == 512 ? 1 : size == 256 ? 3 : 5;
@@ -128,7 +132,8 @@ TEST_F(TextureBakerTest, TheWholePipelinePlacesEverySourceVertexAndUvWhereItsSou
       const Vector2 uv = source.uv[0][v], mapped = out.uv[0][at];
       const int ax = std::min(static_cast<int>(mapped.x * static_cast<float>(W)), W - 1);
       const int ay = std::min(static_cast<int>(mapped.y * static_cast<float>(H)), H - 1);
-      const std::uint8_t* p = &raw[3 * (static_cast<std::size_t>(ay) * static_cast<std::size_t>(W) + static_cast<std::size_t>(ax))];
+      const std::uint8_t* p = &raw[3 * (static_cast<std::size_t>(ay) * static_cast<std::size_t>(W) +
+                                        static_cast<std::size_t>(ax))];
       const zr5::test::Coordinate c = zr5::test::DecodeCoordinate(p[0], p[1], p[2]);
       const int sx = std::min(static_cast<int>(uv.x * static_cast<float>(size)), size - 1);
       const int sy = size - 1 - std::min(static_cast<int>(uv.y * static_cast<float>(size)), size - 1);
@@ -143,7 +148,8 @@ TEST_F(TextureBakerTest, TheWholePipelinePlacesEverySourceVertexAndUvWhereItsSou
       for (std::size_t t = 0; t < expected.size(); t += 3) std::swap(expected[t], expected[t + 1]);
     EXPECT_EQ(dgo.invertTriangles, r == 7);
     const std::vector<int>& tris = out.GetTriangles(0);
-    EXPECT_EQ(std::vector<int>(tris.begin() + dgo.submeshTriIdxs[0], tris.begin() + dgo.submeshTriIdxs[0] + dgo.submeshNumTris[0]),
+    EXPECT_EQ(std::vector<int>(tris.begin() + dgo.submeshTriIdxs[0],
+                               tris.begin() + dgo.submeshTriIdxs[0] + dgo.submeshNumTris[0]),
               expected);
     sourceIndexes += source.GetTriangles(0).size();
     EXPECT_FALSE(go->GetComponent<engine::MeshRenderer>()->IsEnabled()) << "the source renderer is off";
@@ -158,9 +164,10 @@ TEST_F(TextureBakerTest, TheWholePipelinePlacesEverySourceVertexAndUvWhereItsSou
 TEST_F(TextureBakerTest, MultiMaterialBakesOneAtlasSetPerMappingInMappingOrder) {
   TextureBaker baker;
   Setup(baker, Objects({MeshObject("a", Grid(1, 1), {chest}), MeshObject("b", Grid(1, 1), {head}),
-                                      MeshObject("c", Grid(1, 1), {face})}));
+                        MeshObject("c", Grid(1, 1), {face})}));
   baker.doMultiMaterial(true);
-  baker.resultMaterials = {MultiMaterial{ResultMaterial("r0"), {head, face}}, MultiMaterial{ResultMaterial("r1"), {chest}}};
+  baker.resultMaterials = {MultiMaterial{ResultMaterial("r0"), {head, face}},
+                           MultiMaterial{ResultMaterial("r1"), {chest}}};
   int built = 0;
   baker.onBuiltAtlasesSuccess = [&](TextureBaker& b) {
     ++built;
@@ -195,7 +202,9 @@ TEST_F(TextureBakerTest, TheMappingMustCoverTheObjectsMaterials) {
   } cases[] = {
       {{chest, head}, true, nullptr},
       {{chest, head, extra}, true, nullptr},
-      {{chest}, false, "There are materials on the objects to combine that are not in the mapping: abcdefg_head (Material),"},
+      {{chest},
+       false,
+       "There are materials on the objects to combine that are not in the mapping: abcdefg_head (Material),"},
       {{chest, extra}, true, "will be missing from every atlas: abcdefg_head (Material),"},
       {{chest, chest}, false, "appears more than once in the list of source materials"},
       {{chest, nullptr}, false, "There are null entries in the list of Source Materials"},
@@ -219,12 +228,14 @@ TEST_F(TextureBakerTest, FailedBakesGiveNoneAndLeaveTheResultAndFrontObjectsAsTh
     void (*spoil)(TextureBaker&);
     const char* error;
   } cases[] = {
-      {"no bake result", [](TextureBaker& b) { b.textureBakeResults(nullptr); }, "Need to set Material Bake Result on"},
+      {"no bake result", [](TextureBaker& b) { b.textureBakeResults(nullptr); },
+       "Need to set Material Bake Result on"},
       {"no result material", [](TextureBaker& b) { b.resultMaterial(nullptr); },
        "Combined Material is null please create and assign a result material."},
       {"a tiling bake size too large", [](TextureBaker& b) { b.maxTilingBakeSize(5000); },
        "Invalid value for max tiling bake size."},
-      {"a none material", [](TextureBaker& b) {
+      {"a none material",
+       [](TextureBaker& b) {
          (*b.GetObjectsToCombine())[0]->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({nullptr});
        },
        "has a null material. Can't build atlases"},
@@ -232,7 +243,7 @@ TEST_F(TextureBakerTest, FailedBakesGiveNoneAndLeaveTheResultAndFrontObjectsAsTh
   for (const Case& c : cases) {
     a->GetComponent<engine::MeshRenderer>()->SetSharedMaterials({chest});
     TextureBaker baker;
-  Setup(baker, Objects({a}));
+    Setup(baker, Objects({a}));
     Kexforge front;
     baker.bakerCommons.push_back(&front);
     const auto before = baker.textureBakeResults();
