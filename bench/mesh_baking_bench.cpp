@@ -39,7 +39,8 @@ std::shared_ptr<engine::Mesh> Grid(int nx, int nz) {
       mesh->vertices.push_back(Vector3(static_cast<float>(x), 0.0f, static_cast<float>(z)));
       mesh->normals.push_back(Vector3(0, 1, 0));
       mesh->tangents.push_back(Vector4(1, 0, 0, 1));
-      mesh->uv[0].push_back(Vector2(static_cast<float>(x) / static_cast<float>(nx), static_cast<float>(z) / static_cast<float>(nz)));
+      mesh->uv[0].push_back(Vector2(static_cast<float>(x) / static_cast<float>(nx),
+                                    static_cast<float>(z) / static_cast<float>(nz)));
     }
   std::vector<int> tris;
   for (int z = 0; z < nz; ++z)
@@ -71,7 +72,8 @@ SceneObjectList Objects(const Atlas& atlas, int count, int nx, int nz) {
   SceneObjectList objects;
   for (int i = 0; i < count; ++i) {
     engine::SceneObject* go = engine::SceneObject::Create("o" + std::to_string(i));
-    go->GetTransform()->SetPosition(Vector3(static_cast<float>(i % 10) * 40.0f, 0, static_cast<float>(i / 10) * 40.0f));
+    go->GetTransform()->SetPosition(
+        Vector3(static_cast<float>(i % 10) * 40.0f, 0, static_cast<float>(i / 10) * 40.0f));
     go->GetTransform()->SetRotation(engine::Quaternion::Euler(0, static_cast<float>(i * 7), 0));
     go->AddComponent<engine::MeshFilter>()->sharedMesh = Grid(nx, nz);
     go->AddComponent<engine::MeshRenderer>()->SetSharedMaterials({i % 2 ? atlas.right : atlas.left});
@@ -111,7 +113,8 @@ void BM_AddAndApply100x600_PlainLoop(benchmark::State& state) {
   std::vector<Vector4> tangents(60000);
   std::vector<Vector2> uvs(60000);
   std::vector<int> tris;
-  for (const auto& go : objects) tris.resize(tris.size() + go->GetComponent<engine::MeshFilter>()->sharedMesh->GetTriangles(0).size());
+  for (const auto& go : objects)
+    tris.resize(tris.size() + go->GetComponent<engine::MeshFilter>()->sharedMesh->GetTriangles(0).size());
   for (auto _ : state) {
     std::size_t d = 0, t = 0;
     for (std::size_t o = 0; o < objects.size(); ++o) {
@@ -121,7 +124,8 @@ void BM_AddAndApply100x600_PlainLoop(benchmark::State& state) {
       for (std::size_t v = 0; v < m.vertices.size(); ++v) {
         verts[d + v] = M.MultiplyPoint3x4(m.vertices[v]);
         normals[d + v] = M.MultiplyVector(m.normals[v]).Normalized();
-        const Vector3 tt = M.MultiplyVector(Vector3(m.tangents[v].x, m.tangents[v].y, m.tangents[v].z)).Normalized();
+        const Vector3 tt =
+            M.MultiplyVector(Vector3(m.tangents[v].x, m.tangents[v].y, m.tangents[v].z)).Normalized();
         tangents[d + v] = Vector4(tt.x, tt.y, tt.z, m.tangents[v].w);
         uvs[d + v] = Vector2(r.x + m.uv[0][v].x * r.width, r.y + m.uv[0][v].y * r.height);
       }
