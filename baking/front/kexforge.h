@@ -85,11 +85,9 @@ class KexforgeCommon : public KexforgeRoot {
                      const Core::MeshCombiner::GenerateUV2Delegate& uv2GenerationMethod = {});
   // updateUV1 and updateUV2 reach the combiner as its second and third UV channels; the fourth is not
   // refreshed from here.
-  virtual void UpdateSceneObjects(const Core::SceneObjectList* gos, bool recalcBounds = true,
-                                  bool updateVertices = true, bool updateNormals = true,
-                                  bool updateTangents = true, bool updateUV = true, bool updateUV1 = false,
-                                  bool updateUV2 = false, bool updateColors = false,
-                                  bool updateSkinningInfo = false);
+  virtual void UpdateSceneObjects(const Core::SceneObjectList* gos, bool recalcBounds, bool updateVertices,
+                                  bool updateNormals, bool updateTangents, bool updateUV, bool updateUV1,
+                                  bool updateUV2, bool updateColors, bool updateSkinningInfo);
   virtual void UpdateSkinnedMeshApproximateBounds();
   virtual void UpdateSkinnedMeshApproximateBoundsFromBones();
   virtual void UpdateSkinnedMeshApproximateBoundsFromBounds();
