@@ -1,10 +1,12 @@
 // Game-server messages per second from a local server: the raw WebSocket receive rate beside the full path
-// through framing, the network manager's queue and the fixed-step dispatch, up to the script door and into a
-// Lua Network.OnSocket that reads the id. Arguments: frames per WebSocket message.
+// through framing, the network manager's queue and the fixed-step dispatch, up to a C++ command reading the
+// id in place of the scripts' one, and through the scripts' command into the script host's Lua
+// Network.OnSocket that reads the id. Arguments: frames per WebSocket message.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <any>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -24,11 +26,11 @@
 #include "foundation/config/app_const.h"
 #include "network/network_lua.h"
 #include "network/network_manager.h"
-#include "network/network_scripts.h"
 #include "network/protocal.h"
 #include "network/socket_command.h"
 #include "network/socket_settings.h"
 #include "support/network_events.h"
+#include "support/scripted_network.h"
 #include "support/websocket_test_server.h"
 
 namespace {
@@ -78,40 +80,76 @@ void BM_RawWebSocketReceive(benchmark::State& state) {
 }
 BENCHMARK(BM_RawWebSocketReceive)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The full path, with `script` standing where Network.OnSocket is: it reads the message id.
-void RunDispatch(benchmark::State& state,
-                 const std::function<void(int, const std::shared_ptr<Brimwick::ByteBuffer>&)>& script) {
+// The "DispatchMessage" command of the benchmarks: it counts the events and hands each on to `handOn`,
+// which reads the id on the C++ side or passes the event to the scripts' command.
+struct CountedDispatch : Brimwick::ControllerCommand {
+  static inline std::size_t delivered = 0;
+  static inline bool open = false;
+  static inline std::function<void(const Brimwick::IMessage&, const Brimwick::SocketEvent&)> handOn;
+
+  void Execute(const Brimwick::IMessage& message) override {
+    const auto* event = std::any_cast<Brimwick::SocketEvent>(&message.Body());
+    if (!event) return;
+    if (event->first == Brimwick::Protocal::Connect) open = true;
+    if (event->first != Brimwick::Protocal::Message) return;
+    ++delivered;
+    handOn(message, *event);
+  }
+};
+
+// The C++ side: the id read where the scripts' command would run.
+void ReadIdInCpp(const Brimwick::IMessage&, const Brimwick::SocketEvent& event) {
+  benchmark::DoNotOptimize(event.second->ReadShort());
+}
+
+// Into Lua: the scripts' own command, into the facade's script host's Network.OnSocket, which reads the id
+// (with the JIT off as on the device).
+struct IntoLua {
+  IntoLua() {
+    scripts.Lua()->SetJit(false);
+    scripts.Lua()->DoString(
+        "function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() end end");
+    CountedDispatch::handOn = [](const Brimwick::IMessage& message, const Brimwick::SocketEvent&) {
+      Brimwick::SocketCommand().Execute(message);
+    };
+  }
+  zr5::test::ScriptedNetwork scripts;
+};
+
+// The connection, the network manager and the counting command, before the first message.
+Brimwick::NetworkManager* Connect(zr5::test::WebSocketTestServer& server) {
   using namespace Brimwick;
-  const int frames = static_cast<int>(state.range(0));
-  engine::Log::SetConsole(false);
-  zr5::test::WebSocketTestServer server;
+  CountedDispatch::delivered = 0;
+  CountedDispatch::open = false;
   AppFacade& facade = AppFacade::Instance();
   facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
-                         CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
+                         CommandType::Of<CountedDispatch>(NotiConst::DISPATCH_MESSAGE));
   NetworkManager* manager = facade.AddManager<NetworkManager>();
-  std::size_t delivered = 0;
-  bool open = false;
-  NetworkScripts scripts;
-  scripts.onSocket = [&](int code, const std::shared_ptr<ByteBuffer>& buffer) {
-    if (code == Protocal::Connect) open = true;
-    if (code == Protocal::Message) ++delivered;
-    script(code, buffer);
-  };
-  NetworkScripts::Install(std::move(scripts));
   AppConst::SocketAddress = "127.0.0.1";
   AppConst::SocketPort = server.Port();
   manager->SendConnect();
   engine::Engine& frame = engine::Engine::Get();
-  const float step = engine::Time::FixedDeltaTime();
-  while (!open) {
+  while (!CountedDispatch::open) {
     engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
-    frame.Step(step);
+    frame.Step(engine::Time::FixedDeltaTime());
   }
+  return manager;
+}
+
+// The full path, the events handed on by CountedDispatch::handOn.
+void RunDispatch(benchmark::State& state) {
+  using namespace Brimwick;
+  const int frames = static_cast<int>(state.range(0));
+  engine::Log::SetConsole(false);
+  zr5::test::WebSocketTestServer server;
+  Connect(server);
+  engine::Engine& frame = engine::Engine::Get();
+  const float step = engine::Time::FixedDeltaTime();
   const Bytes message = Message(frames);
   for (auto _ : state) {
-    const std::size_t target = delivered + kMessagesPerBatch * frames;
+    const std::size_t target = CountedDispatch::delivered + kMessagesPerBatch * frames;
     server.SendMany(0, message, kMessagesPerBatch);
-    while (delivered < target) {
+    while (CountedDispatch::delivered < target) {
       // Wait only when neither the socket nor the manager's queue holds anything to step through.
       if (engine::net::WebSocket::PendingEvents() == 0 && NetworkManager::QueuedEvents() == 0)
         engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
@@ -121,31 +159,19 @@ void RunDispatch(benchmark::State& state,
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kMessagesPerBatch * frames));
   state.counters["messages/s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * kMessagesPerBatch), benchmark::Counter::kIsRate);
-  NetworkScripts::Uninstall();
   engine::Engine::Reset();
 }
 
 void BM_FramingQueueAndFixedStepDispatch(benchmark::State& state) {
-  RunDispatch(state, [](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) {
-    if (code == Brimwick::Protocal::Message) benchmark::DoNotOptimize(buffer->ReadShort());
-  });
+  CountedDispatch::handOn = &ReadIdInCpp;
+  RunDispatch(state);
 }
 BENCHMARK(BM_FramingQueueAndFixedStepDispatch)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The same into a Lua Network.OnSocket that reads the id, with the JIT off as on the device.
+// The same into the scripts' Network.OnSocket.
 void BM_FramingQueueDispatchIntoLua(benchmark::State& state) {
-  engine::LuaState lua;
-  // The network layer's classes are all the handler touches.
-  engine::BindEngine(lua);
-  Brimwick::BindNetwork(lua);
-  lua.SetJit(false);
-  lua.DoString(
-      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = buffer:ReadShort() "
-      "end end");
-  engine::LuaFunction onSocket = lua.GetFunction("Network.OnSocket");
-  RunDispatch(state, [&](int code, const std::shared_ptr<Brimwick::ByteBuffer>& buffer) {
-    onSocket.Call(code, buffer);
-  });
+  IntoLua lua;
+  RunDispatch(state);
 }
 BENCHMARK(BM_FramingQueueDispatchIntoLua)->Arg(1)->Arg(8)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -161,57 +187,30 @@ double PeakResidentMiB() {
 }
 
 // 64 KiB messages of one frame each through the whole path, in batches of 100 sent at once: /0 stops at
-// the C++ side (reading the id where Network.OnSocket would be called), /1 goes into a Lua
-// Network.OnSocket that reads the id and drops the buffer. Counters: messages per second and the
+// the C++ side (reading the id where the scripts' command would run), /1 goes through the scripts' command
+// into a Lua Network.OnSocket that reads the id and drops the buffer. Counters: messages per second and the
 // process's peak resident MiB, so run each in a process of its own (tools/bench-messages.sh does, and
 // prints the Lua figures beside their C++ anchor).
 void BM_LargeMessages(benchmark::State& state) {
   using namespace Brimwick;
   constexpr std::size_t kBatch = 100;
   constexpr int kBatches = 10;
-  const bool scriptSide = state.range(0) == 1;
   engine::Log::SetConsole(false);
-  engine::LuaState lua;
-  engine::BindEngine(lua);
-  Brimwick::BindNetwork(lua);
-  lua.SetJit(false);
-  lua.DoString(
-      "Network = {} function Network.OnSocket(code, buffer) if code == 104 then lastId = "
-      "buffer:ReadShort() end end");
-  engine::LuaFunction intoLua = lua.GetFunction("Network.OnSocket");
+  std::unique_ptr<IntoLua> lua;
+  if (state.range(0) == 1)
+    lua = std::make_unique<IntoLua>();
+  else
+    CountedDispatch::handOn = &ReadIdInCpp;
   zr5::test::WebSocketTestServer server;
-  AppFacade& facade = AppFacade::Instance();
-  facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
-                         CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
-  NetworkManager* manager = facade.AddManager<NetworkManager>();
-  std::size_t delivered = 0;
-  bool open = false;
-  NetworkScripts scripts;
-  scripts.onSocket = [&](int code, const std::shared_ptr<ByteBuffer>& buffer) {
-    if (code == Protocal::Connect) open = true;
-    if (code != Protocal::Message) return;
-    ++delivered;
-    if (scriptSide)
-      intoLua.Call(code, buffer);
-    else
-      benchmark::DoNotOptimize(buffer->ReadShort());
-  };
-  NetworkScripts::Install(std::move(scripts));
-  AppConst::SocketAddress = "127.0.0.1";
-  AppConst::SocketPort = server.Port();
-  manager->SendConnect();
+  Connect(server);
   engine::Engine& frame = engine::Engine::Get();
   const float step = engine::Time::FixedDeltaTime();
-  while (!open) {
-    engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
-    frame.Step(step);
-  }
   const Bytes message = Frame(2001, std::string(64 * 1024 - 6, 'x'));
   for (auto _ : state) {
     for (int b = 0; b < kBatches; ++b) {
-      const std::size_t target = delivered + kBatch;
+      const std::size_t target = CountedDispatch::delivered + kBatch;
       server.SendMany(0, message, kBatch);
-      while (delivered < target) {
+      while (CountedDispatch::delivered < target) {
         if (engine::net::WebSocket::PendingEvents() == 0 && NetworkManager::QueuedEvents() == 0)
           engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
         frame.Step(step);
@@ -221,7 +220,7 @@ void BM_LargeMessages(benchmark::State& state) {
   state.counters["msgs_per_s"] = benchmark::Counter(
       static_cast<double>(state.iterations() * kBatch * kBatches), benchmark::Counter::kIsRate);
   state.counters["peak_MiB"] = PeakResidentMiB();
-  NetworkScripts::Uninstall();
+  lua.reset();
   engine::Engine::Reset();
 }
 BENCHMARK(BM_LargeMessages)->Arg(0)->Arg(1)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -2,10 +2,13 @@
 # library and of the libraries it links (directly or through them), never of a higher layer, and a library
 # links only what it includes. Once every folder has been read, the build writes a description of its
 # targets (their folders, sources and links) to ${ZR5_LAYERS_FILE}; the test "LayerCheck.TheTreeKeepsItsLayers"
-# runs tools/layercheck over it.
+# runs tools/layercheck over it, private detail/ headers included.
 #
 # Layers, lowest first; a target's layer is the first whose pattern matches its name. Targets of no layer
-# (the tools) are checked for their links and includes but have no layer.
+# (the tools) are checked for their links and includes but have no layer. Libraries of one layer may use
+# each other, except where the layer is an ordered chain: layer 6, the battle presentation, gives each of
+# its libraries a place ("6.3"), and a library uses only those of lower places. A library of layer 6 without
+# a place of its own stands below them all, so that it cannot use any of them until it is given one.
 set(ZR5_LAYERS
   "0 ^zr5_engine(_.*)?$"
   "1 ^zr5_foundation$"
@@ -13,6 +16,22 @@ set(ZR5_LAYERS
   "3 ^zr5_resources$"
   "4 ^zr5_network$"
   "5 ^zr5_ui$"
+  # The bone poses, the skill records and player, the fight and its units.
+  "6.1 ^zr5_fight_pose$"
+  "6.2 ^zr5_skill$"
+  "6.3 ^zr5_fight$"
+  # The views: scene anchors, shading, shadows, the screen and its effects, the object effects, the camera.
+  "6.4 ^zr5_view_scene$"
+  "6.5 ^zr5_view_shading$"
+  "6.6 ^zr5_view_shadow$"
+  "6.7 ^zr5_view_screen$"
+  "6.8 ^zr5_view_effects$"
+  "6.9 ^zr5_view_camera$"
+  # The skill-event handlers and the template skills, which drive the fight, the effects and the camera.
+  "6.10 ^zr5_skill_events$"
+  "6.11 ^zr5_skill_template$"
+  # The mesh and texture baking, which uses none of them.
+  "6.12 ^zr5_baking$"
   "6 ^zr5_(skill|fight|view|baking)(_.*)?$"
   "7 ^zr5_startup$"
   "8 ^zr5$")
@@ -124,7 +143,7 @@ function(zr5_write_layers)
   endforeach()
   file(GENERATE OUTPUT ${ZR5_LAYERS_FILE} CONTENT "${text}")
   if(ZR5_BUILD_TESTS AND TARGET zr5-layercheck)
-    add_test(NAME LayerCheck.TheTreeKeepsItsLayers COMMAND zr5-layercheck ${ZR5_LAYERS_FILE})
+    add_test(NAME LayerCheck.TheTreeKeepsItsLayers COMMAND zr5-layercheck ${ZR5_LAYERS_FILE} --private-detail)
   endif()
 endfunction()
 

@@ -7,10 +7,8 @@
 namespace Brimwick {
 
 class LuaManager;
-class NetworkManager;
 class SoundManager;
 class TimerManager;
-class ThreadManager;
 
 class Base : public engine::Component {
   ZR5_TYPE(Base, engine::Component, "Brimwick.Base")
@@ -21,14 +19,14 @@ class Base : public engine::Component {
   LuaManager* GetLuaManager();
   SoundManager* GetSoundManager();
   TimerManager* GetTimerManager();
-  // The network and thread managers live in libraries above this one: the accessors are templates whose
-  // body is made where they are called, by code that includes the manager's header. The type parameter
-  // is the manager's class and is never given.
-  template <typename T = NetworkManager>
+  // The network and thread managers live in libraries above this one, so the caller names the manager's
+  // class: GetNetManager<NetworkManager>() (network/network_manager.h), GetThreadManager<ThreadManager>()
+  // (resources/update/thread_manager.h).
+  template <typename T>
   T* GetNetManager() {
     return Cached<T>(m_NetMgr);
   }
-  template <typename T = ThreadManager>
+  template <typename T>
   T* GetThreadManager() {
     return Cached<T>(m_ThreadMgr);
   }

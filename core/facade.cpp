@@ -171,29 +171,17 @@ AppFacade& AppFacade::Instance() {
   if (!_instance) {
     _instance.reset(new AppFacade());
     _instance->InitFramework();
-    // A new run starts up again, with the command its start-up composition supplies; the facade stays,
+    // A new run starts up again, with the command its start-up composition installs; the facade stays,
     // for whoever holds it.
-    engine::Engine::AddResetListener([] {
-      startUpCommand_.reset();
-      _instance->started_ = false;
-    });
+    engine::Engine::AddResetListener([] { _instance->started_ = false; });
   }
   return *_instance;
 }
 
-void AppFacade::InitFramework() {
-  Facade::InitFramework();
-  if (startUpCommand_) RegisterCommand(NotiConst::START_UP, *startUpCommand_);
-}
-
-void AppFacade::SetStartUpCommand(CommandType command) {
-  startUpCommand_ = std::move(command);
-  // A facade made before it learns its command registers it now, unless it has started already.
-  AppFacade& facade = Instance();
-  if (!facade.started_) facade.RegisterCommand(NotiConst::START_UP, *startUpCommand_);
-}
+foundation::Slot<CommandType> AppFacade::startUpCommand{"AppFacade.startUpCommand"};
 
 void AppFacade::StartUp() {
+  if (!started_ && startUpCommand.Installed()) RegisterCommand(NotiConst::START_UP, startUpCommand.Get());
   // Only a start-up that had its command counts: one sent before the command came reached nothing.
   if (HasCommand(NotiConst::START_UP)) started_ = true;
   SendMessageCommand(NotiConst::START_UP);
@@ -203,12 +191,8 @@ void AppFacade::StartUp() {
 // ---- PlotFacade ----
 
 void PlotFacade::ResetWithTheEngine() {
-  // The story facade and its command belong to the run that made them.
-  static const bool registered = (engine::Engine::AddResetListener([] {
-                                    _instance.reset();
-                                    plotStartUpCommand_.reset();
-                                  }),
-                                  true);
+  // The story facade belongs to the run that made it.
+  static const bool registered = (engine::Engine::AddResetListener([] { _instance.reset(); }), true);
   (void)registered;
 }
 
@@ -221,18 +205,13 @@ PlotFacade& PlotFacade::Instance() {
   return *_instance;
 }
 
-void PlotFacade::InitFramework() {
-  AppFacade::InitFramework();
-  if (plotStartUpCommand_) RegisterCommand("Plot_START_UP", *plotStartUpCommand_);
-}
-
-void PlotFacade::SetPlotStartUpCommand(CommandType command) {
-  ResetWithTheEngine();
-  plotStartUpCommand_ = std::move(command);
-  if (_instance) _instance->RegisterCommand("Plot_START_UP", *plotStartUpCommand_);
-}
+foundation::Slot<CommandType> PlotFacade::plotStartUpCommand{"PlotFacade.plotStartUpCommand"};
 
 void PlotFacade::StartUpPlot() {
+  if (!plotStarted_ && plotStartUpCommand.Installed()) {
+    RegisterCommand("Plot_START_UP", plotStartUpCommand.Get());
+    plotStarted_ = true;
+  }
   SendMessageCommand("Plot_START_UP");
   RemoveMultiCommand({"Plot_START_UP"});
 }

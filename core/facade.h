@@ -14,6 +14,7 @@
 
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
+#include "foundation/services/slot.h"
 
 namespace Brimwick {
 
@@ -173,18 +174,17 @@ class AppFacade : public Facade {
  public:
   static AppFacade& Instance();
   // The command that "StartUp" runs. It adds the managers of every library, so the start-up composition
-  // above this library supplies it, before the facade starts; until then "StartUp" reaches nothing.
-  static void SetStartUpCommand(CommandType command);
-  // Sends "StartUp" and removes its command, so start-up runs once per run (an engine reset starts a new
-  // run, which supplies its command again).
+  // above this library installs it. Default: none, and "StartUp" reaches no command.
+  static foundation::Slot<CommandType> startUpCommand;
+  // Registers the installed command, sends "StartUp" and removes the command again, so start-up runs once
+  // per run (an engine reset starts a new run, whose start-up installs its command anew). A start-up sent
+  // while no command is installed runs nothing and does not count.
   void StartUp();
 
  protected:
   AppFacade() = default;
-  void InitFramework() override;
 
  private:
-  static inline std::optional<CommandType> startUpCommand_;
   bool started_ = false;
 };
 
@@ -192,20 +192,21 @@ class AppFacade : public Facade {
 class PlotFacade : public AppFacade {
  public:
   static PlotFacade& Instance();
-  // The command of "Plot_START_UP", supplied from above as AppFacade's start-up command is.
-  static void SetPlotStartUpCommand(CommandType command);
+  // The command of "Plot_START_UP", installed from above as AppFacade's start-up command is. Default:
+  // none.
+  static foundation::Slot<CommandType> plotStartUpCommand;
+  // As StartUp, with "Plot_START_UP": once per story facade.
   void StartUpPlot();
   static void Destroy();
 
  protected:
   PlotFacade() = default;
-  void InitFramework() override;
 
  private:
   static void ResetWithTheEngine();
 
   static inline std::unique_ptr<PlotFacade> _instance;
-  static inline std::optional<CommandType> plotStartUpCommand_;
+  bool plotStarted_ = false;
 };
 
 template <typename T>

@@ -5,7 +5,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void PerformanceTest::Measure() {
     engine::Log::Info(
         "Performance\u00a0test\u00a0draw\u00a0mesh\u00a0time(MS):\u00a0{},\u00a0draw\u00a0times:\u00a0{},"
         "\u00a0score:\u00a0{}",
-        _TotalDrawMilliseconds / 10, _TotalDrawTimes / 10, foundation::detail::FloatText(TestScore));
+        _TotalDrawMilliseconds / 10, _TotalDrawTimes / 10, foundation::FloatText(TestScore));
     _State = 2;
   }
 }

@@ -20,11 +20,6 @@ namespace {
 using Config::User_Config;
 using engine::Log;
 
-SoundManager::ClipLoader& InstalledLoader() {
-  static SoundManager::ClipLoader loader;
-  return loader;
-}
-
 std::string_view TypeName(SoundType type) {
   switch (type) {
     case SoundType::None:
@@ -177,9 +172,10 @@ void AudioDestroy::DestroyNode(const std::string&, const AudioDataPtr& value) {
 
 // ---- SoundManager ----
 
-void SoundManager::SetClipLoader(ClipLoader loader) {
-  InstalledLoader() = std::move(loader);
-}
+foundation::Slot<SoundManager::ClipLoader> SoundManager::clipLoader{
+    "SoundManager.clipLoader", [](engine::SceneObject*, std::string, std::string) {
+      return engine::Promise<std::shared_ptr<engine::AudioClip>>::Resolved(nullptr);
+    }};
 
 SoundManager::SoundManager() = default;
 
@@ -243,10 +239,8 @@ float SoundManager::SoundEffectVol(const std::string& name) {
 void SoundManager::LoadClip(const AudioDataPtr& data, const std::string& path,
                             std::function<void(std::shared_ptr<engine::AudioClip>)> arrived) {
   const auto [name, extension] = SplitExtension(path);
-  const ClipLoader& loader = InstalledLoader();
   engine::Promise<std::shared_ptr<engine::AudioClip>> clip =
-      loader ? loader(data->go.Get(), name, extension)
-             : engine::Promise<std::shared_ptr<engine::AudioClip>>::Resolved(nullptr);
+      clipLoader.Get()(data->go.Get(), name, extension);
   engine::Handle<SoundManager> owner(this);
   clip.Then([owner, arrived](const std::shared_ptr<engine::AudioClip>& c) {
         if (owner) arrived(c);

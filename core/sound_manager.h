@@ -25,6 +25,7 @@
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
 #include "foundation/collections/lfu_cache.h"
+#include "foundation/services/slot.h"
 
 namespace Brimwick {
 
@@ -105,8 +106,9 @@ class SoundManager : public Manager {
   // its dot. The promise yields the clip, or none, or is rejected.
   using ClipLoader = std::function<engine::Promise<std::shared_ptr<engine::AudioClip>>(
       engine::SceneObject* owner, std::string name, std::string extension)>;
-  // Installs the loader (none: every load yields no clip).
-  static void SetClipLoader(ClipLoader loader);
+  // The loader of the clips, the resource facade's, installed by the start-up composition. Default: every
+  // load yields no clip.
+  static foundation::Slot<ClipLoader> clipLoader;
 
   static constexpr float SoundScaleValue = 0.7f;
   static constexpr float PLAY_SKILL_VOICE_INTERVAL = 5.0f;

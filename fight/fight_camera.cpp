@@ -1,19 +1,8 @@
 #include "fight/fight_camera.h"
 
-#include <utility>
-
-namespace {
-FightCamera::Provider& TheProvider() {
-  static FightCamera::Provider provider;
-  return provider;
-}
-}  // namespace
-
-void FightCamera::SetProvider(Provider provider) {
-  TheProvider() = std::move(provider);
-}
+foundation::Slot<FightCamera::Provider> FightCamera::provider{"FightCamera.provider",
+                                                              []() -> FightCamera* { return nullptr; }};
 
 FightCamera* FightCamera::Get() {
-  const Provider& provider = TheProvider();
-  return provider ? provider() : nullptr;
+  return provider.Get()();
 }

@@ -1,11 +1,13 @@
 #pragma once
 // FightCamera: what the fight asks of the battle camera. The camera manager stands above the fight (it
-// reads the units and the attack's flag) and implements this; the start-up composition says how it is
-// reached (SetProvider, typically the camera manager's singleton, made on first use). Without a provider,
+// reads the units and the attack's flag) and implements this; the start-up composition installs how it is
+// reached (FightCamera::provider: the camera manager's singleton, made on first use). Without a provider,
 // or when it yields none, the fight runs without a camera: the end of an attack clears the playing flag
-// itself and the battle scene's anchors are the most recently woken ones.
+// itself and the battle scene's anchors are the most recently woken ones. Main thread only.
 
 #include <functional>
+
+#include "foundation/services/slot.h"
 
 namespace engine {
 class Component;
@@ -38,8 +40,8 @@ class FightCamera {
   // The controller component of the battle camera (a FightCameraCtrl), or none.
   virtual engine::Component* CameraCtrl() const = 0;
 
-  // Kept for the whole process (an engine reset does not drop it); an empty provider removes it.
-  static void SetProvider(Provider provider);
+  // How the camera is reached. Default: no camera.
+  static foundation::Slot<Provider> provider;
   // The provider's camera, or none.
   static FightCamera* Get();
 

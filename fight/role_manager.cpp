@@ -49,22 +49,13 @@ void RoleManager::AsyncLoadOneHeroAllEffect(const std::vector<std::string>& path
   for (const std::string& path : pathList) LoadCachePrefabBundle(path);
 }
 
-namespace {
-std::function<void()>& EffectPoolClear() {
-  static std::function<void()> clear;
-  return clear;
-}
-}  // namespace
-
-void RoleManager::SetEffectPoolClear(std::function<void()> clear) {
-  EffectPoolClear() = std::move(clear);
-}
+foundation::Slot<std::function<void()>> RoleManager::effectPoolClear{"RoleManager.effectPoolClear"};
 
 void RoleManager::ChangeSceneClear() {
   if (auto* sound = Brimwick::AppFacade::Instance().GetManager<Brimwick::SoundManager>()) sound->Clear();
   Clear();
   if (Brimwick::PanelManager* panels = Brimwick::PanelManager::Instance()) panels->Clear();
-  if (const std::function<void()>& clear = EffectPoolClear()) clear();
+  if (const std::function<void()> clear = effectPoolClear.Get()) clear();
   SkillEffectCache::cache()->Destroy();
   LuaCachePool::cache()->Destroy();
   if (!Brimwick::AppConst::AssetBundleMode) Brimwick::Util::ClearMemory();

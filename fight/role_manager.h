@@ -22,6 +22,7 @@
 #include "fight/character_cache.h"
 #include "foundation/collections/observable_dictionary.h"
 #include "foundation/services/singleton.h"
+#include "foundation/services/slot.h"
 
 class SceneEntity;
 
@@ -94,8 +95,8 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
   // script object cache, outside bundle mode the memory clean, and then the script's Game.ChangeSceneClear.
   void ChangeSceneClear();
   // The shared effect pool's clear, which belongs to a library above the fight; the start-up composition
-  // installs it. Without one that step is skipped. Main thread; an engine reset keeps it.
-  static void SetEffectPoolClear(std::function<void()> clear);
+  // installs it. Default: that step is skipped. Main thread.
+  static foundation::Slot<std::function<void()>> effectPoolClear;
   // Loads the effect template of every path in order through the skill-effect pool (LoadCachePrefabBundle);
   // the templates are not kept here.
   static void AsyncLoadOneHeroAllEffect(const std::vector<std::string>& pathList);

@@ -1,11 +1,11 @@
 #include "network/network_manager.h"
 
 #include "core/constants.h"
+#include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "foundation/config/app_const.h"
-#include "network/network_scripts.h"
 #include "network/platform/sdk_interface.h"
 #include "network/protocal.h"
 #include "network/socket_settings.h"
@@ -67,7 +67,7 @@ Quillmore::Network::WebSocketClient& NetworkManager::SocketClient() {
 }
 
 void NetworkManager::OnInit() {
-  if (auto callMethod = NetworkScripts::Current().callMethod) callMethod("Network", "Start");
+  Util::CallMethod("Network", "Start");
 }
 
 void NetworkManager::AddEvent(int _event, std::shared_ptr<ByteBuffer> data) {
@@ -216,7 +216,7 @@ void NetworkManager::Close() {
 
 void NetworkManager::Unload() {
   Close();
-  if (auto callMethod = NetworkScripts::Current().callMethod) callMethod("Network", "Unload");
+  Util::CallMethod("Network", "Unload");
 }
 
 void NetworkManager::OnDestroy() {

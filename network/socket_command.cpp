@@ -1,7 +1,8 @@
 #include "network/socket_command.h"
 
+#include "core/script/lua_manager.h"
 #include "engine/log/log.h"
-#include "network/network_scripts.h"
+#include "engine/lua/lua_state.h"
 
 namespace Brimwick {
 
@@ -12,13 +13,15 @@ void SocketCommand::Execute(const IMessage& message) {
     engine::Log::Error("DispatchMessage: the body is not a network event");
     return;
   }
-  // A copy: the handler may uninstall the scripts while it runs.
-  auto onSocket = NetworkScripts::Current().onSocket;
-  if (!onSocket) {
+  LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
+  engine::LuaState* lua = host ? host->mainLua() : nullptr;
+  if (!lua) {
     engine::Log::Error("Main Lua is null!");
     return;
   }
-  onSocket(event->first, event->second);
+  // Held while it runs: the handler may close the state it belongs to.
+  engine::LuaFunction onSocket = lua->GetFunction(NetworkOnSocket, false);
+  if (onSocket) onSocket.Call(event->first, event->second);
 }
 
 }  // namespace Brimwick

@@ -13,11 +13,11 @@
 #include "engine/ui/text.h"
 #include "foundation/config/app_const.h"
 #include "foundation/config/lua_const.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/safe_path.h"
 #include "foundation/paths/util.h"
-#include "resources/detail/package_request.h"
+#include "foundation/text/text_read.h"
 #include "resources/file_manager.h"
+#include "resources/package_request.h"
 #include "resources/resource_types.h"
 
 namespace Quillmore {
@@ -189,7 +189,7 @@ void AssetBundleManager::LoadAssetbundleMap() {
     const std::string key(fields[0]);
     const std::string bundle(fields[1]);
     if (assetbundleMap.count(key)) throw engine::DuplicateKeyError(fmt::format("{0} is already exists", key));
-    const std::optional<std::int32_t> type = foundation::detail::ParseDecimal<std::int32_t>(fields[2]);
+    const std::optional<std::int32_t> type = foundation::ParseDecimal<std::int32_t>(fields[2]);
     if (!type)
       throw engine::FormatError(
           fmt::format("bundlemap.txt line {}: the load type \"{}\" is not a number", lineNumber, fields[2]));
@@ -289,7 +289,7 @@ engine::Routine AssetBundleManager::PreloadShaderAndFont() {
 }
 
 engine::Routine AssetBundleManager::preload(std::string url, std::string key) {
-  auto request = detail::PackageRequest::Get(url);
+  auto request = PackageRequest::Get(url);
   co_await request;
   if (!request->Error().empty()) {
     Log::Error("{}", request->Error());

@@ -10,7 +10,7 @@
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
-#include "foundation/detail/files.h"
+#include "foundation/paths/file_read.h"
 #include "foundation/paths/util.h"
 
 namespace fs = std::filesystem;
@@ -171,7 +171,7 @@ void FileManager::WriteFile(std::string_view filePath, std::span<const std::uint
 }
 
 std::vector<std::uint8_t> FileManager::ReadFileByte(std::string_view filePath) {
-  return foundation::detail::ReadAllBytes(filePath);
+  return foundation::ReadAllBytes(filePath);
 }
 
 std::string FileManager::ReadFileString(std::string_view filePath) {

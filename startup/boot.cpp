@@ -53,13 +53,12 @@ bool BootApplication() {
   RegisterEffectsTypes();
   // Bundles carry shader property sets; scenes the component that attaches one.
   RegisterShadingTypes();
-  // Battle scenes carry the camera's components; the fight reaches the camera manager.
+  // Battle scenes carry the camera's components.
   RegisterCameraTypes();
   // Battle scenes carry the shadow manager; casters' shadow quads get their dummy by type name.
   RegisterShadowTypes();
-  // Cameras carry the screen effects; full-window panels blur the main camera through them.
+  // Cameras carry the screen effects.
   RegisterScreenTypes();
-  InstallFullWindowBlur();
   // Templates of the start-up scenes may carry UI components (localization, tweens, listeners, the battery
   // indicator) before any script runs.
   RegisterUiComponentTypes();

@@ -4,7 +4,7 @@
 #include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/scene/scenes.h"
-#include "startup/panel_hooks.h"
+#include "ui/panels/panel_manager.h"
 #include "ui/text/language_tips.h"
 
 namespace Brimwick {
@@ -22,7 +22,8 @@ void EscapeQuit::OnUpdate() {
     engine::Scenes::Load(lastSceneName);
     return;
   }
-  if (PanelHooks::EscapeDeal()) return;
+  // The panel manager (made on first use) offers the key to the scripts' window handling first.
+  if (PanelManager* panels = PanelManager::Instance(); panels && panels->EscapeDeal()) return;
   // A box destroyed elsewhere never called back: it is not up any more.
   if (showExit && !box) showExit = false;
   if (!showExit) {

@@ -105,10 +105,6 @@ std::int64_t GameManager::GetTotalDownloadSize(const std::vector<std::string>& f
 
 // ---- Hooks ----
 
-void GameManager::OnCreate() {
-  UpdateAssetsOnlineCtrl::SetHost(this);
-}
-
 void GameManager::OnStart() {
   pack_->unlimited = false;
   appSys = Quillmore::AppSystem::Instance();
@@ -125,7 +121,6 @@ void GameManager::OnUpdate() {
 }
 
 void GameManager::OnDestroy() {
-  if (UpdateAssetsOnlineCtrl::Host() == this) UpdateAssetsOnlineCtrl::SetHost(nullptr);
   Unload();
   engine::Log::Info("~GameManager was destroyed");
 }
@@ -284,7 +279,7 @@ void GameManager::LuaStart() {
     lua->DoFile("Logic/Network");
     lua->DoFile("Common/define");
     lua->DoFile("Logic/Game");
-    if (NetworkManager* net = game->GetNetManager()) net->OnInit();
+    if (NetworkManager* net = game->GetNetManager<NetworkManager>()) net->OnInit();
     Util::CallMethod("Game", "OnInitOK");
     game->RegisterHandlers();
   });
@@ -351,7 +346,7 @@ engine::Routine GameManager::RestartRoutine() {
 }
 
 void GameManager::Unload() {
-  if (NetworkManager* net = GetNetManager()) net->Unload();
+  if (NetworkManager* net = GetNetManager<NetworkManager>()) net->Unload();
   if (LuaManager* lua = GetLuaManager()) lua->Close();
 }
 

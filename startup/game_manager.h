@@ -128,7 +128,6 @@ class GameManager : public Manager, public IUpdateHost {
   void SetLocalVersion(std::int64_t version) override { localVersion = version; }
 
  protected:
-  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
   void OnDestroy() override;

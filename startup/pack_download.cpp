@@ -15,12 +15,12 @@
 #include "foundation/config/lua_const.h"
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/safe_path.h"
 #include "foundation/paths/util.h"
 #include "foundation/services/notices.h"
-#include "resources/detail/package_request.h"
+#include "foundation/text/text_read.h"
 #include "resources/file_manager.h"
+#include "resources/package_request.h"
 #include "resources/update/custom_prefs.h"
 #include "resources/update/noti_data.h"
 #include "resources/update/thread_manager.h"
@@ -30,9 +30,9 @@
 namespace Brimwick {
 namespace {
 
-using foundation::detail::DropCarriageReturn;
-using foundation::detail::ParseDecimal;
-using foundation::detail::Split;
+using foundation::DropCarriageReturn;
+using foundation::ParseDecimal;
+using foundation::Split;
 using Quillmore::MessageBox::DialogResult;
 using Quillmore::MessageBox::MessageBoxButtons;
 
@@ -43,7 +43,7 @@ constexpr float kPackTimeout = 300.0f;
 constexpr std::int32_t kPackRepeats = 3;
 
 std::string Trim(std::string_view s) {
-  return std::string(foundation::detail::TrimWhite(s));
+  return std::string(foundation::TrimWhite(s));
 }
 
 // The name without folder and extension.
@@ -144,7 +144,7 @@ engine::Routine BackgroundPackDownload::ReadPackageList() {
   auto self = shared_from_this();
   needDownloadPackFiles.Clear();
   const std::string url = Util::StreamingAssetsPath() + std::string(LuaConst::osDir()) + "/files.txt";
-  auto request = Quillmore::detail::PackageRequest::Get(url);
+  auto request = Quillmore::PackageRequest::Get(url);
   co_await request;
   if (!request->Error().empty()) {
     engine::Log::Error("{}", request->Error());
@@ -205,7 +205,7 @@ std::int64_t BackgroundPackDownload::GetTotalDownloadSize(const std::vector<std:
   std::int64_t total = 0;
   std::set<std::string> listed;
   for (const std::string& raw : files) {
-    const std::string line(foundation::detail::TrimWhite(raw));
+    const std::string line(foundation::TrimWhite(raw));
     if (line.empty()) continue;
     const std::vector<std::string> fields = Split(line, '|');
     const std::string& name = fields[0];

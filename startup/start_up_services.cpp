@@ -2,78 +2,79 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/constants.h"
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
 #include "core/sound_manager.h"
-#include "engine/lua/lua_state.h"
+#include "fight/fight_camera.h"
 #include "fight/role_manager.h"
-#include "foundation/paths/util.h"
 #include "foundation/scene/scene_helper.h"
 #include "foundation/services/notices.h"
-#include "network/network_scripts.h"
 #include "resources/resource_manager.h"
+#include "resources/update/update_assets_online_ctrl.h"
+#include "startup/game_manager.h"
 #include "startup/lua_bindings.h"
-#include "startup/panel_hooks.h"
 #include "startup/start_up_command.h"
 #include "ui/dialogs/notice_boxes.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/screen/screen_resolution_reads.h"
+#include "view/camera/camera_manager.h"
 #include "view/effects/particle_lod.h"
 #include "view/effects/particle_prefab_loader.h"
 #include "view/screen/screen_resolution.h"
+#include "view/screen/screen_types.h"
 
 namespace Brimwick {
+namespace {
 
+// The facade's game manager, once the start-up command has added it.
+GameManager* TheGameManager() {
+  return AppFacade::Instance().GetManager<GameManager>();
+}
+
+}  // namespace
+
+// Every slot of the libraries below, one install each; the boot test checks that none is left out.
 void InstallStartUpServices() {
-  Notices::Install(std::make_shared<Quillmore::MessageBox::NoticeBoxes>());
+  // ---- foundation ----
+  Notices::sink.Install(std::make_shared<Quillmore::MessageBox::NoticeBoxes>());
+  // The scripts list scene "10002" once the background pack download has finished.
+  SceneHelper::finishedBackgroundDownloading.Install([] {
+    const GameManager* game = TheGameManager();
+    return game && game->PackDownload().finishedBackgroundDownloading;
+  });
   // Scripts switch the effects' level-of-detail manager through the scene helper.
-  SceneHelper::SetNeighbours({.finishedBackgroundDownloading = nullptr,
-                              .setParticleActiveMgrEnable = &::SetParticleActiveMgrEnable});
+  SceneHelper::particleActiveMgrSwitch.Install(&::SetParticleActiveMgrEnable);
+
+  // ---- core ----
+  AppFacade::startUpCommand.Install(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
+  PlotFacade::plotStartUpCommand.Install(CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
+  SoundManager::clipLoader.Install([](engine::SceneObject* owner, std::string name, std::string extension) {
+    return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
+  });
+  LuaManager::stateHooks.Install({.bind = &BindAll});
+
+  // ---- resources ----
+  UpdateAssetsOnlineCtrl::host.Install([]() -> IUpdateHost* { return TheGameManager(); });
+
+  // ---- ui ----
   // Edge-anchored slides read the design and scaled sizes of the screen-resolution service.
-  Quillmore::ScreenResolutionReads::Install([]() -> std::optional<Quillmore::ScreenResolutionValues> {
+  Quillmore::ScreenResolutionReads::reader.Install([]() -> std::optional<Quillmore::ScreenResolutionValues> {
     const ScreenResolution* sr = ScreenResolution::Instance();
     if (!sr) return std::nullopt;
     return Quillmore::ScreenResolutionValues{sr->scaleWidth, sr->scaleHeight, sr->designWidth,
                                              sr->designHeight, sr->bangOffset};
   });
-  // The start-up screens and the Back key reach the panel manager, made on first use.
-  PanelHooks::Install({
-      .uiCamera = [] { return PanelManager::Instance() ? PanelManager::Instance()->uiCamera() : nullptr; },
-      .curDepth = [] { return PanelManager::Instance() ? PanelManager::Instance()->GetCurDepth() : 10; },
-      .showHideMainUI =
-          [](bool show) {
-            if (PanelManager* m = PanelManager::Instance()) m->ShowHideMainUI(show);
-          },
-      .escapeDeal = [] { return PanelManager::Instance() && PanelManager::Instance()->EscapeDeal(); },
-  });
-  AppFacade::SetStartUpCommand(CommandType::Of<StartUpCommand>(NotiConst::START_UP));
-  SoundManager::SetClipLoader([](engine::SceneObject* owner, std::string name, std::string extension) {
-    return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
-  });
+  // Full-window panels blur the main camera through the screen effects.
+  PanelManager::mainCameraBlur.Install(&BlurMainCamera);
+
+  // ---- the battle presentation ----
+  // As the fight asks for the camera manager, the singleton is made on first use.
+  FightCamera::provider.Install([]() -> FightCamera* { return CameraManager::Instance(); });
   // The fight's scene-change clear empties the shared effect pool of the effects library.
-  RoleManager::SetEffectPoolClear(&ParticlePrefabLoader::Clear);
-  PlotFacade::SetPlotStartUpCommand(CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
-  LuaManager::SetStateHooks({
-      .bind = &BindAll,
-      // The network layer reaches the scripts through this one door while the state lives.
-      .opened =
-          [](LuaManager& host) {
-            engine::Handle<LuaManager> owner(&host);
-            NetworkScripts::Install({
-                [owner](int code, const std::shared_ptr<ByteBuffer>& buffer) {
-                  LuaManager* manager = owner.Get();
-                  engine::LuaState* lua = manager ? manager->mainLua() : nullptr;
-                  if (!lua) return;
-                  engine::LuaFunction onSocket = lua->GetFunction("Network.OnSocket", false);
-                  if (onSocket) onSocket.Call(code, buffer);
-                },
-                [](const std::string& module, const std::string& func) { Util::CallMethod(module, func); },
-            });
-          },
-      .closing = [](LuaManager&) { NetworkScripts::Uninstall(); },
-  });
+  RoleManager::effectPoolClear.Install(&ParticlePrefabLoader::Clear);
 }
 
 }  // namespace Brimwick

@@ -16,21 +16,7 @@
 #include "foundation/foundation_lua.h"
 
 namespace Brimwick {
-namespace {
-
-LuaManager::StateHooks& Hooks() {
-  static LuaManager::StateHooks hooks;
-  // The hooks belong to the run whose start-up installed them.
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] { hooks = {}; }), true);
-  (void)resetRegistered;
-  return hooks;
-}
-
-}  // namespace
-
-void LuaManager::SetStateHooks(StateHooks hooks) {
-  Hooks() = std::move(hooks);
-}
+foundation::Slot<LuaManager::StateHooks> LuaManager::stateHooks{"LuaManager.stateHooks"};
 
 LuaManager::~LuaManager() = default;
 
@@ -79,15 +65,15 @@ void LuaManager::Init() {
   lua->DoString("package.path = '' package.cpath = ''", "=host");
   OpenLibs();
   OpenCJson();
-  if (Hooks().bind) {
-    Hooks().bind(*lua);
+  const StateHooks hooks = stateHooks.Get();
+  if (hooks.bind) {
+    hooks.bind(*lua);
   } else {
     engine::BindEngine(*lua);
     BindFoundation(*lua);
     BindCore(*lua);
   }
   lua->SetRoutineHost(this);
-  if (Hooks().opened) Hooks().opened(*this);
 }
 
 void LuaManager::OpenLibs() {
@@ -171,7 +157,6 @@ void LuaManager::Close() {
   if (loop) engine::DestroyImmediate(loop.Get());
   loop.Reset();
   profiler.Release();
-  if (lua && Hooks().closing) Hooks().closing(*this);
   if (lua) lua->Close();
   lua.reset();
   loader.reset();

@@ -2,7 +2,7 @@
 // LuaManager: the script host, the one manager that owns the Lua state in which the game's rules and screens
 // run. The rest of the system reaches the scripts through it: DoFile, CallFunction by dotted name, and the
 // raw state (mainLua). The libraries above this one bind their classes and attach their services to each
-// new state through the state hooks that the start-up composition installs.
+// new state through the state hooks that the start-up composition installs (LuaManager::stateHooks).
 
 #include <functional>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "engine/lua/lua_beat.h"
 #include "engine/lua/lua_state.h"
 #include "foundation/paths/util.h"
+#include "foundation/services/slot.h"
 
 namespace Brimwick {
 
@@ -28,13 +29,10 @@ class LuaManager : public Manager {
     // Binds the script-visible classes into the new state, before any script runs. None: the classes of
     // the engine, the foundation and this library only.
     std::function<void(engine::LuaState&)> bind;
-    // The state is set up (libraries open, classes bound): services that reach the scripts attach here.
-    std::function<void(LuaManager&)> opened;
-    // The state is about to close: what `opened` attached lets go.
-    std::function<void(LuaManager&)> closing;
   };
-  // Installs the hooks for the states made from now on; main thread only.
-  static void SetStateHooks(StateHooks hooks);
+  // The hooks of the states made from now on. Default: no hooks (the classes of the engine, the foundation
+  // and this library only).
+  static foundation::Slot<StateHooks> stateHooks;
 
   ~LuaManager() override;
 

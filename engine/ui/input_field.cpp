@@ -1,7 +1,7 @@
 #include "engine/ui/input_field.h"
 
 #include "engine/input/input.h"
-#include "engine/ui/detail/font_metrics.h"
+#include "engine/ui/code_points.h"
 
 namespace engine {
 namespace {
@@ -9,8 +9,7 @@ namespace {
 // The byte length of the first `count` code points.
 std::size_t PrefixBytes(const std::string& text, std::size_t count) {
   std::size_t i = 0;
-  for (std::size_t n = 0; n < count && i < text.size(); ++n)
-    detail::NextCodePoint(text.data(), text.size(), i);
+  for (std::size_t n = 0; n < count && i < text.size(); ++n) NextCodePoint(text.data(), text.size(), i);
   return i;
 }
 
@@ -51,7 +50,7 @@ void InputField::SetTextWithoutNotify(std::string text) {
 void InputField::UpdateLabel() {
   if (Text* label = textComponent.Get())
     label->text = contentType == ContentType::Password
-                      ? std::string(detail::CodePointCount(text_.data(), text_.size()), '*')
+                      ? std::string(CodePointCount(text_.data(), text_.size()), '*')
                       : text_;
   if (Graphic* p = placeholder.Get()) p->SetEnabled(text_.empty());
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/ui/code_points.h"
 #include "engine/ui/detail/font_metrics.h"
 
 namespace engine {
@@ -96,13 +97,13 @@ class Decoder {
           const float size = sizes_.back();
           if (tag.opensSize > 0.0f) sizes_.push_back(tag.opensSize);
           if (tag.closesSize && sizes_.size() > 1) sizes_.pop_back();
-          const std::size_t points = detail::CodePointCount(text.data() + i, tag.length);
+          const std::size_t points = CodePointCount(text.data() + i, tag.length);
           for (std::size_t k = 0; k < points; ++k) zeroWidth(next_++, size);
           i += tag.length;
           continue;
         }
       }
-      const char32_t cp = detail::NextCodePoint(text.data(), text.size(), i);
+      const char32_t cp = NextCodePoint(text.data(), text.size(), i);
       const float size = sizes_.back();
       if (cp == U'\r') {
         zeroWidth(next_++, size);

@@ -19,7 +19,7 @@
 #include <fmt/format.h>
 
 #include "engine/log/error.h"
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 
 // The destroy strategy of an LFUCache: whether an entry may be evicted, and the release of what it holds.
 template <typename K, typename V>
@@ -51,8 +51,8 @@ class LFUCache {
   virtual std::string ToString() const {
     std::string text;
     for (const NodePtr& node : linked)
-      text += fmt::format("key :{} / {}\r\n", foundation::detail::TextForm(node->Key),
-                          foundation::detail::TextForm(node->Value));
+      text +=
+          fmt::format("key :{} / {}\r\n", foundation::TextForm(node->Key), foundation::TextForm(node->Value));
     return text;
   }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 
 template <typename... T>
 class Tuple;

@@ -8,14 +8,14 @@
 #include "engine/asset/builtin_resources.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/detail/files.h"
-#include "foundation/detail/text.h"
+#include "foundation/paths/file_read.h"
+#include "foundation/text/text_read.h"
 
 namespace Quillmore {
 namespace {
 
-using foundation::detail::TrimAsciiWhite;
-using foundation::detail::TrimWhite;
+using foundation::TrimAsciiWhite;
+using foundation::TrimWhite;
 
 // A leading "+" is allowed by the number syntax but not by std::from_chars.
 std::string_view WithoutPlus(std::string_view text) {
@@ -114,7 +114,7 @@ void IniFile::Read_From_Resource(std::string_view fileName) {
 }
 
 void IniFile::Read_From_File(std::string_view fileName) {
-  std::string text = foundation::detail::DecodeText(foundation::detail::ReadAllBytes(fileName));
+  std::string text = foundation::DecodeText(foundation::ReadAllBytes(fileName));
   if (debug) engine::Log::Info("IniFile Read File: {}", fileName);
   Parse(text);
 }
@@ -187,7 +187,7 @@ std::string IniFile::GetValue_String(std::string_view name, std::string_view def
 
 std::int32_t IniFile::GetValue_Int(std::string_view name, std::int32_t defaultValue) const {
   const std::string text = GetValue_String(name, std::to_string(defaultValue));
-  const std::optional<std::int32_t> value = foundation::detail::ParseDecimal<std::int32_t>(text);
+  const std::optional<std::int32_t> value = foundation::ParseDecimal<std::int32_t>(text);
   if (!value) {
     throw engine::FormatError(
         fmt::format("IniFile: value \"{}\" of key \"{}\" is not a 32-bit integer", text, name));

@@ -15,7 +15,7 @@
 #include "foundation/config/app_const.h"
 #include "foundation/config/lua_const.h"
 #include "foundation/detail/base64.h"
-#include "foundation/detail/files.h"
+#include "foundation/paths/file_read.h"
 #include "foundation/paths/util.h"
 #include "foundation/services/notices.h"
 #include "foundation/text/encoding.h"
@@ -270,7 +270,7 @@ void User_Config::SetUserInfo(std::string_view name, std::string_view password) 
 }
 
 void User_Config::SetWebServerUrl(std::string_view url) {
-  web_url = foundation::detail::CombinePath(url, LuaConst::osDir());
+  web_url = foundation::CombinePath(url, LuaConst::osDir());
   std::replace(web_url.begin(), web_url.end(), '\\', '/');
   engine::Log::Info("set web url: {}", web_url);
   if (!config_file) return;

@@ -9,7 +9,7 @@
 
 #include "engine/core/json.h"
 #include "engine/log/error.h"
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 namespace Config {
 namespace {
@@ -35,7 +35,7 @@ class EntryReader {
     if (!value) return;
     // A value nested too deeply to render has no text form and is no integer either.
     const std::string text = engine::JsonTextForm(*value).value_or("(nested too deeply)");
-    const std::optional<std::int32_t> parsed = foundation::detail::ParseDecimal<std::int32_t>(text);
+    const std::optional<std::int32_t> parsed = foundation::ParseDecimal<std::int32_t>(text);
     if (!parsed) {
       throw engine::FormatError(fmt::format("{} entry {}: value \"{}\" of key \"{}\" is not a 32-bit integer",
                                             list_, index_, text, key));
@@ -69,7 +69,7 @@ std::vector<ServerInfo> ParseServers(const json& list, std::string_view name) {
     read.Text("name", server.serverName);
     read.Text("nickname", server.serverNickName);
     if (server.serverNickName) {
-      server.serverNickName = std::string(foundation::detail::TrimWhite(*server.serverNickName));
+      server.serverNickName = std::string(foundation::TrimWhite(*server.serverNickName));
     }
     read.Text("addr", server.serverIp);
     read.Text("port", server.serverPort);

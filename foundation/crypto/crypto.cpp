@@ -12,7 +12,7 @@
 #include "engine/core/engine.h"
 #include "engine/log/error.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/files.h"
+#include "foundation/paths/file_read.h"
 
 namespace Quillmore {
 namespace {
@@ -168,7 +168,7 @@ std::vector<std::uint8_t> Crypto::SimpleCrypto(std::string_view path) {
   if (!std::filesystem::is_regular_file(path, ec)) {
     throw engine::FileNotFoundError("File not exist.", std::string(path));
   }
-  std::vector<std::uint8_t> bytes = foundation::detail::ReadAllBytes(path);
+  std::vector<std::uint8_t> bytes = foundation::ReadAllBytes(path);
   SimpleCrypto(bytes, ScriptMask);
   return bytes;
 }

@@ -1,12 +1,12 @@
 #include "foundation/crypto/md5.h"
 
-#include "foundation/detail/md5_context.h"
+#include "foundation/crypto/md5_context.h"
 
 namespace Quillmore {
 namespace {
 
-using foundation::detail::Md5Context;
-using foundation::detail::Md5Digest;
+using foundation::Md5Context;
+using foundation::Md5Digest;
 
 // Made the first time a thread hashes, ended with the thread.
 Md5Context& ThreadContext() {

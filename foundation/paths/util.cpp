@@ -27,15 +27,15 @@
 #include "foundation/config/app_const.h"
 #include "foundation/config/lua_const.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/files.h"
-#include "foundation/detail/md5_context.h"
-#include "foundation/detail/text.h"
+#include "foundation/crypto/md5_context.h"
+#include "foundation/paths/file_read.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/text_read.h"
 
 namespace Brimwick {
 namespace {
 
-using foundation::detail::CombinePath;
+using foundation::CombinePath;
 
 [[noreturn]] void NotConvertible(const char* op, const engine::Value& o) {
   throw engine::ArgumentError(fmt::format("{}: a {} value cannot be converted", op, o.TypeName()));
@@ -60,7 +60,7 @@ struct NumberText {
 };
 
 NumberText SplitNumber(std::string_view text) {
-  NumberText n{foundation::detail::TrimAsciiWhite(text), {}};
+  NumberText n{foundation::TrimAsciiWhite(text), {}};
   n.unsignedPart = n.whole;
   if (!n.unsignedPart.empty() && (n.unsignedPart.front() == '+' || n.unsignedPart.front() == '-'))
     n.unsignedPart.remove_prefix(1);
@@ -236,14 +236,14 @@ bool Util::IsAndroid64bit() {
 }
 
 std::string Util::md5(std::string_view source) {
-  foundation::detail::Md5Context context;
+  foundation::Md5Context context;
   return Quillmore::MD5::ToString(
       context.Digest({reinterpret_cast<const std::uint8_t*>(source.data()), source.size()}));
 }
 
 std::string Util::md5file(std::string_view file) {
   try {
-    foundation::detail::Md5Context context;
+    foundation::Md5Context context;
     return Quillmore::MD5::ToString(context.DigestFile(file));
   } catch (const std::exception& e) {
     throw engine::Error(std::string("md5file() fail, error:") + e.what());
@@ -289,7 +289,7 @@ std::int64_t Util::GetTime() {
 }
 
 std::string Util::GetFileText(std::string_view path) {
-  return foundation::detail::DecodeText(foundation::detail::ReadAllBytes(path));
+  return foundation::DecodeText(foundation::ReadAllBytes(path));
 }
 
 bool Util::NetAvailable() {

@@ -9,8 +9,8 @@
 
 #include "engine/core/type_info.h"
 #include "engine/core/value.h"
-#include "foundation/detail/text.h"
 #include "foundation/scene/engine_math.h"
+#include "foundation/text/text_read.h"
 
 using engine::Color;
 
@@ -32,7 +32,7 @@ bool IsDigit(char c) {
 
 // A sign (kept in `negative`) and decimal digits, with white space around; the magnitude in `magnitude`.
 bool ParseMagnitude(std::string_view text, bool& negative, std::uint64_t& magnitude) {
-  std::string_view s = foundation::detail::TrimAsciiWhite(text);
+  std::string_view s = foundation::TrimAsciiWhite(text);
   negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -76,7 +76,7 @@ std::string IntegerBits(T value) {
 // A value's text in a dump: vectors, rotations and colours in their own forms, numbers in their shortest
 // exact forms (a float field arrives widened to double and prints as the float it was).
 std::string ValueText(const engine::Value& value) {
-  using foundation::detail::TextForm;
+  using foundation::TextForm;
   return std::visit(
       [](const auto& v) -> std::string {
         using V = std::decay_t<decltype(v)>;
@@ -84,8 +84,7 @@ std::string ValueText(const engine::Value& value) {
           return {};
         } else if constexpr (std::is_same_v<V, double>) {
           const auto f = static_cast<float>(v);
-          return static_cast<double>(f) == v ? foundation::detail::FloatText(f)
-                                             : foundation::detail::DoubleText(v);
+          return static_cast<double>(f) == v ? foundation::FloatText(f) : foundation::DoubleText(v);
         } else if constexpr (std::is_same_v<V, std::shared_ptr<const engine::Value::List>>) {
           std::string text = "[";
           if (v) {
@@ -141,7 +140,7 @@ bool Extensions::Contains(std::string_view source, std::string_view text, String
 }
 
 bool Extensions::TryParse(std::string_view text, bool& result) {
-  const std::string_view s = foundation::detail::TrimAsciiWhite(text);
+  const std::string_view s = foundation::TrimAsciiWhite(text);
   result = false;
   if (EqualsIgnoreCaseAscii(s, "true")) return result = true, true;
   return EqualsIgnoreCaseAscii(s, "false");
@@ -161,7 +160,7 @@ bool Extensions::TryParse(std::string_view text, std::uint64_t& result) {
 
 bool Extensions::TryParse(std::string_view text, float& result) {
   result = 0.0f;
-  std::string_view s = foundation::detail::TrimAsciiWhite(text);
+  std::string_view s = foundation::TrimAsciiWhite(text);
   bool negative = false;
   if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
     negative = s.front() == '-';
@@ -310,17 +309,17 @@ std::string Extensions::Dump(std::span<const engine::Vector3> vectors) {
 }
 
 std::string Extensions::Dump(engine::Vector2 v) {
-  using foundation::detail::FloatText;
+  using foundation::FloatText;
   return fmt::format("({}, {})", FloatText(v.x), FloatText(v.y));
 }
 
 std::string Extensions::Dump(engine::Vector3 v) {
-  using foundation::detail::FloatText;
+  using foundation::FloatText;
   return fmt::format("({}, {}, {})", FloatText(v.x), FloatText(v.y), FloatText(v.z));
 }
 
 std::string Extensions::Dump(engine::Vector4 v) {
-  using foundation::detail::FloatText;
+  using foundation::FloatText;
   return fmt::format("({}, {}, {}, {})", FloatText(v.x), FloatText(v.y), FloatText(v.z), FloatText(v.w));
 }
 

@@ -33,7 +33,7 @@
 #include "engine/routine/routine.h"
 #include "foundation/collections/sequence.h"
 #include "foundation/collections/tuple.h"
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 
 class Extensions {
  public:
@@ -263,7 +263,7 @@ class Extensions {
   static void AddRange(Dictionary& dictionary, R&& pairs) {
     for (auto&& [key, value] : pairs) {
       if (!dictionary.try_emplace(key, value).second)
-        throw engine::DuplicateKeyError("AddRange: the key " + foundation::detail::TextForm(key) +
+        throw engine::DuplicateKeyError("AddRange: the key " + foundation::TextForm(key) +
                                         " is already present");
     }
   }

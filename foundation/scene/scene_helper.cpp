@@ -22,15 +22,6 @@
 
 namespace {
 
-SceneHelper::Neighbours& Installed() {
-  static SceneHelper::Neighbours neighbours;
-  // The neighbours belong to the run that set them.
-  static const bool resetRegistered =
-      (engine::Engine::AddResetListener([] { neighbours = SceneHelper::Neighbours{}; }), true);
-  (void)resetRegistered;
-  return neighbours;
-}
-
 // The culling-mask bit of a layer: layer modulo 32 in two's complement, without a negative shift.
 std::uint32_t LayerBit(int layer) {
   return 1u << (static_cast<std::uint32_t>(layer) & 31u);
@@ -55,9 +46,10 @@ int HexDigit(char c) {
 
 const engine::Vector3 SceneHelper::rayOffset{0.0f, 3.0f, 0.0f};
 
-void SceneHelper::SetNeighbours(Neighbours neighbours) {
-  Installed() = std::move(neighbours);
-}
+foundation::Slot<std::function<bool()>> SceneHelper::finishedBackgroundDownloading{
+    "SceneHelper.finishedBackgroundDownloading", [] { return false; }};
+foundation::Slot<std::function<void(bool)>> SceneHelper::particleActiveMgrSwitch{
+    "SceneHelper.particleActiveMgrSwitch", [](bool) {}};
 
 std::string SceneHelper::GetCurrentSceneName() {
   std::string name = engine::Scenes::ActiveName();
@@ -103,14 +95,13 @@ std::shared_ptr<engine::Texture2D> SceneHelper::CaptureCamera(engine::Camera* ca
 }
 
 void SceneHelper::SetParticleActiveMgrEnable(bool enable) {
-  if (Installed().setParticleActiveMgrEnable) Installed().setParticleActiveMgrEnable(enable);
+  particleActiveMgrSwitch.Get()(enable);
 }
 
 std::vector<std::string> SceneHelper::GetSceneFileList() {
   std::vector<std::string> ids;
   if (!Brimwick::AppConst::AssetBundleMode) return ids;
-  if (Installed().finishedBackgroundDownloading && Installed().finishedBackgroundDownloading())
-    ids.emplace_back("10002");
+  if (finishedBackgroundDownloading.Get()()) ids.emplace_back("10002");
 
   namespace fs = std::filesystem;
   const fs::path folder = Brimwick::Util::GetAssetDirectory("scenes/level");

@@ -25,6 +25,7 @@
 #include "engine/math/color.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "foundation/services/slot.h"
 
 namespace engine {
 class Camera;
@@ -35,14 +36,11 @@ class SceneHelper {
  public:
   SceneHelper() = delete;
 
-  // What these helpers need of higher layers, installed by them at start-up: whether the game manager's
-  // background pack download has finished, and the switch of the effect subsystem's particle manager
-  // (made on first use). Unset, the download counts as not finished and the switch does nothing.
-  struct Neighbours {
-    std::function<bool()> finishedBackgroundDownloading;
-    std::function<void(bool)> setParticleActiveMgrEnable;
-  };
-  static void SetNeighbours(Neighbours neighbours);
+  // What these helpers need of the layers above, installed by the start-up composition. Whether the game
+  // manager's background pack download has finished; default: not finished.
+  static foundation::Slot<std::function<bool()>> finishedBackgroundDownloading;
+  // The switch of the effect subsystem's particle manager (made on first use); default: does nothing.
+  static foundation::Slot<std::function<void(bool)>> particleActiveMgrSwitch;
 
   // The start of the ground ray above a position: (0, 3, 0).
   static const engine::Vector3 rayOffset;

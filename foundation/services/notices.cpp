@@ -3,21 +3,10 @@
 #include <cerrno>
 #include <utility>
 
-#include "engine/core/engine.h"
 #include "engine/log/log.h"
 
 namespace Brimwick {
-namespace {
-
-std::shared_ptr<INoticeSink>& Slot() {
-  static std::shared_ptr<INoticeSink> sink;
-  // The sink belongs to the run that installed it.
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] { sink.reset(); }), true);
-  (void)resetRegistered;
-  return sink;
-}
-
-}  // namespace
+foundation::Slot<std::shared_ptr<INoticeSink>> Notices::sink{"Notices.sink"};
 
 std::string_view NoticeCodeName(NoticeCode code) {
   switch (code) {
@@ -55,35 +44,27 @@ bool IsDiskFull(const std::error_code& error) {
   return error == std::errc::no_space_on_device || error == std::error_code(EDQUOT, std::generic_category());
 }
 
-void Notices::Install(std::shared_ptr<INoticeSink> sink) {
-  Slot() = std::move(sink);
-}
-
-INoticeSink* Notices::Installed() {
-  return Slot().get();
-}
-
 void Notices::Show(Notice notice) {
-  if (INoticeSink* sink = Installed()) {
-    sink->Show(std::move(notice));
+  if (const std::shared_ptr<INoticeSink> installed = sink.Get()) {
+    installed->Show(std::move(notice));
     return;
   }
   engine::Log::Warning("Notice {} with nothing to show it: {}", NoticeCodeName(notice.code), notice.text);
 }
 
 std::string Notices::Tip(std::string_view key) {
-  INoticeSink* sink = Installed();
-  return sink ? sink->Tip(key) : std::string();
+  const std::shared_ptr<INoticeSink> installed = sink.Get();
+  return installed ? installed->Tip(key) : std::string();
 }
 
 Quillmore::IProgressBar* Notices::ShowProgressBar(bool showOld, bool proshow) {
-  INoticeSink* sink = Installed();
-  return sink ? sink->ShowProgressBar(showOld, proshow) : nullptr;
+  const std::shared_ptr<INoticeSink> installed = sink.Get();
+  return installed ? installed->ShowProgressBar(showOld, proshow) : nullptr;
 }
 
 Quillmore::IProgressBar* Notices::CurrentProgressBar() {
-  INoticeSink* sink = Installed();
-  return sink ? sink->CurrentProgressBar() : nullptr;
+  const std::shared_ptr<INoticeSink> installed = sink.Get();
+  return installed ? installed->CurrentProgressBar() : nullptr;
 }
 
 }  // namespace Brimwick

@@ -1,9 +1,10 @@
 #pragma once
 // Notices: what the system's own code tells the player. The code that finds a failure (the configuration,
 // the update, the account client) sits below the user interface that shows it, so it raises a notice on
-// the sink installed here and ui/ shows it as a message box; the same sink gives the built-in tip texts and
-// the current loading bar. The start-up composition installs ui's sink; tests install their own. Until one
-// is installed a notice is only logged, a tip is "" and there is no loading bar. Main thread only.
+// the sink installed here (Notices::sink) and ui/ shows it as a message box; the same sink gives the
+// built-in tip texts and the current loading bar. The start-up composition installs ui's sink; tests
+// install their own. Until one is installed a notice is only logged, a tip is "" and there is no loading
+// bar. Main thread only.
 
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "foundation/services/slot.h"
 
 namespace Quillmore::MessageBox {
 
@@ -116,10 +119,8 @@ class Notices {
  public:
   Notices() = delete;
 
-  // Installs the sink; none goes back to the default, which only logs.
-  static void Install(std::shared_ptr<INoticeSink> sink);
-  // The installed sink, or none.
-  static INoticeSink* Installed();
+  // ui's sink, installed by the start-up composition. Default: none, and the notices are only logged.
+  static foundation::Slot<std::shared_ptr<INoticeSink>> sink;
 
   static void Show(Notice notice);
   static std::string Tip(std::string_view key);

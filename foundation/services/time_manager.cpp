@@ -8,7 +8,7 @@
 #include "engine/core/time.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ std::string DateTime::Format(std::string_view format) const {
 
 void TimeManager::SetServerTime(std::string_view millisec, std::uint32_t usec) {
   const std::string_view text = millisec.empty() ? std::string_view("0") : millisec;
-  const std::optional<std::uint64_t> ms = foundation::detail::ParseDecimal<std::uint64_t>(text);
+  const std::optional<std::uint64_t> ms = foundation::ParseDecimal<std::uint64_t>(text);
   if (!ms) {
     engine::Log::Error("set servettime error: {}\nstack trace:{}",
                        fmt::format("'{}' is no unsigned 64-bit decimal number", text),
@@ -305,7 +305,7 @@ std::string TimeConverter::ConvertToDateString1(double d) {
 }
 
 DateTime TimeConverter::Parse(std::string_view text) {
-  const std::string_view whole = foundation::detail::TrimAsciiWhite(text);
+  const std::string_view whole = foundation::TrimAsciiWhite(text);
   auto fail = [&] { return engine::FormatError(fmt::format("'{}' is no date and time", text)); };
   std::size_t at = 0;
   // A run of 1 to `most` digits.
@@ -313,7 +313,7 @@ DateTime TimeConverter::Parse(std::string_view text) {
     const std::size_t begin = at;
     while (at < whole.size() && at - begin < most && whole[at] >= '0' && whole[at] <= '9') ++at;
     if (at == begin) throw fail();
-    return *foundation::detail::ParseDecimal<int>(whole.substr(begin, at - begin));
+    return *foundation::ParseDecimal<int>(whole.substr(begin, at - begin));
   };
   auto expect = [&](char c) {
     if (at >= whole.size() || whole[at] != c) throw fail();
@@ -341,7 +341,7 @@ DateTime TimeConverter::Parse(std::string_view text) {
         number(7);
         std::string digits(whole.substr(begin, at - begin));
         digits.resize(3, '0');
-        millisecond = *foundation::detail::ParseDecimal<int>(digits);
+        millisecond = *foundation::ParseDecimal<int>(digits);
       }
     }
   }

@@ -28,9 +28,9 @@
 #include "engine/platform/device.h"
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/text.h"
 #include "foundation/services/notices.h"
 #include "foundation/text/encoding.h"
+#include "foundation/text/text_read.h"
 #include "network/detail/json_text.h"
 #include "network/platform/sdk_callback.h"
 #include "network/platform/sdk_interface.h"
@@ -205,7 +205,7 @@ std::optional<std::int32_t> IntOf(const nlohmann::json& object, std::string_view
   auto it = object.find(key);
   if (it == object.end() || it->is_null()) return std::nullopt;
   const std::optional<std::string> text = engine::JsonTextForm(*it);
-  if (auto value = text ? foundation::detail::ParseDecimal<std::int32_t>(*text) : std::nullopt) return value;
+  if (auto value = text ? foundation::ParseDecimal<std::int32_t>(*text) : std::nullopt) return value;
   throw UnreadableReply{fmt::format("\"{}\" is not an integer", key)};
 }
 

@@ -12,15 +12,15 @@
 
 #include "engine/log/error.h"
 #include "engine/log/log.h"
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 namespace {
 
 std::int32_t ParsePart(std::string_view part) {
-  const std::optional<std::int32_t> value = foundation::detail::ParseDecimal<std::int32_t>(part);
+  const std::optional<std::int32_t> value = foundation::ParseDecimal<std::int32_t>(part);
   if (!value) {
     throw engine::FormatError(
-        fmt::format("Not a 32-bit version number: \"{}\"", foundation::detail::TrimAsciiWhite(part)));
+        fmt::format("Not a 32-bit version number: \"{}\"", foundation::TrimAsciiWhite(part)));
   }
   return *value;
 }

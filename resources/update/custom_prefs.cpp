@@ -12,8 +12,8 @@
 #include "engine/core/json.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/util.h"
+#include "foundation/text/text_read.h"
 #include "resources/file_manager.h"
 
 namespace {
@@ -104,7 +104,7 @@ int CustomPrefs::GetInt(std::string_view key, int defaultValue) {
   auto found = Values().find(key);
   if (found == Values().end()) return defaultValue;
   const std::string text = AsText(found->second);
-  const std::optional<std::int32_t> value = foundation::detail::ParseDecimal<std::int32_t>(text);
+  const std::optional<std::int32_t> value = foundation::ParseDecimal<std::int32_t>(text);
   if (!value) {
     engine::Log::Exception("CustomPrefs.GetInt {}: not a 32-bit integer: {}", key, text);
     return defaultValue;

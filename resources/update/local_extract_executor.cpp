@@ -24,7 +24,7 @@
 #include "engine/platform/atomic_file.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/md5_context.h"
+#include "foundation/crypto/md5_context.h"
 #include "foundation/paths/safe_path.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/zstd_frame.h"
@@ -118,7 +118,7 @@ struct Finishing {
   }
 
   void Write(Chunk& chunk) {
-    foundation::detail::Md5Context digest;
+    foundation::Md5Context digest;
     for (Chunk::File& file : chunk.files) {
       const std::span<const std::uint8_t> bytes(chunk.bytes.get() + file.offset, file.size);
       engine::AtomicFileWriter writer(std::move(file.path));
@@ -357,7 +357,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
   std::unique_ptr<engine::AtomicFileWriter> writer_;
   std::uint64_t streamed_ = 0;
   std::string name_;
-  foundation::detail::Md5Context digest_;
+  foundation::Md5Context digest_;
   std::vector<std::string> refused_;
   std::size_t refusedCount_ = 0;
 };

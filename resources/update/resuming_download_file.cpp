@@ -20,7 +20,7 @@
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/md5_context.h"
+#include "foundation/crypto/md5_context.h"
 #include "foundation/paths/util.h"
 #include "resources/download/builder/simple_download_builder.h"
 #include "resources/download/contract/events.h"
@@ -68,7 +68,7 @@ std::int64_t LengthOf(const std::string& path) {
 }
 
 // Feeds the first `length` bytes of the file to `context`, in pieces.
-void HashPrefix(const std::string& path, std::int64_t length, foundation::detail::Md5Context& context) {
+void HashPrefix(const std::string& path, std::int64_t length, foundation::Md5Context& context) {
   if (length <= 0) return;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowIo("open", path, errno);
@@ -140,7 +140,7 @@ struct ResumingDownloadFile::Digest : std::enable_shared_from_this<ResumingDownl
   static constexpr int kInFlight = 4;
 
   // Touched by the worker while blocks are in flight, else by the caller.
-  foundation::detail::Md5Context context;
+  foundation::Md5Context context;
   // The caller's (the length query's job, then the transfer's reading thread, then the completion).
   std::int64_t hashed = 0;
   // False once a piece came out of order; the completion then hashes the file itself.

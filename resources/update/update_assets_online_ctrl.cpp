@@ -20,12 +20,12 @@
 #include "foundation/config/lua_const.h"
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/safe_path.h"
 #include "foundation/paths/util.h"
 #include "foundation/services/notices.h"
-#include "resources/detail/package_request.h"
+#include "foundation/text/text_read.h"
 #include "resources/file_manager.h"
+#include "resources/package_request.h"
 #include "resources/update/custom_prefs.h"
 #include "resources/update/update_file_formats.h"
 
@@ -34,9 +34,9 @@ namespace {
 using Brimwick::NoticeCode;
 using Brimwick::Notices;
 using Brimwick::NotiConst;
-using foundation::detail::DropCarriageReturn;
-using foundation::detail::ParseDecimal;
-using foundation::detail::Split;
+using foundation::DropCarriageReturn;
+using foundation::ParseDecimal;
+using foundation::Split;
 using Quillmore::MessageBox::DialogResult;
 
 // The file list must answer within this much real time.
@@ -80,7 +80,7 @@ std::string AsText(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string Trim(std::string_view s) {
-  return std::string(foundation::detail::TrimWhite(s));
+  return std::string(foundation::TrimWhite(s));
 }
 
 void Contains(std::vector<std::string>& list, const std::string& name, bool present) {
@@ -138,16 +138,8 @@ UpdateAssetsOnlineCtrl::UpdateAssetsOnlineCtrl() {
   });
 }
 
-void UpdateAssetsOnlineCtrl::SetHost(Brimwick::IUpdateHost* host) {
-  // The host belongs to the run that set it.
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] { host_ = nullptr; }), true);
-  (void)resetRegistered;
-  host_ = host;
-}
-
-Brimwick::IUpdateHost* UpdateAssetsOnlineCtrl::Host() {
-  return host_;
-}
+foundation::Slot<std::function<Brimwick::IUpdateHost*()>> UpdateAssetsOnlineCtrl::host{
+    "UpdateAssetsOnlineCtrl.host", []() -> Brimwick::IUpdateHost* { return nullptr; }};
 
 Quillmore::IProgressBar* UpdateAssetsOnlineCtrl::CurrentBar() const {
   // The bar may have been replaced or destroyed since; only the current one is safe to touch.
@@ -257,7 +249,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
 
   // A list without a single line lists nothing it could be compared with: it is no list at all (a server
   // that answered with an empty body), and must never be stored over the good one.
-  if (foundation::detail::TrimWhite(request->Text()).empty()) {
+  if (foundation::TrimWhite(request->Text()).empty()) {
     engine::Log::Warning("The file list from {} is empty; the game starts with the local files", url);
     updateRunning_ = false;
     host->OnResourceInited();
@@ -270,7 +262,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnUpdateResource() {
   request.reset();
 
   if (!host->DownloadAll()) {
-    auto split = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/split.txt");
+    auto split = Quillmore::PackageRequest::Get(PackageFolder() + "/split.txt");
     co_await split;
     if (split->Error().empty() && UpdateFileFormats::IsSplitAll(AsText(split->TakeBytes())))
       host->SetDownloadAll(true);
@@ -441,7 +433,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
 
   Brimwick::IUpdateHost* host = Host();
   {
-    auto split = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/split.txt");
+    auto split = Quillmore::PackageRequest::Get(PackageFolder() + "/split.txt");
     co_await split;
     if (split->Error().empty() && UpdateFileFormats::IsSplitAll(AsText(split->TakeBytes())) && host)
       host->SetDownloadAll(true);
@@ -454,7 +446,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
   co_await engine::EndOfFrame{};
   std::string listText;
   {
-    auto list = Quillmore::detail::PackageRequest::Get(PackageFolder() + "/packlist.txt");
+    auto list = Quillmore::PackageRequest::Get(PackageFolder() + "/packlist.txt");
     co_await list;
     if (list->Error().empty()) {
       listText = AsText(list->TakeBytes());
@@ -481,7 +473,7 @@ engine::Routine UpdateAssetsOnlineCtrl::OnExtractResources() {
 
 engine::Routine UpdateAssetsOnlineCtrl::ResetConfig() {
   const std::string source = PackageFolder() + "/config.txt";
-  auto request = Quillmore::detail::PackageRequest::Get(source);
+  auto request = Quillmore::PackageRequest::Get(source);
   co_await request;
   std::string text;
   if (!request->Error().empty()) {
@@ -602,7 +594,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
           if (archive) ++totalExtractCount;
         } else {
           const std::string source = PackageFolder() + "/" + name;
-          auto request = Quillmore::detail::PackageRequest::Get(source);
+          auto request = Quillmore::PackageRequest::Get(source);
           co_await request;
           if (!request->Error().empty()) {
             engine::Log::Error("{}", source);

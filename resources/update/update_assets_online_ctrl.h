@@ -7,7 +7,7 @@
 // the start-up loading bar and end with one outcome: a finish event, the driver's failure box, or the
 // driver's start with the local files.
 //
-// One instance per process. The driver (the game manager, IUpdateHost) installs itself with SetHost, runs
+// One instance per process. The driver (the game manager, IUpdateHost), reached through `host`, runs
 // OnExtractResources and OnUpdateResource as routines on itself (stopping such a routine stops its run and
 // drops its downloads), subscribes to onExtractFinish and onUpdateFinish, and calls
 // UpdateResumingDownloadProgress every frame. Main thread only; worker notices are handed to the main
@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@
 
 #include "engine/core/event.h"
 #include "engine/routine/routine.h"
+#include "foundation/services/slot.h"
 #include "resources/update/local_extract_executor.h"
 #include "resources/update/noti_data.h"
 #include "resources/update/resuming_update_executor.h"
@@ -44,10 +46,11 @@ class UpdateAssetsOnlineCtrl {
   // (with its percentage part) and kept as `bar`. After an engine reset the lists are empty and the next
   // call shows the bar anew.
   static UpdateAssetsOnlineCtrl& Instance();
-  // The start-up driver the controller reports to; none until one installs itself. Setting it does not
-  // make the instance.
-  static void SetHost(Brimwick::IUpdateHost* host);
-  static Brimwick::IUpdateHost* Host();
+  // How the controller reaches the start-up driver it reports to: the start-up composition installs the
+  // facade's game manager. Default: no driver. Reading it does not make the instance.
+  static foundation::Slot<std::function<Brimwick::IUpdateHost*()>> host;
+  // The driver, or none.
+  static Brimwick::IUpdateHost* Host() { return host.Get()(); }
 
   // Relative names of the files whose download finished in this run, verified or not, in finishing order.
   std::vector<std::string> downloadFiles;
@@ -145,7 +148,6 @@ class UpdateAssetsOnlineCtrl {
   // was the cause.
   void StoreFailed(const std::string& name, const std::exception& error);
 
-  static inline Brimwick::IUpdateHost* host_ = nullptr;
   // Whether this run has shown its bar.
   bool barShown_ = false;
   // The run an update routine owns; a stopped routine ends only its own run.

@@ -10,9 +10,9 @@
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/safe_path.h"
 #include "foundation/services/notices.h"
+#include "foundation/text/text_read.h"
 #include "resources/update/zstd_frame.h"
 
 namespace {
@@ -34,7 +34,7 @@ std::string UpdateExecutorBase::WithDiskFull(std::string text, const std::except
 }
 
 bool UpdateExecutorBase::HasSafeName() const {
-  if (Brimwick::IsSafeRelativeName(foundation::detail::TrimWhite(FileName))) return true;
+  if (Brimwick::IsSafeRelativeName(foundation::TrimWhite(FileName))) return true;
   engine::Log::Error("Refused the listed name {}: it would leave the data folder", FileName);
   return false;
 }

@@ -10,12 +10,12 @@
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "foundation/config/user_config.h"
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 namespace {
-using foundation::detail::DropCarriageReturn;
-using foundation::detail::ParseDecimal;
-using foundation::detail::Split;
+using foundation::DropCarriageReturn;
+using foundation::ParseDecimal;
+using foundation::Split;
 
 int TypeOfFields(const std::vector<std::string>& fields, std::string_view line) {
   if (fields.size() != 4 && fields.size() != 5) return UpdateFileFormats::AssetTypeNeeded;
@@ -44,7 +44,7 @@ std::int64_t UpdateFileFormats::AddSizes(std::int64_t total, std::int64_t size) 
 }
 
 std::optional<std::int64_t> UpdateFileFormats::ParseVersion(std::string_view text) {
-  return ParseDecimal<std::int64_t>(foundation::detail::TrimWhite(text));
+  return ParseDecimal<std::int64_t>(foundation::TrimWhite(text));
 }
 
 std::vector<std::string> UpdateFileFormats::SplitLines(std::string_view text) {
@@ -71,7 +71,7 @@ FileListLine UpdateFileFormats::ParseFileListLine(std::string_view line) {
   FileListLine parsed;
   parsed.fieldCount = fields.size();
   parsed.name = fields[0];
-  parsed.md5 = std::string(foundation::detail::TrimWhite(fields[1]));
+  parsed.md5 = std::string(foundation::TrimWhite(fields[1]));
   std::optional<std::int64_t> size = ParseSize(fields[2]);
   if (!size)
     throw engine::FormatError(

@@ -1,7 +1,7 @@
 #pragma once
 // What the update controller needs of the start-up driver that runs it. The driver, the game manager,
-// lives in the start-up composition above this library, so it hands itself to the controller through this
-// interface (UpdateAssetsOnlineCtrl::SetHost) instead of the controller reaching up to it. Main thread only.
+// lives in the start-up composition above this library, which installs how the controller reaches it
+// (UpdateAssetsOnlineCtrl::host) instead of the controller reaching up to it. Main thread only.
 
 #include <cstdint>
 #include <string>

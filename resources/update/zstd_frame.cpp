@@ -16,7 +16,7 @@
 #include "engine/log/error.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/md5_context.h"
+#include "foundation/crypto/md5_context.h"
 
 namespace Brimwick {
 namespace {
@@ -214,7 +214,7 @@ std::vector<std::uint8_t> ZstdFrame::Decompress(std::span<const std::uint8_t> fr
 UnwrappedFile UnwrapToFile(const ZstdFrame::Reader& read, std::uint64_t inputSize, const std::string& target,
                            const std::optional<std::string>& expectedMd5, engine::AtomicFileBatch* batch) {
   UnwrappedFile result;
-  foundation::detail::Md5Context digest;
+  foundation::Md5Context digest;
   digest.Begin();
   // Made once the header has passed its checks: a refused frame touches no file.
   std::optional<engine::AtomicFileWriter> writer;
@@ -224,7 +224,7 @@ UnwrappedFile UnwrapToFile(const ZstdFrame::Reader& read, std::uint64_t inputSiz
     writer->Write(piece);
   });
   if (!writer) writer.emplace(target);
-  const foundation::detail::Md5Digest bytes = digest.Finish();
+  const foundation::Md5Digest bytes = digest.Finish();
   result.md5 = Quillmore::MD5::ToString(bytes);
   if (expectedMd5 && *expectedMd5 != result.md5) return result;  // the writer removes "<target>.new"
   if (batch) {

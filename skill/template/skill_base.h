@@ -59,9 +59,9 @@ class SkillBase : public engine::Component {
   // The prototype an effect setting names: an object template's, or the template entry of a bundle (as a
   // template's asset reference gives it); none for anything else.
   static engine::SceneObject* TemplateOf(engine::Object* setting);
-  // The component of the type registered under `typeName` on the object, added when missing. The effect
-  // components (end of life, fight speed) belong to the effects library, which stands beside this one, so
-  // they are reached by name; none when no such type is registered.
+  // The component of the type registered under `typeName` on the object, added when missing; none when no
+  // such type is registered. The parts name the effect components (end of life, fight speed) of the effects
+  // library below this one as a template's data would.
   static engine::Component* GetOrAddNamed(engine::SceneObject* object, std::string_view typeName);
   // The fight speed.
   static float FightSpeed();

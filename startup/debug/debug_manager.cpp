@@ -14,7 +14,7 @@
 #include "engine/platform/consoles.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 #include "network/network_manager.h"
 #include "startup/debug/out_log.h"
 #include "ui/dialogs/message_box.h"
@@ -91,7 +91,7 @@ void DebugManager::OnGui() {
     if (Brimwick::NetworkManager* net = netMgr.Get()) {
       // The count is only shown; its button does nothing.
       Gui::Button(Rect(half - 200, 135, 180, 30),
-                  fmt::format("协议处理量: {0}/s", foundation::detail::FloatText(net->lastMessageCount())));
+                  fmt::format("协议处理量: {0}/s", foundation::FloatText(net->lastMessageCount())));
       if (Gui::Button(Rect(half, 135, 180, 30), "关闭Debug信息")) open = false;
     }
   }

@@ -26,8 +26,8 @@ class DebugManager : public engine::Component {
   static void Describe(engine::TypeBuilder<DebugManager>& t);
 
   // What the overlay needs of the panel manager: the fight's static canvas of head bars and damage numbers
-  // (none before a fight made it) and the persistent UI camera. The panel manager installs them; until it
-  // does, there is neither.
+  // (none before a fight made it) and the persistent UI camera. The start-up composition installs them;
+  // until it does, there is neither.
   struct PanelAccess {
     std::function<engine::SceneObject*()> staticCanvas;
     std::function<engine::Camera*()> uiCamera;

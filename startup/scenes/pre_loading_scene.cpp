@@ -5,21 +5,23 @@
 #include "foundation/config/user_config.h"
 #include "network/network_manager.h"
 #include "resources/asset_bundle_manager.h"
-#include "startup/panel_hooks.h"
 #include "startup/scenes/external_texture_reader.h"
 #include "ui/dialogs/progress_bar.h"
+#include "ui/panels/panel_manager.h"
 
 namespace Brimwick {
 
 void PreLoadingScene::OnCreate() {
   ASceneLoadingTransition::OnCreate();
+  // The panel manager is made on first use.
+  PanelManager* panels = PanelManager::Instance();
   if (engine::Canvas* c = canvas.Get()) {
-    c->worldCamera = PanelHooks::UiCamera();
+    c->worldCamera = panels ? panels->uiCamera() : nullptr;
     c->GetTransform()->SetLocalScale(engine::Vector3(1, 1, 1));
-    c->sortingOrder = PanelHooks::GetCurDepth() + 1000;
+    c->sortingOrder = (panels ? panels->GetCurDepth() : 10) + 1000;
   }
   if (engine::SceneObject* logo = logo18Image.Get()) logo->SetActive(Config::User_Config::show18Img);
-  PanelHooks::ShowHideMainUI(false);
+  if (panels) panels->ShowHideMainUI(false);
   if (ExternalTextureReader* reader = ExternalTextureReader::GetInstance())
     reader->LoadLoadingTexture(backImage.Get());
   progressBar = Quillmore::ProgressBarManager::Show(false, true);

@@ -18,8 +18,8 @@
 #include "foundation/config/app_const.h"
 #include "foundation/config/lua_const.h"
 #include "foundation/config/user_config.h"
-#include "foundation/detail/text.h"
 #include "foundation/paths/util.h"
+#include "foundation/text/text_read.h"
 #include "network/account/center_server_manager.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/file_manager.h"
@@ -79,7 +79,7 @@ void ShowMissingConfigBox() {
 }  // namespace
 
 std::optional<std::int64_t> StartScene::ParseVersion(std::string_view text, std::string_view what) {
-  const std::optional<std::int64_t> value = foundation::detail::ParseDecimal<std::int64_t>(text);
+  const std::optional<std::int64_t> value = foundation::ParseDecimal<std::int64_t>(text);
   if (!value) engine::Log::Error("{} is not a decimal integer: \"{}\"", what, text);
   return value;
 }

@@ -19,10 +19,10 @@
 #include "engine/platform/android_bridge.h"
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/crypto.h"
-#include "foundation/detail/files.h"
-#include "foundation/detail/text.h"
+#include "foundation/paths/file_read.h"
 #include "foundation/paths/util.h"
 #include "foundation/services/notices.h"
+#include "foundation/text/text_read.h"
 #include "network/account/center_server_manager.h"
 #include "network/platform/sdk_callback.h"
 #include "network/platform/sdk_interface.h"
@@ -85,7 +85,7 @@ std::optional<ServerInfo> ReadServer(const nlohmann::json& item, std::size_t ind
       return;
     }
     const std::optional<std::string> value = engine::JsonTextForm(*it);
-    if (auto number = value ? foundation::detail::ParseDecimal<std::int32_t>(*value) : std::nullopt) {
+    if (auto number = value ? foundation::ParseDecimal<std::int32_t>(*value) : std::nullopt) {
       field = *number;
     } else {
       engine::Log::Error("Server list: entry {} has \"{}\" = {}, not an integer; skipped", index, key,
@@ -224,7 +224,7 @@ void StartUpController::GetCDNVersion() {
 void StartUpController::CheckVersion(const std::string& version) {
   const std::string chosen =
       ChooseContentVersion(version, GameManager::localVersion, GameManager::packVersion);
-  User_Config::SetWebServerUrl(foundation::detail::CombinePath(User_Config::resource_server, chosen));
+  User_Config::SetWebServerUrl(foundation::CombinePath(User_Config::resource_server, chosen));
   engine::Log::Info("Set web url: {}", User_Config::web_url);
   if (User_Config::internal_sdk == 1)
     StartRoutine(GetiOSCheck());
@@ -243,7 +243,7 @@ engine::Routine StartUpController::GetiOSCheck() {
        [](const std::string& text, bool answered) {
          std::optional<std::int32_t> value;
          if (answered) {
-           value = foundation::detail::ParseDecimal<std::int32_t>(text);
+           value = foundation::ParseDecimal<std::int32_t>(text);
            if (!value) engine::Log::Error("android_check.txt holds no integer: {}", text);
          }
          CenterServerManager::Instance()->Checking = value.value_or(0);
@@ -255,7 +255,7 @@ engine::Routine StartUpController::GetiOSCheck() {
       {"{0}/show18Img.txt?v={1}",
        [](const std::string& text, bool answered) {
          if (!answered) return;
-         if (auto value = foundation::detail::ParseDecimal<std::int32_t>(text))
+         if (auto value = foundation::ParseDecimal<std::int32_t>(text))
            User_Config::show18Img = *value == 1;
          else
            engine::Log::Error("show18Img.txt holds no integer: {}", text);
@@ -308,7 +308,7 @@ engine::Routine StartUpController::GetServerInfoByHttp() {
 std::string StartUpController::ChooseContentVersion(std::string_view serverVersion, std::int64_t localVersion,
                                                     std::int64_t packVersion) {
   if (serverVersion.empty()) return std::to_string(localVersion);
-  const std::optional<std::int64_t> server = foundation::detail::ParseDecimal<std::int64_t>(serverVersion);
+  const std::optional<std::int64_t> server = foundation::ParseDecimal<std::int64_t>(serverVersion);
   if (!server) {
     engine::Log::Error("The server's content version is not a number: {}; the local version is used",
                        serverVersion);
@@ -333,7 +333,7 @@ std::string StartUpController::RebuildUpdateUrl(std::string_view updateUrl, std:
   for (std::size_t i = 0; i < segments.size(); ++i) {
     const bool last = i + 1 == segments.size();
     std::optional<std::int64_t> version =
-        last ? foundation::detail::ParseDecimal<std::int64_t>(segments[i]) : std::nullopt;
+        last ? foundation::ParseDecimal<std::int64_t>(segments[i]) : std::nullopt;
     if (version)
       rebuilt += ChooseContentVersion(std::to_string(*version), localVersion, packVersion);
     else
@@ -363,7 +363,7 @@ bool StartUpController::ApplyServerList(const std::string& reply_text) {
   }
   if (auto it = reply.find("recommend_no"); it != reply.end()) {
     const std::optional<std::string> text = engine::JsonTextForm(*it);
-    if (auto number = text ? foundation::detail::ParseDecimal<std::int32_t>(*text) : std::nullopt)
+    if (auto number = text ? foundation::ParseDecimal<std::int32_t>(*text) : std::nullopt)
       User_Config::SetDefaultServer(*number);
     else
       engine::Log::Error("Server list: \"recommend_no\" = {} is not an integer; skipped",

@@ -24,8 +24,9 @@ fail() {
   exit 1
 }
 
-# Port 0: the server takes a free port and names it once it listens.
-"$serve" "$server_folder" --port 0 >"$work/serve.out" 2>&1 &
+# Port 0 for both servers: each takes a free port, and zr5-serve names them once they listen (the account
+# API's server list names the game server's).
+"$serve" "$server_folder" --port 0 --game-port 0 >"$work/serve.out" 2>&1 &
 server=$!
 port=""
 for ((i = 0; i < 200; i++)); do
@@ -40,6 +41,7 @@ cp -r "$package" "$work/package"
 config="$work/package/assets/Android/config.txt"
 grep -q '^server_link=' "$config" || fail "the sample's config.txt names no server_link"
 sed -i "s|^server_link=.*|server_link=127.0.0.1:$port/serverlist.json|" "$config"
+sed -i "s|^sdk_server_link=.*|sdk_server_link=http://127.0.0.1:$port/api.php|" "$config"
 
 status=0
 "$zr5" --package "$work/package" --data "$work/data" --frames 30 >"$work/zr5.out" 2>&1 || status=$?

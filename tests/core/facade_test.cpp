@@ -43,19 +43,18 @@ class FacadeTest : public ::testing::Test {
   void TearDown() override { engine::Engine::Reset(); }
 };
 
-// "StartUp" runs the command that the start-up composition supplies, once per run, whether the command
+// "StartUp" runs the command that the start-up composition installs, once per run, whether the command
 // comes before the facade is made or after.
 TEST_F(FacadeTest, StartUpRunsTheSuppliedCommandOnce) {
   AppFacade& facade = AppFacade::Instance();
   facade.StartUp();  // nothing supplied yet: nothing runs
   EXPECT_EQ(executed, 0);
-  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
-  EXPECT_TRUE(facade.HasCommand(NotiConst::START_UP)) << "a facade made before its command registers it";
+  AppFacade::startUpCommand.Install(CommandType::Of<CountCommand>(NotiConst::START_UP));
   facade.StartUp();
   EXPECT_EQ(executed, 1);
   EXPECT_FALSE(facade.HasCommand(NotiConst::START_UP));
   facade.StartUp();
-  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  AppFacade::startUpCommand.Install(CommandType::Of<CountCommand>(NotiConst::START_UP));
   facade.StartUp();
   EXPECT_EQ(executed, 1) << "a started facade does not start again";
 }
@@ -64,7 +63,7 @@ TEST_F(FacadeTest, StartUpRunsTheSuppliedCommandOnce) {
 // gone, and the facade starts up again with the command the new run supplies.
 TEST_F(FacadeTest, AfterAnEngineResetTheFacadeStartsUpAgainWithTheNewRunsCommandAndManagers) {
   AppFacade& facade = AppFacade::Instance();
-  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  AppFacade::startUpCommand.Install(CommandType::Of<CountCommand>(NotiConst::START_UP));
   facade.RegisterCommand("Other", CommandType::Of<OtherCommand>("Other"));
   TimerManager* timer = facade.AddManager<TimerManager>();
   facade.StartUp();
@@ -76,7 +75,7 @@ TEST_F(FacadeTest, AfterAnEngineResetTheFacadeStartsUpAgainWithTheNewRunsCommand
   EXPECT_EQ(facade.GetManager<TimerManager>(), nullptr);
   facade.StartUp();  // the new run has supplied nothing yet
   EXPECT_EQ(executed, 1);
-  AppFacade::SetStartUpCommand(CommandType::Of<CountCommand>(NotiConst::START_UP));
+  AppFacade::startUpCommand.Install(CommandType::Of<CountCommand>(NotiConst::START_UP));
   facade.StartUp();
   EXPECT_EQ(executed, 2);
   TimerManager* again = facade.AddManager<TimerManager>();

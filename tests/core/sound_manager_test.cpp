@@ -55,7 +55,7 @@ class SoundManagerTest : public ::testing::Test {
     WriteSoundBundle();
     Quillmore::AssetBundleManager::Instance()->LoadAssetbundleMap();
     Quillmore::AssetBundleManager::Instance()->LoadManifest();
-    SoundManager::SetClipLoader([](engine::SceneObject* owner, std::string name, std::string extension) {
+    SoundManager::clipLoader.Install([](engine::SceneObject* owner, std::string name, std::string extension) {
       return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
     });
     package.Folder().Write("package/Brimwick/Lua/Main.lua", R"(
@@ -69,7 +69,7 @@ class SoundManagerTest : public ::testing::Test {
     Step();  // the manager's start hook sets the cache's strategy
   }
   void TearDown() override {
-    SoundManager::SetClipLoader(nullptr);
+    SoundManager::clipLoader.Reset();
     engine::Bundle::UnloadAll(true);
     engine::Engine::Reset();
   }
@@ -365,7 +365,7 @@ TEST_F(SoundManagerTest, AFailedLoadIsLoggedAndItsObjectDestroyed) {
   EXPECT_EQ(sound->Sounds().Count(), 0);
   EXPECT_EQ(SoundObjects(), 1u) << "only the music record, which stays current";
   // Without a loader nothing arrives either.
-  SoundManager::SetClipLoader(nullptr);
+  SoundManager::clipLoader.Reset();
   sound->PlaySound("Sound/effect/boom.ogg", 0, false);
   Settle();
   EXPECT_EQ(sound->Sounds().Count(), 0);

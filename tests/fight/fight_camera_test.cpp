@@ -26,7 +26,7 @@ struct NotingCamera : FightCamera {
 class FightCameraTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    FightCamera::SetProvider(nullptr);
+    FightCamera::provider.Reset();
     FightManager::isPlaying = false;
     engine::Engine::Reset();
   }
@@ -42,14 +42,14 @@ TEST_F(FightCameraTest, TheCameraEndsTheAttackAndIsClearedWithTheFight) {
   EXPECT_FALSE(FightManager::isPlaying) << "without a camera the fight clears its flag itself";
 
   NotingCamera camera;
-  FightCamera::SetProvider([&camera] { return &camera; });
+  FightCamera::provider.Install([&camera] { return &camera; });
   FightManager::isPlaying = true;
   fight->OnAllBlockEnd(nullptr);
   EXPECT_TRUE(FightManager::isPlaying) << "the camera's return to idle clears it";
   fight->Clear(false);
   EXPECT_EQ(camera.calls, (std::vector<std::string>{"idle", "clear"}));
 
-  FightCamera::SetProvider([]() -> FightCamera* { return nullptr; });
+  FightCamera::provider.Install([]() -> FightCamera* { return nullptr; });
   FightManager::isPlaying = true;
   fight->OnAllBlockEnd(nullptr);
   EXPECT_FALSE(FightManager::isPlaying) << "a provider without a camera is no camera";
@@ -59,7 +59,7 @@ TEST_F(FightCameraTest, TheAnchorsAreTheCamerasOnceItHasBoundThem) {
   SceneComponent* bound = Anchors("bound");
   SceneComponent* latest = Anchors("latest");
   NotingCamera camera;
-  FightCamera::SetProvider([&camera] { return &camera; });
+  FightCamera::provider.Install([&camera] { return &camera; });
   EXPECT_EQ(SceneComponent::Current(), latest) << "not bound yet: the most recently woken";
   camera.scene = bound;
   EXPECT_EQ(SceneComponent::Current(), bound);

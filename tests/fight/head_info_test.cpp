@@ -156,8 +156,8 @@ class HeadInfoTest : public ::testing::Test {
     Step();
   }
   void TearDown() override {
-    FightCamera::SetProvider(nullptr);
-    if (lua) Brimwick::LuaManager::SetStateHooks({});
+    FightCamera::provider.Reset();
+    if (lua) Brimwick::LuaManager::stateHooks.Reset();
     engine::Tweens::KillAll();
     engine::Bundle::UnloadAll(true);
     engine::Engine::Reset();
@@ -236,7 +236,7 @@ class HeadInfoTest : public ::testing::Test {
 
   void Scripts() {
     package_.Folder().Write("package/Brimwick/Lua/Main.lua", kScripts);
-    Brimwick::LuaManager::SetStateHooks({[](engine::LuaState& l) { Brimwick::BindFight(l); }, {}, {}});
+    Brimwick::LuaManager::stateHooks.Install({[](engine::LuaState& l) { Brimwick::BindFight(l); }});
     lua = Brimwick::AppFacade::Instance().AddManager<Brimwick::LuaManager>();
     lua->InitStart(nullptr);
     ASSERT_NE(lua->mainLua(), nullptr);
@@ -474,7 +474,7 @@ TEST_F(HeadInfoTest, UnitPopUpsStandOnTheirLayersAndClearReturnsThemAll) {
 TEST_F(HeadInfoTest, PopUpCanvasesHoldStillWhileTheCameraShakesAndHeadBarsDoNot) {
   CtrlCamera camera;
   camera.ctrl = SceneObject::Create("battle camera")->AddComponent<ShakingCtrl>();
-  FightCamera::SetProvider([&camera] { return &camera; });
+  FightCamera::provider.Install([&camera] { return &camera; });
   SceneEntity* unit = Unit(101, Vector3(10.5f, 10.5f, 10));
   unit->LoadHeadCall();
   unit->LoadFightPopCvCall();

@@ -73,7 +73,7 @@ class RoleManagerTest : public ::testing::Test {
   }
   void TearDown() override {
     Brimwick::LuaManager::SetStateHooks({});
-    RoleManager::SetEffectPoolClear(nullptr);
+    RoleManager::effectPoolClear.Reset();
     Engine::Reset();
   }
 
@@ -243,7 +243,7 @@ TEST_F(RoleManagerTest, SummonModelsThatAreNotInstalledAreSkipped) {
 TEST_F(RoleManagerTest, TheSceneChangeClearEndsWhatBelongsToTheSceneInOrder) {
   Templates();
   std::vector<std::string> order;
-  RoleManager::SetEffectPoolClear([&order] { order.push_back("effects"); });
+  RoleManager::effectPoolClear.Install([&order] { order.push_back("effects"); });
   roles->AddFighter(101, "1001", 1, Vector3::Zero, Vector3::Zero, Vector3::One);
   Step();
   SceneObject* effect = SkillEffectCache::SkillEffectPool()

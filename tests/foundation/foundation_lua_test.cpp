@@ -310,7 +310,6 @@ class SceneToolsLuaTest : public FoundationLuaTest {
     lua.GetTable("_G").Set("cam", camera);
   }
   ~SceneToolsLuaTest() override {
-    SceneHelper::SetNeighbours({});
     engine::Layers::Reset();
     engine::Engine::Reset();
   }
@@ -450,10 +449,8 @@ TEST_F(SceneToolsLuaTest, ScriptsUseTheSceneHelpers) {
       std::string::npos);
 
   std::vector<bool> switched;
-  SceneHelper::Neighbours neighbours;
-  neighbours.setParticleActiveMgrEnable = [&](bool on) { switched.push_back(on); };
-  neighbours.finishedBackgroundDownloading = [] { return true; };
-  SceneHelper::SetNeighbours(neighbours);
+  SceneHelper::particleActiveMgrSwitch.Install([&](bool on) { switched.push_back(on); });
+  SceneHelper::finishedBackgroundDownloading.Install([] { return true; });
   lua.DoString("SceneHelper.SetParticleActiveMgrEnable(false)");
   EXPECT_EQ(switched, (std::vector<bool>{false}));
   EXPECT_EQ(Eval<std::vector<std::string>>(lua, "SceneHelper.GetSceneFileList()"),

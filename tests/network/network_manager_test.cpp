@@ -15,11 +15,11 @@
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
-#include "network/network_scripts.h"
 #include "network/platform/sdk_interface.h"
 #include "network/protocal.h"
 #include "network/socket_settings.h"
 #include "support/network_events.h"
+#include "support/scripted_network.h"
 #include "support/websocket_test_server.h"
 
 namespace Brimwick {
@@ -51,19 +51,14 @@ class NetworkManagerTest : public ::testing::Test {
     facade.RegisterCommand(NotiConst::DISPATCH_MESSAGE,
                            CommandType::Of<SocketCommand>(NotiConst::DISPATCH_MESSAGE));
     manager = facade.AddManager<NetworkManager>();
-    NetworkScripts scripts;
     scripts.onSocket = [this](int code, const std::shared_ptr<ByteBuffer>& buffer) {
       delivered.push_back({code, buffer, engine::Time::TimeSinceStart()});
       if (onSocket) onSocket(code);
     };
-    scripts.callMethod = [this](const std::string& module, const std::string& func) {
-      called.push_back(module + "." + func);
-    };
-    NetworkScripts::Install(std::move(scripts));
+    scripts.called = [this](const std::string& name) { called.push_back(name); };
   }
 
   void TearDown() override {
-    NetworkScripts::Uninstall();
     engine::Engine::Reset();
     NetworkManager::inGame = false;
     NetworkManager::isKickOut = false;
@@ -138,6 +133,7 @@ class NetworkManagerTest : public ::testing::Test {
     return out;
   }
 
+  zr5::test::ScriptedNetwork scripts;
   NetworkManager* manager = nullptr;
   std::vector<Delivered> delivered;
   std::vector<std::string> called;
@@ -317,7 +313,7 @@ TEST_F(NetworkManagerTest, AHandlerMayQueueEventsWhileItRuns) {
 }
 
 TEST_F(NetworkManagerTest, WithoutTheScriptsEventsAreDroppedAndStillCounted) {
-  NetworkScripts::Uninstall();
+  scripts.Close();
   engine::LogCapture log;
   for (int i = 0; i < 3; ++i) NetworkManager::AddEvent(Protocal::Message, std::make_shared<ByteBuffer>());
   FixedStep();
@@ -337,7 +333,7 @@ TEST_F(NetworkManagerTest, TheScriptEntryPointsGoThroughTheScripts) {
   manager->Unload();
   EXPECT_EQ(called, (std::vector<std::string>{"Network.Start", "Network.Unload"}));
   EXPECT_EQ(NetworkManager::QueuedEvents(), 0u);
-  NetworkScripts::Uninstall();
+  scripts.Close();
   manager->OnInit();  // nothing to call: nothing happens
   EXPECT_EQ(called.size(), 2u);
 }

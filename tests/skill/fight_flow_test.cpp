@@ -85,14 +85,14 @@ class FightFlowTest : public SkillHeroTest {
     Brimwick::AppConst::LuaBundleMode = false;
     Config::User_Config::isSound = 1;
     Config::User_Config::SoundVolumn = 0.5f;
-    Brimwick::SoundManager::SetClipLoader(
+    Brimwick::SoundManager::clipLoader.Install(
         [this](engine::SceneObject*, std::string name, std::string extension) {
           sounds.push_back(name + "." + extension);
           engine::Promise<std::shared_ptr<engine::AudioClip>> none;
           none.Resolve(nullptr);
           return none;
         });
-    LuaManager::SetStateHooks({[](engine::LuaState& l) { Brimwick::BindFight(l); }, {}, {}});
+    LuaManager::stateHooks.Install({[](engine::LuaState& l) { Brimwick::BindFight(l); }});
     package.Folder().Write("package/Brimwick/Lua/Main.lua", kScripts);
     sound = AppFacade::Instance().AddManager<Brimwick::SoundManager>();
     lua = AppFacade::Instance().AddManager<LuaManager>();
@@ -115,8 +115,8 @@ class FightFlowTest : public SkillHeroTest {
     FightManager::isPlaying = false;
     TimeScaleManager::Instance().Reset();
     SkillEffectCache::cache()->Destroy();
-    Brimwick::SoundManager::SetClipLoader(nullptr);
-    LuaManager::SetStateHooks({});
+    Brimwick::SoundManager::clipLoader.Reset();
+    LuaManager::stateHooks.Reset();
     engine::Tweens::KillAll();
     SkillHeroTest::TearDown();
   }

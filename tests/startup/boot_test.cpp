@@ -15,10 +15,10 @@
 #include "engine/core/engine.h"
 #include "engine/core/type_info.h"
 #include "engine/log/log.h"
+#include "foundation/services/slot.h"
 #include "support/http_test_server.h"
 #include "support/lua_eval.h"
 #include "support/temp_package.h"
-#include "ui/panels/panel_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -58,9 +58,12 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
 
   engine::LogCapture log;
   ASSERT_TRUE(BootApplication());
-  // Scene data can name the screen effects, and full-window panels blur the main camera through them.
+  // Every service a library takes from above is installed: the lower libraries reach nothing by default.
+  ASSERT_FALSE(foundation::SlotBase::All().empty());
+  for (const foundation::SlotBase* slot : foundation::SlotBase::All())
+    EXPECT_TRUE(slot->Installed()) << slot->Name() << " is not installed at boot";
+  // Scene data can name the screen effects.
   EXPECT_TRUE(engine::TypeRegistry::Find("GuassBlurEffect"));
-  EXPECT_TRUE(PanelManager::mainCameraBlur);
   const auto running = [&] {
     return log.Contains(engine::LogLevel::Log, "zr5 sample: zr5 sample is running");
   };

@@ -12,7 +12,6 @@
 #include "engine/input/input.h"
 #include "engine/scene/scenes.h"
 #include "foundation/config/app_const.h"
-#include "startup/panel_hooks.h"
 #include "startup/start_up_services.h"
 #include "support/files.h"
 #include "support/lua_eval.h"
@@ -38,10 +37,7 @@ class EscapeQuitTest : public ::testing::Test {
                                  {"name": "CONFIRM_TIPS", "value": "Leave"}, {"name": "CANCEL", "value": "Stay"}])");
     quit = AppFacade::Instance().AddManager<EscapeQuit>();
   }
-  void TearDown() override {
-    PanelHooks::Install({});
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
 
   // Frames of 0.1 s until the real time reaches `t`.
   static void StepTo(float t) {
@@ -89,21 +85,16 @@ TEST_F(EscapeQuitTest, TheFirstHalfSecondAndTheScriptsWindowsTakeThePress) {
   Back();  // down at 0.4 s, less than half a second after start-up
   EXPECT_TRUE(Boxes().empty());
 
-  int offered = 0;
-  PanelHooks hooks;
-  hooks.escapeDeal = [&] { return ++offered, true; };
-  PanelHooks::Install(hooks);
+  // A special window is up: the panel manager takes the key for the scripts.
+  PanelManager::Instance()->DealSpecialWin(1);
   StepTo(1.0f);
   Back();
-  EXPECT_EQ(offered, 1);
   EXPECT_TRUE(Boxes().empty()) << "a window took the key";
   EXPECT_FALSE(quit->showExit);
 
-  hooks.escapeDeal = [&] { return ++offered, false; };
-  PanelHooks::Install(hooks);
+  PanelManager::Instance()->DealSpecialWin(-1);
   StepTo(2.0f);
   Back();
-  EXPECT_EQ(offered, 2);
   EXPECT_EQ(Boxes().size(), 1u) << "no window took it";
 }
 

@@ -107,7 +107,7 @@ class GameManagerTest : public ::testing::Test {
     return zr5::test::Eval<std::string>(*lua->mainLua(), "table.concat(order or {}, ' ')");
   }
   bool Ran(const std::string& expected) {
-    return StepUntil([&] { return Order() == expected; });
+    return StepUntil([&] { return Order() == expected; }, 0.01f);
   }
   GameManager* Game() { return AppFacade::Instance().GetManager<GameManager>(); }
   std::vector<std::string> Targets() {
@@ -288,7 +288,7 @@ TEST_F(GameManagerTest, TheLuaManagerStartsAgainAfterTheGameManagerThatStartedIt
 
   bool started = false;
   lua->InitStart([&] { started = true; });
-  ASSERT_TRUE(StepUntil([&] { return started; }));
+  ASSERT_TRUE(StepUntil([&] { return started; }, 0.01f));
   EXPECT_EQ(Order(), "Main");
 }
 
@@ -333,8 +333,8 @@ TEST_F(GameManagerTest, StartUpEndsWithTheConfiguredLanguageAppliedToTheSheetInT
   // The restart applies the configuration's language again, after its fresh script start.
   Config::User_Config::localization = "EN";
   Game()->Restart();
-  ASSERT_TRUE(
-      StepUntil([&] { return LocalizationManager::curLanguage == LocalizationManager::LanguageType::EN; }));
+  ASSERT_TRUE(StepUntil(
+      [&] { return LocalizationManager::curLanguage == LocalizationManager::LanguageType::EN; }, 0.01f));
   EXPECT_FALSE(LocalizationManager::IsAvalibleLanguage());
   EXPECT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
 }
@@ -486,9 +486,12 @@ TEST_F(UpdateTest, TheBarCountsTheBytesOfTheRunningDownload) {
   Quillmore::ProgressBar* bar = zr5::test::StartUpPackage::MakeBar();
   Boot();
   UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
-  ASSERT_TRUE(StepUntil([&] {
-    return !ctrl.resumingUpdates.empty() && ctrl.resumingUpdates.front()->GetCurrentDownloadSize() >= 2048;
-  }));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        return !ctrl.resumingUpdates.empty() &&
+               ctrl.resumingUpdates.front()->GetCurrentDownloadSize() >= 2048;
+      },
+      0.01f));
   engine::Engine::Get().Step(1.0f / 30);
   EXPECT_EQ(bar->message->text, "tip: downloading（2.00KB/4.00KB）");
   EXPECT_FLOAT_EQ(bar->progress, 0.5f);
@@ -502,7 +505,7 @@ TEST_F(UpdateTest, WithoutNetworkATapRetriesTheUpdate) {
   engine::Device::Facts().networkReachability = engine::Reachability::None;
   zr5::test::StartUpPackage::MakeBar();
   Boot();
-  ASSERT_TRUE(StepUntil([] { return !BoxTexts().empty(); }));
+  ASSERT_TRUE(StepUntil([] { return !BoxTexts().empty(); }, 0.01f));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{"tip: no network"});
   zr5::test::Boxes().front()->Close();
   for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(1.0f / 30);

@@ -75,10 +75,7 @@ class LuaNetworkTest : public ::testing::Test {
   }
   // Frames, WebSocket events and fixed steps until the Lua expression holds.
   bool StepUntil(const std::string& condition) {
-    return zr5::test::PumpSockets([&] {
-      Steps(1);
-      return zr5::test::Eval<bool>(*lua, condition);
-    });
+    return zr5::test::StepAndPumpUntil([&] { return zr5::test::Eval<bool>(*lua, condition); });
   }
 
   zr5::test::TempPackage package;

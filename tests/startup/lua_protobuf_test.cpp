@@ -83,10 +83,7 @@ class LuaProtobufTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) engine::Engine::Get().Step(0.02f);
   }
   bool StepUntil(const std::string& condition) {
-    return zr5::test::PumpSockets([&] {
-      Steps(1);
-      return zr5::test::Eval<bool>(*lua, condition);
-    });
+    return zr5::test::StepAndPumpUntil([&] { return zr5::test::Eval<bool>(*lua, condition); });
   }
 
   zr5::test::TempPackage package;

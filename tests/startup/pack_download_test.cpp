@@ -112,7 +112,7 @@ TEST_F(PackDownloadTest, ThePackagedListGivesTheTypeOneLinesInDownloadOrder) {
               "late.ab|l|3|AssetType:1|o:2\r\nfirst.txt|f|5|AssetType:0|o:0\nearly.ab|e|4|AssetType:12|o:1\n"
               "broken.ab|b|x|AssetType:1|o:1\nsame.ab|s|1|AssetType:1|o:1\nno type line\n");
   host->StartRoutine(pack->ReadPackageList());
-  ASSERT_TRUE(StepUntil([&] { return pack->needDownloadPackFiles.Count() == 3; }));
+  ASSERT_TRUE(StepUntil([&] { return pack->needDownloadPackFiles.Count() == 3; }, 0.01f));
   std::vector<std::string> names;
   for (const PackData& d : pack->needDownloadPackFiles.Items()) names.push_back(d.fileName);
   // "AssetType:12" is type 1: one character only. Equal orders keep their file order.

@@ -145,7 +145,7 @@ TEST_F(SceneStageManagerTest, ScriptsDriveTheStagesAndTheChunkPath) {
     end
   )");
   lua->GetFunction("start").Call(transition);
-  ASSERT_TRUE(zr5::test::StepUntil([] { return engine::Scenes::ActiveName() == "Field_Base"; }));
+  ASSERT_TRUE(zr5::test::StepUntil([] { return engine::Scenes::ActiveName() == "Field_Base"; }, 1.0f / 30));
   Step();
   EXPECT_DOUBLE_EQ(Eval<double>(*lua, "seen[#seen]"), 1.0);
   EXPECT_EQ(Log().find("C:enter"), std::string::npos) << "the scripts drive the chunk stage";

@@ -54,7 +54,7 @@ class StageFixture : public ::testing::Test {
         return 1;
       });
     };
-    Brimwick::LuaManager::SetStateHooks(hooks);
+    Brimwick::LuaManager::stateHooks.Install(hooks);
     // The managers' host lives across scene loads, as the start scene's object does.
     engine::KeepAcrossLoads(Brimwick::Facade::AppGameManager());
     host = Brimwick::AppFacade::Instance().AddManager<Brimwick::LuaManager>();
@@ -63,7 +63,7 @@ class StageFixture : public ::testing::Test {
     stages = Brimwick::AppFacade::Instance().AddManager<Brimwick::SceneStageManager>();
   }
   void TearDown() override {
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     engine::Engine::Reset();
   }
 

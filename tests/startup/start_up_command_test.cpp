@@ -59,9 +59,11 @@ TEST(StartUpCommandTest, TheStoryStartUpStartsTheScriptsWithoutTheGameManager) {
   EXPECT_EQ(plot.GetManager<GameManager>(), nullptr);
   EXPECT_TRUE(plot.HasCommand(NotiConst::DISPATCH_MESSAGE));
   EXPECT_FALSE(plot.HasCommand("Plot_START_UP"));
-  ASSERT_TRUE(zr5::test::StepUntil([host] {
-    return host->mainLua() && zr5::test::Eval<bool>(*host->mainLua(), "order ~= nil and #order == 4");
-  }));
+  ASSERT_TRUE(zr5::test::StepUntil(
+      [host] {
+        return host->mainLua() && zr5::test::Eval<bool>(*host->mainLua(), "order ~= nil and #order == 4");
+      },
+      1.0f / 30));
   EXPECT_EQ(zr5::test::Eval<std::string>(*host->mainLua(), "table.concat(order, ' ')"),
             "Main Network define Game");
   PlotFacade::Destroy();

@@ -37,10 +37,12 @@ class StartedGame : public ::testing::Test {
     package.PutData("extract.txt", "0");
     Brimwick::AppFacade::Instance().StartUp();
     game = Brimwick::AppFacade::Instance().GetManager<Brimwick::GameManager>();
-    ASSERT_TRUE(StepUntil([] {
-      Brimwick::LuaManager* host = Brimwick::AppFacade::Instance().GetManager<Brimwick::LuaManager>();
-      return host && host->mainLua() && Eval<bool>(*host->mainLua(), "Game ~= nil and order ~= nil");
-    }));
+    ASSERT_TRUE(StepUntil(
+        [] {
+          Brimwick::LuaManager* host = Brimwick::AppFacade::Instance().GetManager<Brimwick::LuaManager>();
+          return host && host->mainLua() && Eval<bool>(*host->mainLua(), "Game ~= nil and order ~= nil");
+        },
+        1.0f / 30));
     lua = Brimwick::AppFacade::Instance().GetManager<Brimwick::LuaManager>()->mainLua();
     lua->DoString("function take(x) taken = x end");
   }

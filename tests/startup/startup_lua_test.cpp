@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "foundation/config/app_const.h"
 #include "foundation/config/user_config.h"
 #include "resources/update/update_test_support.h"
 #include "startup/game_manager.h"
@@ -114,6 +116,29 @@ TEST_F(StartUpLuaTest, AScriptWatchesAPackPassAndAnswersTheMobileDataQuestion) {
   engine::Device::Facts().networkReachability = engine::Reachability::LocalAreaNetwork;
 }
 
+// The scripts list the background packs' scene "10002" first once a real pack pass of the game manager has
+// finished, and not before.
+TEST_F(StartUpLuaTest, TheScenesListTheBackgroundPacksSceneFirstOnceThePackPassHasFinished) {
+  zr5::test::ContentServer content;
+  Config::User_Config::web_url = content.Server().Url("/content/Android");
+  content.Put("/content/Android/pack/level.txt", "level bytes");
+  BackgroundPackDownload& pack = game->PackDownload();
+  pack.needDownloadPackFiles.Add(
+      PackData::ParseData("pack/level.txt|" + zr5::test::Md5("level bytes") + "|11|AssetType:1|order:1"));
+  pack.totalNeedDownloadSize = 11;
+  // The level scenes are listed in bundle mode only.
+  AppConst::AssetBundleMode = true;
+  const auto first = [&] { return Eval<std::string>(*lua, "SceneHelper.GetSceneFileList()[1]"); };
+  EXPECT_EQ(first(), "10001");
+  Take(game);
+  lua->DoString("taken:UpdatePackResources()");
+  ASSERT_TRUE(zr5::test::StepUntil([&] { return pack.finishedBackgroundDownloading; }, 0.25f));
+  EXPECT_EQ(first(), "10002");
+  EXPECT_EQ(Eval<std::vector<std::string>>(*lua, "SceneHelper.GetSceneFileList()"),
+            (std::vector<std::string>{"10002", "10001", "10000"}));
+  AppConst::AssetBundleMode = false;
+}
+
 // A start-up step that starts the host again, called by a script, cannot replace the state it runs in:
 // the script's call returns, and the fresh host starts with the next frame.
 TEST_F(StartUpLuaTest, AScriptThatStartsTheHostAgainGetsAFreshOneAfterItsCall) {
@@ -121,10 +146,12 @@ TEST_F(StartUpLuaTest, AScriptThatStartsTheHostAgainGetsAFreshOneAfterItsCall) {
   lua->DoString("marker = 1 taken:OnResourceInited() after = 1");
   EXPECT_EQ(Eval<int>(*lua, "after"), 1);
   LuaManager* host = AppFacade::Instance().GetManager<LuaManager>();
-  ASSERT_TRUE(zr5::test::StepUntil([host] {
-    return host->mainLua() && host->mainLua()->IsOpen() &&
-           Eval<bool>(*host->mainLua(), "Game ~= nil and marker == nil");
-  }));
+  ASSERT_TRUE(zr5::test::StepUntil(
+      [host] {
+        return host->mainLua() && host->mainLua()->IsOpen() &&
+               Eval<bool>(*host->mainLua(), "Game ~= nil and marker == nil");
+      },
+      0.01f));
 }
 
 TEST_F(StartUpLuaTest, ScriptsCallScriptFunctionsByNameAndCleanMemory) {

@@ -1,5 +1,5 @@
 // Compiled into the test programs of the layers above the engine (not into the support library, whose
-// unreferenced objects the linker would drop): they start as the application does (core/boot.cpp), with
+// unreferenced objects the linker would drop): they start as the application does (startup/boot.cpp), with
 // the engine's types, asset decoders and built-in resource kinds registered before any case runs.
 
 #include <gtest/gtest.h>

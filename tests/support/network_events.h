@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/net/websocket.h"
 #include "network/byte_buffer.h"
 #include "network/connect_observer.h"
@@ -93,6 +94,19 @@ bool PumpSockets(P done, std::chrono::milliseconds limit = std::chrono::seconds(
     engine::net::WebSocket::DispatchEvents();
   }
   return true;
+}
+
+// Frames of `dt` seconds with the WebSocket events dispatched between them (waiting up to 50 ms for the
+// next) until `done` holds; false after `limit`. The stepping of StepUntil (support/step_until.h) for cases
+// whose frames wait on a WebSocket.
+template <typename P>
+bool StepAndPumpUntil(P done, float dt = 0.02f, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+  return PumpSockets(
+      [&] {
+        engine::Engine::Get().Step(dt);
+        return done();
+      },
+      limit);
 }
 
 // Gives events that should not come a moment to arrive, then dispatches them.

@@ -24,6 +24,7 @@
 #include "engine/core/scene_object.h"
 #include "foundation/crypto/md5.h"
 #include "resources/update/archive_records.h"
+#include "support/step_until.h"
 #include "support/temp_package.h"
 
 namespace zr5::test {
@@ -114,17 +115,5 @@ class UpdatePackage : public TempPackage {
   std::string DataText(const std::string& name) const { return ReadText(Data() / name); }
   bool HasData(const std::string& name) const { return Exists(Data() / name); }
 };
-
-// Steps frames of `dt` seconds until `done` holds; false after 20 s of real time. The loop waits for
-// workers and servers, not for the clock: real time passes only as the frames are given it.
-inline bool StepUntil(const std::function<bool()>& done, float dt = 1.0f / 30) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    engine::Engine::Get().Step(dt);
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 }  // namespace zr5::test

@@ -130,7 +130,7 @@ class Checker {
 
   std::string RankText(std::size_t t) const {
     const Target& target = d_.targets[t];
-    return target.name + (target.rank ? " (layer " + std::to_string(*target.rank) + ")" : "");
+    return target.name + (target.rank ? " (layer " + target.rank->Text() + ")" : "");
   }
 
   void CheckLinks() {
@@ -251,7 +251,28 @@ class Checker {
   std::map<std::size_t, std::set<std::size_t>> reach_;
 };
 
+// "6" or "6.3": whole numbers of digits only.
+std::optional<Rank> ParseRank(const std::string& text) {
+  const auto number = [](std::string_view digits) -> std::optional<int> {
+    if (digits.empty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      return std::nullopt;
+    return std::stoi(std::string(digits));
+  };
+  const std::size_t dot = text.find('.');
+  const auto layer = number(std::string_view(text).substr(0, dot));
+  if (!layer) return std::nullopt;
+  if (dot == std::string::npos) return Rank{*layer, 0};
+  const auto sub = number(std::string_view(text).substr(dot + 1));
+  if (!sub) return std::nullopt;
+  return Rank{*layer, *sub};
+}
+
 }  // namespace
+
+std::string Rank::Text() const {
+  return sub == 0 ? std::to_string(layer) : std::to_string(layer) + "." + std::to_string(sub);
+}
 
 Description ReadDescription(std::istream& in) {
   Description d;
@@ -281,11 +302,9 @@ Description ReadDescription(std::istream& in) {
       t.name = w[1];
       t.executable = kind == "executable";
       if (w[2] != "-") {
-        try {
-          t.rank = std::stoi(w[2]);
-        } catch (const std::exception&) {
+        t.rank = ParseRank(w[2]);
+        if (!t.rank)
           throw std::runtime_error("line " + std::to_string(number) + ": the layer is no number: " + w[2]);
-        }
       }
       index[t.name] = d.targets.size();
       d.targets.push_back(std::move(t));

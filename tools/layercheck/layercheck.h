@@ -25,10 +25,21 @@
 
 namespace zr5::layers {
 
+// A layer, with its place in the layer when the layer is an ordered chain of libraries: "6" is {6, 0},
+// "6.3" is {6, 3}, below "6.4" and above "6" and "6.2". A library may link and include libraries of its
+// own rank or a lower one.
+struct Rank {
+  int layer = 0;
+  int sub = 0;
+  auto operator<=>(const Rank&) const = default;
+  // "6", or "6.3" with a place.
+  std::string Text() const;
+};
+
 struct Target {
   std::string name;
   bool executable = false;
-  std::optional<int> rank;
+  std::optional<Rank> rank;
   std::vector<std::string> folders;  // relative to the root, without a trailing "/"
   std::vector<std::string> sources;  // relative to the root
   std::vector<std::string> deps;     // as written: names, aliases, third-party targets

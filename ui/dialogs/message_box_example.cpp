@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "engine/core/scene_object.h"
-#include "engine/ui/detail/font_metrics.h"
+#include "engine/ui/code_points.h"
 #include "ui/dialogs/message_box.h"
 
 namespace {
@@ -103,7 +103,7 @@ void MessageBoxExample::TestAbortRetryIgnoreButtons() {
 void MessageBoxExample::TestLocalization() {
   auto remembered = MessageBox::Localize;
   MessageBox::Localize = [](const std::string& text) {
-    return std::string(engine::detail::CodePointCount(text.data(), text.size()), 'X');
+    return std::string(engine::CodePointCount(text.data(), text.size()), 'X');
   };
   MessageBox::Show(
       "Button Localization Test", [remembered](DialogResult) { MessageBox::Localize = remembered; },

@@ -1,7 +1,7 @@
 #pragma once
 // NoticeBoxes: the user interface's notice sink. Notices become OK or Yes/No message boxes, tips come from
 // the built-in tip texts, and the loading bar is the progress-bar holder's. The start-up composition
-// installs it (Brimwick::Notices::Install). Main thread only.
+// installs it (Brimwick::Notices::sink). Main thread only.
 
 #include "foundation/services/notices.h"
 

@@ -9,6 +9,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/rect_transform.h"
 #include "resources/resource_manager.h"
+#include "ui/panels/panel_manager.h"
 
 std::vector<engine::Handle<NotifyText>> NotifyText::popupList;
 std::vector<engine::Handle<NotifyText>> NotifyText::popup2List;
@@ -119,6 +120,13 @@ void NotifyText::PopupNotifyText(const std::string& msg, std::int32_t type,
     return;
   }
   QueueOf(type).emplace_back(msg, type, std::move(sprite));
+}
+
+std::function<engine::Transform*()> NotifyText::noticeRoot = &NotifyText::PanelNoticeRoot;
+
+engine::Transform* NotifyText::PanelNoticeRoot() {
+  Brimwick::PanelManager* panels = Brimwick::PanelManager::Instance();
+  return panels ? panels->GetNotifyTrans() : nullptr;
 }
 
 void NotifyText::ShowPopupNotifyTextPanel(bool isShow) {

@@ -55,9 +55,11 @@ class NotifyText : public engine::Component {
   static std::deque<MsgInfo> msgList;
   static std::deque<MsgInfo> msg2List;
 
-  // The notice root toasts stand under; the panel manager installs it. Without one (or when it gives
-  // none) a toast cannot be shown.
-  static inline std::function<engine::Transform*()> noticeRoot;
+  // The notice root toasts stand under: by default the panel manager's (PanelNoticeRoot); a test may put
+  // its own. Without one (or when it gives none) a toast cannot be shown.
+  static std::function<engine::Transform*()> noticeRoot;
+  // The panel manager's notice root ("NotifyRoot" under "UIMainRoot"), the manager made on first use.
+  static engine::Transform* PanelNoticeRoot();
 
   // Shows a toast of kind `type` now, or queues it when three of its kind are shown. A toast that cannot
   // be made (no template, no notice root) is logged and changes nothing.

@@ -1,7 +1,7 @@
 #include "ui/dialogs/random_string_helper.h"
 
 #include "engine/core/scene_object.h"
-#include "engine/ui/detail/font_metrics.h"
+#include "engine/ui/code_points.h"
 #include "foundation/text/random_name.h"
 
 namespace {
@@ -10,12 +10,12 @@ namespace {
 std::string FirstCharacters(const std::string& text, std::size_t count) {
   std::size_t i = 0;
   for (std::size_t n = 0; n < count && i < text.size(); ++n)
-    engine::detail::NextCodePoint(text.data(), text.size(), i);
+    engine::NextCodePoint(text.data(), text.size(), i);
   return text.substr(0, i);
 }
 
 std::size_t Characters(const std::string& text) {
-  return engine::detail::CodePointCount(text.data(), text.size());
+  return engine::CodePointCount(text.data(), text.size());
 }
 
 template <typename T>

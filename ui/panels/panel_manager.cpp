@@ -553,8 +553,11 @@ void PanelManager::RemoveMask(const std::string& name) {
 
 // ---- blur and the fight layer ----
 
+foundation::Slot<std::function<void(bool on)>> PanelManager::mainCameraBlur{"PanelManager.mainCameraBlur",
+                                                                            [](bool) {}};
+
 void PanelManager::Blur(bool on) {
-  if (mainCameraBlur) mainCameraBlur(on);
+  mainCameraBlur.Get()(on);
   Util::CallMethod("MainCtrl", "OnPlayTween", !on);
   isShowFullUI = on ? 1 : 0;
 }

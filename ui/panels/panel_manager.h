@@ -21,6 +21,7 @@
 #include "engine/ui/canvas.h"
 #include "foundation/collections/lfu_cache.h"
 #include "foundation/services/singleton.h"
+#include "foundation/services/slot.h"
 #include "resources/object_pool_manager.h"
 #include "ui/panels/panel_data.h"
 
@@ -90,8 +91,9 @@ class PanelManager : public Quillmore::Singleton<PanelManager> {
   int specialWinType = 0;
   EPanelType uiState = EPanelType::NormalUI;
 
-  // Turns the main camera's blur on or off; installed by the screen effects, none without them.
-  static inline std::function<void(bool on)> mainCameraBlur;
+  // Turns the main camera's blur on or off: the screen effects', installed by the start-up composition.
+  // Default: no blur.
+  static foundation::Slot<std::function<void(bool on)>> mainCameraBlur;
 
   // ---- open, cache, close ----
   void CreatePanel(const std::string& path, int weight, WindowsType windowsType = WindowsType::full,

@@ -1,19 +1,12 @@
 #include "ui/screen/screen_resolution_reads.h"
 
 namespace Quillmore {
-namespace {
-std::function<std::optional<ScreenResolutionValues>()>& Reader() {
-  static std::function<std::optional<ScreenResolutionValues>()> reader;
-  return reader;
-}
-}  // namespace
 
-void ScreenResolutionReads::Install(std::function<std::optional<ScreenResolutionValues>()> reader) {
-  Reader() = std::move(reader);
-}
+foundation::Slot<std::function<std::optional<ScreenResolutionValues>()>> ScreenResolutionReads::reader{
+    "ScreenResolutionReads.reader", []() -> std::optional<ScreenResolutionValues> { return std::nullopt; }};
 
 std::optional<ScreenResolutionValues> ScreenResolutionReads::Read() {
-  return Reader() ? Reader()() : std::nullopt;
+  return reader.Get()();
 }
 
 }  // namespace Quillmore

@@ -1,11 +1,13 @@
 #pragma once
 // What the user interface reads of the screen-resolution service. The service chooses the design size with
 // the camera and quality rules, above the user interface; the start-up composition installs a reader of it
-// here, tests install their own. Main thread only.
+// (ScreenResolutionReads::reader), tests install their own. Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "foundation/services/slot.h"
 
 namespace Quillmore {
 
@@ -21,8 +23,8 @@ struct ScreenResolutionValues {
 class ScreenResolutionReads {
  public:
   ScreenResolutionReads() = delete;
-  // The reader gives none while there is no service; installing none removes the reader.
-  static void Install(std::function<std::optional<ScreenResolutionValues>()> reader);
+  // The reader of the service's values; it gives none while there is no service. Default: none.
+  static foundation::Slot<std::function<std::optional<ScreenResolutionValues>()>> reader;
   // The service's values, or none (no reader, or no service).
   static std::optional<ScreenResolutionValues> Read();
 };

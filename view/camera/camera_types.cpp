@@ -6,7 +6,6 @@
 
 #include "engine/anim/anim_types.h"
 #include "engine/core/type_info.h"
-#include "fight/fight_camera.h"
 #include "view/camera/camera_controller.h"
 #include "view/camera/camera_manager.h"
 #include "view/camera/fov_scale.h"
@@ -34,7 +33,5 @@ void RegisterCameraTypes() {
           clip->ImpulseSource.exposedName = *name;
           return clip;
         });
-    // As the fight asks for the camera manager, the singleton is made on first use.
-    FightCamera::SetProvider([]() -> FightCamera* { return CameraManager::Instance(); });
   });
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Registers the camera's component types for templates and scripts, and makes the camera manager's
-// singleton the fight's battle camera (FightCamera). Once per process.
+// Registers the camera's component types for templates and scripts. Once per process. (The start-up
+// composition makes the camera manager's singleton the fight's battle camera, FightCamera::provider.)
 
 void RegisterCameraTypes();

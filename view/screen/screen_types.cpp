@@ -3,7 +3,6 @@
 #include <mutex>
 
 #include "engine/core/type_info.h"
-#include "ui/panels/panel_manager.h"
 #include "view/screen/after_screen_manager.h"
 #include "view/screen/post_effects.h"
 #include "view/screen/render_after_post.h"
@@ -21,9 +20,7 @@ void RegisterScreenTypes() {
   });
 }
 
-void InstallFullWindowBlur() {
-  Brimwick::PanelManager::mainCameraBlur = [](bool on) {
-    AfterScreenManager::Instance()->EnableAfterScreen(AfterScreenManager::EventType::GuassBlur, on,
-                                                      AfterScreenManager::EffectUseType::MainCamera);
-  };
+void BlurMainCamera(bool on) {
+  AfterScreenManager::Instance()->EnableAfterScreen(AfterScreenManager::EventType::GuassBlur, on,
+                                                    AfterScreenManager::EffectUseType::MainCamera);
 }

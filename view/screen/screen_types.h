@@ -1,7 +1,8 @@
 #pragma once
-// The screen effects' component types, for scene data to name, and the panel manager's blur.
+// The screen effects' component types, for scene data to name, and the blur behind full-window panels.
 
 // Registers the effect types, once per process.
 void RegisterScreenTypes();
-// Lets the panel manager blur the main camera behind full-window panels through AfterScreenManager.
-void InstallFullWindowBlur();
+// Turns the blur of the main camera on or off through AfterScreenManager: the panel manager's blur behind
+// full-window panels, which the start-up composition installs.
+void BlurMainCamera(bool on);

@@ -254,8 +254,8 @@ TEST_F(LuaHostTest, ClearMemoryUnloadsUnusedAssetsThenCollectsTheFacadesState) {
 }
 
 // Without start-up's hooks a state has the classes of the libraries below the host and its own; with
-// them, the hook binds instead and sees the state open and close.
-TEST_F(LuaHostTest, StateHooksBindAndSeeEachStateOpenAndClose) {
+// them, the hook binds instead.
+TEST_F(LuaHostTest, StartUpsHooksBindTheClassesOfEachNewState) {
   Script("Main.lua", "function Main() end");
   Pack();
   manager->InitStart(nullptr);
@@ -265,22 +265,14 @@ TEST_F(LuaHostTest, StateHooksBindAndSeeEachStateOpenAndClose) {
   EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Util)"), "nil") << "no simple names";
   manager->Close();
 
-  std::vector<std::string> seen;
-  LuaManager::SetStateHooks({
-      .bind = [&](engine::LuaState& lua) { lua.DoString("bound = true"); },
-      .opened = [&](LuaManager& host) { seen.push_back(host.mainLua() ? "opened" : "opened without state"); },
-      .closing =
-          [&](LuaManager& host) { seen.push_back(host.mainLua() ? "closing" : "closing without state"); },
-  });
+  LuaManager::stateHooks.Install({.bind = [](engine::LuaState& lua) { lua.DoString("bound = true"); }});
   manager->InitStart(nullptr);
   Steps(3);
   EXPECT_TRUE(zr5::test::Eval<bool>(*manager->mainLua(), "bound"));
   EXPECT_EQ(zr5::test::Eval<std::string>(*manager->mainLua(), "type(Brimwick)"), "nil")
       << "the hook binds instead";
   manager->Close();
-  manager->Close();
-  LuaManager::SetStateHooks({});
-  EXPECT_EQ(seen, (std::vector<std::string>{"opened", "closing"}));
+  LuaManager::stateHooks.Reset();
 }
 
 TEST(UtilCallMethodTest, DoesNothingBeforeTheLuaManagerExists) {

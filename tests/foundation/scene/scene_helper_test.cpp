@@ -50,7 +50,6 @@ using engine::Vector3;
 class SceneHelperTest : public ::testing::Test {
  protected:
   ~SceneHelperTest() override {
-    SceneHelper::SetNeighbours({});
     Brimwick::AppConst::AssetBundleMode = true;
     engine::Layers::Reset();
     engine::Engine::Reset();
@@ -112,9 +111,7 @@ TEST_F(SceneHelperTest, LevelScenesInListingOrderWithTheFixedIds) {
   EXPECT_EQ(SceneHelper::GetSceneFileList(), expected);
   EXPECT_EQ(std::count(expected.begin(), expected.end(), "20001"), 2) << "not de-duplicated";
 
-  SceneHelper::Neighbours finishedDownload;
-  finishedDownload.finishedBackgroundDownloading = [] { return true; };
-  SceneHelper::SetNeighbours(finishedDownload);
+  SceneHelper::finishedBackgroundDownloading.Install([] { return true; });
   std::vector<std::string> finished{"10002"};
   finished.insert(finished.end(), expected.begin(), expected.end());
   EXPECT_EQ(SceneHelper::GetSceneFileList(), finished);
@@ -126,9 +123,7 @@ TEST_F(SceneHelperTest, LevelScenesInListingOrderWithTheFixedIds) {
 TEST_F(SceneHelperTest, TheParticleSwitchGoesToItsInstaller) {
   SceneHelper::SetParticleActiveMgrEnable(true);  // nobody installed: nothing happens
   std::vector<bool> got;
-  SceneHelper::Neighbours particles;
-  particles.setParticleActiveMgrEnable = [&](bool on) { got.push_back(on); };
-  SceneHelper::SetNeighbours(particles);
+  SceneHelper::particleActiveMgrSwitch.Install([&](bool on) { got.push_back(on); });
   SceneHelper::SetParticleActiveMgrEnable(false);
   SceneHelper::SetParticleActiveMgrEnable(true);
   EXPECT_EQ(got, (std::vector<bool>{false, true}));

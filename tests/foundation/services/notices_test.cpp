@@ -14,7 +14,7 @@ using Quillmore::MessageBox::DialogResult;
 using Quillmore::MessageBox::MessageBoxButtons;
 
 TEST(NoticesTest, WithoutASinkANoticeIsOnlyLoggedAndThereAreNoTipsOrBar) {
-  Notices::Install(nullptr);
+  Notices::sink.Reset();
   engine::LogCapture log;
   bool answered = false;
   Notices::Show({.code = NoticeCode::DiskFull, .text = "the disk is full", .onAnswer = [&](DialogResult) {
@@ -49,7 +49,7 @@ TEST(NoticesTest, TheInstalledSinkGetsTheNoticeWholeUntilItIsRemoved) {
     EXPECT_TRUE(notices.Answer(0, DialogResult::No));
     EXPECT_EQ(answer, DialogResult::No);
   }
-  EXPECT_EQ(Notices::Installed(), nullptr);
+  EXPECT_EQ(Notices::sink.Get().get(), nullptr);
 }
 
 TEST(NoticesTest, DiskFullIsAFullDeviceOrQuotaByCodeOnly) {

@@ -37,10 +37,10 @@ class RecordedNotices {
   RecordedNotices(std::initializer_list<std::pair<const std::string, std::string>> tips = {})
       : sink_(std::make_shared<RecordingNotices>()) {
     sink_->tips.insert(tips.begin(), tips.end());
-    Brimwick::Notices::Install(sink_);
+    Brimwick::Notices::sink.Install(sink_);
   }
   ~RecordedNotices() {
-    if (Brimwick::Notices::Installed() == sink_.get()) Brimwick::Notices::Install(nullptr);
+    if (Brimwick::Notices::sink.Get().get() == sink_.get()) Brimwick::Notices::sink.Reset();
   }
   RecordedNotices(const RecordedNotices&) = delete;
   RecordedNotices& operator=(const RecordedNotices&) = delete;

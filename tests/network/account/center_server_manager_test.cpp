@@ -28,6 +28,7 @@
 #include "network/platform/sdk_interface.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
+#include "support/step_until.h"
 #include "support/temp_package.h"
 #include "support/test_certificates.h"
 
@@ -49,16 +50,7 @@ constexpr const char* kActivity = "com.zr5.client.MainActivity";
 // md5("3" + kAccountTestKey), worked out apart from the code under test.
 constexpr const char* kSignOfPid3 = "79a639b0c27f5f72548b067a638c67ac";
 
-// Steps frames of `dt` until `done` holds (bounded by frames and by real time spent on the server).
-bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int frames = 1 << 30) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (int i = 0; i < frames && std::chrono::steady_clock::now() < deadline; ++i) {
-    if (done()) return true;
-    Engine::Get().Step(dt);
-    std::this_thread::yield();
-  }
-  return done();
-}
+using zr5::test::StepUntil;
 
 class CenterServerManagerTest : public ::testing::Test {
  protected:

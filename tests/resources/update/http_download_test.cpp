@@ -16,6 +16,7 @@
 #include "resources/update/download_util.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
+#include "support/step_until.h"
 #include "support/temp_package.h"
 #include "tests/resources/download/download_test_support.h"
 
@@ -28,6 +29,7 @@ using zr5::test::ContentOptions;
 using zr5::test::HttpExchange;
 using zr5::test::HttpTestServer;
 using zr5::test::ServeContent;
+using zr5::test::StepUntil;
 
 using zr5::test::ReadFile;
 
@@ -42,18 +44,6 @@ class HttpDownloadTest : public ::testing::Test {
   void TearDown() override {
     engine::Engine::Reset();
     engine::Http::ResetSettings();
-  }
-
-  // Steps frames until `done` holds.
-  template <typename Predicate>
-  bool StepUntil(Predicate done) {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      engine::Engine::Get().Step(0.01f);
-      std::this_thread::sleep_for(1ms);
-    }
-    return true;
   }
 
   std::string Target(const std::string& name) const {
@@ -94,7 +84,7 @@ TEST_F(HttpDownloadTest, AFileOfTenMebibytesContinuesFromItsPartFilesAndIsJoined
   int callbacks = 0;
   auto first = HttpDownload::Add(server.Url("/big.ab"), target, 0, [&](DownloadFile&) { ++callbacks; });
   EXPECT_NE(engine::SceneObject::Find("GameManager"), nullptr);
-  ASSERT_TRUE(StepUntil([&] { return parts() == std::vector<std::int64_t>(4, 100000); }));
+  ASSERT_TRUE(StepUntil([&] { return parts() == std::vector<std::int64_t>(4, 100000); }, 0.01f));
   HttpDownload::Remove(first);
   // Removing waited until the four stalled transfers had ended: nothing is left running.
   EXPECT_FALSE(HttpDownload::Install()->IsWorking());
@@ -111,7 +101,7 @@ TEST_F(HttpDownloadTest, AFileOfTenMebibytesContinuesFromItsPartFilesAndIsJoined
     onMainThread = engine::MainThreadQueue::IsMainThread() && engine::Engine::Get().InFrame();
     EXPECT_EQ(file.State(), StateType::End);
   });
-  ASSERT_TRUE(StepUntil([&] { return callbacks == 1; }));
+  ASSERT_TRUE(StepUntil([&] { return callbacks == 1; }, 0.01f));
   EXPECT_TRUE(onMainThread);
   EXPECT_EQ(ReadFile(target), content);
   EXPECT_EQ(parts(), std::vector<std::int64_t>(4, -1));
@@ -142,7 +132,7 @@ TEST_F(HttpDownloadTest, AnUnknownLengthIsOneRangeWithoutARangeRequest) {
   bool done = false;
   auto file = HttpDownload::Add(server.Url("/list.txt"), target, 0, [&](DownloadFile&) { done = true; });
   EXPECT_EQ(file->progress(), 0.0f);
-  ASSERT_TRUE(StepUntil([&] { return done; }));
+  ASSERT_TRUE(StepUntil([&] { return done; }, 0.01f));
   EXPECT_EQ(file->Size(), 50000);
   EXPECT_EQ(ReadFile(target), content);
   for (const auto& request : server.Requests()) EXPECT_FALSE(request.Header("Range"));
@@ -169,13 +159,14 @@ TEST_F(HttpDownloadTest, TheRangesComeInWhileThePoolIsBusyAndTheJoinWaitsForIt) 
   const std::string target = Target("busy.bin");
   bool done = false;
   auto file = HttpDownload::Add(server.Url("/busy.bin"), target, 30000, [&](DownloadFile&) { done = true; });
-  ASSERT_TRUE(StepUntil([&] { return Length(DownloadUtil::GetTmpPath(target, 0)) == 30000; }));
-  ASSERT_TRUE(StepUntil([&] { return !file->Blocks().empty() && file->Blocks().front()->IsComplete(); }));
+  ASSERT_TRUE(StepUntil([&] { return Length(DownloadUtil::GetTmpPath(target, 0)) == 30000; }, 0.01f));
+  ASSERT_TRUE(
+      StepUntil([&] { return !file->Blocks().empty() && file->Blocks().front()->IsComplete(); }, 0.01f));
   engine::Engine::Get().Step(0.01f);
   EXPECT_FALSE(done);
   EXPECT_FALSE(std::filesystem::exists(target));
   release.set_value();
-  ASSERT_TRUE(StepUntil([&] { return done; }));
+  ASSERT_TRUE(StepUntil([&] { return done; }, 0.01f));
   EXPECT_EQ(ReadFile(target), content);
 }
 
@@ -187,9 +178,10 @@ TEST_F(HttpDownloadTest, ARangeAnsweredWithTheWholeFileFailsAndIsNotJoined) {
   const std::string target = Target("small.bin");
   bool done = false;
   auto file = HttpDownload::Add(server.Url(), target, 20000, [&](DownloadFile&) { done = true; });
-  ASSERT_TRUE(StepUntil([&] { return server.RequestCount() >= 1 && !file->Blocks().empty(); }));
+  ASSERT_TRUE(StepUntil([&] { return server.RequestCount() >= 1 && !file->Blocks().empty(); }, 0.01f));
   auto block = file->Blocks().front();
-  ASSERT_TRUE(StepUntil([&] { return server.RequestCount() >= 1 && !HttpDownload::Install()->IsWorking(); }));
+  ASSERT_TRUE(
+      StepUntil([&] { return server.RequestCount() >= 1 && !HttpDownload::Install()->IsWorking(); }, 0.01f));
   EXPECT_FALSE(block->IsComplete());
   EXPECT_FALSE(done);
   EXPECT_FALSE(std::filesystem::exists(target));

@@ -48,7 +48,7 @@ TEST_F(ResumingDownloadFileTest, AnUnknownLengthCompletesWithTheTemporaryFile) {
   };
   file->StartDownload();
   EXPECT_EQ(calls, 0) << "the length query runs on the pool";
-  ASSERT_TRUE(StepUntil([&] { return calls > 0; }));
+  ASSERT_TRUE(StepUntil([&] { return calls > 0; }, 0.01f));
   ASSERT_TRUE(received);
   EXPECT_EQ(received->path, file->localPath);
   EXPECT_EQ(received->length, 22);
@@ -80,7 +80,7 @@ TEST_F(ResumingDownloadFileTest, TheDigestOfAResumedFileCoversThePrefixAndTheRes
       received = completed ? *completed : CompletedFile{};
     };
     file->StartDownload();
-    ASSERT_TRUE(StepUntil([&] { return received.has_value(); }));
+    ASSERT_TRUE(StepUntil([&] { return received.has_value(); }, 0.01f));
     EXPECT_EQ(received->length, static_cast<std::int64_t>(c.size));
     EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString(content));
     EXPECT_EQ(ReadFile(file->localPath), content);
@@ -111,7 +111,7 @@ TEST_F(ResumingDownloadFileTest, TheDigestStartsOverWhenTheServerSendsTheFileAne
     received = completed ? *completed : CompletedFile{};
   };
   file->StartDownload();
-  ASSERT_TRUE(StepUntil([&] { return received.has_value(); }));
+  ASSERT_TRUE(StepUntil([&] { return received.has_value(); }, 0.01f));
   EXPECT_EQ(received->length, static_cast<std::int64_t>(content.size()));
   EXPECT_EQ(received->md5, Quillmore::MD5::ComputeString(content));
   EXPECT_EQ(ReadFile(file->localPath), content);
@@ -159,7 +159,7 @@ TEST_F(ResumingDownloadFileTest, TheLengthQueryRunsOffTheMainThreadAndARefusalLe
     bool failed = false;
     refused->onCompleted = [&](const CompletedFile* completed) { failed = completed == nullptr; };
     refused->StartDownload();
-    ASSERT_TRUE(StepUntil([&] { return failed; }));
+    ASSERT_TRUE(StepUntil([&] { return failed; }, 0.01f));
     EXPECT_FALSE(std::filesystem::exists(refused->localPath));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(refused->localPath).parent_path()))
         << "not even its folder";
@@ -185,7 +185,7 @@ TEST_F(ResumingDownloadFileTest, AGivenUpTransferReportsOnceOnTheMainThread) {
   };
   file->onCompleted = [&](auto) { ++completed; };
   file->StartDownload();
-  ASSERT_TRUE(StepUntil([&] { return cancelled > 0; }));
+  ASSERT_TRUE(StepUntil([&] { return cancelled > 0; }, 0.01f));
   EXPECT_EQ(file->totalLength, 5000);
   for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(0.01f);
   EXPECT_EQ(cancelled, 1);

@@ -78,7 +78,7 @@ class ResumingUpdateExecutorTest : public ::testing::Test {
   // Runs the executor to its end.
   void Finish(ExecutorRun& run) {
     run.executor->ExecuteThreadedWork();
-    ASSERT_TRUE(StepUntil([&] { return run.workDone > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return run.workDone > 0; }, 0.01f));
     // Nothing else arrives later: one outcome per run.
     for (int i = 0; i < 5; ++i) engine::Engine::Get().Step(0.01f);
     EXPECT_EQ(run.workDone, 1);
@@ -143,7 +143,7 @@ TEST_F(ResumingUpdateExecutorTest, AnInterruptedDownloadContinuesFromItsTemporar
     });
     auto first = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
     first->executor->ExecuteThreadedWork();
-    ASSERT_TRUE(StepUntil([&] { return first->executor->GetCurrentDownloadSize() == cut; }));
+    ASSERT_TRUE(StepUntil([&] { return first->executor->GetCurrentDownloadSize() == cut; }, 0.01f));
     EXPECT_LE(FileLength(tmp), cut) << "only received bytes are written";
     first.reset();  // the application ends; what was received is in the file
     EXPECT_EQ(ReadFile(tmp), served.substr(0, cut));
@@ -165,9 +165,9 @@ TEST_F(ResumingUpdateExecutorTest, AnInterruptedDownloadContinuesFromItsTemporar
     });
     auto second = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
     second->executor->ExecuteThreadedWork();
-    EXPECT_TRUE(StepUntil([&] { return second->executor->GetCurrentDownloadSize() == cut + 1000; }));
+    EXPECT_TRUE(StepUntil([&] { return second->executor->GetCurrentDownloadSize() == cut + 1000; }, 0.01f));
     gate.Open();
-    ASSERT_TRUE(StepUntil([&] { return second->workDone > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return second->workDone > 0; }, 0.01f));
     EXPECT_TRUE(second->notices.empty());
     EXPECT_EQ(ReadFile(Data(kind.name)), content);
     EXPECT_EQ(server_.Ranges(path).back(), "bytes=" + std::to_string(cut) + "-");
@@ -265,7 +265,7 @@ TEST_F(ResumingUpdateExecutorTest, FailuresAtTheLengthQueryAreUpdateFailed) {
     auto run = Make(c.name, Md5(content), c.listedSize);
     run->executor->ExecuteThreadedWork();
     EXPECT_EQ(run->workDone, 0) << "the length query runs on the pool";
-    ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }, 0.01f));
     for (int i = 0; i < 3; ++i) engine::Engine::Get().Step(0.01f);
     EXPECT_EQ(run->workDone, 1);
     ASSERT_EQ(run->notices.size(), 1u);
@@ -297,10 +297,12 @@ TEST_F(ResumingUpdateExecutorTest, AServerSendingMoreThanTheLengthFailsTheFile) 
   auto run = Make("data/flood.bin", Md5(content), static_cast<std::int64_t>(content.size()));
   run->executor->ExecuteThreadedWork();
   std::int64_t largest = 0;
-  ASSERT_TRUE(StepUntil([&] {
-    largest = std::max(largest, FileLength(Data("data/flood.bin.tmp")));
-    return run->workDone > 0;
-  }));
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        largest = std::max(largest, FileLength(Data("data/flood.bin.tmp")));
+        return run->workDone > 0;
+      },
+      0.01f));
   EXPECT_LE(largest, static_cast<std::int64_t>(content.size()));
   ASSERT_EQ(run->notices.size(), 1u);
   EXPECT_EQ(run->notices[0].evName, "UpdateFailed");
@@ -359,7 +361,7 @@ TEST_F(ResumingUpdateExecutorTest, AFullDiskAtTheFinalWriteKeepsTheOldFileAndIsR
     run->executor->ExecuteThreadedWork();
     engine::InjectWriteFailure(ENOSPC);
     gate.Open();
-    ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }, 0.01f));
     engine::InjectWriteFailure(0);
     ASSERT_EQ(run->notices.size(), 1u);
     const NotiData& notice = run->notices[0];
@@ -402,7 +404,7 @@ TEST_F(ResumingUpdateExecutorTest, ABlockThatCannotBeWrittenIsCancelled) {
   std::filesystem::remove(Data("data/locked.bin.tmp"));
   std::filesystem::create_directories(Data("data/locked.bin.tmp"));
   gate.Open();
-  ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }));
+  ASSERT_TRUE(StepUntil([&] { return run->workDone > 0; }, 0.01f));
   ASSERT_EQ(run->notices.size(), 1u);
   EXPECT_EQ(run->notices[0].evName, "UpdateCancelled");
   EXPECT_EQ(run->notices[0].extParam, "cancelled");
@@ -432,7 +434,7 @@ namespace {
       bool done = false;
       executor->OnWorkDone = [&](ResumingUpdateExecutor&) { done = true; };
       executor->ExecuteThreadedWork();
-      if (!StepUntil([&] { return done; })) ::_exit(3);
+      if (!StepUntil([&] { return done; }, 0.01f)) ::_exit(3);
     }
     ::_exit(0);
   } catch (...) {
@@ -659,7 +661,7 @@ TEST_F(ResumingUpdateCrashTest, AKillAtEachStepAfterADownloadCompletedLosesNothi
         bool done = false;
         next->OnWorkDone = [&](ResumingUpdateExecutor&) { done = true; };
         next->ExecuteThreadedWork();
-        ASSERT_TRUE(StepUntil([&] { return done; }));
+        ASSERT_TRUE(StepUntil([&] { return done; }, 0.01f));
         EXPECT_TRUE(notices.empty());
         EXPECT_TRUE(server.Ranges(std::string("/") + kind.name).empty()) << "fetched again";
       }

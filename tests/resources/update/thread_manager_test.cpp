@@ -18,7 +18,7 @@
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/crypto/md5.h"
-#include "foundation/detail/md5_context.h"
+#include "foundation/crypto/md5_context.h"
 #include "foundation/paths/util.h"
 #include "support/files.h"
 #include "support/temp_package.h"
@@ -264,7 +264,7 @@ TEST_F(ThreadManagerTest, ALargeFrameUnwrapsInPiecesInASmallAddressSpace) {
   const std::string frame = zr5::test::RleFrameWindowed(size, 384, 131072, 17);
   std::string md5;
   {
-    foundation::detail::Md5Context context;
+    foundation::Md5Context context;
     context.Begin();
     const std::string block(131072, 'z');
     for (int i = 0; i < 384; ++i) context.Update(Bytes(block));

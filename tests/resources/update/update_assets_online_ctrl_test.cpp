@@ -67,13 +67,10 @@ class ExtractionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     notices.Sink().tips = zr5::test::UpdateTipTable();
-    UpdateAssetsOnlineCtrl::SetHost(&host);
+    UpdateAssetsOnlineCtrl::host.Install([this]() -> Brimwick::IUpdateHost* { return &host; });
     package.Put("config.txt", "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n");
   }
-  void TearDown() override {
-    UpdateAssetsOnlineCtrl::SetHost(nullptr);
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
 
   // Runs the extraction routine to its finish event.
   void Extract() {
@@ -81,7 +78,7 @@ class ExtractionTest : public ::testing::Test {
     ctrl.onExtractFinish.Add([this] { ++finished; });
     auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
     runner->StartRoutine(ctrl.OnExtractResources());
-    ASSERT_TRUE(StepUntil([this] { return finished > 0; }));
+    ASSERT_TRUE(StepUntil([this] { return finished > 0; }, 1.0f / 30));
   }
 
   zr5::test::UpdatePackage package;
@@ -168,7 +165,7 @@ TEST_F(ExtractionTest, BrokenArchivesAndRefusedNamesAreBoxedAndTheRestGoesOn) {
   EXPECT_EQ(CustomPrefs::GetString("first.txt_md5"), Md5("1"));
   EXPECT_EQ(CustomPrefs::GetString("missing.txt_md5"), "");
   // One notice per failed archive; the unreadable and the refused list entries are logged.
-  ASSERT_TRUE(StepUntil([&] { return notices.Shown().size() >= 3; }));
+  ASSERT_TRUE(StepUntil([&] { return notices.Shown().size() >= 3; }, 1.0f / 30));
   EXPECT_EQ(notices.Texts(), std::vector<std::string>(3, "tip: extract error"));
   for (const Brimwick::Notice& notice : notices.Shown())
     EXPECT_EQ(notice.code, Brimwick::NoticeCode::ExtractError);
@@ -209,14 +206,14 @@ TEST_F(ExtractionTest, AtMostTwoArchiveJobsAreInFlight) {
   ctrl.onExtractFinish.Add([this] { ++finished; });
   auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
   runner->StartRoutine(ctrl.OnExtractResources());
-  ASSERT_TRUE(StepUntil([&] { return ctrl.extractFiles.size() == 2; }));
+  ASSERT_TRUE(StepUntil([&] { return ctrl.extractFiles.size() == 2; }, 1.0f / 30));
   for (int i = 0; i < 20; ++i) engine::Engine::Get().Step(1.0f / 30);
   EXPECT_EQ(ctrl.extractFiles, (std::vector<std::string>{"one.bin", "two.bin"}));
   ASSERT_FALSE(ctrl.extractLeftFiles.empty());
   EXPECT_TRUE(ctrl.extractLeftFiles.front().starts_with("three.bin|"));
   EXPECT_EQ(ctrl.totalExtractCount, 2);
   gate->Open();
-  ASSERT_TRUE(StepUntil([this] { return finished > 0; }));
+  ASSERT_TRUE(StepUntil([this] { return finished > 0; }, 1.0f / 30));
   EXPECT_EQ(ctrl.totalExtractCount, 3);
   EXPECT_EQ(package.DataText("three.txt"), "three");
 }
@@ -249,7 +246,7 @@ TEST_F(ExtractionTest, TheDesktopCopyTakesTheGamesFilesThatDifferAndCompletes) {
   const auto token = ctrl.onExtractFinish.Add([this] { ++finished; });
   auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
   runner->StartRoutine(ctrl.OnCopyBundleResourcesToGamePath());
-  const bool done = StepUntil([this] { return finished > 0; });
+  const bool done = StepUntil([this] { return finished > 0; }, 1.0f / 30);
   ctrl.onExtractFinish.Remove(token);
   ASSERT_TRUE(done);
   EXPECT_EQ(package.DataText("ui/a.ab"), "bundle a");
@@ -292,7 +289,7 @@ TEST_F(ExtractionTest, TheReviewModeOfAnIosSdkPackageFinishesTheUpdateAtOnce) {
     host.resourceInited = 0;
     runner->StopAllRoutines();
     runner->StartRoutine(ctrl.OnUpdateResource());
-    ASSERT_TRUE(StepUntil([&] { return updated + host.resourceInited > 0; }));
+    ASSERT_TRUE(StepUntil([&] { return updated + host.resourceInited > 0; }, 1.0f / 30));
     EXPECT_EQ(updated, c.finishesAtOnce ? 1 : 0) << c.internalSdk << c.review;
     EXPECT_EQ(host.resourceInited, c.finishesAtOnce ? 0 : 1) << c.internalSdk << c.review;
     EXPECT_EQ(package.HasData("files.txt"), c.finishesAtOnce) << c.internalSdk << c.review;
@@ -558,7 +555,7 @@ TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
       ctrl.onExtractFinish.Add([&] { done = true; });
       auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
       runner->StartRoutine(ctrl.OnExtractResources());
-      ::_exit(StepUntil([&] { return done; }) ? 0 : 3);
+      ::_exit(StepUntil([&] { return done; }, 1.0f / 30) ? 0 : 3);
     }
     int status = 0;
     if (instant >= 0 && !atBoundary) {

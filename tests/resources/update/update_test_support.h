@@ -22,6 +22,7 @@
 #include "resources/update/resuming_download_file.h"
 #include "support/files.h"
 #include "support/http_test_server.h"
+#include "support/step_until.h"
 
 namespace zr5::test {
 
@@ -65,7 +66,7 @@ inline RecordingNotices& LoadUpdateTips() {
     return recorder;
   }();
   sink->shown.clear();
-  Brimwick::Notices::Install(sink);
+  Brimwick::Notices::sink.Install(sink);
   return *sink;
 }
 
@@ -155,17 +156,5 @@ class Gate {
   std::condition_variable changed_;
   bool open_ = false;
 };
-
-// Steps frames until `done` holds; false after 30 s.
-template <typename Predicate>
-bool StepUntil(Predicate done) {
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    engine::Engine::Get().Step(0.01f);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 }  // namespace zr5::test

@@ -57,14 +57,14 @@ class SkillPlayersTest : public TemplateSkillTest {
     engine::TypeRegistry::Register<StandInSpeedDeal>();
     Config::User_Config::isSound = 1;
     Config::User_Config::SoundVolumn = 0.5f;
-    Brimwick::SoundManager::SetClipLoader([this](SceneObject*, std::string name, std::string extension) {
+    Brimwick::SoundManager::clipLoader.Install([this](SceneObject*, std::string name, std::string extension) {
       sounds.push_back(name + "." + extension);
       engine::Promise<std::shared_ptr<engine::AudioClip>> none;
       none.Resolve(nullptr);
       return none;
     });
     Brimwick::AppFacade::Instance().AddManager<Brimwick::SoundManager>();
-    FightCamera::SetProvider([this]() -> FightCamera* { return &camera; });
+    FightCamera::provider.Install([this]() -> FightCamera* { return &camera; });
     Templates(
         {
             {"start",
@@ -124,8 +124,8 @@ class SkillPlayersTest : public TemplateSkillTest {
     Step();
   }
   void TearDown() override {
-    FightCamera::SetProvider({});
-    Brimwick::SoundManager::SetClipLoader(nullptr);
+    FightCamera::provider.Reset();
+    Brimwick::SoundManager::clipLoader.Reset();
     TemplateSkillTest::TearDown();
   }
 

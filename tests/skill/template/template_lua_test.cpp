@@ -48,13 +48,11 @@ class TemplateLuaTest : public TemplateSkillTest {
   void SetUp() override {
     TemplateSkillTest::SetUp();
     Brimwick::AppConst::LuaBundleMode = false;
-    LuaManager::SetStateHooks({[](engine::LuaState& l) {
-                                 engine::BindEngine(l);
-                                 Brimwick::BindFight(l);
-                                 Brimwick::BindSkillTemplate(l);
-                               },
-                               {},
-                               {}});
+    LuaManager::stateHooks.Install({[](engine::LuaState& l) {
+      engine::BindEngine(l);
+      Brimwick::BindFight(l);
+      Brimwick::BindSkillTemplate(l);
+    }});
     package_.Folder().Write("package/Brimwick/Lua/Main.lua", kScripts);
     lua = AppFacade::Instance().AddManager<LuaManager>();
     lua->InitStart(nullptr);
@@ -75,7 +73,7 @@ class TemplateLuaTest : public TemplateSkillTest {
     Step();
   }
   void TearDown() override {
-    LuaManager::SetStateHooks({});
+    LuaManager::stateHooks.Reset();
     TemplateSkillTest::TearDown();
   }
   engine::LuaState& L() { return *lua->mainLua(); }

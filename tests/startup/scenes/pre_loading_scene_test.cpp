@@ -11,10 +11,10 @@
 #include "foundation/config/user_config.h"
 #include "network/network_manager.h"
 #include "resources/asset_bundle_manager.h"
-#include "startup/panel_hooks.h"
 #include "startup/scenes/start_up_scenes.h"
 #include "startup/stage_fixture.h"
 #include "ui/dialogs/progress_bar.h"
+#include "ui/panels/panel_manager.h"
 
 namespace Brimwick {
 namespace {
@@ -39,14 +39,14 @@ class PreLoadingSceneTest : public zr5::test::StageFixture {
     package.WriteResource("Other/loading/Ui_loading.json", Fixture("Ui_loading.json"));
     bar = static_cast<Quillmore::ProgressBar*>(Quillmore::ProgressBar::CreateProgressObject());
     Quillmore::ProgressBarManager::AddProgressBar(bar);
-    PanelHooks hooks;
-    hooks.curDepth = [] { return 30; };
-    hooks.showHideMainUI = [this](bool show) { mainUiShown.push_back(show); };
-    PanelHooks::Install(hooks);
+    PanelManager* panels = PanelManager::Instance();
+    panels->_curDepth = 2;
+    hud->Name = "HudPanel";
+    hud->activeSelf = true;
+    panels->mainUiList.push_back(hud);
     RegisterStartUpScenes();
   }
   void TearDown() override {
-    PanelHooks::Install({});
     PreLoadingScene::inPreloading = false;
     PreLoadingScene::prealoadingTips.clear();
     Config::User_Config::show18Img = false;
@@ -55,7 +55,8 @@ class PreLoadingSceneTest : public zr5::test::StageFixture {
   }
 
   Quillmore::ProgressBar* bar = nullptr;
-  std::vector<bool> mainUiShown;
+  // A main UI panel, which the transit scene hides.
+  std::shared_ptr<PanelData> hud = std::make_shared<PanelData>();
 };
 
 TEST_F(PreLoadingSceneTest, ThePreloadingPathRunsThroughTheTransitScene) {
@@ -85,7 +86,7 @@ TEST_F(PreLoadingSceneTest, ThePreloadingPathRunsThroughTheTransitScene) {
   ASSERT_NE(bar->progressGo(), nullptr);
   EXPECT_EQ(bar->progressGo()->GetComponent<engine::Canvas>()->sortingOrder, 1130);
   EXPECT_EQ(bar->message->text, "Loading the field");
-  EXPECT_EQ(mainUiShown, std::vector<bool>{false});
+  EXPECT_FALSE(hud->activeSelf);
   EXPECT_FALSE(scene->logo18Image->ActiveSelf());
   EXPECT_EQ(scene->canvas->GetTransform()->LocalScale(), engine::Vector3(1, 1, 1));
   EXPECT_EQ(scene->stagerLoader(), stages->stageLoader());

@@ -21,6 +21,7 @@
 #include "engine/net/http.h"
 #include "startup/start_up_services.h"
 #include "support/message_boxes.h"
+#include "support/step_until.h"
 #include "support/temp_package.h"
 #include "ui/dialogs/message_box.h"
 
@@ -48,18 +49,6 @@ inline void WriteStartUpResources(const TempPackage& package) {
   package.WriteResource("Other/loading/Ui_loading.json", ReadTestData("ui/loading/Ui_loading.json"));
   package.WriteResource("Other/loading/Tavrin/UpdateCanvas.json",
                         ReadTestData("startup/scenes/UpdateCanvas.json"));
-}
-
-// Steps frames of `dt` seconds until `done` holds or `frames` frames have run; true when it held. Real time
-// passes only as the frames take it: the loop waits for servers, not for the clock.
-inline bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int frames = 200000) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (int i = 0; i < frames && std::chrono::steady_clock::now() < deadline; ++i) {
-    if (done()) return true;
-    engine::Engine::Get().Step(dt);
-    std::this_thread::yield();
-  }
-  return done();
 }
 
 // Returns once the HTTP thread has run every task posted before the call: the local reads of simple web

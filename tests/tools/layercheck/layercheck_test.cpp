@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,51 @@ TEST_F(LayerCheckTest, LinkCyclesAreFindingsAndLibrariesOfOneLayerMayUseEachOthe
       << ::testing::PrintToString(report.findings);
   for (const std::string& finding : report.findings)
     EXPECT_EQ(finding.rfind("wrong way", 0), std::string::npos);
+}
+
+// A layer declared as an ordered chain: its libraries use those below them in the chain, never those above,
+// and a library of the layer without a place of its own stands below all of them.
+TEST_F(LayerCheckTest, TheLibrariesOfAChainedLayerUseOnlyThoseBelowThem) {
+  description +=
+      "library zr5_first 3.1\nfolder zr5_first first\nsource zr5_first first/first.cpp\ndep zr5_first "
+      "zr5_top\n"
+      "library zr5_second 3.2\nfolder zr5_second second\nsource zr5_second second/second.cpp\n"
+      "dep zr5_second zr5_first\n";
+  Write("first/first.h", "#pragma once\n");
+  Write("first/first.cpp", "#include \"first/first.h\"\n#include \"top/top.h\"\n");
+  Write("second/second.cpp", "#include \"first/first.h\"\n");
+  EXPECT_TRUE(Run().findings.empty()) << ::testing::PrintToString(Run().findings);
+
+  // The first reaches up the chain to the second.
+  Write("second/second.h", "#pragma once\n");
+  Write("first/more.cpp", "#include \"second/second.h\"\n");
+  description += "dep zr5_first zr5_second\n";
+  const Report up = Run();
+  const auto has = [](const Report& r, const std::string& start) {
+    return std::any_of(r.findings.begin(), r.findings.end(),
+                       [&](const std::string& f) { return f.starts_with(start); });
+  };
+  EXPECT_TRUE(has(up, "upward link: zr5_first (layer 3.1) links zr5_second (layer 3.2)"))
+      << ::testing::PrintToString(up.findings);
+  EXPECT_TRUE(has(up,
+                  "wrong way: first/more.cpp:1 includes second/second.h of zr5_second (layer 3.2) from "
+                  "zr5_first (layer 3.1)"))
+      << ::testing::PrintToString(up.findings);
+}
+
+TEST(LayerRankTest, RanksAreLayersAndPlacesInOrder) {
+  EXPECT_LT((Rank{3, 0}), (Rank{3, 1}));
+  EXPECT_LT((Rank{3, 9}), (Rank{4, 0}));
+  EXPECT_EQ((Rank{6, 0}).Text(), "6");
+  EXPECT_EQ((Rank{6, 11}).Text(), "6.11");
+  for (const char* text : {"6.", ".3", "6.3.1", "-1", "6.x", "1234567"}) {
+    std::istringstream in(std::string("root /r\nlibrary a ") + text + "\n");
+    EXPECT_THROW(ReadDescription(in), std::runtime_error) << text;
+  }
+  std::istringstream in("root /r\nlibrary a 6.10\nlibrary b 6\n");
+  const Description d = ReadDescription(in);
+  EXPECT_EQ(d.targets[0].rank, (Rank{6, 10}));
+  EXPECT_EQ(d.targets[1].rank, (Rank{6, 0}));
 }
 
 TEST_F(LayerCheckTest, PrivateHelpersStayInTheirLibraryWhenAsked) {

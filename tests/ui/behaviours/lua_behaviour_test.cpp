@@ -57,14 +57,14 @@ class LuaBehaviourTest : public ::testing::Test {
       BindUi(lua);
       lua.DoString("LuaBehaviour = Brimwick.LuaBehaviour");
     };
-    LuaManager::SetStateHooks(hooks);
+    LuaManager::stateHooks.Install(hooks);
     host = AppFacade::Instance().AddManager<LuaManager>();
     host->InitStart(nullptr);
     lua = host->mainLua();
     ASSERT_NE(lua, nullptr);
   }
   void TearDown() override {
-    LuaManager::SetStateHooks({});
+    LuaManager::stateHooks.Reset();
     engine::Engine::Reset();
   }
   static void Step() { engine::Engine::Get().Step(0.02f); }

@@ -8,7 +8,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/input/input.h"
 #include "engine/math/random.h"
-#include "engine/ui/detail/font_metrics.h"
+#include "engine/ui/code_points.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -26,7 +26,7 @@ using engine::SceneObject;
 using engine::Text;
 
 std::size_t Characters(const std::string& s) {
-  return engine::detail::CodePointCount(s.data(), s.size());
+  return engine::CodePointCount(s.data(), s.size());
 }
 
 class NameFieldTest : public ::testing::Test {

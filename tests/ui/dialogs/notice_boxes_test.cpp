@@ -42,10 +42,10 @@ class NoticeBoxesTest : public ::testing::Test {
                           ReadFile(std::string(ZR5_TEST_DATA_DIR) + "/ui/Message Box.json"));
     LanguageTips::Initialize(R"([{"name": "OK", "value": "tip-ok"}, {"name": "YES", "value": "tip-yes"},
                                  {"name": "NO", "value": "tip-no"}, {"name": "DISK_FULL", "value": "tip-disk-full"}])");
-    Notices::Install(std::make_shared<NoticeBoxes>());
+    Notices::sink.Install(std::make_shared<NoticeBoxes>());
   }
   void TearDown() override {
-    Notices::Install(nullptr);
+    Notices::sink.Reset();
     engine::Engine::Reset();
   }
 

@@ -14,6 +14,7 @@
 #include "support/vector_expect.h"
 #include "ui/dialogs/bubble.h"
 #include "ui/dialogs/toast_fixture.h"
+#include "ui/panels/panel_manager.h"
 #include "ui/ui_types.h"
 
 namespace {
@@ -144,6 +145,16 @@ TEST_F(ToastTest, WithoutATemplateOrANoticeRootNothingChanges) {
   EXPECT_TRUE(NotifyText::popupList.empty());
   EXPECT_TRUE(NotifyText::msgList.empty());
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "notice root"));
+}
+
+// The running program puts its toasts under the panel manager's notice root.
+TEST_F(ToastTest, ByDefaultToastsStandUnderThePanelManagersNoticeRoot) {
+  NotifyText::noticeRoot = &NotifyText::PanelNoticeRoot;
+  NotifyText::PopupNotifyText("shown", 1, nullptr);
+  ASSERT_EQ(NotifyText::popupList.size(), 1u);
+  engine::Transform* root = Brimwick::PanelManager::Instance()->GetNotifyTrans();
+  EXPECT_EQ(root->GetSceneObject()->Name(), "NotifyRoot");
+  EXPECT_EQ(NotifyText::popupList[0]->GetTransform()->Parent(), root);
 }
 
 TEST_F(ToastTest, ThePanelSwitchEnablesTheNoticeRootsCanvas) {

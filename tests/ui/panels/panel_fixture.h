@@ -90,14 +90,14 @@ class PanelFixture : public ::testing::Test {
       Brimwick::BindCore(lua);
       Brimwick::BindUi(lua);
     };
-    Brimwick::LuaManager::SetStateHooks(hooks);
+    Brimwick::LuaManager::stateHooks.Install(hooks);
     host = Brimwick::AppFacade::Instance().AddManager<Brimwick::LuaManager>();
     host->InitStart(nullptr);
     lua = host->mainLua();
     ASSERT_NE(lua, nullptr);
   }
   void TearDown() override {
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     engine::Bundle::UnloadAll(true);
     engine::Engine::Reset();
     engine::Layers::Reset();

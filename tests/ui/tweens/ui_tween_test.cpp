@@ -24,10 +24,7 @@ using zr5::test::ExpectVectorNear;
 
 class UITweenTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    Quillmore::ScreenResolutionReads::Install(nullptr);
-    Engine::Reset();
-  }
+  void TearDown() override { Engine::Reset(); }
   // Steps frames of `dt` for `seconds` of real time.
   static void Run(float seconds, float dt = 0.05f) {
     for (float t = 0; t < seconds - 1e-4f; t += dt) Engine::Get().Step(dt);
@@ -198,7 +195,7 @@ TEST_F(UITweenTest, ADestroyedTweenComponentCompletesNothing) {
 // A canvas with a scaler and a right-, left- or top-anchored slide on it, made with the given screen values.
 struct WideScreen {
   explicit WideScreen(std::optional<Quillmore::ScreenResolutionValues> values) {
-    Quillmore::ScreenResolutionReads::Install([values] { return values; });
+    Quillmore::ScreenResolutionReads::reader.Install([values] { return values; });
     SceneObject* root = SceneObject::Create("Canvas");
     root->AddComponent<engine::RectTransform>();
     root->AddComponent<engine::Canvas>();

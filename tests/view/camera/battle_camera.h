@@ -17,6 +17,7 @@
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
+#include "fight/fight_camera.h"
 #include "fight/fight_manager.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -34,6 +35,8 @@ class BattleCameraTest : public SkillHeroTest {
   void SetUp() override {
     SkillHeroTest::SetUp();
     RegisterCameraTypes();
+    // The fight reaches the camera manager as the start-up composition installs it.
+    FightCamera::provider.Install([]() -> FightCamera* { return CameraManager::Instance(); });
     MakeBattleScene();
   }
   void TearDown() override {

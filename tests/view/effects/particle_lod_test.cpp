@@ -67,14 +67,13 @@ TEST(ParticleActiveManagerTest, LivenessByDistanceAndAllOnWhenTheManagerIsSwitch
   EXPECT_EQ(gone.Shown(), std::make_tuple(false, false, false));
 
   // Through the scene helper, as the scripts switch it.
-  SceneHelper::SetNeighbours({.finishedBackgroundDownloading = nullptr,
-                              .setParticleActiveMgrEnable = &::SetParticleActiveMgrEnable});
+  SceneHelper::particleActiveMgrSwitch.Install(&::SetParticleActiveMgrEnable);
   SceneHelper::SetParticleActiveMgrEnable(false);
   EXPECT_FALSE(manager->IsEnabled());
   EXPECT_EQ(gone.Shown(), std::make_tuple(true, true, true));
   SceneHelper::SetParticleActiveMgrEnable(true);
   EXPECT_TRUE(manager->IsEnabled());
-  SceneHelper::SetNeighbours({});
+  SceneHelper::particleActiveMgrSwitch.Reset();
 
   // A destroyed control leaves the list.
   engine::DestroyImmediate(gone.object);

@@ -42,7 +42,6 @@ class PostEffectsTest : public ::testing::Test {
   void TearDown() override {
     engine::Log::RemoveListener(logToken);
     Config::User_Config::quality = savedQuality;
-    Brimwick::PanelManager::mainCameraBlur = nullptr;
     engine::Device::Reset();
   }
 
@@ -284,22 +283,22 @@ TEST_F(PostEffectsTest, ImageEffectsChainInComponentOrder) {
 }
 
 TEST_F(PostEffectsTest, FullWindowPanelsBlurTheMainCameraThroughTheManager) {
-  InstallFullWindowBlur();
+  Brimwick::PanelManager::mainCameraBlur.Install(&BlurMainCamera);
   auto* main = cameraObject->AddComponent<GuassBlurEffect>();
   auto* ui = cameraObject->AddComponent<GuassBlurEffect>();
   ui->useType = Use::UICamera;
   Config::User_Config::quality = 1;
-  Brimwick::PanelManager::mainCameraBlur(true);
+  Brimwick::PanelManager::mainCameraBlur.Get()(true);
   EXPECT_TRUE(main->IsEnabled());
   EXPECT_FALSE(ui->IsEnabled());
-  Brimwick::PanelManager::mainCameraBlur(false);
+  Brimwick::PanelManager::mainCameraBlur.Get()(false);
   EXPECT_FALSE(main->IsEnabled());
 
   Config::User_Config::quality = 0;
-  Brimwick::PanelManager::mainCameraBlur(true);
+  Brimwick::PanelManager::mainCameraBlur.Get()(true);
   EXPECT_FALSE(main->IsEnabled());
   main->SetEnabled(true);
-  Brimwick::PanelManager::mainCameraBlur(false);
+  Brimwick::PanelManager::mainCameraBlur.Get()(false);
   EXPECT_FALSE(main->IsEnabled());
 }
 

@@ -1,8 +1,8 @@
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 #include <gtest/gtest.h>
 
-namespace foundation::detail {
+namespace foundation {
 namespace {
 
 std::vector<std::uint8_t> Bytes(std::string_view s) {
@@ -98,4 +98,4 @@ TEST(TextTest, ParseDecimalTakesWholeNumbersWithinTheType) {
 }
 
 }  // namespace
-}  // namespace foundation::detail
+}  // namespace foundation

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace Quillmore::detail {
+namespace Quillmore {
 
 class PackageRequest {
  public:
@@ -30,4 +30,4 @@ class PackageRequest {
   std::vector<std::uint8_t> bytes_;
 };
 
-}  // namespace Quillmore::detail
+}  // namespace Quillmore

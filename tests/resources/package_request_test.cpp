@@ -1,11 +1,11 @@
-#include "resources/detail/package_request.h"
+#include "resources/package_request.h"
 
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
 #include "support/temp_package.h"
 
-namespace Quillmore::detail {
+namespace Quillmore {
 namespace {
 
 TEST(PackageRequestTest, PackageUrlsNameFilesBelowTheAssetsFolderOnly) {
@@ -37,4 +37,4 @@ TEST(PackageRequestTest, TheBytesOrTheErrorArriveOnALaterFrame) {
 }
 
 }  // namespace
-}  // namespace Quillmore::detail
+}  // namespace Quillmore

@@ -1,4 +1,4 @@
-#include "foundation/detail/files.h"
+#include "foundation/paths/file_read.h"
 
 #include <fmt/format.h>
 
@@ -10,7 +10,7 @@
 
 #include "engine/log/error.h"
 
-namespace foundation::detail {
+namespace foundation {
 namespace {
 
 constexpr std::size_t kChunkSize = std::size_t{1} << 20;
@@ -87,4 +87,4 @@ std::string CombinePath(std::string_view first, std::string_view second) {
   return joined;
 }
 
-}  // namespace foundation::detail
+}  // namespace foundation

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-namespace foundation::detail {
+namespace foundation {
 
 using Md5Digest = std::array<std::uint8_t, 16>;
 
@@ -36,4 +36,4 @@ class Md5Context {
   std::unique_ptr<EVP_MD_CTX, Free> ctx_;
 };
 
-}  // namespace foundation::detail
+}  // namespace foundation

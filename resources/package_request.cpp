@@ -1,4 +1,4 @@
-#include "resources/detail/package_request.h"
+#include "resources/package_request.h"
 
 #include <fmt/format.h>
 
@@ -8,7 +8,7 @@
 #include "foundation/paths/safe_path.h"
 #include "resources/file_manager.h"
 
-namespace Quillmore::detail {
+namespace Quillmore {
 
 std::string PackageRequest::PathOf(const std::string& url) {
   const std::string jar = "jar:file://" + engine::Device::Facts().dataPath + "!/assets/";
@@ -40,4 +40,4 @@ std::shared_ptr<PackageRequest> PackageRequest::Get(std::string url) {
   return request;
 }
 
-}  // namespace Quillmore::detail
+}  // namespace Quillmore

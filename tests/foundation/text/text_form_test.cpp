@@ -1,4 +1,4 @@
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/math/vector.h"
 
-namespace foundation::detail {
+namespace foundation {
 namespace {
 
 TEST(TextFormTest, NumbersInTheirShortestExactForm) {
@@ -56,4 +56,4 @@ TEST(TextFormTest, EngineObjectsByNameAndType) {
 }
 
 }  // namespace
-}  // namespace foundation::detail
+}  // namespace foundation

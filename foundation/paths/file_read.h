@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace foundation::detail {
+namespace foundation {
 
 // The whole file.
 std::vector<std::uint8_t> ReadAllBytes(std::string_view path);
@@ -23,4 +23,4 @@ void ReadChunks(std::string_view path, const std::function<void(std::span<const 
 // first, otherwise one "/" between them unless the first already ends with one.
 std::string CombinePath(std::string_view first, std::string_view second);
 
-}  // namespace foundation::detail
+}  // namespace foundation

@@ -1,11 +1,11 @@
-#include "foundation/detail/text.h"
+#include "foundation/text/text_read.h"
 
 #include <algorithm>
 #include <initializer_list>
 
 #include "foundation/text/encoding.h"
 
-namespace foundation::detail {
+namespace foundation {
 namespace {
 
 bool IsWhiteSpace(char32_t c) {
@@ -165,4 +165,4 @@ std::string DecodeText(std::span<const std::uint8_t> bytes) {
   return Quillmore::Encoding::GetString(bytes);
 }
 
-}  // namespace foundation::detail
+}  // namespace foundation

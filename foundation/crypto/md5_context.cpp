@@ -1,4 +1,4 @@
-#include "foundation/detail/md5_context.h"
+#include "foundation/crypto/md5_context.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -11,7 +11,7 @@
 
 #include "engine/log/error.h"
 
-namespace foundation::detail {
+namespace foundation {
 namespace {
 
 // Fetched once and kept for the process: an explicit fetch spares every digest the implicit look-up.
@@ -86,4 +86,4 @@ Md5Digest Md5Context::DigestFile(std::string_view path) {
   return Finish();
 }
 
-}  // namespace foundation::detail
+}  // namespace foundation

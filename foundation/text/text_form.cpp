@@ -1,10 +1,10 @@
-#include "foundation/detail/text_form.h"
+#include "foundation/text/text_form.h"
 
 #include <cmath>
 
 #include "engine/core/type_info.h"
 
-namespace foundation::detail {
+namespace foundation {
 namespace {
 
 template <typename F>
@@ -30,4 +30,4 @@ std::string ObjectText(const engine::Object* object) {
   return fmt::format("{} ({})", object->Name(), object->GetType().FullName());
 }
 
-}  // namespace foundation::detail
+}  // namespace foundation

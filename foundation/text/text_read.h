@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace foundation::detail {
+namespace foundation {
 
 // The text without leading and trailing white space, where white space is every character of the
 // Unicode White_Space property (so a carriage return, a no-break space and the ideographic space too).
@@ -45,4 +45,4 @@ std::optional<Int> ParseDecimal(std::string_view text) {
 // byte order), UTF-8 without one. The mark is not part of the text; invalid sequences become U+FFFD.
 std::string DecodeText(std::span<const std::uint8_t> bytes);
 
-}  // namespace foundation::detail
+}  // namespace foundation

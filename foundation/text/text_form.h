@@ -14,7 +14,7 @@
 
 #include "engine/core/object.h"
 
-namespace foundation::detail {
+namespace foundation {
 
 // The shortest text that reads back as the same float: "0.1", "1", "1e-05"; "NaN", "Infinity",
 // "-Infinity".
@@ -85,4 +85,4 @@ std::string TextForm(const T& value) {
   }
 }
 
-}  // namespace foundation::detail
+}  // namespace foundation
