@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "baking/kx_version.h"
+#include "baking/texture/uv_transform_utility.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 
@@ -17,27 +18,6 @@ using engine::Rect;
 namespace {
 
 const Rect kUnit(0.0f, 0.0f, 1.0f, 1.0f);
-
-// The rectangle algebra of the tiled rule, in single precision: r read as the map u -> x + width * u.
-Rect CombineTransforms(const Rect& r1, const Rect& r2) {
-  return Rect(r1.x * r2.width + r2.x, r1.y * r2.height + r2.y, r1.width * r2.width, r1.height * r2.height);
-}
-
-// Moves r by whole units: x loses its integer part, and a value below minX gains ceil(minX); y likewise.
-Rect Canonicalize(Rect r, float minX, float minY) {
-  r.x -= std::floor(r.x);
-  if (r.x < minX) r.x += std::ceil(minX);
-  r.y -= std::floor(r.y);
-  if (r.y < minY) r.y += std::ceil(minY);
-  return r;
-}
-
-// The small rectangle lies within big widened by 0.01 below and left and 0.02 above and right.
-bool RectContains(const Rect& big, const Rect& s) {
-  const float low = 0.01f, high = 0.02f;
-  return big.x - low <= s.x && s.x + s.width <= big.x + big.width + high && big.y - low <= s.y &&
-         s.y + s.height <= big.y + big.height + high;
-}
 
 std::string Text(const Rect& r) {
   return fmt::format("(x:{:.5f}, y:{:.5f}, width:{:.5f}, height:{:.5f})", r.x, r.y, r.width, r.height);
@@ -72,8 +52,7 @@ std::shared_ptr<TextureBakeResults> TextureBakeResults::CreateForMaterialsOnRend
   for (const auto& m : distinct) {
     if (!m) continue;
     MaterialAndUVRect entry(m, kUnit, kUnit, kUnit, kUnit, "");
-    if (std::none_of(entries.begin(), entries.end(),
-                     [&](const MaterialAndUVRect& e) { return e.Equals(entry); }))
+    if (std::none_of(entries.begin(), entries.end(), [&](const MaterialAndUVRect& e) { return e == entry; }))
       entries.push_back(std::move(entry));
   }
   // With no material but none there is no first entry to take the result material from.
@@ -218,14 +197,14 @@ bool TextureBakeResults::Material2AtlasRectangleMapper::TryMapMaterialToUVRect(
   for (std::size_t j = i; j < lines.size(); ++j) {
     if (lines[j].material.get() != mat) continue;
     const Rect matR = lines[j].sourceMaterialTiling;
-    const Rect enc = Canonicalize(lines[j].samplingEncapsulatinRect, 0.0f, 0.0f);
-    Rect potential = CombineTransforms(uvR, matR);
+    const Rect enc = Core::UVTransformUtility::Canonicalize(lines[j].samplingEncapsulatinRect, 0.0f, 0.0f);
+    Rect potential = Core::UVTransformUtility::CombineTransforms(uvR, matR);
     if (trace)
       Log::Info("uvR=" + Text(uvR) + " matR=" + Text(matR) + "Potential Rect " + Text(potential) +
                 " encapsulating=" + Text(enc));
-    potential = Canonicalize(potential, enc.x, enc.y);
+    potential = Core::UVTransformUtility::Canonicalize(potential, enc.x, enc.y);
     if (trace) Log::Info("Potential Rect Cannonical " + Text(potential) + " encapsulating=" + Text(enc));
-    if (RectContains(enc, potential)) {
+    if (Core::UVTransformUtility::RectContains(enc, potential)) {
       if (trace)
         Log::Info(
             fmt::format("Found rect in atlas capable of containing tiled sampling rect for mesh {} at idx={}",

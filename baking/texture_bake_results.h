@@ -12,9 +12,9 @@
 
 #include "baking/kexforge_utility.h"
 #include "baking/kx_log.h"
-#include "baking/material_and_uv_rect.h"
 #include "baking/mesh/mesh_combiner_single.h"
 #include "baking/multi_material.h"
+#include "baking/texture/texture_bake_types.h"
 #include "engine/math/rect.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"

@@ -4,6 +4,7 @@
 
 #include <unordered_map>
 
+#include "baking/front/texture_baker.h"
 #include "baking/kexforge_utility.h"
 #include "baking/kx_version.h"
 #include "baking/texture_bake_results.h"
@@ -108,7 +109,7 @@ void KexforgeCommon::textureBakeResults(std::shared_ptr<TextureBakeResults> valu
 
 SceneObjectList* KexforgeCommon::GetObjectsToCombine() {
   if (useObjsToMeshFromTexBaker) {
-    if (KexforgeRoot* baker = TexBaker.Get()) return baker->GetObjectsToCombine();
+    if (TextureBaker* baker = TexBaker.Get()) return baker->GetObjectsToCombine();
     Log::Warning("Use Objects To Mesh From Texture Baker was checked but no texture baker");
     unkept_.clear();
     return &unkept_;

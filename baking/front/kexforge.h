@@ -17,6 +17,8 @@
 
 namespace Quillmore::Vorn {
 
+class TextureBaker;
+
 class KexforgeRoot : public engine::Object {
   ZR5_TYPE(KexforgeRoot, engine::Object, "Quillmore.Vorn.KexforgeRoot")
 
@@ -45,7 +47,7 @@ class KexforgeCommon : public KexforgeRoot {
   // The objects to combine when the texture baker's list is not used; made empty on first ask.
   std::optional<Core::SceneObjectList> objsToMesh;
   // The texture baker that registered this front object; set by that baker.
-  engine::Handle<KexforgeRoot> TexBaker;
+  engine::Handle<TextureBaker> TexBaker;
   // Take the objects to combine from TexBaker. Default true.
   bool useObjsToMeshFromTexBaker = true;
   // Carried; nothing reads them.
@@ -71,7 +73,7 @@ class KexforgeCommon : public KexforgeRoot {
   virtual bool CombinedMeshContains(const engine::SceneObject* go) {
     return meshCombiner().CombinedMeshContains(go);
   }
-  KexforgeRoot* GetTextureBaker() const { return TexBaker.Get(); }
+  TextureBaker* GetTextureBaker() const { return TexBaker.Get(); }
   virtual bool AddDeleteSceneObjects(const Core::SceneObjectList* gos, const Core::SceneObjectList* deleteGOs,
                                      bool disableRendererInSource) = 0;
   virtual bool AddDeleteSceneObjectsByID(const Core::SceneObjectList* gos,
@@ -83,11 +85,9 @@ class KexforgeCommon : public KexforgeRoot {
                      const Core::MeshCombiner::GenerateUV2Delegate& uv2GenerationMethod = {});
   // updateUV1 and updateUV2 reach the combiner as its second and third UV channels; the fourth is not
   // refreshed from here.
-  virtual void UpdateSceneObjects(const Core::SceneObjectList* gos, bool recalcBounds = true,
-                                  bool updateVertices = true, bool updateNormals = true,
-                                  bool updateTangents = true, bool updateUV = true, bool updateUV1 = false,
-                                  bool updateUV2 = false, bool updateColors = false,
-                                  bool updateSkinningInfo = false);
+  virtual void UpdateSceneObjects(const Core::SceneObjectList* gos, bool recalcBounds, bool updateVertices,
+                                  bool updateNormals, bool updateTangents, bool updateUV, bool updateUV1,
+                                  bool updateUV2, bool updateColors, bool updateSkinningInfo);
   virtual void UpdateSkinnedMeshApproximateBounds();
   virtual void UpdateSkinnedMeshApproximateBoundsFromBones();
   virtual void UpdateSkinnedMeshApproximateBoundsFromBounds();

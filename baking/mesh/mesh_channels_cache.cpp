@@ -22,26 +22,22 @@ void Cache::LogGenerated(const engine::Mesh& m, const char* debugText, const cha
 
 const std::vector<Vector3>& Cache::GetVertices(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.vertices) c.vertices = m.vertices;
-  return *c.vertices;
+  return c.vertices ? *c.vertices.data : c.vertices.Refer(m.vertices);
 }
 
 const std::vector<Vector3>& Cache::GetNormals(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.normals) c.normals = _getMeshNormals(m);
-  return *c.normals;
+  return c.normals ? *c.normals.data : _getMeshNormals(m, c.normals);
 }
 
 const std::vector<Vector4>& Cache::GetTangents(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.tangents) c.tangents = _getMeshTangents(m);
-  return *Channels(m).tangents;
+  return c.tangents ? *c.tangents.data : _getMeshTangents(m, c.tangents);
 }
 
 const std::vector<Vector2>& Cache::GetUv0Raw(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.uv0raw) c.uv0raw = _getMeshUVs(m);
-  return *c.uv0raw;
+  return c.uv0raw ? *c.uv0raw.data : _getMeshUVs(m, c.uv0raw);
 }
 
 const std::vector<Vector2>& Cache::GetUv0Modified(const engine::Mesh& m) {
@@ -50,26 +46,26 @@ const std::vector<Vector2>& Cache::GetUv0Modified(const engine::Mesh& m) {
 
 const std::vector<Vector2>& Cache::GetUv2(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.uv2) c.uv2 = _getMeshUV2s(m);
-  return *c.uv2;
+  return c.uv2 ? *c.uv2.data : _getMeshUV2s(m, c.uv2);
 }
 
 const std::vector<Vector2>& Cache::GetUv3(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.uv3) c.uv3 = KXVersion::GetMeshUV3orUV4(m, true, mc.LOG_LEVEL());
-  return *c.uv3;
+  if (c.uv3) return *c.uv3.data;
+  return m.uv[2].empty() ? c.uv3.Own(KXVersion::GetMeshUV3orUV4(m, true, mc.LOG_LEVEL()))
+                         : c.uv3.Refer(m.uv[2]);
 }
 
 const std::vector<Vector2>& Cache::GetUv4(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.uv4) c.uv4 = KXVersion::GetMeshUV3orUV4(m, false, mc.LOG_LEVEL());
-  return *c.uv4;
+  if (c.uv4) return *c.uv4.data;
+  return m.uv[3].empty() ? c.uv4.Own(KXVersion::GetMeshUV3orUV4(m, false, mc.LOG_LEVEL()))
+                         : c.uv4.Refer(m.uv[3]);
 }
 
 const std::vector<engine::Color>& Cache::GetColors(const engine::Mesh& m) {
   MeshChannels& c = Channels(m);
-  if (!c.colors) c.colors = _getMeshColors(m);
-  return *c.colors;
+  return c.colors ? *c.colors.data : _getMeshColors(m, c.colors);
 }
 
 const std::vector<int>& Cache::GetTriangles(const engine::Mesh& m) {
@@ -173,41 +169,42 @@ std::vector<engine::BoneWeight>* Cache::_getBoneWeights(engine::Renderer* r, int
   return nullptr;
 }
 
-std::vector<Vector3> Cache::_getMeshNormals(const engine::Mesh& m) {
-  if (!m.normals.empty()) return m.normals;
+const std::vector<Vector3>& Cache::_getMeshNormals(const engine::Mesh& m, ChannelSlot<Vector3>& slot) {
+  if (!m.normals.empty()) return slot.Refer(m.normals);
   LogGenerated(m, " has no normals. Generating", " didn't have normals. Generating normals.");
   // A copy computes them, so the source mesh keeps its own (missing) normals.
   auto copy = std::make_shared<engine::Mesh>(m);
   copy->RecalculateNormals();
-  std::vector<Vector3> result = copy->normals;
+  std::vector<Vector3> result = std::move(copy->normals);
   KexforgeUtility::Destroy(copy.get());
-  return result;
+  return slot.Own(std::move(result));
 }
 
-std::vector<Vector4> Cache::_getMeshTangents(const engine::Mesh& m) {
-  if (!m.tangents.empty()) return m.tangents;
+const std::vector<Vector4>& Cache::_getMeshTangents(const engine::Mesh& m, ChannelSlot<Vector4>& slot) {
+  if (!m.tangents.empty()) return slot.Refer(m.tangents);
   LogGenerated(m, " has no tangents. Generating", " didn't have tangents. Generating tangents.");
   std::vector<Vector4> tangents(m.vertices.size());
   _generateTangents(GetTriangles(m), GetVertices(m), GetUv0Raw(m), GetNormals(m), tangents);
-  return tangents;
+  return slot.Own(std::move(tangents));
 }
 
-std::vector<Vector2> Cache::_getMeshUVs(const engine::Mesh& m) {
-  if (!m.uv[0].empty()) return m.uv[0];
+const std::vector<Vector2>& Cache::_getMeshUVs(const engine::Mesh& m, ChannelSlot<Vector2>& slot) {
+  if (!m.uv[0].empty()) return slot.Refer(m.uv[0]);
   LogGenerated(m, " has no uvs. Generating", " didn't have uvs. Generating uvs.");
-  return std::vector<Vector2>(m.vertices.size(), KXVersion::_HALF_UV);
+  return slot.Own(std::vector<Vector2>(m.vertices.size(), KXVersion::_HALF_UV));
 }
 
-std::vector<Vector2> Cache::_getMeshUV2s(const engine::Mesh& m) {
-  if (!m.uv[1].empty()) return m.uv[1];
+const std::vector<Vector2>& Cache::_getMeshUV2s(const engine::Mesh& m, ChannelSlot<Vector2>& slot) {
+  if (!m.uv[1].empty()) return slot.Refer(m.uv[1]);
   LogGenerated(m, " has no uv2s. Generating", " didn't have uv2s. Generating uv2s.");
-  return std::vector<Vector2>(m.vertices.size(), KXVersion::_HALF_UV);
+  return slot.Own(std::vector<Vector2>(m.vertices.size(), KXVersion::_HALF_UV));
 }
 
-std::vector<engine::Color> Cache::_getMeshColors(const engine::Mesh& m) {
-  if (!m.colors.empty()) return m.colors;
+const std::vector<engine::Color>& Cache::_getMeshColors(const engine::Mesh& m,
+                                                        ChannelSlot<engine::Color>& slot) {
+  if (!m.colors.empty()) return slot.Refer(m.colors);
   LogGenerated(m, " has no colors. Generating", " didn't have colors. Generating an array of white colors");
-  return std::vector<engine::Color>(m.vertices.size(), engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
+  return slot.Own(std::vector<engine::Color>(m.vertices.size(), engine::Color(1.0f, 1.0f, 1.0f, 1.0f)));
 }
 
 void Cache::_generateTangents(const std::vector<int>& triangles, const std::vector<Vector3>& verts,

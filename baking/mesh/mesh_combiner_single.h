@@ -93,17 +93,37 @@ class MeshCombinerSingle : public MeshCombiner {
     std::int32_t GetHashCode() const;
   };
 
-  // The channels of one source mesh, each read at most once per call.
+  // One cached channel: the mesh's own array when it has the channel (it outlives the call), else the
+  // generated one kept here.
+  template <typename T>
+  struct ChannelSlot {
+    const std::vector<T>* data = nullptr;
+    std::vector<T> owned;
+
+    explicit operator bool() const { return data != nullptr; }
+    const std::vector<T>& Refer(const std::vector<T>& meshOwn) { return *(data = &meshOwn); }
+    const std::vector<T>& Own(std::vector<T> generated) {
+      owned = std::move(generated);
+      return *(data = &owned);
+    }
+  };
+
+  // The channels of one source mesh, each read at most once per call. Not copied: slots may point into
+  // themselves.
   struct MeshChannels {
-    std::optional<std::vector<engine::Vector3>> vertices;
-    std::optional<std::vector<engine::Vector3>> normals;
-    std::optional<std::vector<engine::Vector4>> tangents;
-    std::optional<std::vector<engine::Vector2>> uv0raw;
+    MeshChannels() = default;
+    MeshChannels(const MeshChannels&) = delete;
+    MeshChannels& operator=(const MeshChannels&) = delete;
+
+    ChannelSlot<engine::Vector3> vertices;
+    ChannelSlot<engine::Vector3> normals;
+    ChannelSlot<engine::Vector4> tangents;
+    ChannelSlot<engine::Vector2> uv0raw;
     std::vector<engine::Vector2> uv0modified;
-    std::optional<std::vector<engine::Vector2>> uv2;
-    std::optional<std::vector<engine::Vector2>> uv3;
-    std::optional<std::vector<engine::Vector2>> uv4;
-    std::optional<std::vector<engine::Color>> colors;
+    ChannelSlot<engine::Vector2> uv2;
+    ChannelSlot<engine::Vector2> uv3;
+    ChannelSlot<engine::Vector2> uv4;
+    ChannelSlot<engine::Color> colors;
     std::optional<std::vector<engine::BoneWeight>> boneWeights;
     std::optional<std::vector<engine::Matrix4x4>> bindPoses;
     std::optional<std::vector<int>> triangles;
@@ -150,11 +170,15 @@ class MeshCombinerSingle : public MeshCombiner {
 
    private:
     MeshChannels& Channels(const engine::Mesh& m) { return meshID2MeshChannels[m.GetInstanceID()]; }
-    std::vector<engine::Vector3> _getMeshNormals(const engine::Mesh& m);
-    std::vector<engine::Vector4> _getMeshTangents(const engine::Mesh& m);
-    std::vector<engine::Vector2> _getMeshUVs(const engine::Mesh& m);
-    std::vector<engine::Vector2> _getMeshUV2s(const engine::Mesh& m);
-    std::vector<engine::Color> _getMeshColors(const engine::Mesh& m);
+    const std::vector<engine::Vector3>& _getMeshNormals(const engine::Mesh& m,
+                                                        ChannelSlot<engine::Vector3>& slot);
+    const std::vector<engine::Vector4>& _getMeshTangents(const engine::Mesh& m,
+                                                         ChannelSlot<engine::Vector4>& slot);
+    const std::vector<engine::Vector2>& _getMeshUVs(const engine::Mesh& m,
+                                                    ChannelSlot<engine::Vector2>& slot);
+    const std::vector<engine::Vector2>& _getMeshUV2s(const engine::Mesh& m,
+                                                     ChannelSlot<engine::Vector2>& slot);
+    const std::vector<engine::Color>& _getMeshColors(const engine::Mesh& m, ChannelSlot<engine::Color>& slot);
     // The debug and warning lines of a generated channel.
     void LogGenerated(const engine::Mesh& m, const char* debugText, const char* warningText) const;
 

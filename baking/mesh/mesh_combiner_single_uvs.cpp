@@ -10,6 +10,7 @@
 #include "baking/atlas/d_rect.h"
 #include "baking/atlas/kx_texture_packer.h"
 #include "baking/mesh/mesh_combiner_single.h"
+#include "baking/texture/uv_transform_utility.h"
 #include "baking/texture_bake_results.h"
 #include "engine/log/log.h"
 
@@ -21,13 +22,12 @@ using engine::Vector2;
 
 namespace {
 
-// r applied first, then s.
 DRect Combine(const DRect& r, const DRect& s) {
-  return DRect(r.x * s.width + s.x, r.y * s.height + s.y, r.width * s.width, r.height * s.height);
+  return UVTransformUtility::CombineTransforms(r, s);
 }
 
 DRect Inverse(const DRect& t) {
-  return DRect(-t.x / t.width, -t.y / t.height, 1.0 / t.width, 1.0 / t.height);
+  return UVTransformUtility::InverseTransform(t);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "baking/material_and_uv_rect.h"
 #include "baking/mesh/mesh_combiner.h"
+#include "baking/texture/texture_bake_types.h"
 #include "baking/texture_bake_results.h"
 #include "engine/core/scene_object.h"
 #include "engine/math/quaternion.h"
@@ -134,11 +134,12 @@ engine::SceneObject* SkinnedObject(const std::string& name, std::shared_ptr<engi
   return go;
 }
 
-inline engine::BoneWeight OnBone(int bone, int second = 0, float secondWeight = 0.0f) {
+// A weight on `bone`, with `secondWeight` of it on `second`; the unused slots name `bone` too.
+inline engine::BoneWeight OnBone(int bone, int second = -1, float secondWeight = 0.0f) {
   engine::BoneWeight w;
-  w.boneIndex0 = bone;
+  w.boneIndex0 = w.boneIndex2 = w.boneIndex3 = bone;
   w.weight0 = 1.0f - secondWeight;
-  w.boneIndex1 = second;
+  w.boneIndex1 = second < 0 ? bone : second;
   w.weight1 = secondWeight;
   return w;
 }
