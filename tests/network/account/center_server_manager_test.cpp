@@ -63,6 +63,8 @@ bool StepUntil(const std::function<bool()>& done, float dt = 0.0f, int frames = 
 class CenterServerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The time-outs under test count real time: here it passes with the steps.
+    engine::Time::SetRealtimeFromSteps(true);
     CenterServerManager::AccountSignKey = kAccountTestKey;
     CenterServerManager::GmSignKey = kGmTestKey;
     auto& android = engine::AndroidDouble::Get();
