@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "baking/kx_version.h"
 #include "engine/log/error.h"
@@ -151,6 +152,10 @@ bool KexforgeUtility::hasOutOfBoundsUVs(const std::vector<engine::Vector2>& uvs,
   return putResultHere.hasOutOfBoundsUVs;
 }
 
+// The rule compares each triangle t of a submesh with the triangles of every later submesh in order and
+// stops at the first one that shares a vertex with t (the same triangle shares all three): that triangle
+// alone decides, shared triangle when it is the same, shared vertex otherwise. So the first triangle of the
+// later submesh that uses each vertex is all that is needed, and the work is linear in the triangles.
 int KexforgeUtility::doSubmeshesShareVertsOrTris(const engine::Mesh& m, MeshAnalysisResult& mar) {
   std::vector<std::vector<KX_Triangle>> submeshes(static_cast<std::size_t>(std::max(m.SubMeshCount(), 0)));
   for (std::size_t s = 0; s < submeshes.size(); ++s) {
@@ -162,19 +167,26 @@ int KexforgeUtility::doSubmeshesShareVertsOrTris(const engine::Mesh& m, MeshAnal
     }
   }
   bool sharedVerts = false, sharedTris = false;
-  for (std::size_t a = 0; a < submeshes.size(); ++a)
-    for (std::size_t b = a + 1; b < submeshes.size(); ++b)
-      for (const KX_Triangle& t : submeshes[a])
-        for (const KX_Triangle& u : submeshes[b]) {
-          if (t.isSame(u)) {
-            sharedTris = true;
-            break;
-          }
-          if (t.sharesVerts(u)) {
-            sharedVerts = true;
-            break;
-          }
+  std::unordered_map<std::int32_t, std::size_t> firstUse;
+  for (std::size_t b = 1; b < submeshes.size() && !sharedTris; ++b) {
+    const std::vector<KX_Triangle>& later = submeshes[b];
+    firstUse.clear();
+    firstUse.reserve(later.size() * 3);
+    for (std::size_t u = 0; u < later.size(); ++u)
+      for (std::int32_t v : later[u].vs) firstUse.emplace(v, u);
+    for (std::size_t a = 0; a < b && !sharedTris; ++a)
+      for (const KX_Triangle& t : submeshes[a]) {
+        std::size_t first = later.size();
+        for (std::int32_t v : t.vs)
+          if (auto it = firstUse.find(v); it != firstUse.end()) first = std::min(first, it->second);
+        if (first == later.size()) continue;
+        if (t.isSame(later[first])) {
+          sharedTris = true;
+          break;
         }
+        sharedVerts = true;
+      }
+  }
   if (sharedTris) {
     mar.hasOverlappingSubmeshVerts = true;
     mar.hasOverlappingSubmeshTris = true;
@@ -212,6 +224,12 @@ std::shared_ptr<engine::Texture2D> KexforgeUtility::resampleTexture(const engine
   if (f != TextureFormat::Alpha8 && f != TextureFormat::RGB24 && f != TextureFormat::RGBA32 &&
       f != TextureFormat::ARGB32 && f != TextureFormat::DXT1 && f != TextureFormat::BGRA32) {
     Log::Error("Can only resize textures in formats ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT");
+    return nullptr;
+  }
+  // A compressed or non-readable texture has no pixels to sample: resampled, it would be black.
+  if (source.Pixels().empty()) {
+    Log::Error("Texture " + source.Name() + " (" + engine::TextureFormatName(f) +
+               ") has no pixels that can be read, so it cannot be resized");
     return nullptr;
   }
   if (width < 1 || height < 1 || width > engine::Texture2D::kMaxSize ||

@@ -4,12 +4,23 @@ find_package(Threads REQUIRED)
 pkg_check_modules(LUAJIT REQUIRED IMPORTED_TARGET luajit)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
+# The reference Ogg Vorbis decoder (vorbisfile over libvorbis and libogg) reads audio clips; the tests
+# write their hostile streams' pages with libogg.
+pkg_check_modules(VORBISFILE REQUIRED IMPORTED_TARGET vorbisfile)
+pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
+# FreeType reads the fonts' metrics; libpng and libjpeg-turbo decode textures.
+find_package(Freetype REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(fmt REQUIRED)
 find_package(nlohmann_json REQUIRED)
 find_package(Boost REQUIRED)
 # libprotobuf for the scripts' codecs; protoc makes the test fixtures.
 find_package(Protobuf REQUIRED)
+# RE2 for the tag patterns of player texts: linear time on any input, no stack growth. GB2312 conversion
+# is the C library's iconv, which needs nothing more.
+pkg_check_modules(RE2 REQUIRED IMPORTED_TARGET re2)
 
 # The Lua C modules are plain shared libraries without a Lua of their own: they bind to LuaJIT's symbols.
 foreach(module cjson lpeg socket)

@@ -2,19 +2,24 @@
 
 #include <fmt/format.h>
 
+#include "core/facade.h"
 #include "core/script/lua_manager.h"
+#include "core/sound_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/log/log.h"
 #include "fight/scene_component.h"
 #include "fight/scene_entity.h"
+#include "foundation/config/app_const.h"
 #include "foundation/paths/util.h"
 #include "foundation/scene/engine_tools.h"
 #include "resources/asset_bundle_manager.h"
 #include "resources/load_containers.h"
+#include "resources/pool_cache/lua_cache_pool.h"
 #include "resources/resource_manager.h"
 #include "skill/skill_effect_cache.h"
+#include "ui/panels/panel_manager.h"
 
 void RoleManager::CreateAudioListener() {
   engine::SceneObject* holder = engine::SceneObject::Create("AudioListener");
@@ -38,6 +43,32 @@ engine::SceneObject* RoleManager::CreateEffect(std::string_view path, engine::Tr
 
 void RoleManager::RecycleEffect(engine::SceneObject* effGo) {
   SkillEffectCache::RecycleEffect(effGo);
+}
+
+void RoleManager::AsyncLoadOneHeroAllEffect(const std::vector<std::string>& pathList) {
+  for (const std::string& path : pathList) LoadCachePrefabBundle(path);
+}
+
+namespace {
+std::function<void()>& EffectPoolClear() {
+  static std::function<void()> clear;
+  return clear;
+}
+}  // namespace
+
+void RoleManager::SetEffectPoolClear(std::function<void()> clear) {
+  EffectPoolClear() = std::move(clear);
+}
+
+void RoleManager::ChangeSceneClear() {
+  if (auto* sound = Brimwick::AppFacade::Instance().GetManager<Brimwick::SoundManager>()) sound->Clear();
+  Clear();
+  if (Brimwick::PanelManager* panels = Brimwick::PanelManager::Instance()) panels->Clear();
+  if (const std::function<void()>& clear = EffectPoolClear()) clear();
+  SkillEffectCache::cache()->Destroy();
+  LuaCachePool::cache()->Destroy();
+  if (!Brimwick::AppConst::AssetBundleMode) Brimwick::Util::ClearMemory();
+  Brimwick::Util::CallMethod("Game", "ChangeSceneClear");
 }
 
 namespace {
@@ -187,6 +218,9 @@ engine::Routine RoleManager::AddUnitRoutine(int id, std::string resNo, int camp,
   unit->charData->camp = camp;
   unit->entityType = kind;
   engine::Handle<SceneEntity> handle(unit);
+  // Registered first: the scripts hear of the unit before its model exists, also when the model comes
+  // from the pool in this same step.
+  sceneEntities().Set(id, handle);
   const engine::Vector3 modelScale = fighter ? scale : engine::Vector3::One;
   unit->InitCharRes(path, [handle, fighter, modelScale](CharacterEntity* holder) {
     SceneEntity* u = handle.Get();
@@ -205,7 +239,6 @@ engine::Routine RoleManager::AddUnitRoutine(int id, std::string resNo, int camp,
     u->LoadHeadCall();
     if (handle) u->LoadFightPopCvCall();
   });
-  sceneEntities().Set(id, handle);
 }
 
 void RoleManager::HandBack(SceneEntity* unit) {
@@ -250,6 +283,8 @@ engine::Routine RoleManager::LoadSceneRoutine(int funcNo, std::string resNo, std
     engine::Log::Error("Role load error!{0}, {1}", path, op->assetPath);
     co_return;
   }
+  // An earlier instance of the number is closed first: once its entry is replaced nothing could close it.
+  CloseFight(funcNo);
   engine::SceneObject* instance = engine::Instantiate(*prefab);
   instance->SetName(fmt::format("{0}_{1}", resNo, funcNo));
   sceneList[funcNo] = instance;
@@ -290,6 +325,11 @@ engine::Routine RoleManager::AddGuaJiRoutine(int id, int resNo, engine::Handle<e
   unit->charData->shape = std::to_string(resNo);
   unit->entityType = EntityType::EntityType_Fighter;
   engine::Handle<SceneEntity> handle(unit);
+  // The entry is replaced without events, but the earlier unit is handed back: once replaced, nothing
+  // would clear or destroy it.
+  engine::Handle<SceneEntity> earlier;
+  if (sceneEntities().TryGetValue(id, earlier) && earlier && earlier != handle) HandBack(earlier.Get());
+  sceneEntities().Set(id, handle);
   unit->InitCharRes(fmt::format("RoleModels/Char/{0}", resNo), [handle](CharacterEntity* holder) {
     SceneEntity* u = handle.Get();
     if (!u || !holder || !holder->MeshRoot()) return;
@@ -304,7 +344,6 @@ engine::Routine RoleManager::AddGuaJiRoutine(int id, int resNo, engine::Handle<e
     if (!handle) return;
     Brimwick::Util::CallMethod("LiLianPanel", "CreateFighterEnd", u->id);
   });
-  sceneEntities().Set(id, handle);
 }
 
 void RoleManager::PreLoadSummonModel() {

@@ -17,6 +17,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/transform.h"
 #include "engine/math/vector.h"
+#include "engine/render/camera.h"
 #include "engine/routine/routine.h"
 #include "fight/character_cache.h"
 #include "foundation/collections/observable_dictionary.h"
@@ -87,6 +88,20 @@ class RoleManager : public Quillmore::Singleton<RoleManager> {
   void CloseFight(int funcNo);
   // Does nothing (the camera code calls it around skill cameras).
   void ShowHideHead(bool /*show*/, int /*camp*/) {}
+
+  // Ends everything that belongs to a scene, in this order: the sound manager's sounds, the units (Clear),
+  // the panels, the shared effect pool (the installed effect-pool clear), the skill-effect cache, the
+  // script object cache, outside bundle mode the memory clean, and then the script's Game.ChangeSceneClear.
+  void ChangeSceneClear();
+  // The shared effect pool's clear, which belongs to a library above the fight; the start-up composition
+  // installs it. Without one that step is skipped. Main thread; an engine reset keeps it.
+  static void SetEffectPoolClear(std::function<void()> clear);
+  // Loads the effect template of every path in order through the skill-effect pool (LoadCachePrefabBundle);
+  // the templates are not kept here.
+  static void AsyncLoadOneHeroAllEffect(const std::vector<std::string>& pathList);
+
+  // The battle camera, set by the scripts; the skill code's camera shakes read it. None by default.
+  engine::Handle<engine::Camera> mainCamera;
 
   // Makes a new object "AudioListener" with an audio listener at the scene root, kept across scene loads,
   // and stores the listener in audioListener. The start scene calls it once.

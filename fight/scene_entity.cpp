@@ -2,14 +2,23 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "core/script/lua_manager.h"
+#include "engine/core/layers.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/material.h"
+#include "engine/render/renderer.h"
+#include "engine/render/shadow_projector.h"
 #include "fight/fight_manager.h"
 #include "fight/skill_damage.h"
 #include "foundation/paths/util.h"
 #include "resources/resource_manager.h"
 #include "ui/panels/atlas_name.h"
+#include "view/screen/quality_manager.h"
 
 void SceneEntity::OnCreate() {
   charData = std::make_shared<EntityData>();
@@ -260,4 +269,72 @@ void EntityData::Clear() {
   shieldHp = shieldHpMax = 0;
   hprate = 1;
   extendInfo_.clear();
+}
+
+void EntityData::InitClientData(engine::Vector3 pos) {
+  Brimwick::Util::CallMethod("ENTITYCREATE", "InitClientNpcData", this, pos);
+}
+
+engine::Bounds SceneEntity::CalTransformBounds(const engine::Transform* root) {
+  if (!root) return {};
+  std::vector<const engine::SkinnedMeshRenderer*> meshes;
+  for (const engine::SkinnedMeshRenderer* r :
+       root->GetSceneObject()->GetComponentsInChildren<engine::SkinnedMeshRenderer>())
+    if (r->IsActiveAndEnabled()) meshes.push_back(r);
+  if (meshes.empty()) return {};
+  engine::Vector3 centre;
+  for (const auto* r : meshes) centre += r->WorldBounds().center;
+  engine::Bounds bounds{centre * (1.0f / static_cast<float>(meshes.size())), engine::Vector3::Zero};
+  for (const auto* r : meshes) bounds.Encapsulate(r->WorldBounds());
+  return bounds;
+}
+
+float SceneEntity::CalculateShadowBounds(engine::Transform* shadowCharRes) const {
+  const engine::Bounds b = CalTransformBounds(GetTransform());
+  if (shadowCharRes) {
+    if (const auto* mesh =
+            shadowCharRes->GetSceneObject()->GetComponentInChildren<engine::SkinnedMeshRenderer>(true)) {
+      const engine::Vector3 r = mesh->WorldBounds().Size();
+      const engine::Vector3 size = b.Size();
+      // A flat reference mesh has no ratio on that axis; the other one decides.
+      const float x = r.x > 0 ? size.x / r.x * 1.5f : 0.0f;
+      const float z = r.z > 0 ? size.z / r.z * 1.5f : 0.0f;
+      return std::max(x, z);
+    }
+  }
+  const float e = (b.extents.x + b.extents.z) * 0.5f;
+  return e <= 0 ? 1.0f : std::min(e, 4.0f);
+}
+
+void SceneEntity::AddFastShadow() {
+  engine::SceneObject* body = model.Get();
+  engine::Transform* point = body ? body->GetTransform()->Find("EffectPoint") : nullptr;
+  if (!point || point->Parent() != body->GetTransform()) return;
+  point->GetSceneObject()->SetActive(true);
+  const int quality = QualityManager::currentQuality();
+  if (engine::Transform* old = point->Find("shadow")) {
+    old->SetParent(nullptr);
+    engine::Destroy(old->GetSceneObject());
+  }
+  engine::SceneObject* shadow = engine::SceneObject::Create("shadow", point);
+  shadow->SetLayer(point->GetSceneObject()->Layer());
+  engine::SceneObject* self = GetSceneObject();
+  if (quality >= 1) {
+    auto* projector = self->GetComponent<engine::ShadowProjector>();
+    if (!projector) projector = self->AddComponent<engine::ShadowProjector>();
+    projector->shadowSize = CalculateShadowBounds(body->GetTransform());
+    return;
+  }
+  if (auto* projector = self->GetComponent<engine::ShadowProjector>()) engine::Destroy(projector);
+  const float girth = CalculateShadowBounds();
+  shadow->GetTransform()->SetLocalPosition(engine::Vector3::Zero);
+  auto* blob = shadow->GetComponent<engine::BlobShadow>();
+  if (!blob) blob = shadow->AddComponent<engine::BlobShadow>();
+  auto* material = static_cast<engine::Material*>(Quillmore::Resources::ResourceManager::LoadResource(
+      "Other/ShadowMaterial", engine::Material::StaticType()));
+  blob->material = material ? material->shared_from_this() : nullptr;
+  blob->hoverHeight = 0;
+  // The layer number itself is complemented, as the shadow was authored against.
+  blob->rayLayerMask = ~engine::Layers::NameToLayer("Ground");
+  blob->girth = girth;
 }

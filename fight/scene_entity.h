@@ -2,8 +2,8 @@
 // The fight unit (SceneEntity) and its display record (EntityData). A unit is one instance of the
 // fight-unit template: its id is its battle position (above 200 the enemy side, the id modulo 100 the slot
 // 1 to 6); it holds its model holder, its loaded model and the skill controller the role manager makes for
-// it when the model has loaded, its head bar and pop-up canvas (lent by the "HeadInfo" pool), and goes
-// through death and revival. Shadows are not attached yet.
+// it when the model has loaded, its head bar and pop-up canvas (lent by the "HeadInfo" pool), its shadow
+// (a projector shadow, or a blob shadow at the lowest quality level), and goes through death and revival.
 
 #include <functional>
 #include <map>
@@ -17,6 +17,8 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/core/value.h"
+#include "engine/math/rect.h"
+#include "engine/math/vector.h"
 #include "engine/routine/routine.h"
 #include "fight/character_entity.h"
 #include "fight/head_info.h"
@@ -60,6 +62,8 @@ class EntityData {
   // Resets the record for reuse; hp, hpMax, sortingOrder, family and familyStr keep their values and
   // hprate becomes 1.
   void Clear();
+  // Asks the scripts to fill the record of a client-side unit at `pos` (ENTITYCREATE.InitClientNpcData).
+  void InitClientData(engine::Vector3 pos);
 
  private:
   std::map<std::string, engine::Value, std::less<>> extendInfo_;
@@ -137,6 +141,19 @@ class SceneEntity : public engine::Component, public Zal::Skill::ISkillUnit {
   // and back to their pool), a pending hide, the model's effects, the model (back to the character pool)
   // and the skill controller. `model` keeps its last value.
   void Clear();
+
+  // Gives the model its shadow under its "EffectPoint" (nothing without that node): at quality level 1 or
+  // higher a projector shadow on the unit sized by CalculateShadowBounds of the model, at level 0 a blob
+  // shadow on a fresh "shadow" child (the built-in "Other/ShadowMaterial", hover height 0, girth from
+  // CalculateShadowBounds without a model).
+  void AddFastShadow();
+  // The shadow size: the unit's bounds against the first skinned mesh of `shadowCharRes`, the larger of the
+  // x and z ratios times 1.5; without one the mean of the x and z extents, 1 when that is not above 0 and
+  // at most 4.
+  float CalculateShadowBounds(engine::Transform* shadowCharRes = nullptr) const;
+  // The box enclosing every active skinned mesh at or below `root`, grown from the mean of their centres;
+  // a zero box at the origin when there is none.
+  static engine::Bounds CalTransformBounds(const engine::Transform* root);
 
   // The skill controller's view of the unit.
   int UnitId() const override { return id; }

@@ -91,6 +91,8 @@ std::shared_ptr<engine::Sprite> AssetBundleManager::LoadSprite(engine::SceneObje
   std::shared_ptr<Resource::UIAtlasCache> atlas;
   if (auto cached = atlasMap.find(bundleName); cached != atlasMap.end()) {
     atlas = cached->second;
+    // An atlas no one uses has given its bundle reference back; its next use takes it again.
+    if (atlas->_refCount <= 0) RetakeAtlasBundle(bundleName);
   } else {
     Handle<Bundle> bundle = TryGetBundleByFile(atlasKey);
     if (!bundle) return nullptr;

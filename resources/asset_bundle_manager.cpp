@@ -497,7 +497,7 @@ void AssetBundleManager::UnloadAsset(const std::string& bundleName, engine::Scen
 
 void AssetBundleManager::LoadAsset(const std::string& assetName) {
   if (auto atlas = atlasMap.find(assetName); atlas != atlasMap.end()) {
-    atlas->second->Load();
+    if (atlas->second->Load()) RetakeAtlasBundle(assetName);
     return;
   }
   if (BundleInfo* info = FindInfo(assetName)) {
@@ -523,6 +523,13 @@ void AssetBundleManager::UnloadAsset(const std::string& name) {
     return;
   }
   Log::Error("unload asset error! can't find asset in cache: {}", name);
+}
+
+void AssetBundleManager::RetakeAtlasBundle(const std::string& bundleName) {
+  if (BundleInfo* info = FindInfo(bundleName)) {
+    LoadDependency(bundleName);
+    ++info->refCount;
+  }
 }
 
 void AssetBundleManager::LoadDependency(const std::string& name) {

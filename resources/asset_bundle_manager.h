@@ -195,9 +195,13 @@ class AssetBundleManager : public Singleton<AssetBundleManager> {
   // Instance counts of object templates (their watchers' enables and disables).
   void LoadAsset(const std::string& bundleName, engine::SceneObject* go);
   void UnloadAsset(const std::string& bundleName, engine::SceneObject* go);
-  // A watcher's re-take and give-back of one reference (atlas-aware).
+  // A watcher's re-take and give-back of one reference (atlas-aware). An atlas holds one reference on its
+  // bundle while its use count is above 0: a rise from 0 takes it, a fall to 0 gives it back, and a give
+  // back at 0 changes nothing, so no count goes below 0.
   void LoadAsset(const std::string& assetName);
   void UnloadAsset(const std::string& name);
+  // The atlas bundle's reference (and its dependencies') taken again when its unused atlas is used.
+  void RetakeAtlasBundle(const std::string& bundleName);
   // depCount + 1 / - 1 on every dependency that has a record.
   void LoadDependency(const std::string& name);
   void UnloadDependency(const std::string& name);

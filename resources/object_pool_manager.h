@@ -4,6 +4,7 @@
 // (GameObjectPool), each made from one template and filled when made. A component singleton; main
 // thread only.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -61,14 +62,15 @@ class ObjectPool : public IObjectPool {
     return element;
   }
 
-  // Calls the release hook and parks the element. Releasing the element that was parked last again is
-  // logged as an error and changes nothing, so no element is parked twice in a row; none is refused.
+  // Calls the release hook and parks the element. Releasing an element that is already parked (wherever
+  // it stands in the stack) is logged as an error and changes nothing, so two takes never hand out one
+  // element twice; none is refused.
   void Release(std::shared_ptr<T> element) {
     if (!element) {
       engine::Log::Error("ObjectPool<{}>: cannot release none", detail::ShortTypeName(typeid(T)));
       return;
     }
-    if (!m_Stack.empty() && m_Stack.back() == element) {
+    if (std::find(m_Stack.begin(), m_Stack.end(), element) != m_Stack.end()) {
       engine::Log::Error("Internal error. Trying to destroy object that is already released to pool.");
       return;
     }

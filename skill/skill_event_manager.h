@@ -13,6 +13,9 @@
 //     ...
 //   };
 //
+// The handler classes take that description, their record and their dead flag from SkillEventHandler
+// (skill_event_handler.h).
+//
 // Handlers are shared-owned by the registry. Work a handler leaves pending (a routine, a timer, a listener)
 // holds a handle to it, so that a completion after the handler was destroyed and dropped does nothing.
 // Main thread only.

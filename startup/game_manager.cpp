@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/app_system.h"
 #include "core/constants.h"
 #include "core/script/lua_manager.h"
@@ -310,7 +313,12 @@ void GameManager::RegisterHandlers() {
   while (start <= text.size()) {
     std::size_t end = text.find(';', start);
     if (end == std::string::npos) end = text.size();
-    if (end > start) lua->DoFile(fmt::format("protocol/handler/{0}", text.substr(start, end - start)));
+    // A piece is trimmed: a line break after the last ";" (or around a name) is not part of a name.
+    std::string_view piece = std::string_view(text).substr(start, end - start);
+    constexpr std::string_view kSpace = " \t\r\n";
+    piece.remove_prefix(std::min(piece.find_first_not_of(kSpace), piece.size()));
+    piece.remove_suffix(piece.size() - std::min(piece.find_last_not_of(kSpace) + 1, piece.size()));
+    if (!piece.empty()) lua->DoFile(fmt::format("protocol/handler/{0}", piece));
     start = end + 1;
   }
 }

@@ -8,6 +8,7 @@
 #include "core/script/lua_manager.h"
 #include "core/sound_manager.h"
 #include "engine/lua/lua_state.h"
+#include "fight/role_manager.h"
 #include "foundation/paths/util.h"
 #include "foundation/scene/scene_helper.h"
 #include "foundation/services/notices.h"
@@ -20,6 +21,7 @@
 #include "ui/panels/panel_manager.h"
 #include "ui/screen/screen_resolution_reads.h"
 #include "view/effects/particle_lod.h"
+#include "view/effects/particle_prefab_loader.h"
 #include "view/screen/screen_resolution.h"
 
 namespace Brimwick {
@@ -50,6 +52,8 @@ void InstallStartUpServices() {
   SoundManager::SetClipLoader([](engine::SceneObject* owner, std::string name, std::string extension) {
     return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
   });
+  // The fight's scene-change clear empties the shared effect pool of the effects library.
+  RoleManager::SetEffectPoolClear(&ParticlePrefabLoader::Clear);
   PlotFacade::SetPlotStartUpCommand(CommandType::Of<PlotStartUpCommand>("Plot_START_UP"));
   LuaManager::SetStateHooks({
       .bind = &BindAll,

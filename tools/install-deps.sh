@@ -8,9 +8,14 @@ packages=(
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
   libzstd-dev zstd libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
   nlohmann-json3-dev libfmt-dev libstb-dev libcpp-httplib-dev
+  # The readers of bundle content made for untrusted input: Ogg Vorbis clips (vorbisfile), fonts
+  # (FreeType), textures (libpng, libjpeg-turbo).
+  libvorbis-dev libogg-dev libfreetype-dev libpng-dev libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # The protocol-buffer codecs scripts use (pb, protobuf.c); the compiler makes the tests' fixtures.
   libprotobuf-dev protobuf-compiler
+  # RE2: the chat and inline-sprite tag patterns, linear in time on any text.
+  libre2-dev
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
   # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).

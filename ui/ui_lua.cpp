@@ -15,6 +15,7 @@
 #include "ui/dialogs/message_box.h"
 #include "ui/dialogs/notify_text.h"
 #include "ui/dialogs/repeat_list_view.h"
+#include "ui/filter/filter_lua.h"
 #include "ui/panels/panel_lua.h"
 #include "ui/text/localization_components.h"
 #include "ui/text/localization_manager.h"
@@ -377,6 +378,7 @@ void BindUi(engine::LuaState& lua) {
   BindFeedback(lua);
   BindBehaviours(lua);
   BindPanels(lua);
+  BindFilter(lua);
 }
 
 }  // namespace Brimwick

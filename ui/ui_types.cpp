@@ -11,6 +11,7 @@
 #include "ui/dialogs/progress_bar.h"
 #include "ui/dialogs/random_string_helper.h"
 #include "ui/dialogs/repeat_list_view.h"
+#include "ui/filter/sensitive_word_logic.h"
 #include "ui/forms/ui_manager.h"
 #include "ui/panels/panel_manager.h"
 #include "ui/panels/ui_element.h"
@@ -70,5 +71,6 @@ void RegisterUiComponentTypes() {
     TypeRegistry::Register<DelayPlay>();
     TypeRegistry::Register<AutoHideObjects>();
     TypeRegistry::Register<PowerSaveMode>();
+    TypeRegistry::Register<SensitiveWordLogic>();
   });
 }

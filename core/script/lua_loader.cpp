@@ -2,8 +2,11 @@
 
 #include <filesystem>
 
+#include <fmt/format.h>
+
 #include <nlohmann/json.hpp>
 
+#include "engine/core/json.h"
 #include "engine/core/text.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
@@ -75,13 +78,22 @@ std::vector<std::string> LuaLoader::RegisteredBundles() const {
 
 void LuaLoader::LoadLuaMd5() {
   const std::string path = fmt::format("{}lua/md5.txt", Util::DataPath());
-  std::vector<std::uint8_t> bytes = Quillmore::Crypto::SimpleCrypto(path);
-  nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end());
-  const nlohmann::json& items = doc.at("items");
-  if (!items.is_array()) throw engine::FormatError(path + ": \"items\" is not an array");
-  for (const auto& item : items) {
-    std::string key = item.at("md5").get<std::string>();
-    std::string name = item.at("name").get<std::string>();
+  const std::vector<std::uint8_t> bytes = Quillmore::Crypto::SimpleCrypto(path);
+  // The data folder's file is outside input: read within the JSON depth bound, every value's kind checked.
+  const nlohmann::json doc =
+      engine::ParseJson(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path);
+  const auto items = doc.is_object() ? doc.find("items") : doc.end();
+  if (items == doc.end() || !items->is_array())
+    throw engine::FormatError(path + ": \"items\" is not an array");
+  auto text = [&](const nlohmann::json& item, const char* key) {
+    const auto it = item.is_object() ? item.find(key) : item.end();
+    if (it == item.end() || !it->is_string())
+      throw engine::FormatError(fmt::format("{}: an item without \"{}\" as a text", path, key));
+    return it->get<std::string>();
+  };
+  for (const auto& item : *items) {
+    std::string key = text(item, "md5");
+    std::string name = text(item, "name");
     if (!bundleMd5.emplace(key, std::move(name)).second)
       throw engine::DuplicateKeyError(path + ": the key \"" + key + "\" repeats");
   }

@@ -26,6 +26,7 @@ void RegisterAnimTypes() {
     TypeRegistry::Register<TargetGroup>();
     TypeRegistry::Register<VirtualCameraBrain>();
     TypeRegistry::Register<ImpulseSource>();
+    TimelineClipKinds::Register(VirtualCameraShot::kKind, &VirtualCameraShot::FromParameters);
   });
 }
 

@@ -155,7 +155,8 @@ void TimelineDirector::Play() {
     for (int i = 0; i < asset->outputTrackCount(); ++i) {
       TrackAsset* track = asset->GetOutputTrack(i);
       for (const TimelineClip& clip : track->clips)
-        running_.push_back(Running{track, &clip, clip.asset ? clip.asset->CreatePlayable(*this) : nullptr});
+        running_.push_back(
+            Running{track, &clip, clip.asset ? clip.asset->CreateTrackPlayable(*this, *track) : nullptr});
     }
     started_ = true;
   }

@@ -26,6 +26,7 @@
 namespace engine {
 
 class TimelineDirector;
+class TrackAsset;
 
 // What a clip does while the playhead is inside it. Made for each clip when the director starts playing.
 class PlayableBehaviour {
@@ -42,6 +43,12 @@ class PlayableAsset {
  public:
   virtual ~PlayableAsset() = default;
   virtual std::unique_ptr<PlayableBehaviour> CreatePlayable(TimelineDirector& director) = 0;
+  // The behaviour of the clip on `track`, for content that drives what the track is bound to; by default
+  // CreatePlayable.
+  virtual std::unique_ptr<PlayableBehaviour> CreateTrackPlayable(TimelineDirector& director,
+                                                                 const TrackAsset& /*track*/) {
+    return CreatePlayable(director);
+  }
 };
 
 // A name in the timeline's table of exposed references, resolved through the director that plays it.

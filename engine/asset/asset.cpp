@@ -6,6 +6,7 @@
 
 #include "engine/asset/detail/builtin_decoders.h"
 #include "engine/log/error.h"
+#include "engine/log/log.h"
 
 namespace engine {
 namespace {
@@ -39,6 +40,23 @@ void Asset::Destroy() {
   if (!IsAlive()) return;
   MarkDead();
   ReleaseContent();
+}
+
+bool Asset::MadeByCode() const {
+  if (entryName_.empty()) return true;
+  Log::Warning("asset \"{}\" belongs to its bundle and ends when the bundle is unloaded; it is not destroyed",
+               entryName_);
+  return false;
+}
+
+bool Asset::AcceptDestroy() {
+  if (destroyPending_ || !IsAlive() || !MadeByCode()) return false;
+  destroyPending_ = true;
+  return true;
+}
+
+void Asset::DestroyUnowned() {
+  if (IsAlive() && MadeByCode()) Destroy();
 }
 
 std::string TextAsset::Text() const {

@@ -26,7 +26,9 @@ class Bundle;
 // the full name stored in the bundle (empty for assets made outside bundles).
 // Callers share an asset through std::shared_ptr; when its bundle is unloaded together with its loaded
 // assets, the asset is destroyed: every handle reads as none, IsAlive() is false and its content is gone,
-// even for holders of a shared pointer.
+// even for holders of a shared pointer. An asset made by code (no bundle entry) is destroyed the same way by
+// Destroy (at the end of the frame) and DestroyImmediate (at once); an asset of a bundle belongs to its
+// bundle, so these refuse it with a warning and the bundle's unload ends it.
 class Asset : public Object {
   ZR5_TYPE(Asset, Object, "Engine.Asset")
 
@@ -42,19 +44,28 @@ class Asset : public Object {
   // std::shared_ptr are counted by the bundle. Used by Resources::UnloadUnusedAssets.
   virtual bool IsReferenced() const { return Life().use_count() > 1; }
 
+  // True from the Destroy that will end the asset at the end of the frame, and after it.
+  bool IsDestroyPending() const { return destroyPending_ || !IsAlive(); }
+
  protected:
   // Frees the content when the asset is destroyed with its bundle.
   virtual void ReleaseContent() {}
   // Destroys another asset that this one owns (a sheet's sprites): handles to it read as none.
   static void DestroyPart(Asset& part) { part.Destroy(); }
 
+  bool AcceptDestroy() override;
+  void DestroyUnowned() override;
+
  private:
   friend class Bundle;
   void Bind(std::string entryName, AssetType type);
   void Destroy();
+  // False, with a warning, for an asset of a bundle.
+  bool MadeByCode() const;
 
   std::string entryName_;
   AssetType type_{};
+  bool destroyPending_ = false;
 };
 
 // A text or byte entry: the bytes as stored, and the same bytes read as UTF-8 text.

@@ -29,7 +29,12 @@ std::vector<std::pair<AssetType, AssetDecoder>> BuiltinDecoders() {
       {AssetType::Scene,
        [](const AssetSource& s) { return SceneAsset::FromText(Asset::ShortName(s.entry.name), s.Text()); }},
       {AssetType::Font, [](const AssetSource& s) { return std::make_shared<Font>(s.bytes); }},
-      {AssetType::Data, [](const AssetSource& s) { return DataAsset::FromText(s.Text(), s.What()); }},
+      {AssetType::Data,
+       [](const AssetSource& s) {
+         Bundle& bundle = s.bundle;
+         return DataAsset::FromText(s.Text(), s.What(),
+                                    [&bundle](std::string_view name) { return bundle.LoadAsset(name); });
+       }},
       {AssetType::Skeleton,
        [](const AssetSource& s) { return std::make_shared<SkeletonDataAsset>(std::string(s.Text())); }},
   };

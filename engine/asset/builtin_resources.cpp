@@ -126,7 +126,8 @@ SceneObject* BuiltinResources::LoadTemplate(std::string_view name) {
   try {
     auto [it, added] = cache.emplace(std::string(name), ObjectTemplate::FromText(std::string(name), *text));
     return it->second.Prototype();
-  } catch (const FormatError& e) {
+  } catch (const std::exception& e) {
+    // A text that is no template (FormatError), or anything else its building refuses: logged, none.
     Log::Error("{}", e.what());
     return nullptr;
   }

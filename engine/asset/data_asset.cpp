@@ -13,7 +13,8 @@
 
 namespace engine {
 
-std::shared_ptr<DataAsset> DataAsset::FromText(std::string_view json, const std::string& what) {
+std::shared_ptr<DataAsset> DataAsset::FromText(std::string_view json, const std::string& what,
+                                               const AssetLookup& assets) {
   using Json = nlohmann::json;
   RegisterAssetTypes();
   Json root = ParseJson(json, what);
@@ -37,8 +38,11 @@ std::shared_ptr<DataAsset> DataAsset::FromText(std::string_view json, const std:
     if (!it->is_object()) throw fail("\"fields\" must be an object");
     asset->ReadFields(it->dump(), what);
   }
+  if (assets) asset->ResolveAssets(assets, what);
   return asset;
 }
+
+void DataAsset::ResolveAssets(const AssetLookup&, const std::string&) {}
 
 void DataAsset::ReadFields(std::string_view fieldsJson, const std::string& what) {
   detail::JsonFields fields(

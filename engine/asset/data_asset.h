@@ -10,6 +10,7 @@
 //     std::vector<std::string> keys;
 //   };
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ class DataAsset : public Asset, public std::enable_shared_from_this<DataAsset> {
   ZR5_TYPE(DataAsset, Asset, "Engine.DataAsset")
 
  public:
+  // An asset of the entry's own bundle by name (bundle lookup rules), or none.
+  using AssetLookup = std::function<std::shared_ptr<Asset>(std::string_view name)>;
+
   // The entry's JSON text as stored.
   const std::string& Text() const { return text_; }
 
@@ -30,14 +34,20 @@ class DataAsset : public Asset, public std::enable_shared_from_this<DataAsset> {
   // DataAsset without fields). The type must be a registered, creatable DataAsset type. Fields are set as
   // template fields are (docs/templates.md; references are not allowed); a field that does not exist or
   // does not take its value is logged with `what` and skipped. FormatError naming `what` when the text is
-  // not such an object or the type is unknown.
-  static std::shared_ptr<DataAsset> FromText(std::string_view json, const std::string& what);
+  // not such an object or the type is unknown. `assets` finds the assets of the entry's bundle for a type
+  // whose fields name some (ResolveAssets); none outside a bundle.
+  static std::shared_ptr<DataAsset> FromText(std::string_view json, const std::string& what,
+                                             const AssetLookup& assets = nullptr);
 
  protected:
   // Sets the fields from the entry's "fields" object, given as JSON text. By default the described fields
   // are set as template fields are; a type whose fields are records (which descriptions do not reach)
   // reads them itself, raising FormatError naming `what` for a text it cannot take.
   virtual void ReadFields(std::string_view fieldsJson, const std::string& what);
+  // After ReadFields, for an entry read from a bundle: a type whose fields name other assets of the bundle
+  // (by name, as texts) takes them through `assets` here, raising FormatError naming `what` for one it
+  // needs and cannot find. Nothing by default.
+  virtual void ResolveAssets(const AssetLookup& assets, const std::string& what);
 
   void ReleaseContent() override { std::string().swap(text_); }
 

@@ -25,13 +25,49 @@ struct ObjectTemplate::Tree {
 
 namespace {
 
-std::string PathText(const std::string& path) {
-  return path.empty() ? "(root)" : path;
+// A path as reports show it: "(root)" for the root; a long one by its last part, so that a report's length
+// does not grow with the depth of a hostile template.
+std::string PathText(std::string_view path) {
+  constexpr std::size_t kShown = 240;
+  if (path.empty()) return "(root)";
+  if (path.size() <= kShown) return std::string(path);
+  std::size_t from = path.size() - kShown;
+  while (from < path.size() && (static_cast<unsigned char>(path[from]) & 0xC0) == 0x80) ++from;
+  return "..." + std::string(path.substr(from));
 }
 
-std::string ChildPath(const std::string& parent, const std::string& name) {
-  return parent.empty() ? name : parent + "/" + name;
+std::string ChildName(const Json& child) {
+  if (child.is_object())
+    if (auto it = child.find("name"); it != child.end() && it->is_string()) return it->get<std::string>();
+  return "New Object";
 }
+
+// The path of the object whose nodes are being read, grown and cut back as the walk goes down and up, so
+// that no level copies the path above it. A template's depth is bounded by the JSON depth bound its text is
+// read under (an object and its "children" array are two levels).
+class PathBuilder {
+ public:
+  // Appends a child's name for the lifetime of the returned guard.
+  class Level {
+   public:
+    Level(PathBuilder& path, std::string_view name) : path_(path), size_(path.text_.size()) {
+      if (!path.text_.empty()) path.text_ += '/';
+      path.text_ += name;
+    }
+    ~Level() { path_.text_.resize(size_); }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+   private:
+    PathBuilder& path_;
+    std::size_t size_;
+  };
+
+  std::string_view Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
 
 // ---- Shape check: everything but type and field names is fixed when the text is read ----
 
@@ -39,110 +75,109 @@ class ShapeCheck {
  public:
   explicit ShapeCheck(const std::string& templateName) : name_(templateName) {}
 
-  void Object(const Json& node, const std::string& path) {
-    if (!node.is_object()) Fail(path, "an object must be a JSON object");
+  void Object(const Json& node) {
+    if (!node.is_object()) Fail("an object must be a JSON object");
     for (const auto& [key, value] : node.items()) {
       if (key == "name" || key == "tag") {
-        if (!value.is_string()) Fail(path, fmt::format("\"{}\" must be a string", key));
+        if (!value.is_string()) Fail(fmt::format("\"{}\" must be a string", key));
       } else if (key == "layer") {
         if (!value.is_string() && !value.is_number_integer())
-          Fail(path, "\"layer\" must be a number or a layer name");
+          Fail("\"layer\" must be a number or a layer name");
       } else if (key == "active") {
-        if (!value.is_boolean()) Fail(path, "\"active\" must be true or false");
+        if (!value.is_boolean()) Fail("\"active\" must be true or false");
       } else if (key == "transform") {
-        TransformNode(value, path);
+        TransformNode(value);
       } else if (key == "components") {
-        if (!value.is_array()) Fail(path, "\"components\" must be an array");
-        for (const Json& c : value) Component(c, path);
+        if (!value.is_array()) Fail("\"components\" must be an array");
+        for (const Json& c : value) Component(c);
       } else if (key == "children") {
-        if (!value.is_array()) Fail(path, "\"children\" must be an array");
+        if (!value.is_array()) Fail("\"children\" must be an array");
       } else {
-        Fail(path, fmt::format("unknown key \"{}\"", key));
+        Fail(fmt::format("unknown key \"{}\"", key));
       }
     }
     if (auto it = node.find("children"); it != node.end()) {
       for (const Json& child : *it) {
-        const std::string childName = child.is_object() && child.contains("name") && child["name"].is_string()
-                                          ? child["name"].get<std::string>()
-                                          : std::string("New Object");
-        Object(child, ChildPath(path, childName));
+        const PathBuilder::Level level(path_, ChildName(child));
+        Object(child);
       }
     }
   }
 
  private:
-  void TransformNode(const Json& t, const std::string& path) {
-    if (!t.is_object()) Fail(path, "\"transform\" must be an object");
+  void TransformNode(const Json& t) {
+    if (!t.is_object()) Fail("\"transform\" must be an object");
     for (const auto& [key, value] : t.items()) {
       if (key == "type") {
-        if (!value.is_string()) Fail(path, "the transform's \"type\" must be a string");
+        if (!value.is_string()) Fail("the transform's \"type\" must be a string");
       } else if (key == "localPosition" || key == "localEulerAngles" || key == "localScale") {
-        Numbers(value, 3, path, key);
+        Numbers(value, 3, key);
       } else if (key == "localRotation") {
-        Numbers(value, 4, path, key);
+        Numbers(value, 4, key);
       } else if (key == "fields") {
-        Fields(value, path);
+        Fields(value);
       } else {
-        Fail(path, fmt::format("unknown transform key \"{}\"", key));
+        Fail(fmt::format("unknown transform key \"{}\"", key));
       }
     }
     if (t.contains("localRotation") && t.contains("localEulerAngles"))
-      Fail(path, "a transform takes \"localRotation\" or \"localEulerAngles\", not both");
+      Fail("a transform takes \"localRotation\" or \"localEulerAngles\", not both");
   }
 
-  void Component(const Json& c, const std::string& path) {
-    if (!c.is_object()) Fail(path, "a component must be a JSON object");
+  void Component(const Json& c) {
+    if (!c.is_object()) Fail("a component must be a JSON object");
     auto type = c.find("type");
-    if (type == c.end() || !type->is_string()) Fail(path, "a component needs its \"type\" as a string");
+    if (type == c.end() || !type->is_string()) Fail("a component needs its \"type\" as a string");
     for (const auto& [key, value] : c.items()) {
       if (key == "type") continue;
       if (key == "enabled") {
-        if (!value.is_boolean()) Fail(path, "\"enabled\" must be true or false");
+        if (!value.is_boolean()) Fail("\"enabled\" must be true or false");
       } else if (key == "fields") {
-        Fields(value, path);
+        Fields(value);
       } else {
-        Fail(path, fmt::format("unknown component key \"{}\" (fields go under \"fields\")", key));
+        Fail(fmt::format("unknown component key \"{}\" (fields go under \"fields\")", key));
       }
     }
   }
 
-  void Fields(const Json& fields, const std::string& path) {
-    if (!fields.is_object()) Fail(path, "\"fields\" must be an object");
-    for (const auto& [key, value] : fields.items()) FieldValue(value, path, key);
+  void Fields(const Json& fields) {
+    if (!fields.is_object()) Fail("\"fields\" must be an object");
+    for (const auto& [key, value] : fields.items()) FieldValue(value, key);
   }
 
   // An object as a value is a reference to an object of the tree or to an asset, and nothing else.
-  void FieldValue(const Json& v, const std::string& path, const std::string& field) {
+  void FieldValue(const Json& v, const std::string& field) {
     if (v.is_array()) {
-      for (const Json& e : v) FieldValue(e, path, field);
+      for (const Json& e : v) FieldValue(e, field);
     } else if (v.is_object() && v.contains("asset")) {
       if (v.size() != 1 || !v["asset"].is_string())
-        Fail(path, fmt::format("field \"{}\": an asset reference is {{\"asset\": \"<name>\"}}", field));
+        Fail(fmt::format("field \"{}\": an asset reference is {{\"asset\": \"<name>\"}}", field));
     } else if (v.is_object()) {
       auto ref = v.find("ref");
       if (ref == v.end() || !ref->is_string())
-        Fail(path, fmt::format("field \"{}\": an object value is a reference and needs \"ref\" as a string",
-                               field));
+        Fail(
+            fmt::format("field \"{}\": an object value is a reference and needs \"ref\" as a string", field));
       for (const auto& [key, value] : v.items()) {
         if (key == "ref") continue;
         if (key != "component" || !value.is_string())
-          Fail(path, fmt::format("field \"{}\": a reference takes only \"ref\" and \"component\" (strings)",
-                                 field));
+          Fail(
+              fmt::format("field \"{}\": a reference takes only \"ref\" and \"component\" (strings)", field));
       }
     }
   }
 
-  void Numbers(const Json& v, std::size_t count, const std::string& path, const std::string& key) {
-    if (!v.is_array() || v.size() != count) Fail(path, fmt::format("\"{}\" must be {} numbers", key, count));
+  void Numbers(const Json& v, std::size_t count, const std::string& key) {
+    if (!v.is_array() || v.size() != count) Fail(fmt::format("\"{}\" must be {} numbers", key, count));
     for (const Json& e : v)
-      if (!e.is_number()) Fail(path, fmt::format("\"{}\" must be {} numbers", key, count));
+      if (!e.is_number()) Fail(fmt::format("\"{}\" must be {} numbers", key, count));
   }
 
-  [[noreturn]] void Fail(const std::string& path, const std::string& what) {
-    throw FormatError(fmt::format("Template \"{}\": {}: {}", name_, PathText(path), what));
+  [[noreturn]] void Fail(const std::string& what) {
+    throw FormatError(fmt::format("Template \"{}\": {}: {}", name_, PathText(path_.Text()), what));
   }
 
   const std::string& name_;
+  PathBuilder path_;
 };
 
 // ---- Building ----
@@ -163,11 +198,11 @@ class Builder {
   SceneObject* Build(const Json& rootNode) {
     RegisterAssetTypes();
     root_ = SceneObject::CreatePrototype(rootNode.value("name", name_));
-    Setup(root_, rootNode, "");
+    Setup(root_, rootNode);
     // Fields once every object and component exists, parents first, so references resolve anywhere.
     for (const Pending& p : pending_) {
       detail::JsonFields fields([this](const Json& ref) { return Resolve(ref); },
-                                [&](const std::string& what) { Report(p.path, what); });
+                                [&](const std::string& what) { Report(PathOf(p.owner), what); });
       fields.Apply(*p.target, *p.fields);
     }
     return root_;
@@ -177,42 +212,43 @@ class Builder {
   struct Pending {
     Object* target;
     const Json* fields;
-    std::string path;
+    SceneObject* owner;  // its path is made only should a report need it
   };
 
-  void Setup(SceneObject* object, const Json& node, const std::string& path) {
+  void Setup(SceneObject* object, const Json& node) {
     if (auto it = node.find("tag"); it != node.end()) object->SetTag(it->get<std::string>());
     if (auto it = node.find("layer"); it != node.end()) {
       const std::int64_t layer =
           it->is_string() ? Layers::NameToLayer(it->get<std::string>()) : it->get<std::int64_t>();
       if (layer < 0 || layer >= Layers::kCount)
-        Report(path, fmt::format("layer {} is not a layer, skipped", it->dump()));
+        Report(path_.Text(), fmt::format("layer {} is not a layer, skipped", it->dump()));
       else
         object->SetLayer(static_cast<int>(layer));
     }
     if (auto it = node.find("active"); it != node.end()) object->SetActive(it->get<bool>());
-    if (auto it = node.find("transform"); it != node.end()) SetupTransform(object, *it, path);
+    if (auto it = node.find("transform"); it != node.end()) SetupTransform(object, *it);
     if (auto it = node.find("components"); it != node.end())
-      for (const Json& c : *it) AddComponent(object, c, path);
+      for (const Json& c : *it) AddComponent(object, c);
     if (auto it = node.find("children"); it != node.end()) {
       for (const Json& childNode : *it) {
-        const std::string childName = childNode.value("name", std::string("New Object"));
-        SceneObject* child = SceneObject::Create(childName, object->GetTransform());
-        Setup(child, childNode, ChildPath(path, childName));
+        std::string childName = ChildName(childNode);
+        const PathBuilder::Level level(path_, childName);
+        SceneObject* child = SceneObject::Create(std::move(childName), object->GetTransform());
+        Setup(child, childNode);
       }
     }
   }
 
-  void SetupTransform(SceneObject* object, const Json& t, const std::string& path) {
+  void SetupTransform(SceneObject* object, const Json& t) {
     if (auto it = t.find("type"); it != t.end()) {
       const std::string typeName = it->get<std::string>();
       const TypeInfo* type = TypeRegistry::Find(typeName);
       if (!type)
-        Report(path, fmt::format("unknown transform type \"{}\", skipped", typeName));
+        Report(path_.Text(), fmt::format("unknown transform type \"{}\", skipped", typeName));
       else if (!type->IsA(Transform::StaticType()))
-        Report(path, fmt::format("\"{}\" is not a transform type, skipped", typeName));
+        Report(path_.Text(), fmt::format("\"{}\" is not a transform type, skipped", typeName));
       else if (type != &Transform::StaticType() && !object->AddComponent(*type))
-        Report(path, fmt::format("transform type \"{}\" cannot be made, skipped", typeName));
+        Report(path_.Text(), fmt::format("transform type \"{}\" cannot be made, skipped", typeName));
     }
     Transform* transform = object->GetTransform();
     if (auto it = t.find("localPosition"); it != t.end()) transform->SetLocalPosition(ToVector3(*it));
@@ -222,10 +258,11 @@ class Builder {
       transform->SetLocalRotation(Quaternion(Number(q[0]), Number(q[1]), Number(q[2]), Number(q[3])));
     }
     if (auto it = t.find("localScale"); it != t.end()) transform->SetLocalScale(ToVector3(*it));
-    if (auto it = t.find("fields"); it != t.end()) pending_.push_back({transform, &*it, path});
+    if (auto it = t.find("fields"); it != t.end()) pending_.push_back({transform, &*it, object});
   }
 
-  void AddComponent(SceneObject* object, const Json& c, const std::string& path) {
+  void AddComponent(SceneObject* object, const Json& c) {
+    const std::string_view path = path_.Text();
     const std::string typeName = c["type"].get<std::string>();
     const TypeInfo* type = TypeRegistry::Find(typeName);
     if (!type) return Report(path, fmt::format("unknown component type \"{}\", skipped", typeName));
@@ -238,7 +275,7 @@ class Builder {
     if (!component)
       return Report(path, fmt::format("component \"{}\" could not be added, skipped", typeName));
     if (auto it = c.find("enabled"); it != c.end()) component->SetEnabled(it->get<bool>());
-    if (auto it = c.find("fields"); it != c.end()) pending_.push_back({component, &*it, path});
+    if (auto it = c.find("fields"); it != c.end()) pending_.push_back({component, &*it, object});
   }
 
   Value Resolve(const Json& ref) {
@@ -266,7 +303,20 @@ class Builder {
     return Value(Handle<Asset>(asset.get()));
   }
 
-  void Report(const std::string& path, const std::string& what) {
+  // The path of `object` below the root, from the names of the tree built.
+  std::string PathOf(SceneObject* object) const {
+    std::vector<std::string_view> names;
+    for (Transform* at = object->GetTransform(); at && at != root_->GetTransform(); at = at->Parent())
+      names.push_back(at->GetSceneObject()->Name());
+    std::string path;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+      if (!path.empty()) path += '/';
+      path += *it;
+    }
+    return path;
+  }
+
+  void Report(std::string_view path, const std::string& what) {
     Log::Error("Template \"{}\": {}: {}", name_, PathText(path), what);
   }
 
@@ -274,6 +324,7 @@ class Builder {
   const ObjectTemplate::AssetResolver& assets_;
   SceneObject* root_ = nullptr;
   std::vector<Pending> pending_;
+  PathBuilder path_;  // of the object being set up
 };
 
 }  // namespace
@@ -285,11 +336,16 @@ ObjectTemplate& ObjectTemplate::operator=(ObjectTemplate&&) noexcept = default;
 ObjectTemplate::~ObjectTemplate() = default;
 
 ObjectTemplate ObjectTemplate::FromText(std::string name, std::string_view json, AssetResolver assets) {
+  Json root = ParseJson(json, fmt::format("Template \"{}\"", name));
+  return FromJson(std::move(name), std::move(root), std::move(assets));
+}
+
+ObjectTemplate ObjectTemplate::FromJson(std::string name, Json root, AssetResolver assets) {
   auto tree = std::make_unique<Tree>();
-  tree->root = ParseJson(json, fmt::format("Template \"{}\"", name));
+  tree->root = std::move(root);
   if (!tree->root.is_object())
     throw FormatError(fmt::format("Template \"{}\": the root must be an object", name));
-  ShapeCheck(name).Object(tree->root, "");
+  ShapeCheck(name).Object(tree->root);
   return ObjectTemplate(std::move(name), std::move(tree), std::move(assets));
 }
 

@@ -7,6 +7,8 @@
 // Templates come from text so that any container can carry them: the built-in resources
 // (BuiltinResources::LoadTemplate) and bundles (TemplateAsset, an entry of type "template").
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,6 +32,8 @@ class ObjectTemplate {
   // here: building logs each with the template's name and skips it, and so is an asset reference that
   // `assets` does not resolve (without a resolver, none does).
   static ObjectTemplate FromText(std::string name, std::string_view json, AssetResolver assets = {});
+  // FromText for a text already parsed (a root of a scene entry, say), taken over without a copy.
+  static ObjectTemplate FromJson(std::string name, nlohmann::json root, AssetResolver assets = {});
 
   ObjectTemplate(ObjectTemplate&&) noexcept;
   ObjectTemplate& operator=(ObjectTemplate&&) noexcept;

@@ -30,11 +30,12 @@ std::shared_ptr<SceneAsset> SceneAsset::FromText(std::string sceneName, std::str
     if (!it->is_array())
       throw FormatError(fmt::format("Scene \"{}\": \"roots\" must be an array", sceneName));
     for (std::size_t i = 0; i < it->size(); ++i) {
-      const Json& node = (*it)[i];
-      const std::string name = node.is_object() && node.contains("name") && node["name"].is_string()
-                                   ? node["name"].get<std::string>()
-                                   : fmt::format("{} root {}", sceneName, i + 1);
-      roots->templates.push_back(ObjectTemplate::FromText(name, node.dump()));
+      Json& node = (*it)[i];
+      std::string name = node.is_object() && node.contains("name") && node["name"].is_string()
+                             ? node["name"].get<std::string>()
+                             : fmt::format("{} root {}", sceneName, i + 1);
+      // Each root is taken over as read (within the JSON depth bound), not written out and read again.
+      roots->templates.push_back(ObjectTemplate::FromJson(std::move(name), std::move(node)));
     }
   }
   Scenes::Register(sceneName, [roots] {

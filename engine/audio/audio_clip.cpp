@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <memory>
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb_vorbis.h>
+#include <vorbis/vorbisfile.h>
 
 #include "engine/audio/detail/wave_layout.h"
 #include "engine/log/error.h"
@@ -21,13 +21,43 @@ bool Tag(std::span<const std::uint8_t> b, std::size_t at, const char (&tag)[5]) 
   return true;
 }
 
-// All of a stream's decoder memory comes from one buffer of this size, so a stream whose headers ask for
-// more fails instead of allocating what they say; ordinary streams need well under 200 KiB.
-constexpr int kVorbisMemory = 2 << 20;
+// The stream vorbisfile reads: the entry's bytes in memory, seekable, so it finds the last page itself.
+struct MemoryStream {
+  std::span<const std::uint8_t> bytes;
+  std::size_t at = 0;
 
-// stb_vorbis's handle, closed on every path.
-struct VorbisCloser {
-  void operator()(stb_vorbis* v) const { stb_vorbis_close(v); }
+  static std::size_t Read(void* out, std::size_t size, std::size_t count, void* self) {
+    auto* s = static_cast<MemoryStream*>(self);
+    if (size == 0) return 0;
+    const std::size_t n = std::min(count, (s->bytes.size() - s->at) / size);
+    std::copy_n(s->bytes.data() + s->at, n * size, static_cast<std::uint8_t*>(out));
+    s->at += n * size;
+    return n;
+  }
+  static int Seek(void* self, ogg_int64_t offset, int whence) {
+    auto* s = static_cast<MemoryStream*>(self);
+    const auto size = static_cast<ogg_int64_t>(s->bytes.size());
+    ogg_int64_t base = 0;
+    if (whence == SEEK_CUR)
+      base = static_cast<ogg_int64_t>(s->at);
+    else if (whence == SEEK_END)
+      base = size;
+    else if (whence != SEEK_SET)
+      return -1;
+    if (offset < -base || offset > size - base) return -1;
+    s->at = static_cast<std::size_t>(base + offset);
+    return 0;
+  }
+  static long Tell(void* self) { return static_cast<long>(static_cast<MemoryStream*>(self)->at); }
+};
+
+// vorbisfile's handle, cleared on every path once opened.
+struct VorbisFile {
+  OggVorbis_File file{};
+  bool open = false;
+  ~VorbisFile() {
+    if (open) ov_clear(&file);
+  }
 };
 
 }  // namespace
@@ -76,22 +106,23 @@ bool AudioClip::SetData(std::span<const float> values, std::int64_t offsetSample
 std::shared_ptr<AudioClip> AudioClip::FromOgg(std::span<const std::uint8_t> bytes, const std::string& what) {
   auto fail = [&](std::string_view why) { return FormatError(fmt::format("{}: {}", what, why)); };
   if (bytes.size() < 4 || !Tag(bytes, 0, "OggS")) throw fail("not an Ogg stream");
-  if (bytes.size() > static_cast<std::size_t>(INT_MAX)) throw fail("the stream is too large");
-  auto memory = std::make_unique_for_overwrite<char[]>(kVorbisMemory);
-  const stb_vorbis_alloc alloc{memory.get(), kVorbisMemory};
-  int error = 0;
-  std::unique_ptr<stb_vorbis, VorbisCloser> vorbis(
-      stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &error, &alloc));
-  if (!vorbis) throw fail(fmt::format("not a readable Vorbis stream (error {})", error));
-  const stb_vorbis_info info = stb_vorbis_get_info(vorbis.get());
-  const unsigned samples = stb_vorbis_stream_length_in_samples(vorbis.get());
-  // The length is the last page's sample position; a stream cut before any complete page has none.
-  if (samples == 0xFFFFFFFFu || stb_vorbis_get_error(vorbis.get()) == VORBIS_cant_find_last_page)
-    throw fail("the stream has no last page");
-  if (info.channels < 1 || info.sample_rate < 1 || info.sample_rate > 0x7FFFFFFFu)
+  if (bytes.size() > static_cast<std::size_t>(LONG_MAX)) throw fail("the stream is too large");
+  // The reference decoder, made for streams from anywhere: it reads the headers of every logical stream and
+  // finds each one's length from its last page, allocating in proportion to what the stream holds.
+  MemoryStream stream{bytes};
+  const ov_callbacks callbacks{&MemoryStream::Read, &MemoryStream::Seek, nullptr, &MemoryStream::Tell};
+  VorbisFile vorbis;
+  if (const int error = ov_open_callbacks(&stream, &vorbis.file, nullptr, 0, callbacks); error != 0)
+    throw fail(fmt::format("not a readable Vorbis stream (error {})", error));
+  vorbis.open = true;
+  const vorbis_info* info = ov_info(&vorbis.file, 0);
+  if (!info || info->channels < 1 || info->rate < 1 || info->rate > INT_MAX)
     throw fail("the stream's channels or rate are out of range");
-  return std::make_shared<AudioClip>(std::string(), static_cast<std::int64_t>(samples), info.channels,
-                                     static_cast<int>(info.sample_rate));
+  // The length is what the pages' sample positions give; a stream whose last page cannot be found has none.
+  const ogg_int64_t samples = ov_pcm_total(&vorbis.file, -1);
+  if (samples < 0) throw fail("the stream has no last page");
+  return std::make_shared<AudioClip>(std::string(), static_cast<std::int64_t>(samples), info->channels,
+                                     static_cast<int>(info->rate));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Decode(std::span<const std::uint8_t> bytes, const std::string& what) {

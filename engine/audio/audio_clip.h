@@ -35,8 +35,9 @@ class AudioClip : public Asset {
   // the data chunk's length; the samples are not kept. FormatError naming `what` when the bytes are no
   // such file.
   static std::shared_ptr<AudioClip> FromWave(std::span<const std::uint8_t> bytes, const std::string& what);
-  // Reads an Ogg Vorbis stream: its channels and rate from the headers and its length from the last
-  // page's sample position. FormatError naming `what` when the bytes are no such stream.
+  // Reads an Ogg Vorbis stream with the reference decoder (vorbisfile over the bytes in memory): its
+  // channels and rate from the headers and its length from the pages' sample positions, as far as its
+  // packets hold samples. FormatError naming `what` when the bytes are no such stream.
   static std::shared_ptr<AudioClip> FromOgg(std::span<const std::uint8_t> bytes, const std::string& what);
   // FromOgg for bytes that begin with an Ogg page ("OggS"), else FromWave.
   static std::shared_ptr<AudioClip> Decode(std::span<const std::uint8_t> bytes, const std::string& what);

@@ -192,6 +192,8 @@ void Engine::DestroyLater(Object* object) {
       return;
     }
     c->destroyPending_ = true;
+  } else if (!object->AcceptDestroy()) {
+    return;
   }
   pendingDestroy_.emplace_back(object);
   // Outside a frame (set-up code, tests between steps) the end of the next frame destroys it.
@@ -207,6 +209,8 @@ void Engine::DestroyNow(Object* object) {
       return;
     }
     DestroyComponentNow(c);
+  } else {
+    object->DestroyUnowned();
   }
   if (!stepping_) FlushDestroyed();
 }
@@ -422,6 +426,7 @@ void Engine::Step(float dt) {
   RunDelayedCalls();
   routines_.FramePass();
   ForEachRunnable([this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
+  if (canvasPass_) canvasPass_();
   if (renderPass_) renderPass_();
   RunInterfacePasses();
   routines_.EndOfFramePass();
@@ -436,6 +441,8 @@ void Engine::Step(float dt) {
           DestroyObjectNow(so);
         else if (auto* c = dynamic_cast<Component*>(o))
           DestroyComponentNow(c);
+        else
+          o->DestroyUnowned();
       }
   }
   --stepping_;

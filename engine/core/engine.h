@@ -4,8 +4,9 @@
 //
 // One Step(dt): input snapshot -> main-thread queue drained -> start pass -> fixed steps for the accumulated
 // scaled time -> scene loads advanced -> start pass for new components -> update -> delayed calls and
-// routines -> late update -> rendering (the cameras) -> interface passes (OnGui) -> end-of-frame routines ->
-// destruction of what was destroyed this frame -> frame count + 1.
+// routines -> late update -> canvas update (dirty graphics rebuild their meshes) -> rendering (the cameras)
+// -> interface passes (OnGui) -> end-of-frame routines -> destruction of what was destroyed this frame ->
+// frame count + 1.
 
 #include <chrono>
 #include <functional>
@@ -83,6 +84,9 @@ class Engine {
   // Hook for the scene loader, run once per frame in the scene phase.
   void SetSceneAdvance(std::function<void()> advance) { sceneAdvance_ = std::move(advance); }
   bool HasSceneAdvance() const { return static_cast<bool>(sceneAdvance_); }
+  // Hook for the user interface, run once per frame after the late update and before the renderer.
+  void SetCanvasPass(std::function<void()> pass) { canvasPass_ = std::move(pass); }
+  bool HasCanvasPass() const { return static_cast<bool>(canvasPass_); }
   // Hook for the renderer, run once per frame after the late update.
   void SetRenderPass(std::function<void()> render) { renderPass_ = std::move(render); }
   bool HasRenderPass() const { return static_cast<bool>(renderPass_); }
@@ -152,6 +156,7 @@ class Engine {
   std::vector<DelayedCall> calls_;
   RoutineScheduler routines_;
   std::function<void()> sceneAdvance_;
+  std::function<void()> canvasPass_;
   std::function<void()> renderPass_;
   Clock clock_;
   int nextSceneHandle_ = 1;

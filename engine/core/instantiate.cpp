@@ -21,6 +21,7 @@ SceneObject* CopyTree(const SceneObject& original, Transform* parent, CloneMap& 
   map.Add(&original, copy);
   copy->SetTag(original.Tag());
   copy->SetLayer(original.Layer());
+  copy->SetStatic(original.IsStatic());
   const Transform* ot = original.GetTransform();
   // A specialised transform (a UI rectangle) is copied as its own type, so its described fields fit.
   if (typeid(*ot) != typeid(Transform)) {

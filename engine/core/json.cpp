@@ -55,9 +55,13 @@ void JsonSettings::Reset() {
 }
 
 nlohmann::json ParseJson(std::string_view text, std::string_view what) {
+  const int depth = JsonSettings::Get().maxDepth;
+  if (TextDeeperThan(text, depth))
+    throw FormatError(fmt::format("{} nests deeper than {} levels", what, depth));
   try {
     return nlohmann::json::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {
+    // parse_error, and out_of_range for a number beyond a double.
     throw FormatError(fmt::format("{} is not JSON: {}", what, e.what()));
   }
 }

@@ -1,9 +1,9 @@
 #pragma once
-// JSON in two kinds. Texts of our own formats (templates, bundle entries) are parsed by ParseJson: a text
-// that is not JSON is a FormatError that names what it was. JSON from outside (server replies, platform
-// callbacks, stored records) goes through ParseOutsideJson and JsonTextForm, which bound how deeply it may
-// nest: a value nested deeper than JsonSettings::maxDepth is unusable and refused, never walked by
-// recursion.
+// The one JSON reader of the tree. Every JSON text, from the package, a bundle, the data folder or a server,
+// is read through ParseJson or ParseOutsideJson, which bound how deeply it may nest (JsonSettings::maxDepth,
+// found before anything is built) and turn every failure of the parser (syntax, a number out of range, ...)
+// into a refusal: FormatError naming the text for our own formats, none for outside JSON. A value nested
+// deeper than the bound is never walked by recursion. JsonTextForm reads values of the servers' JSON.
 
 #include <nlohmann/json.hpp>
 
@@ -25,7 +25,9 @@ struct JsonSettings {
   static void Reset();
 };
 
-// The parsed text; throws FormatError "<what> is not JSON: <parser message>" otherwise.
+// The parsed text; throws FormatError "<what> is not JSON: <parser message>" for any text the parser
+// refuses (a number out of range included), and "<what> nests deeper than <n> levels" for one that nests
+// arrays and objects deeper than JsonSettings::maxDepth.
 nlohmann::json ParseJson(std::string_view text, std::string_view what);
 
 // The parsed text of outside JSON; none for a text that is not JSON or that nests arrays and objects

@@ -41,6 +41,14 @@ class Object {
   // Called by the owner at the moment of destruction; every handle reads as none from here on.
   void MarkDead() { life_->alive.store(false, std::memory_order_release); }
 
+  // Destruction of an object that no scene owns (an asset made by code). Destroy asks AcceptDestroy when it
+  // is called and, when accepted, runs DestroyUnowned at the end of the frame; DestroyImmediate runs
+  // DestroyUnowned at once. The base accepts nothing and does nothing: such objects have an owner of their
+  // own that ends them.
+  virtual bool AcceptDestroy() { return false; }
+  virtual void DestroyUnowned() {}
+  friend class Engine;
+
  private:
   int instanceId_;
   std::shared_ptr<Liveness> life_;

@@ -36,6 +36,10 @@ class SceneObject : public Object {
   bool CompareTag(std::string_view tag) const { return tag_ == tag; }
   int Layer() const { return layer_; }
   void SetLayer(int layer);
+  // Marked as not moving, so that baked lighting may be computed for it; off by default. A mark for tools,
+  // nothing here acts on it.
+  bool IsStatic() const { return static_; }
+  void SetStatic(bool isStatic) { static_ = isStatic; }
 
   // Its destruction has been asked for (it runs at the end of the frame) or is under way.
   bool IsDestroyPending() const { return destroyPending_; }
@@ -133,6 +137,7 @@ class SceneObject : public Object {
   std::vector<std::unique_ptr<Component>> components_;
   std::string tag_ = "Untagged";
   int layer_ = 0;
+  bool static_ = false;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = true;
   bool destroyPending_ = false;
@@ -148,13 +153,15 @@ bool SceneObject::VisitTree(bool includeInactive, F&& visit) const {
   return true;
 }
 
-// Destroys an object (with its children) or a component at the end of the frame; hooks run then.
+// Destroys an object (with its children) or a component at the end of the frame; hooks run then. An asset
+// made by code (a texture, mesh or material) is destroyed at the end of the frame too: handles read as none,
+// IsAlive() is false and its content is freed, as when a bundle is unloaded with its assets.
 void Destroy(Object* object);
 template <typename T>
 void Destroy(const Handle<T>& h) {
   Destroy(static_cast<Object*>(h.Get()));
 }
-// Destroys at once: hooks run now and every handle reads as none on return.
+// Destroys at once: hooks run now and every handle reads as none on return (assets made by code too).
 void DestroyImmediate(Object* object);
 // Keeps a root object (and its children) across single-mode scene loads; a child makes its root kept.
 void KeepAcrossLoads(SceneObject* object);

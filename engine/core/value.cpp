@@ -1,5 +1,8 @@
 #include "engine/core/value.h"
 
+#include <cmath>
+#include <limits>
+
 namespace engine {
 
 std::optional<double> Value::AsNumber() const {
@@ -12,7 +15,11 @@ std::optional<std::int64_t> Value::AsInteger() const {
   if (auto i = Ptr<std::int64_t>()) return *i;
   // Scripts and JSON may carry whole numbers as doubles.
   if (auto d = Ptr<double>()) {
-    if (static_cast<double>(static_cast<std::int64_t>(*d)) == *d) return static_cast<std::int64_t>(*d);
+    if (!std::isfinite(*d) || std::trunc(*d) != *d) return std::nullopt;
+    // 2^63 and beyond do not fit; a plain cast of them would be undefined.
+    if (*d >= 9223372036854775808.0) return std::numeric_limits<std::int64_t>::max();
+    if (*d < -9223372036854775808.0) return std::numeric_limits<std::int64_t>::min();
+    return static_cast<std::int64_t>(*d);
   }
   return std::nullopt;
 }

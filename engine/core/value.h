@@ -3,6 +3,7 @@
 // binder, calls by method name). ValueTraits<T> converts a C++ type both ways.
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "engine/core/object.h"
 #include "engine/math/color.h"
+#include "engine/math/math.h"
 #include "engine/math/quaternion.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
@@ -53,7 +55,8 @@ class Value {
     return std::get_if<T>(&v_);
   }
 
-  // Numeric reading accepts both integer and floating storage.
+  // Numeric reading accepts both integer and floating storage. AsInteger takes whole doubles only, those
+  // beyond the 64-bit range as its smallest or largest value.
   std::optional<double> AsNumber() const;
   std::optional<std::int64_t> AsInteger() const;
   const List* AsList() const;
@@ -80,6 +83,22 @@ struct ValueTraits<bool> {
   }
 };
 
+// Numbers from templates and scripts saturate at the edges of the C++ type: a whole number beyond an
+// integer type's range gives its smallest or largest value, a number beyond the float range the largest
+// float of its sign. Nothing wraps round, and no conversion is left undefined.
+template <typename I>
+I SaturatingInteger(std::int64_t i) {
+  if constexpr (std::is_unsigned_v<I>) {
+    if (i < 0) return 0;
+    if (static_cast<std::uint64_t>(i) > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+      return std::numeric_limits<I>::max();
+  } else {
+    if (i < static_cast<std::int64_t>(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+    if (i > static_cast<std::int64_t>(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+  }
+  return static_cast<I>(i);
+}
+
 template <typename T>
 struct ValueTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
   static Value ToValue(T x) {
@@ -90,7 +109,9 @@ struct ValueTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
   }
   static bool FromValue(const Value& v, T& out) {
     if constexpr (std::is_integral_v<T>) {
-      if (auto i = v.AsInteger()) return out = static_cast<T>(*i), true;
+      if (auto i = v.AsInteger()) return out = SaturatingInteger<T>(*i), true;
+    } else if constexpr (std::is_same_v<T, float>) {
+      if (auto d = v.AsNumber()) return out = Math::Narrow(*d), true;
     } else {
       if (auto d = v.AsNumber()) return out = static_cast<T>(*d), true;
     }
@@ -102,7 +123,8 @@ template <typename T>
 struct ValueTraits<T, std::enable_if_t<std::is_enum_v<T>>> {
   static Value ToValue(T x) { return Value(static_cast<std::int64_t>(x)); }
   static bool FromValue(const Value& v, T& out) {
-    if (auto i = v.AsInteger()) return out = static_cast<T>(*i), true;
+    if (auto i = v.AsInteger())
+      return out = static_cast<T>(SaturatingInteger<std::underlying_type_t<T>>(*i)), true;
     return false;
   }
 };

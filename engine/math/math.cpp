@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -18,6 +19,20 @@ int SaturatingToInt(float f) {
 }
 
 }  // namespace
+
+int Math::TruncToInt(double d) {
+  if (std::isnan(d)) return 0;
+  if (d >= 2147483648.0) return INT_MAX;
+  if (d <= -2147483649.0) return INT_MIN;
+  return static_cast<int>(d);
+}
+
+float Math::Narrow(double d) {
+  constexpr double kMax = std::numeric_limits<float>::max();
+  if (d > kMax && std::isfinite(d)) return std::numeric_limits<float>::max();
+  if (d < -kMax && std::isfinite(d)) return std::numeric_limits<float>::lowest();
+  return static_cast<float>(d);
+}
 
 float Math::Round(float f) {
   // From 2^23 up every float is an integer; this also passes infinities and NaN through.

@@ -22,6 +22,12 @@ struct Math {
   static int RoundToInt(float f);
   static int FloorToInt(float f);
   static int CeilToInt(float f);
+  // The same truncation toward zero from a double (a number read from data): INT_MIN or INT_MAX beyond the
+  // int range, 0 for NaN.
+  static int TruncToInt(double d);
+  // A double narrowed to single precision, saturating: a finite value beyond the float range gives the
+  // largest float of its sign; infinities and NaN stay what they are.
+  static float Narrow(double d);
 
   static constexpr float Clamp(float value, float min, float max) {
     return value < min ? min : (value > max ? max : value);

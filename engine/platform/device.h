@@ -55,6 +55,10 @@ struct DeviceFacts {
   // A development build, whose developer-only calls and texts are on: the build setting
   // ZR5_DEVELOPMENT_BUILD (off by default, a release build).
   bool developmentBuild = false;
+  // Running inside the engine's authoring editor; headless never. Default false.
+  bool isEditor = false;
+  // The game is playing (not stopped in an editor); headless always. Default true.
+  bool isPlaying = true;
 
   // System and graphics facts of the device report. The defaults describe the headless host as a
   // handheld with a common phone GPU's limits and no sensors.

@@ -32,6 +32,10 @@ int Depth(const PbLimits& limits) {
   return std::clamp(limits.maxDepth, 0, PbLimits::kMostDepth);
 }
 
+std::int64_t Elements(const PbLimits& limits) {
+  return std::max<std::int64_t>(1, limits.maxElements);
+}
+
 std::string NestingReason(const PbLimits& limits) {
   return fmt::format("messages nested deeper than {} levels", Depth(limits));
 }
@@ -474,6 +478,13 @@ class Decoder {
   Decoder(lua_State* L, int cache, const PbLimits& limits, PbError& error)
       : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), error_(error) {}
 
+  // Counts one value stored into the decoded tables (the top table counts as one); false once the decode
+  // has stored more than the limit allows.
+  bool Store() {
+    if (++stored_ <= Elements(limits_)) return true;
+    return Fail(fmt::format("the message makes more than {} values", Elements(limits_)));
+  }
+
   // Decodes [p, end) into the table on top of the stack; a `fresh` table then gets the zero values of the
   // fields that did not come. A group's fields end at its end tag (`group` is its field number; 0 for a
   // length-delimited message).
@@ -483,8 +494,8 @@ class Decoder {
     const int t = lua_gettop(L);
     const int names = PushNames(L, cache_, plan);
     Seen seen;
-    const bool ok = Fields(plan, p, end, depth, group, t, names, seen);
-    if (ok && fresh) Defaults(plan, t, names, seen);
+    const bool ok =
+        Fields(plan, p, end, depth, group, t, names, seen) && (!fresh || Defaults(plan, t, names, seen));
     lua_settop(L, t);
     return ok;
   }
@@ -693,8 +704,8 @@ class Decoder {
     }
   }
 
-  // The value a field without one reads as.
-  void PushDefault(const PbFieldPlan& f) {
+  // Pushes the value a field without one reads as. False (nothing pushed) past the value limit.
+  bool PushDefault(const PbFieldPlan& f) {
     switch (f.kind) {
       case PbKind::Bool:
         lua_pushboolean(L, 0);
@@ -710,19 +721,20 @@ class Decoder {
       case PbKind::Group: {
         lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
         const int t = lua_gettop(L);
-        Defaults(*f.message, t, PushNames(L, cache_, *f.message), Seen{});
-        lua_settop(L, t);
-        break;
+        const bool ok = Defaults(*f.message, t, PushNames(L, cache_, *f.message), Seen{});
+        lua_settop(L, ok ? t : t - 1);
+        return ok;
       }
       default:
         lua_pushnumber(L, 0);
         break;
     }
+    return true;
   }
 
   // The zero values of the fields without presence that did not come, and empty tables for the repeated
   // and map fields that did not.
-  void Defaults(const PbMessagePlan& plan, int t, int names, const Seen& seen) {
+  bool Defaults(const PbMessagePlan& plan, int t, int names, const Seen& seen) {
     for (const PbFieldPlan& f : plan.fields) {
       if (!f.repeated && f.presence) continue;
       const int has = seen.Has(f.index);
@@ -734,25 +746,30 @@ class Decoder {
         lua_pop(L, 1);
         if (present) continue;
       }
+      if (!Store()) return false;
       PushName(L, names, f);
       if (f.repeated)
         lua_createtable(L, 0, 0);
-      else
-        PushDefault(f);
+      else if (!PushDefault(f))
+        return false;
       lua_rawset(L, t);
     }
+    return true;
   }
 
-  // Pushes the table stored under `f`'s name in `t`, made when missing.
-  void PushContainer(const PbFieldPlan& f, int t, int names) {
+  // Pushes the table stored under `f`'s name in `t`, made when missing. False (nothing pushed) past the
+  // value limit.
+  bool PushContainer(const PbFieldPlan& f, int t, int names) {
     PushName(L, names, f);
     lua_rawget(L, t);
-    if (lua_istable(L, -1)) return;
+    if (lua_istable(L, -1)) return true;
     lua_pop(L, 1);
+    if (!Store()) return false;
     lua_createtable(L, 0, 0);
     PushName(L, names, f);
     lua_pushvalue(L, -2);
     lua_rawset(L, t);
+    return true;
   }
 
   // A message or group value, decoded into the table on top of the stack.
@@ -792,6 +809,7 @@ class Decoder {
 
   bool Singular(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int t, int names,
                 int depth) {
+    if (!Store()) return false;
     PushName(L, names, f);
     if (IsMessageKind(f.kind)) {
       // A message that comes again merges into the one before.
@@ -814,14 +832,14 @@ class Decoder {
 
   bool Repeated(const PbFieldPlan& f, unsigned wire, const Byte*& p, const Byte* end, int t, int names,
                 int depth) {
-    PushContainer(f, t, names);
+    if (!PushContainer(f, t, names)) return false;
     const int array = lua_gettop(L);
     int n = static_cast<int>(lua_objlen(L, array));
     if (wire == kPbLength && IsPackable(f.kind)) {
       const Byte* partEnd = nullptr;
       if (!Length(p, end, partEnd)) return false;
       while (p < partEnd) {
-        if (!Value(f, p, partEnd)) {
+        if (!Store() || !Value(f, p, partEnd)) {
           error_.path.push_back(fmt::format("[{}]", n + 1));
           return false;
         }
@@ -829,11 +847,11 @@ class Decoder {
       }
       return true;
     }
-    bool ok = false;
-    if (IsMessageKind(f.kind)) {
+    bool ok = Store();
+    if (ok && IsMessageKind(f.kind)) {
       lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
       ok = Nested(f, wire, p, end, depth, true);
-    } else {
+    } else if (ok) {
       ok = wire == f.wireType ? Value(f, p, end) : WrongWire(f, wire);
     }
     if (!ok) {
@@ -852,10 +870,9 @@ class Decoder {
     if (!Length(p, end, entryEnd)) return false;
     const PbFieldPlan& keyField = f.message->fields[0];
     const PbFieldPlan& valueField = f.message->fields[1];
-    PushContainer(f, t, names);
+    if (!Store() || !PushContainer(f, t, names)) return false;
     const int map = lua_gettop(L);
-    PushDefault(keyField);
-    PushDefault(valueField);
+    if (!PushDefault(keyField) || !PushDefault(valueField)) return false;
     const int key = map + 1;
     const int value = map + 2;
     while (p < entryEnd) {
@@ -890,6 +907,7 @@ class Decoder {
   int maxDepth_;
   const PbLimits& limits_;
   PbError& error_;
+  std::int64_t stored_ = 0;
 };
 
 }  // namespace
@@ -941,7 +959,7 @@ bool PbDecode(lua_State* L, std::string_view bytes, int cache, const PbMessagePl
   lua_createtable(L, 0, static_cast<int>(plan.fields.size()));
   Decoder decoder(L, cache, limits, error);
   const auto* p = reinterpret_cast<const Byte*>(bytes.data());
-  const bool ok = decoder.Message(plan, p, p + bytes.size(), 0, true, 0);
+  const bool ok = decoder.Store() && decoder.Message(plan, p, p + bytes.size(), 0, true, 0);
   if (!ok) lua_settop(L, top);
   return ok;
 }

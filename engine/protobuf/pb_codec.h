@@ -21,8 +21,8 @@
 // Decode reads packed and unpacked repeated values alike, merges a message field that comes twice, keeps
 // the last of a oneof's fields, skips unknown fields and refuses malformed input: a truncated or
 // over-long varint, a length past the end, a wire type that does not fit the field, an unmatched group,
-// nesting deeper than the limit. A field without presence reads as its zero value when absent, a repeated
-// or map field as an empty table; other absent fields read nil.
+// nesting deeper than the limit, more values than the limit. A field without presence reads as its zero
+// value when absent, a repeated or map field as an empty table; other absent fields read nil.
 
 #include <lua.hpp>
 
@@ -41,6 +41,11 @@ struct PbLimits {
   // count as a level each); deeper input is refused. Default 100, the C++ library's own parse limit, so
   // what it parses, the scripts can; at most kMostDepth.
   int maxDepth = 100;
+  // Values one decode may store: the message tables, the field values and the zero values filled in, the
+  // elements of repeated and map fields (the top table counts as one). A message that would make more is
+  // refused, so a frame of many tiny elements cannot cost the main thread seconds and gigabytes. Default
+  // 1,000,000, far above real messages (about 100 MB of Lua tables at the most).
+  std::int64_t maxElements = 1'000'000;
 };
 
 // What went wrong and where. Text("game.Login") gives "game.Login.hero.items[2].name: string expected,

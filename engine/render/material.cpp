@@ -38,6 +38,7 @@ Material::Material(const Material& source)
       vectors_(source.vectors_),
       textures_(source.textures_),
       textureOffsets_(source.textureOffsets_),
+      textureScales_(source.textureScales_),
       disabledPasses_(source.disabledPasses_) {
   SetName(source.Name());
 }
@@ -99,7 +100,8 @@ void Material::SetTexture(std::string_view name, std::shared_ptr<Texture> value)
   Store(textures_, name, std::move(value));
 }
 std::shared_ptr<Texture> Material::GetTexture(std::string_view name) const {
-  return Lookup(textures_, name);
+  std::shared_ptr<Texture> texture = Lookup(textures_, name);
+  return texture && texture->IsAlive() ? texture : nullptr;
 }
 
 void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
@@ -107,6 +109,24 @@ void Material::SetTextureOffset(std::string_view name, const Vector2& offset) {
 }
 Vector2 Material::GetTextureOffset(std::string_view name) const {
   return Lookup(textureOffsets_, name);
+}
+
+void Material::SetTextureScale(std::string_view name, const Vector2& scale) {
+  Store(textureScales_, name, scale);
+}
+Vector2 Material::GetTextureScale(std::string_view name) const {
+  auto it = textureScales_.find(name);
+  return it == textureScales_.end() ? Vector2(1, 1) : it->second;
+}
+
+void Material::ReleaseContent() {
+  colors_.clear();
+  floats_.clear();
+  ints_.clear();
+  vectors_.clear();
+  textures_.clear();
+  textureOffsets_.clear();
+  textureScales_.clear();
 }
 
 bool Material::HasProperty(std::string_view name) const {

@@ -63,11 +63,16 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   void SetVector(std::string_view name, const Vector4& value);
   Vector4 GetVector(std::string_view name) const;
   void SetTexture(std::string_view name, std::shared_ptr<Texture> value);
+  // None also for a texture that has been destroyed since it was set.
   std::shared_ptr<Texture> GetTexture(std::string_view name) const;
   // Where a texture property's sampling starts, in texture units (zero by default); kept apart from the
   // texture, so a texture assigned later keeps the offset. It makes no property of the name.
   void SetTextureOffset(std::string_view name, const Vector2& offset);
   Vector2 GetTextureOffset(std::string_view name) const;
+  // How many times a texture property repeats across the surface ((1, 1) by default); kept apart from the
+  // texture like the offset.
+  void SetTextureScale(std::string_view name, const Vector2& scale);
+  Vector2 GetTextureScale(std::string_view name) const;
   // True when the shader declares the property or the material holds a value of any kind under it.
   bool HasProperty(std::string_view name) const;
   // Shader passes by light-mode name: every pass is drawn unless switched off here.
@@ -78,6 +83,10 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   // kDontSave (52): neither saved in the editor nor in a build, nor unloaded as unused. Not copied.
   static constexpr int kDontSave = 52;
   int hideFlags = 0;
+
+ protected:
+  // A destroyed material lets go of its property values and textures.
+  void ReleaseContent() override;
 
  private:
   template <typename T>
@@ -91,6 +100,7 @@ class Material : public Asset, public std::enable_shared_from_this<Material> {
   ByName<Vector4> vectors_;
   ByName<std::shared_ptr<Texture>> textures_;
   ByName<Vector2> textureOffsets_;
+  ByName<Vector2> textureScales_;
   std::set<std::string, std::less<>> disabledPasses_;
 };
 

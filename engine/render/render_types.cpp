@@ -5,9 +5,11 @@
 #include "engine/asset/asset.h"
 #include "engine/asset/bundle.h"
 #include "engine/core/type_info.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/builtin_render_resources.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/renderer.h"
 #include "engine/render/shader_asset.h"
@@ -24,8 +26,10 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<Light>();
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<SkinnedMeshRenderer>();
+    TypeRegistry::Register<LineRenderer>();
     TypeRegistry::Register<MeshFilter>();
     TypeRegistry::Register<ShadowProjector>();
+    TypeRegistry::Register<BlobShadow>();
     TypeRegistry::Register<ShadowReceiver>();
 
     AssetDecoders::Register(AssetType::Texture,

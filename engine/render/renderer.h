@@ -17,6 +17,10 @@
 
 namespace engine {
 
+// Whether a renderer's object throws shadows: not at all, from its front faces, from both sides, or only
+// its shadow without drawing itself.
+enum class ShadowCastingMode : int { Off = 0, On = 1, TwoSided = 2, ShadowsOnly = 3 };
+
 class Renderer : public Component {
   ZR5_TYPE(Renderer, Component, "Engine.Renderer")
 
@@ -25,6 +29,8 @@ class Renderer : public Component {
     t.Field("sharedMaterials", &Renderer::sharedMaterials_)
         .Field("sortingOrder", &Renderer::sortingOrder)
         .Field("sortingLayerName", &Renderer::sortingLayerName)
+        .Field("shadowCastingMode", &Renderer::shadowCastingMode)
+        .Field("receiveShadows", &Renderer::receiveShadows)
         .Property("sharedMaterial", &Renderer::GetSharedMaterial, &Renderer::SetSharedMaterial)
         .Property("isVisible", &Renderer::IsVisible);
   }
@@ -63,6 +69,9 @@ class Renderer : public Component {
   int sortingOrder = 0;
   // "Default" by default.
   std::string sortingLayerName = "Default";
+  // Shadows thrown (On by default) and taken from other objects (true by default).
+  ShadowCastingMode shadowCastingMode = ShadowCastingMode::On;
+  bool receiveShadows = true;
   // The baked lightmap this renderer samples (-1: none) and where its area lies in it: scale x, y, then
   // offset x, y.
   int lightmapIndex = -1;
@@ -114,7 +123,8 @@ class SkinnedMeshRenderer : public Renderer {
     t.Field("bones", &SkinnedMeshRenderer::bones)
         .Field("rootBone", &SkinnedMeshRenderer::rootBone)
         .Field("localBounds", &SkinnedMeshRenderer::localBounds)
-        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh);
+        .Field("sharedMesh", &SkinnedMeshRenderer::sharedMesh)
+        .Field("updateWhenOffscreen", &SkinnedMeshRenderer::updateWhenOffscreen);
   }
 
   // The mesh it deforms, possibly shared with other renderers; none by default.
@@ -127,6 +137,9 @@ class SkinnedMeshRenderer : public Renderer {
   Handle<Transform> rootBone;
   // The mesh's bounds in that space; a zero box at the origin by default.
   Bounds localBounds;
+  // Deform the mesh also while no camera sees it; off by default. Headless nothing is deformed, so the
+  // flag is state only.
+  bool updateWhenOffscreen = false;
 
   // The world-space box that encloses localBounds as the root bone (or this renderer's transform) places
   // it.

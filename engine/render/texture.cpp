@@ -8,8 +8,8 @@
 #include <optional>
 
 #include "engine/log/error.h"
-
-#include <stb_image.h>
+#include "engine/log/log.h"
+#include "engine/render/detail/image_decoder.h"
 
 namespace engine {
 namespace {
@@ -34,36 +34,22 @@ TextureFormat FormatOf(int channels) {
 }
 
 // The decoded image, or the reason it cannot be had. The size is read from the header and bounded before
-// the decoder allocates the pixels.
+// the decoder allocates the pixels, and decoding never costs more than a small multiple of that size
+// (render_detail::DecodeImage), however the rest of the file lies.
 std::optional<Decoded> DecodeImage(std::span<const std::uint8_t> encoded, std::string& error) {
   if (encoded.empty() || encoded.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
     error = "no image data";
     return std::nullopt;
   }
-  const int length = static_cast<int>(encoded.size());
-  int width = 0, height = 0, channels = 0;
-  if (!stbi_info_from_memory(encoded.data(), length, &width, &height, &channels)) {
-    error = fmt::format("not an image ({})", stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    return std::nullopt;
-  }
-  if (width < 1 || height < 1 || width > Texture2D::kMaxSize || height > Texture2D::kMaxSize) {
-    error = fmt::format("{} by {} pixels exceed the limit of {}", width, height, Texture2D::kMaxSize);
-    return std::nullopt;
-  }
-  int w = 0, h = 0, n = 0;
-  stbi_uc* data = stbi_load_from_memory(encoded.data(), length, &w, &h, &n, 0);
-  if (!data) {
-    error = fmt::format("cannot decode the image ({})",
-                        stbi_failure_reason() ? stbi_failure_reason() : "unknown");
-    return std::nullopt;
-  }
+  render_detail::ImageLimits limits;
+  limits.maxSize = Texture2D::kMaxSize;
+  std::optional<render_detail::DecodedImage> image = render_detail::DecodeImage(encoded, limits, error);
+  if (!image) return std::nullopt;
   Decoded out;
-  out.width = w;
-  out.height = h;
-  out.format = FormatOf(n);
-  out.pixels.assign(
-      data, data + static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * static_cast<std::size_t>(n));
-  stbi_image_free(data);
+  out.width = image->width;
+  out.height = image->height;
+  out.format = FormatOf(image->channels);
+  out.pixels = std::move(image->pixels);
   return out;
 }
 
@@ -88,6 +74,32 @@ int BytesPerPixel(TextureFormat format) {
       return 0;
   }
   return 0;
+}
+
+const char* TextureFormatName(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::Alpha8:
+      return "Alpha8";
+    case TextureFormat::RGB24:
+      return "RGB24";
+    case TextureFormat::RGBA32:
+      return "RGBA32";
+    case TextureFormat::ARGB32:
+      return "ARGB32";
+    case TextureFormat::BGRA32:
+      return "BGRA32";
+    case TextureFormat::R8:
+      return "R8";
+    case TextureFormat::RG16:
+      return "RG16";
+    case TextureFormat::DXT1:
+      return "DXT1";
+    case TextureFormat::DXT5:
+      return "DXT5";
+    case TextureFormat::ETC2_RGB:
+      return "ETC2_RGB";
+  }
+  return "unknown";
 }
 
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
@@ -232,6 +244,39 @@ void Texture2D::Fill(const Color& color) {
   const Color32 c(color);
   for (int y = 0; y < Height(); ++y)
     for (int x = 0; x < Width(); ++x) SetPixel32(x, y, c);
+}
+
+bool Texture2D::LoadRawTextureData(std::span<const std::uint8_t> data) {
+  const std::size_t row =
+      static_cast<std::size_t>(Width()) * static_cast<std::size_t>(BytesPerPixel(format_));
+  const std::size_t size = row * static_cast<std::size_t>(Height());
+  if (row == 0 || !readable_) {
+    Log::Error("Texture2D '{}': raw data cannot be loaded into a {} texture", Name(),
+               readable_ ? "compressed" : "non-readable");
+    return false;
+  }
+  if (data.size() != size) {
+    Log::Error("Texture2D '{}': raw data of {} bytes for {} by {} pixels of {} bytes each ({} expected)",
+               Name(), data.size(), Width(), Height(), BytesPerPixel(format_), size);
+    return false;
+  }
+  pixels_.resize(size);
+  for (std::size_t y = 0, rows = static_cast<std::size_t>(Height()); y < rows; ++y)
+    std::copy_n(data.data() + (rows - 1 - y) * row, row, pixels_.data() + y * row);
+  unapplied_ = true;
+  return true;
+}
+
+std::vector<std::uint8_t> Texture2D::GetRawTextureData() const {
+  const std::size_t row =
+      static_cast<std::size_t>(Width()) * static_cast<std::size_t>(BytesPerPixel(format_));
+  const std::size_t rows = static_cast<std::size_t>(Height());
+  std::vector<std::uint8_t> out;
+  if (row == 0 || pixels_.size() != row * rows) return out;
+  out.resize(pixels_.size());
+  for (std::size_t y = 0; y < rows; ++y)
+    std::copy_n(pixels_.data() + (rows - 1 - y) * row, row, out.data() + y * row);
+  return out;
 }
 
 void Texture2D::ReleaseContent() {

@@ -1,7 +1,8 @@
 #pragma once
 // Textures: the common base that materials refer to by property name, and 2D textures that keep their
-// pixels. Images are decoded with stb_image (PNG, JPEG); the engine keeps state, not GPU resources, so a
-// texture is its size, its format and, for uncompressed formats, its pixel bytes.
+// pixels. Images are decoded with libpng and libjpeg-turbo under limits (PNG, JPEG); the engine keeps
+// state, not GPU resources, so a texture is its size, its format and, for uncompressed formats, its pixel
+// bytes.
 
 #include <cstdint>
 #include <span>
@@ -35,8 +36,13 @@ class Texture : public Asset {
   int height_ = 0;
 };
 
-// Pixel layouts. The uncompressed ones keep their pixels, rows from the image's top as the image decoders
-// give them; compressed formats are state only.
+// Pixel layouts. The uncompressed ones keep their pixels; compressed formats are state only.
+//
+// Row order, decided here once: a texture keeps, reads and writes its pixels with row 0 the image's top
+// row, as image files store them and the decoders give them (Pixels, GetPixel, SetPixel, GetPixels,
+// SetPixels, the v of GetPixelBilinear). Raw texture data alone counts rows from the bottom (row 0 the
+// image's bottom row), as the platform's raw pixel access and the baking library's byte buffers do:
+// LoadRawTextureData and GetRawTextureData turn the rows, and nothing else does.
 enum class TextureFormat {
   Alpha8 = 1,    // 1 byte: alpha
   RGB24 = 3,     // 3 bytes: red, green, blue
@@ -52,6 +58,8 @@ enum class TextureFormat {
 
 // Bytes per pixel of an uncompressed format, 0 for a compressed one.
 int BytesPerPixel(TextureFormat format);
+// The format's name as the enumeration spells it ("RGBA32", "DXT1").
+const char* TextureFormatName(TextureFormat format);
 
 class Texture2D : public Texture {
   ZR5_TYPE(Texture2D, Texture, "Engine.Texture2D")
@@ -102,6 +110,13 @@ class Texture2D : public Texture {
   void SetPixels(std::span<const Color> colors);
   // Every pixel the one colour.
   void Fill(const Color& color);
+  // Replaces every pixel with raw bytes in the texture's own format, rows from the bottom. Refused (false,
+  // an error logged, the texture unchanged) unless `data` holds exactly width * height * bytes per pixel
+  // bytes, or for a compressed or non-readable texture. Apply uploads them.
+  bool LoadRawTextureData(std::span<const std::uint8_t> data);
+  // A copy of the pixel bytes in the texture's own format, rows from the bottom; empty for a compressed or
+  // non-readable texture.
+  std::vector<std::uint8_t> GetRawTextureData() const;
   // Hands the kept pixels to the graphics side.
   void Apply() { unapplied_ = false; }
   // True after a pixel write that no Apply has followed.

@@ -31,6 +31,46 @@ TextGenerationSettings Text::GenerationSettings() const {
   return s;
 }
 
+TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const {
+  TextGenerationSettings s = GenerationSettings();
+  s.generationExtents = extents;
+  if (const RectTransform* rect = rectTransform()) s.pivot = rect->pivot;
+  s.textAnchor = alignment;
+  s.color = color;
+  return s;
+}
+
+void Text::SetText(std::string value) {
+  if (value == text) return;
+  text = std::move(value);
+  SetVerticesDirty();
+}
+
+Text::Inputs Text::CurrentInputs() const {
+  return {text, font.Get(), fontSize, alignment, richText, lineSpacing, horizontalOverflow, verticalOverflow};
+}
+
+void Text::OnLateUpdate() {
+  if (!(CurrentInputs() == marked_)) {
+    marked_ = CurrentInputs();
+    SetVerticesDirty();
+  }
+  MeshGraphic::OnLateUpdate();
+}
+
+void Text::OnPopulateMesh(VertexHelper& vh) {
+  vh.Clear();
+  marked_ = CurrentInputs();
+  const RectTransform* rect = rectTransform();
+  const Rect r = rect ? rect->GetRect() : Rect();
+  TextGenerator generator;
+  generator.Populate(text, GetGenerationSettings(Vector2(r.width, r.height)));
+  const std::vector<UIVertex>& verts = generator.verts();
+  // The last four stand at the text's end and draw nothing.
+  for (std::size_t q = 0; q + 8 <= verts.size(); q += 4)
+    vh.AddUIVertexQuad({verts[q], verts[q + 1], verts[q + 2], verts[q + 3]});
+}
+
 float Text::preferredWidth() const {
   return TextGenerator::PreferredWidth(text, GenerationSettings());
 }

@@ -1,35 +1,23 @@
 #pragma once
 // Text elements: a text with its font, size, alignment, line spacing, wrapping and rich-text switch. Glyphs
 // are not drawn; the text's preferred size is measured from the font's metrics (text_generator.h), and
-// layout groups and fitters read it.
+// layout groups and fitters read it. Its mesh holds one quad per character where the layout places it; a
+// change of the text or of its settings rebuilds it at the frame's canvas update (mesh_graphic.h).
 
 #include <string>
 
 #include "engine/asset/font.h"
-#include "engine/ui/graphic.h"
 #include "engine/ui/layout.h"
+#include "engine/ui/mesh_graphic.h"
 #include "engine/ui/text_generator.h"
 
 namespace engine {
 
-// Where a text sits in its rectangle.
-enum class TextAlignment {
-  UpperLeft = 0,
-  UpperCenter = 1,
-  UpperRight = 2,
-  MiddleLeft = 3,
-  MiddleCenter = 4,
-  MiddleRight = 5,
-  LowerLeft = 6,
-  LowerCenter = 7,
-  LowerRight = 8,
-};
-
 enum class HorizontalWrapMode { Wrap = 0, Overflow = 1 };
 enum class VerticalWrapMode { Truncate = 0, Overflow = 1 };
 
-class Text : public Graphic, public ILayoutElement {
-  ZR5_TYPE(Text, Graphic, "Engine.UI.Text")
+class Text : public MeshGraphic, public ILayoutElement {
+  ZR5_TYPE(Text, MeshGraphic, "Engine.UI.Text")
 
  public:
   static void Describe(TypeBuilder<Text>& t) {
@@ -64,6 +52,35 @@ class Text : public Graphic, public ILayoutElement {
   float preferredHeight() const override;
   // The settings the text is measured with; `wrapWidth` is that of the rectangle (0 without one).
   TextGenerationSettings GenerationSettings() const;
+  // The same for laying its vertices out in a rectangle of `extents`: the rectangle's pivot, the
+  // alignment and the colour besides.
+  TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
+  // Layout units per canvas unit. Layout works in the canvas's own units here, so 1.
+  float pixelsPerUnit() const { return 1.0f; }
+  // Sets the text and marks the vertices dirty when it changed (a plain write of `text` is noticed at the
+  // late update).
+  void SetText(std::string value);
+
+ protected:
+  // One quad per character of the text, laid out in the rectangle.
+  void OnPopulateMesh(VertexHelper& vh) override;
+  void OnLateUpdate() override;
+
+ private:
+  // What the vertices were marked for last; a change of any of it marks them again.
+  struct Inputs {
+    std::string text;
+    const Font* font = nullptr;
+    int fontSize = 0;
+    TextAlignment alignment = TextAlignment::UpperLeft;
+    bool richText = true;
+    float lineSpacing = 1.0f;
+    HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
+    VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+    friend bool operator==(const Inputs&, const Inputs&) = default;
+  };
+  Inputs CurrentInputs() const;
+  Inputs marked_;
 };
 
 // The font for text elements made from built-in templates before any bundle is loaded. The bundle manager

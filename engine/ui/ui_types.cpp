@@ -11,6 +11,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/layout_group.h"
+#include "engine/ui/mesh_graphic.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -24,6 +25,7 @@ namespace engine {
 void RegisterUiTypes() {
   TypeRegistry::Register<RectTransform>();
   TypeRegistry::Register<Graphic>();
+  TypeRegistry::Register<MeshGraphic>();
   TypeRegistry::Register<Text>();
   TypeRegistry::Register<Image>();
   TypeRegistry::Register<RawImage>();

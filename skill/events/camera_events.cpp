@@ -3,6 +3,7 @@
 #include "engine/core/object.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/math/math.h"
 #include "fight/pose/ani_player.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -24,7 +25,7 @@ namespace Zal::Skill {
 
 void SkillEvent_101_CameraShake::DoNew(SceneEntity* /*selfFSM*/) {
   isDead = false;
-  const int mode = static_cast<int>(eventData->DoubleParams0);
+  const int mode = engine::Math::TruncToInt(eventData->DoubleParams0);
   float time = 0, amplitude = 0;
   if (mode == 1) {
     time = 0.06f;
@@ -126,7 +127,8 @@ void OfferToVistrelCamera(engine::Transform* effect) {
 }  // namespace Zal::Skill
 
 void SkillEvent_103_TimeScale::DoNew(SceneEntity* /*selfFSM*/) {
-  engine::Time::SetTimeScale(QV::Ostrel::AniPlayer::ActSpeed * static_cast<float>(eventData->DoubleParams0));
+  engine::Time::SetTimeScale(QV::Ostrel::AniPlayer::ActSpeed *
+                             engine::Math::Narrow(eventData->DoubleParams0));
   isDead = true;
 }
 

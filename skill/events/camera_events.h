@@ -13,60 +13,46 @@
 #include "engine/core/object.h"
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
+#include "skill/skill_event_handler.h"
 #include "skill/skill_event_manager.h"
 
 namespace Zal::Skill {
 
-class SkillEvent_101_CameraShake : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_101_CameraShake, ISkillEvent, "Zal.Skill.SkillEvent_101_CameraShake")
+class SkillEvent_101_CameraShake : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_101_CameraShake, SkillEventHandler, "Zal.Skill.SkillEvent_101_CameraShake")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_101_CameraShake>& t) {
-    t.Attribute(SkillEventAttribute("CameraShake", "")).Constructor<EventRecord>();
+    DescribeHandler(t, "CameraShake");
   }
-  explicit SkillEvent_101_CameraShake(EventRecord e) : eventData(std::move(e)) {}
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   // DoubleParams0 as an integer: 1 a shake of 0.06 s with amplitude 0.09, 0 one of 0.09 s with 0.24, both
   // at frequency 1, the handler dead when it ends; any other mode shakes nothing and the handler stays
   // alive until the fight is cleared.
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
-
-  EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
 }  // namespace Zal::Skill
 
-class SkillEvent_103_TimeScale : public Zal::Skill::ISkillEvent {
-  ZR5_TYPE(SkillEvent_103_TimeScale, Zal::Skill::ISkillEvent, "SkillEvent_103_TimeScale")
+class SkillEvent_103_TimeScale : public Zal::Skill::SkillEventHandler {
+  ZR5_TYPE(SkillEvent_103_TimeScale, Zal::Skill::SkillEventHandler, "SkillEvent_103_TimeScale")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_103_TimeScale>& t) {
-    t.Attribute(Zal::Skill::SkillEventAttribute("TimeScaleEffect", ""))
-        .Constructor<Zal::Skill::EventRecord>();
+    DescribeHandler(t, "TimeScaleEffect");
   }
-  explicit SkillEvent_103_TimeScale(Zal::Skill::EventRecord e) : eventData(std::move(e)) {}
+  using Zal::Skill::SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   // The engine's time scale becomes the fight speed times the factor; the next such event or fight speed
   // change sets it again.
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
-
-  Zal::Skill::EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
 namespace Zal::Skill {
 
-class SkillEvent_107_VistrelCamera : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_107_VistrelCamera, ISkillEvent, "Zal.Skill.SkillEvent_107_VistrelCamera")
+class SkillEvent_107_VistrelCamera : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_107_VistrelCamera, SkillEventHandler, "Zal.Skill.SkillEvent_107_VistrelCamera")
 
  public:
   // What a virtual camera of the skill may aim at; declared for the scene data, nothing fills it.
@@ -97,14 +83,12 @@ class SkillEvent_107_VistrelCamera : public ISkillEvent {
   };
 
   static void Describe(engine::TypeBuilder<SkillEvent_107_VistrelCamera>& t) {
-    t.Attribute(SkillEventAttribute("VistrelCamera", "")).Constructor<EventRecord>();
+    DescribeHandler(t, "VistrelCamera");
   }
-  explicit SkillEvent_107_VistrelCamera(EventRecord e) : gSkillEvent(std::move(e)) {}
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   // Records the camera's pose as its previous pose; the handler never ends by itself.
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
 
   // Offers a new effect to the first waiting camera whose key contains `vagueKey` (a plain substring test,
   // in the order the keys were added). A key with "/" aims at the target's child at the path after its
@@ -119,11 +103,9 @@ class SkillEvent_107_VistrelCamera : public ISkillEvent {
   // dead.
   void OnStopped(engine::TimelineDirector* director);
 
-  EventRecord gSkillEvent;
+  // The skill-camera handlers' name for their record.
+  const EventRecord& gSkillEvent = eventData;
   std::vector<std::pair<std::string, NotConfigured>> notConfiguredMap;
-
- private:
-  bool isDead = false;
 };
 
 // Hands an effect the skill just made to the first live "VistrelCamera" handler, keyed by the effect's
@@ -132,46 +114,36 @@ void OfferToVistrelCamera(engine::Transform* effect);
 
 }  // namespace Zal::Skill
 
-class SkillEvent_109_VistrelCameraUsualSkill : public Zal::Skill::ISkillEvent {
-  ZR5_TYPE(SkillEvent_109_VistrelCameraUsualSkill, Zal::Skill::ISkillEvent,
+class SkillEvent_109_VistrelCameraUsualSkill : public Zal::Skill::SkillEventHandler {
+  ZR5_TYPE(SkillEvent_109_VistrelCameraUsualSkill, Zal::Skill::SkillEventHandler,
            "SkillEvent_109_VistrelCameraUsualSkill")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_109_VistrelCameraUsualSkill>& t) {
-    t.Attribute(Zal::Skill::SkillEventAttribute("VistrelCameraUsualSkill", ""))
-        .Constructor<Zal::Skill::EventRecord>();
+    DescribeHandler(t, "VistrelCameraUsualSkill");
   }
-  explicit SkillEvent_109_VistrelCameraUsualSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
+  using Zal::Skill::SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   // Records the camera's pose as its previous pose; the handler never ends.
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
 
-  Zal::Skill::EventRecord gSkillEvent;
-
- private:
-  bool isDead = false;
+  // The skill-camera handlers' name for their record.
+  const Zal::Skill::EventRecord& gSkillEvent = eventData;
 };
 
-class SkillEvent_110_VistrelCameraBossSkill : public Zal::Skill::ISkillEvent {
-  ZR5_TYPE(SkillEvent_110_VistrelCameraBossSkill, Zal::Skill::ISkillEvent,
+class SkillEvent_110_VistrelCameraBossSkill : public Zal::Skill::SkillEventHandler {
+  ZR5_TYPE(SkillEvent_110_VistrelCameraBossSkill, Zal::Skill::SkillEventHandler,
            "SkillEvent_110_VistrelCameraBossSkill")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_110_VistrelCameraBossSkill>& t) {
-    t.Attribute(Zal::Skill::SkillEventAttribute("VistrelCameraBossSkill", ""))
-        .Constructor<Zal::Skill::EventRecord>();
+    DescribeHandler(t, "VistrelCameraBossSkill");
   }
-  explicit SkillEvent_110_VistrelCameraBossSkill(Zal::Skill::EventRecord e) : gSkillEvent(std::move(e)) {}
+  using Zal::Skill::SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   // Records the camera's pose as its previous pose; the handler never ends.
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
 
-  Zal::Skill::EventRecord gSkillEvent;
-
- private:
-  bool isDead = false;
+  // The skill-camera handlers' name for their record.
+  const Zal::Skill::EventRecord& gSkillEvent = eventData;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/scene_object.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
+#include "engine/math/math.h"
 #include "engine/tween/tween.h"
 #include "fight/fight_manager.h"
 #include "fight/role_manager.h"
@@ -29,7 +30,7 @@ engine::Transform* PoolInstance(engine::SceneObject* prefab, engine::Transform* 
 // Hands the hit effect back to the pool after `seconds` of real time.
 void RecycleAfter(engine::Transform* effect, double seconds) {
   engine::Handle<engine::SceneObject> object(effect->GetSceneObject());
-  IEnumeratorTool::WaitingForExec(static_cast<float>(seconds), [object] {
+  IEnumeratorTool::WaitingForExec(engine::Math::Narrow(seconds), [object] {
     if (object) RoleManager::RecycleEffect(object.Get());
   });
 }
@@ -41,7 +42,8 @@ void AddWorldYaw(engine::Transform* t, float yaw) {
 }  // namespace
 
 void SkillEvent_UseSkill::DoNew(SceneEntity* /*selfFSM*/) {
-  FightManager::AttackEventHandle({static_cast<int>(eventData->DoubleParams0), eventData->BoolParams0});
+  FightManager::AttackEventHandle(
+      {engine::Math::TruncToInt(eventData->DoubleParams0), eventData->BoolParams0});
   isDead = true;
 }
 
@@ -54,9 +56,10 @@ void SkillEvent_Trajectory::DoNew(SceneEntity* unit) {
   for (const auto& listed : SkillEventManager::Inst().eventList)
     if (listed.get() == this) self = std::static_pointer_cast<SkillEvent_Trajectory>(listed);
   if (!self) return;
-  if (static_cast<int>(eventData->DoubleParams1) == 2) {
-    IEnumeratorTool::WaitingForExec(static_cast<float>(eventData->Vec4Params0.x),
-                                    [self] { self->id = IEnumeratorTool::StartCoroutine(Play(self)); });
+  if (engine::Math::TruncToInt(eventData->DoubleParams1) == 2) {
+    IEnumeratorTool::WaitingForExec(engine::Math::Narrow(eventData->Vec4Params0.x), [self] {
+      if (!self->cancelled) self->id = IEnumeratorTool::StartCoroutine(Play(self));
+    });
   } else {
     id = IEnumeratorTool::StartCoroutine(Play(self));
   }
@@ -72,11 +75,11 @@ void SkillEvent_Trajectory::PrepareData() {
   if (!launch && unit) launch = unit->Trans.Get();
   if (!launch) return;
   selfPos = launch->Position();
-  selfPos.y += static_cast<float>(e.DoubleParams3);
+  selfPos.y += engine::Math::Narrow(e.DoubleParams3);
   engine::SceneObject* prefab = RoleManager::LoadCachePrefabBundle(e.StrParam0);
   const SceneComponent* scene = SceneComponent::Current();
   engine::Transform* slotRoot = scene ? scene->GetPlayerRootTrans(unit->id) : nullptr;
-  const int mode = static_cast<int>(e.DoubleParams1);
+  const int mode = engine::Math::TruncToInt(e.DoubleParams1);
   if (mode == 3) {
     if (!prefab) {
       engine::Log::Error("特效不存在,请注意");
@@ -136,7 +139,7 @@ void SkillEvent_Trajectory::CalPostions(int targetId, engine::SceneObject* o, en
   const G_SkillEvent& e = *eventData;
   engine::Vector3 end = behurt ? behurt->Position() : engine::Vector3::Zero;
   const engine::Vector3 p0 = selfPos;
-  if (static_cast<int>(e.DoubleParams1) == 1) {
+  if (engine::Math::TruncToInt(e.DoubleParams1) == 1) {
     end.y = 0.26f;
     selfPos.y = 0.26f;
   }
@@ -160,10 +163,11 @@ void SkillEvent_Trajectory::CalPostions(int targetId, engine::SceneObject* o, en
 
 engine::Routine SkillEvent_Trajectory::Play(std::shared_ptr<SkillEvent_Trajectory> self) {
   self->Factor = 0;
-  const float flight = static_cast<float>(self->eventData->DoubleParams0);
+  const float flight = engine::Math::Narrow(self->eventData->DoubleParams0);
   for (std::size_t i = 0; i < self->effectList.size(); ++i)
     if (self->effectList[i]) self->effectList[i]->SetPosition(self->beginPosList[i]);
   while (self->Factor <= 1) {
+    if (self->cancelled) co_return;
     // A flight time of 0 or less arrives on the first step, so the counted damage point still happens.
     self->Factor = flight > 0 ? self->Factor + engine::Time::DeltaTime() / flight : 2.0f;
     const float t = std::clamp(self->Factor, 0.0f, 1.0f);
@@ -182,6 +186,18 @@ engine::Routine SkillEvent_Trajectory::Play(std::shared_ptr<SkillEvent_Trajector
   self->Arrive();
 }
 
+void SkillEvent_Trajectory::Destroy() {
+  if (isDead || cancelled) return;
+  cancelled = true;
+  for (const auto& effect : effectList)
+    if (effect) RoleManager::RecycleEffect(effect->GetSceneObject());
+  effectList.clear();
+  beginPosList.clear();
+  targetFSMList.clear();
+  targetPosList.clear();
+  centerPosList.clear();
+}
+
 void SkillEvent_Trajectory::Arrive() {
   isDead = true;
   const G_SkillEvent& e = *eventData;
@@ -194,7 +210,7 @@ void SkillEvent_Trajectory::Arrive() {
   engine::Transform* holder = scene ? scene->otherEffectTrans.Get() : nullptr;
   const SceneEntity* unit = selfFSM.Get();
   const int camp = unit ? unit->charData->camp : 0;
-  const int mode = static_cast<int>(e.DoubleParams1);
+  const int mode = engine::Math::TruncToInt(e.DoubleParams1);
   auto recycleAll = [this] {
     for (const auto& effect : effectList)
       if (effect) RoleManager::RecycleEffect(effect->GetSceneObject());

@@ -12,25 +12,23 @@
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
+#include "skill/skill_event_handler.h"
 #include "skill/skill_event_manager.h"
 
 namespace Zal::Skill {
 
-class SkillEvent_Trajectory : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_Trajectory, ISkillEvent, "Zal.Skill.SkillEvent_Trajectory")
+class SkillEvent_Trajectory : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_Trajectory, SkillEventHandler, "Zal.Skill.SkillEvent_Trajectory")
 
  public:
-  static void Describe(engine::TypeBuilder<SkillEvent_Trajectory>& t) {
-    t.Attribute(SkillEventAttribute("Trajectory", "")).Constructor<EventRecord>();
-  }
-  explicit SkillEvent_Trajectory(EventRecord e) : eventData(std::move(e)) {}
+  static void Describe(engine::TypeBuilder<SkillEvent_Trajectory>& t) { DescribeHandler(t, "Trajectory"); }
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  // A flight in progress goes on after its handler was destroyed.
-  void Destroy() override {}
+  // Clearing the fight cancels a flight still in the air (or waiting for its start): it lands nowhere,
+  // makes no damage point and gives its projectiles back to the pool. After the landing nothing is left.
+  void Destroy() override;
 
-  EventRecord eventData;
   engine::Handle<SceneEntity> selfFSM;
   std::vector<int> targetFSMIds;
   engine::Vector3 selfPos;
@@ -48,45 +46,27 @@ class SkillEvent_Trajectory : public ISkillEvent {
   void Arrive();
 
  private:
-  bool isDead = false;
+  bool cancelled = false;
 };
 
-class SkillEvent_UseSkill : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_UseSkill, ISkillEvent, "Zal.Skill.SkillEvent_UseSkill")
+class SkillEvent_UseSkill : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_UseSkill, SkillEventHandler, "Zal.Skill.SkillEvent_UseSkill")
 
  public:
-  static void Describe(engine::TypeBuilder<SkillEvent_UseSkill>& t) {
-    t.Attribute(SkillEventAttribute("UseSkill", "")).Constructor<EventRecord>();
-  }
-  explicit SkillEvent_UseSkill(EventRecord e) : eventData(std::move(e)) {}
+  static void Describe(engine::TypeBuilder<SkillEvent_UseSkill>& t) { DescribeHandler(t, "UseSkill"); }
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
-
-  EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
-class SkillEvent_BeHurtAct : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_BeHurtAct, ISkillEvent, "Zal.Skill.SkillEvent_BeHurtAct")
+class SkillEvent_BeHurtAct : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_BeHurtAct, SkillEventHandler, "Zal.Skill.SkillEvent_BeHurtAct")
 
  public:
-  static void Describe(engine::TypeBuilder<SkillEvent_BeHurtAct>& t) {
-    t.Attribute(SkillEventAttribute("BeHurtAct", "")).Constructor<EventRecord>();
-  }
-  explicit SkillEvent_BeHurtAct(EventRecord e) : eventData(std::move(e)) {}
+  static void Describe(engine::TypeBuilder<SkillEvent_BeHurtAct>& t) { DescribeHandler(t, "BeHurtAct"); }
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
-  void Destroy() override {}
-
-  EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
 }  // namespace Zal::Skill

@@ -2,6 +2,7 @@
 
 #include "core/facade.h"
 #include "engine/log/log.h"
+#include "engine/math/math.h"
 #include "fight/pose/ani_player.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -128,7 +129,7 @@ void SkillEvent_PlayEffect::DoNew(SceneEntity* selfFSM) {
   }
   if (e.DoubleParams1 > 0) {
     engine::Handle<SkillEvent_PlayEffect> self(this);
-    IEnumeratorTool::WaitingForExecTimeScale(static_cast<float>(e.DoubleParams1), [self] {
+    IEnumeratorTool::WaitingForExecTimeScale(engine::Math::Narrow(e.DoubleParams1), [self] {
       SkillEvent_PlayEffect* handler = self.Get();
       if (!handler) return;
       handler->Destroy();

@@ -6,6 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 #include "engine/log/log.h"
+#include "engine/math/math.h"
 #include "engine/tween/tween.h"
 #include "fight/role_manager.h"
 #include "fight/scene_component.h"
@@ -43,7 +44,7 @@ void MoveOver(engine::Transform* t, engine::Vector3 to, double frames) {
     t->SetPosition(to);
     return;
   }
-  engine::Tweens::Move(t, to, static_cast<float>(frames / 30.0));
+  engine::Tweens::Move(t, to, engine::Math::Narrow(frames / 30.0));
 }
 
 // A turn that adds `delta` in world axes over `seconds` with a linear ease; `done` runs at its end.
@@ -73,7 +74,7 @@ engine::Routine JumpRoutine(engine::Handle<SceneEntity> unit, engine::Vector3 p0
 }
 
 engine::Vector3 ArcMiddle(engine::Vector3 p0, engine::Vector3 p2, double height) {
-  return {(p0.x + p2.x) / 2, static_cast<float>((p0.y + p2.y + height) / 2), (p0.z + p2.z) / 2};
+  return {(p0.x + p2.x) / 2, engine::Math::Narrow((p0.y + p2.y + height) / 2), (p0.z + p2.z) / 2};
 }
 
 }  // namespace
@@ -83,13 +84,13 @@ void StartJump(SceneEntity* unit, engine::Vector3 p0, engine::Vector3 p1, engine
     if (unit) unit->Trans->SetPosition(p2);
     return;
   }
-  IEnumeratorTool::StartCoroutine(JumpRoutine(unit, p0, p1, p2, static_cast<float>(frames / 30.0)));
+  IEnumeratorTool::StartCoroutine(JumpRoutine(unit, p0, p1, p2, engine::Math::Narrow(frames / 30.0)));
 }
 
 void SkillEvent_MoveToTarget::DoNew(SceneEntity* selfFSM) {
   isDead = true;
   if (!selfFSM) return;
-  const int mode = static_cast<int>(eventData->DoubleParams1);
+  const int mode = engine::Math::TruncToInt(eventData->DoubleParams1);
   needReset = mode == 1 || mode == 2;
   engine::Transform* t = selfFSM->Trans.Get();
   engine::Tweens::Kill(t);
@@ -151,7 +152,7 @@ void SkillEvent_RotateToTarget::DoNew(SceneEntity* selfFSM) {
   engine::Transform* t = selfFSM->Trans.Get();
   const float angle = SignedAngle(CampReference(selfFSM->charData->camp),
                                   GroundDirection(t->Position(), target->Trans->Position()));
-  const float seconds = static_cast<float>(eventData->DoubleParams0);
+  const float seconds = engine::Math::Narrow(eventData->DoubleParams0);
   if (seconds > 0)
     TurnBy(t, {0, angle, 0}, seconds, nullptr);
   else
@@ -164,7 +165,7 @@ void SkillEvent_RotateReset::DoNew(SceneEntity* selfFSM) {
   engine::Vector3 delta = selfFSM->skillCom->GetDefaultDir() - t->EulerAngles();
   if (std::abs(delta.y) > 180) delta.y = -(360 - std::abs(delta.y)) * (delta.y > 0 ? 1.0f : -1.0f);
   engine::Handle<SkillEvent_RotateReset> self(this);
-  TurnBy(t, delta, static_cast<float>(eventData->DoubleParams0), [self] {
+  TurnBy(t, delta, engine::Math::Narrow(eventData->DoubleParams0), [self] {
     if (SkillEvent_RotateReset* handler = self.Get()) handler->isDead = true;
   });
 }

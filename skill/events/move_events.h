@@ -7,133 +7,89 @@
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
 #include "engine/routine/routine.h"
+#include "skill/skill_event_handler.h"
 #include "skill/skill_event_manager.h"
 
 namespace Zal::Skill {
 
 enum class SeMoveEnum : int { moveToTarget = 0, moveToCasterCamp = 1, moveToTargetCamp = 2 };
 
-class SkillEvent_MoveToTarget : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_MoveToTarget, ISkillEvent, "Zal.Skill.SkillEvent_MoveToTarget")
+class SkillEvent_MoveToTarget : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_MoveToTarget, SkillEventHandler, "Zal.Skill.SkillEvent_MoveToTarget")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_MoveToTarget>& t) {
-    t.Attribute(SkillEventAttribute("MoveToTarget", "")).Constructor<EventRecord>();
+    DescribeHandler(t, "MoveToTarget");
   }
-  explicit SkillEvent_MoveToTarget(EventRecord e) : eventData(std::move(e)) {}
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
 
-  EventRecord eventData;
   bool needReset = false;
-
- private:
-  bool isDead = false;
 };
 
-class SkillEvent_JumpToTarget : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_JumpToTarget, ISkillEvent, "Zal.Skill.SkillEvent_JumpToTarget")
+class SkillEvent_JumpToTarget : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_JumpToTarget, SkillEventHandler, "Zal.Skill.SkillEvent_JumpToTarget")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_JumpToTarget>& t) {
-    t.Attribute(SkillEventAttribute("JumpToTarget", "")).Constructor<EventRecord>();
+    DescribeHandler(t, "JumpToTarget");
   }
-  explicit SkillEvent_JumpToTarget(EventRecord e) : eventData(std::move(e)) {}
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
 
-  EventRecord eventData;
   int id = -1;
   engine::Vector3 selfPos, centerPos, targetPos;
   engine::Handle<SceneEntity> newHeroFsm;
   float Factor = 0;
-
- private:
-  bool isDead = false;
 };
 
-class SkillEvent_JumpBack : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_JumpBack, ISkillEvent, "Zal.Skill.SkillEvent_JumpBack")
+class SkillEvent_JumpBack : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_JumpBack, SkillEventHandler, "Zal.Skill.SkillEvent_JumpBack")
 
  public:
-  static void Describe(engine::TypeBuilder<SkillEvent_JumpBack>& t) {
-    t.Attribute(SkillEventAttribute("JumpBack", "")).Constructor<EventRecord>();
-  }
-  explicit SkillEvent_JumpBack(EventRecord e) : eventData(std::move(e)) {}
+  static void Describe(engine::TypeBuilder<SkillEvent_JumpBack>& t) { DescribeHandler(t, "JumpBack"); }
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
 
-  EventRecord eventData;
   int id = -1;
   engine::Vector3 selfPos, centerPos, targetPos;
   engine::Handle<SceneEntity> newHeroFsm;
   float Factor = 0;
-
- private:
-  bool isDead = false;
 };
 
-class SkillEvent_GoBack : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_GoBack, ISkillEvent, "Zal.Skill.SkillEvent_GoBack")
+class SkillEvent_GoBack : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_GoBack, SkillEventHandler, "Zal.Skill.SkillEvent_GoBack")
 
  public:
-  static void Describe(engine::TypeBuilder<SkillEvent_GoBack>& t) {
-    t.Attribute(SkillEventAttribute("GoBack", "")).Constructor<EventRecord>();
-  }
-  explicit SkillEvent_GoBack(EventRecord e) : eventData(std::move(e)) {}
+  static void Describe(engine::TypeBuilder<SkillEvent_GoBack>& t) { DescribeHandler(t, "GoBack"); }
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
-
-  EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
-class SkillEvent_RotateToTarget : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_RotateToTarget, ISkillEvent, "Zal.Skill.SkillEvent_RotateToTarget")
+class SkillEvent_RotateToTarget : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_RotateToTarget, SkillEventHandler, "Zal.Skill.SkillEvent_RotateToTarget")
 
  public:
   static void Describe(engine::TypeBuilder<SkillEvent_RotateToTarget>& t) {
-    t.Attribute(SkillEventAttribute("RotateToTarget", "")).Constructor<EventRecord>();
+    DescribeHandler(t, "RotateToTarget");
   }
-  explicit SkillEvent_RotateToTarget(EventRecord e) : eventData(std::move(e)) {}
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
-
-  EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
-class SkillEvent_RotateReset : public ISkillEvent {
-  ZR5_TYPE(SkillEvent_RotateReset, ISkillEvent, "Zal.Skill.SkillEvent_RotateReset")
+class SkillEvent_RotateReset : public SkillEventHandler {
+  ZR5_TYPE(SkillEvent_RotateReset, SkillEventHandler, "Zal.Skill.SkillEvent_RotateReset")
 
  public:
-  static void Describe(engine::TypeBuilder<SkillEvent_RotateReset>& t) {
-    t.Attribute(SkillEventAttribute("RotateReset", "")).Constructor<EventRecord>();
-  }
-  explicit SkillEvent_RotateReset(EventRecord e) : eventData(std::move(e)) {}
+  static void Describe(engine::TypeBuilder<SkillEvent_RotateReset>& t) { DescribeHandler(t, "RotateReset"); }
+  using SkillEventHandler::SkillEventHandler;
 
-  bool IsDead() const override { return isDead; }
   void DoNew(SceneEntity* selfFSM) override;
-  void Destroy() override {}
-
-  EventRecord eventData;
-
- private:
-  bool isDead = false;
 };
 
 // The jump of the jump handlers: one step per frame from the frame after it starts, along the curve

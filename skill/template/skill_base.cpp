@@ -15,10 +15,9 @@ void SkillBase::DestroySelf() {
   destroyed = true;
 }
 
-std::unordered_map<int, std::vector<engine::Handle<engine::Transform>>>& SkillBase::childrenCacher() {
+ChildNameCache& SkillBase::childrenCacher() {
   static auto* cache = [] {
-    auto* made = new std::unordered_map<int, std::vector<engine::Handle<engine::Transform>>>();
-    made->reserve(100);
+    auto* made = new ChildNameCache();
     // A new run in the same process reuses no list of the old one.
     engine::Engine::AddResetListener([] { ClearCache(); });
     return made;
@@ -32,34 +31,11 @@ engine::Handle<Brimwick::SoundManager>& SkillBase::soundMgr() {
 }
 
 engine::Transform* SkillBase::Find(engine::Transform* parent, std::string_view childname) {
-  if (!parent) return nullptr;
-  auto& cache = childrenCacher();
-  const int key = parent->GetSceneObject()->GetInstanceID();
-  for (;;) {
-    auto it = cache.find(key);
-    if (it == cache.end()) {
-      std::vector<engine::Handle<engine::Transform>> list;
-      for (engine::Transform* t : parent->GetSceneObject()->GetComponentsInChildren<engine::Transform>())
-        list.emplace_back(t);
-      it = cache.emplace(key, std::move(list)).first;
-    }
-    bool stale = false;
-    for (const auto& entry : it->second) {
-      engine::Transform* t = entry.Get();
-      if (!t) {
-        stale = true;
-        break;
-      }
-      if (t->GetSceneObject()->Name() == childname) return t;
-    }
-    if (!stale) return nullptr;
-    // A fresh list holds only live transforms, so the search ends on the next pass.
-    cache.erase(it);
-  }
+  return childrenCacher().Find(parent, childname);
 }
 
 void SkillBase::ClearCache() {
-  childrenCacher().clear();
+  childrenCacher().Clear();
 }
 
 engine::Transform* SkillBase::MountPoint(SceneEntity* unit, std::string_view name) {

@@ -7,7 +7,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -16,6 +15,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
+#include "skill/template/child_name_cache.h"
 
 class SceneEntity;
 class Skill;
@@ -45,7 +45,8 @@ class SkillBase : public engine::Component {
 
   // The first transform at or below `parent` that was active when the parent's list was cached and whose
   // object bears exactly `childname`; none for none. Lists are cached by the parent's instance id and
-  // rebuilt when a destroyed entry is met; objects activated later are found once the list is rebuilt.
+  // rebuilt when a destroyed entry is met; objects activated later are found once the list is rebuilt. The
+  // cache is bounded (skill/template/child_name_cache.h).
   static engine::Transform* Find(engine::Transform* parent, std::string_view childname);
   static void ClearCache();
   // The mount `name` on a unit: searched under its model when it has one, else under the unit; the unit's
@@ -80,7 +81,7 @@ class SkillBase : public engine::Component {
   float playSpeed = 1;
 
   // The cache of Find, shared by every part.
-  static std::unordered_map<int, std::vector<engine::Handle<engine::Transform>>>& childrenCacher();
+  static ChildNameCache& childrenCacher();
   // The sound manager, fetched by the first part that plays a sound.
   static engine::Handle<Brimwick::SoundManager>& soundMgr();
 };

@@ -17,31 +17,8 @@ namespace {
 using engine::Transform;
 using engine::Vector3;
 
-float Dt() {
-  return engine::Time::DeltaTime();
-}
-
-// Flight parameter; a zero time is over at once.
-float Progress(float curTime, float time) {
-  return time > 0 ? curTime / time : 1.0f;
-}
-
 Quillmore::PoolCache::CachePoolAsync& Pool() {
   return SkillEffectCache::SkillEffectPool();
-}
-
-// An instance of the effect template from the skill effect pool, at the root; none without a template.
-Transform* Spawn(engine::Object* setting, bool autoDestroy, Transform* parent = nullptr) {
-  engine::SceneObject* prototype = SkillBase::TemplateOf(setting);
-  if (!prototype) return nullptr;
-  Transform* effect = Pool().Spawn(prototype, parent);
-  if (effect && autoDestroy) SkillBase::GetOrAddNamed(effect->GetSceneObject(), "ParticleParentAutoDestroy");
-  return effect;
-}
-
-void PlaceOnPath(Transform* effect, const std::vector<Vector3>& path, float t, EaseType ease, bool orient) {
-  effect->SetPosition(SkillPath::PointOnPath(path, t, ease));
-  if (orient) effect->LookAt(SkillPath::PointOnPath(path, t + 0.05f, ease));
 }
 
 // The middle point that bends the curve from start to end: the midpoint raised on each world axis by half
@@ -52,13 +29,6 @@ Vector3 BendPoint(Vector3 start, Vector3 end, Vector3 degrees) {
   const float k = engine::Math::Deg2Rad;
   return start + d * 0.5f +
          half * Vector3(std::tan(degrees.x * k), std::tan(degrees.y * k), std::tan(degrees.z * k));
-}
-
-// The skill's caster and main target when the part can start: a skill, its caster, (when asked) its main
-// target and effects on.
-bool Ready(const SkillBase& part, bool needTarget) {
-  Skill* s = part.skill.Get();
-  return s && s->startGo && (!needTarget || s->targetGo) && part.enableParticle;
 }
 
 // The hit message of the straight movers: unless the server confirms the cast.
@@ -78,56 +48,26 @@ void RemoveEffect(Transform* effect) {
     engine::Destroy(effect->GetSceneObject());
 }
 
-// Counts a mover's start delay down by `step`; true once it has run out (the state has then moved on from
-// the delay).
-bool DelayRunsOut(SkillMoveState& state, float& delay, float step) {
-  if (state != SkillMoveState::delay) return true;
-  delay -= step;
-  if (delay > 0) return false;
-  state = SkillMoveState::start;
-  return true;
-}
-
 }  // namespace
 
 // ---- SkillMoveToTargetInTime ----
 
-void SkillMoveToTargetInTime::OnCreate() {
-  if (!enableParticle) DestroySelf();
+void SkillMoveToTargetInTime::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetGo = MountPoint(s.targetGo.Get(), mountOfTargetGo);
+  particleGo = SpawnEffect(particle.Get(), particleAutoDestroy);
+  if (particleGo) particleGo->SetLocalPosition(Vector3::Zero);
+  path = {from, mountTargetGo->Position()};
+  curTime = 0;
 }
 
-void SkillMoveToTargetInTime::StartSkill(float speed) {
-  if (!destroyed) delay = SpeedDelay(delay, speed);
-}
-
-void SkillMoveToTargetInTime::OnUpdate() {
-  if (destroyed) return;
-  if (!DelayRunsOut(state, delay, Dt())) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, true)) {
-      MoveToTargetEnd();
-      return;
-    }
-    Transform* from = MountPoint(skill->startGo.Get(), mountOfStartGo);
-    mountTargetGo = MountPoint(skill->targetGo.Get(), mountOfTargetGo);
-    particleGo = Spawn(particle.Get(), particleAutoDestroy);
-    if (particleGo) particleGo->SetLocalPosition(Vector3::Zero);
-    path = {from->Position(), mountTargetGo->Position()};
-    curTime = 0;
-    state = SkillMoveState::move;
-    return;
-  }
-  curTime += Dt();
-  const float t = Progress(curTime, time);
-  if (t >= 1) {
-    MoveToTargetEnd();
-    return;
-  }
-  Transform* effect = particleGo.Get();
+void SkillMoveToTargetInTime::Move(float step) {
+  float t = 0;
+  if (!AdvanceInTime(curTime, time, step, t)) return;
   Transform* mount = mountTargetGo.Get();
-  if (!effect || !mount) return;
+  if (!particleGo || !mount) return;
   path[1] = mount->Position();
-  PlaceOnPath(effect, path, t, easeType, orientToPath);
+  PlaceOnPath(path, t, easeType);
 }
 
 void SkillMoveToTargetInTime::MoveToTargetEnd() {
@@ -139,39 +79,16 @@ void SkillMoveToTargetInTime::MoveToTargetEnd() {
 
 // ---- SkillMoveToTargetInSpeed ----
 
-void SkillMoveToTargetInSpeed::OnCreate() {
-  if (!enableParticle) DestroySelf();
+void SkillMoveToTargetInSpeed::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetGo = MountPoint(s.targetGo.Get(), mountOfTargetGo);
+  particleGo = SpawnEffect(particle.Get(), false);
+  if (particleGo) particleGo->SetPosition(from);
 }
 
-void SkillMoveToTargetInSpeed::StartSkill(float speed) {
-  if (!destroyed) delay = SpeedDelay(delay, speed);
-}
-
-void SkillMoveToTargetInSpeed::OnUpdate() {
-  if (destroyed) return;
-  if (!DelayRunsOut(state, delay, Dt())) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, true)) {
-      StartTargetEvent();
-      return;
-    }
-    Transform* from = MountPoint(skill->startGo.Get(), mountOfStartGo);
-    mountTargetGo = MountPoint(skill->targetGo.Get(), mountOfTargetGo);
-    particleGo = Spawn(particle.Get(), false);
-    if (particleGo) particleGo->SetPosition(from->Position());
-    state = SkillMoveState::move;
-    return;
-  }
-  Transform* effect = particleGo.Get();
+void SkillMoveToTargetInSpeed::Move(float step) {
   Transform* mount = mountTargetGo.Get();
-  if (!effect || !mount) {
-    StartTargetEvent();
-    return;
-  }
-  const Vector3 to = mount->Position();
-  effect->SetPosition(Vector3::MoveTowards(effect->Position(), to, speed * Dt()));
-  if (orientToPath) effect->LookAt(to);
-  if (Vector3::Distance(effect->Position(), to) <= 0.01f) StartTargetEvent();
+  if (!particleGo || !mount || MoveStraight(mount->Position(), speed * step, 0.01f)) StartTargetEvent();
 }
 
 void SkillMoveToTargetInSpeed::StartTargetEvent() {
@@ -183,50 +100,34 @@ void SkillMoveToTargetInSpeed::StartTargetEvent() {
 
 // ---- SkillMoveToTargetInSpeedAdd ----
 
-void SkillMoveToTargetInSpeedAdd::OnCreate() {
-  if (!enableParticle) DestroySelf();
+void SkillMoveToTargetInSpeedAdd::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetGo = MountPoint(s.targetGo.Get(), mountOfTargetGo);
+  particleGo = SpawnEffect(flyParticle.Get(), false);
+  if (Transform* effect = particleGo.Get()) {
+    effect->SetPosition(from);
+    effect->SetLocalScale(Vector3::One);
+    // The end of its life hands the effect back to the skill effect pool.
+    engine::SceneObject* object = effect->GetSceneObject();
+    ParticleDieDeal* end = object->GetComponent<ParticleDieDeal>();
+    if (!end) end = object->AddComponent<ParticleDieDeal>();
+    end->cachePool = &Pool();
+  }
+  _curSpeed = speedInit;
 }
 
-void SkillMoveToTargetInSpeedAdd::StartSkill(float /*speed*/) {}
-
-void SkillMoveToTargetInSpeedAdd::OnUpdate() {
-  if (destroyed) return;
-  playSpeed = FightSpeed();
-  const float dt = Dt();
-  if (!DelayRunsOut(state, delay, dt * playSpeed)) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, true)) {
-      StartTargetEvent();
-      return;
-    }
-    Transform* from = MountPoint(skill->startGo.Get(), mountOfStartGo);
-    mountTargetGo = MountPoint(skill->targetGo.Get(), mountOfTargetGo);
-    particleGo = Spawn(flyParticle.Get(), false);
-    if (Transform* effect = particleGo.Get()) {
-      effect->SetPosition(from->Position());
-      effect->SetLocalScale(Vector3::One);
-      // The end of its life hands the effect back to the skill effect pool.
-      engine::SceneObject* object = effect->GetSceneObject();
-      ParticleDieDeal* end = object->GetComponent<ParticleDieDeal>();
-      if (!end) end = object->AddComponent<ParticleDieDeal>();
-      end->cachePool = &Pool();
-    }
-    _curSpeed = speedInit;
-    state = SkillMoveState::move;
-    return;
-  }
-  Transform* effect = particleGo.Get();
+void SkillMoveToTargetInSpeedAdd::Move(float /*step*/) {
   Transform* mount = mountTargetGo.Get();
-  if (!effect || !mount) {
+  if (!particleGo || !mount) {
     StartTargetEvent();
     return;
   }
-  const Vector3 to = mount->Position();
-  const float step = (_curSpeed * 2 + speedAdd * dt * playSpeed) * 0.5f * dt * playSpeed;
-  effect->SetPosition(Vector3::MoveTowards(effect->Position(), to, step));
+  // The step follows the fight speed; the speed grows on frame time.
+  const float dt = engine::Time::DeltaTime();
+  const float length = (_curSpeed * 2 + speedAdd * dt * playSpeed) * 0.5f * dt * playSpeed;
+  const bool arrived = MoveStraight(mount->Position(), length, 1.0f);
   _curSpeed += speedAdd * dt;
-  if (orientToPath) effect->LookAt(to);
-  if (Vector3::Distance(effect->Position(), to) <= 1.0f) StartTargetEvent();
+  if (arrived) StartTargetEvent();
 }
 
 void SkillMoveToTargetInSpeedAdd::StartTargetEvent() {
@@ -246,7 +147,7 @@ void SkillMoveToTargetInSpeedAdd::StartTargetEvent() {
         SceneEntity* unit = target.Get();
         if (!unit || !unit->model || !unit->model->ActiveSelf()) continue;
         Transform* mount = MountPoint(unit, mountOfTargetGo);
-        Transform* hit = Spawn(targetParticle.Get(), particleAutoDestroy);
+        Transform* hit = SpawnEffect(targetParticle.Get(), particleAutoDestroy);
         if (!hit) continue;
         hit->SetParent(mount, false);
         hit->SetLocalPosition(Vector3::Zero);
@@ -262,37 +163,19 @@ void SkillMoveToTargetInSpeedAdd::StartTargetEvent() {
 
 // ---- SkillMoveToPositionInSpeed ----
 
-void SkillMoveToPositionInSpeed::OnCreate() {
-  if (!enableParticle) DestroySelf();
+bool SkillMoveToPositionInSpeed::CanStart(const Skill& s) const {
+  return s.startGo && enableParticle;
 }
 
-void SkillMoveToPositionInSpeed::StartSkill(float speed) {
-  if (!destroyed) delay = SpeedDelay(delay, speed);
+void SkillMoveToPositionInSpeed::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetVec = s.targetPos;
+  particleGo = SpawnEffect(particle.Get(), false);
+  if (particleGo) particleGo->SetPosition(from);
 }
 
-void SkillMoveToPositionInSpeed::OnUpdate() {
-  if (destroyed) return;
-  if (!DelayRunsOut(state, delay, Dt())) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, false)) {
-      StartTargetEvent();
-      return;
-    }
-    Transform* from = MountPoint(skill->startGo.Get(), mountOfStartGo);
-    mountTargetVec = skill->targetPos;
-    particleGo = Spawn(particle.Get(), false);
-    if (particleGo) particleGo->SetPosition(from->Position());
-    state = SkillMoveState::move;
-    return;
-  }
-  Transform* effect = particleGo.Get();
-  if (!effect) {
-    StartTargetEvent();
-    return;
-  }
-  effect->SetPosition(Vector3::MoveTowards(effect->Position(), mountTargetVec, speed * Dt()));
-  if (orientToPath) effect->LookAt(mountTargetVec);
-  if (Vector3::Distance(effect->Position(), mountTargetVec) <= 0.01f) StartTargetEvent();
+void SkillMoveToPositionInSpeed::Move(float step) {
+  if (!particleGo || MoveStraight(mountTargetVec, speed * step, 0.01f)) StartTargetEvent();
 }
 
 void SkillMoveToPositionInSpeed::StartTargetEvent() {
@@ -308,39 +191,24 @@ void SkillMoveToPositionInSpeed::StartTargetEvent() {
 
 // ---- SkillMoveToPositionInTime ----
 
-void SkillMoveToPositionInTime::OnCreate() {
-  if (!enableParticle) DestroySelf();
+bool SkillMoveToPositionInTime::CanStart(const Skill& s) const {
+  return s.startGo && enableParticle;
 }
 
-void SkillMoveToPositionInTime::StartSkill(float /*speed*/) {}
+void SkillMoveToPositionInTime::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetVec = s.targetPos;
+  particleGo =
+      SpawnEffect(particle.Get(), particleAutoDestroy, FightManager::Instance()->otherEffectParent.Get());
+  if (particleGo) particleGo->SetLocalPosition(Vector3::Zero);
+  path = {from + pathStartOffset, (from + mountTargetVec) / 2 + pathMiddleOffset,
+          mountTargetVec + pathEndOffset};
+  curTime = 0;
+}
 
-void SkillMoveToPositionInTime::OnUpdate() {
-  if (destroyed) return;
-  const float dt = Dt() * FightSpeed();
-  if (!DelayRunsOut(state, delay, dt)) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, false)) {
-      MoveToTargetEnd();
-      return;
-    }
-    const Vector3 from = MountPoint(skill->startGo.Get(), mountOfStartGo)->Position();
-    mountTargetVec = skill->targetPos;
-    particleGo =
-        Spawn(particle.Get(), particleAutoDestroy, FightManager::Instance()->otherEffectParent.Get());
-    if (particleGo) particleGo->SetLocalPosition(Vector3::Zero);
-    path = {from + pathStartOffset, (from + mountTargetVec) / 2 + pathMiddleOffset,
-            mountTargetVec + pathEndOffset};
-    curTime = 0;
-    state = SkillMoveState::move;
-    return;
-  }
-  curTime += dt;
-  const float t = Progress(curTime, time);
-  if (t >= 1) {
-    MoveToTargetEnd();
-    return;
-  }
-  if (Transform* effect = particleGo.Get()) PlaceOnPath(effect, path, t, easeType, orientToPath);
+void SkillMoveToPositionInTime::Move(float step) {
+  float t = 0;
+  if (AdvanceInTime(curTime, time, step, t)) PlaceOnPath(path, t, easeType);
 }
 
 void SkillMoveToPositionInTime::MoveToTargetEnd() {
@@ -352,30 +220,15 @@ void SkillMoveToPositionInTime::MoveToTargetEnd() {
 
 // ---- SkillCurveToTargetInSpeed ----
 
-void SkillCurveToTargetInSpeed::OnCreate() {
-  if (!enableParticle) DestroySelf();
+void SkillCurveToTargetInSpeed::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetGo = MountPoint(s.targetGo.Get(), mountOfTargetGo);
+  particleGo = SpawnEffect(particle.Get(), false);
+  if (particleGo) particleGo->SetPosition(from);
+  path = {from, from, from};
 }
 
-void SkillCurveToTargetInSpeed::StartSkill(float speed) {
-  if (!destroyed) delay = SpeedDelay(delay, speed);
-}
-
-void SkillCurveToTargetInSpeed::OnUpdate() {
-  if (destroyed) return;
-  if (!DelayRunsOut(state, delay, Dt())) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, true)) {
-      StartTargetEvent();
-      return;
-    }
-    const Vector3 from = MountPoint(skill->startGo.Get(), mountOfStartGo)->Position();
-    mountTargetGo = MountPoint(skill->targetGo.Get(), mountOfTargetGo);
-    particleGo = Spawn(particle.Get(), false);
-    if (particleGo) particleGo->SetPosition(from);
-    path = {from, from, from};
-    state = SkillMoveState::move;
-    return;
-  }
+void SkillCurveToTargetInSpeed::Move(float step) {
   Transform* effect = particleGo.Get();
   Transform* mount = mountTargetGo.Get();
   if (!effect || !mount || Vector3::Distance(effect->Position(), mount->Position()) <= 0.01f) {
@@ -386,12 +239,12 @@ void SkillCurveToTargetInSpeed::OnUpdate() {
   path[1] = BendPoint(path[0], path[2], deviationDegree);
   const float length = SkillPath::PathLength(path);
   if (movePosition > length) movePosition = length;
-  movePosition = engine::Math::MoveTowards(movePosition, length, speed * Dt());
+  movePosition = engine::Math::MoveTowards(movePosition, length, speed * step);
   if (movePosition >= length) {
     StartTargetEvent();
     return;
   }
-  PlaceOnPath(effect, path, movePosition / length, EaseType::linear, orientToPath);
+  PlaceOnPath(path, movePosition / length, EaseType::linear);
 }
 
 void SkillCurveToTargetInSpeed::StartTargetEvent() {
@@ -404,43 +257,23 @@ void SkillCurveToTargetInSpeed::StartTargetEvent() {
 
 // ---- SkillCurveToTargetInTime ----
 
-void SkillCurveToTargetInTime::OnCreate() {
-  if (!enableParticle) DestroySelf();
+void SkillCurveToTargetInTime::Begin(Skill& s) {
+  const Vector3 from = StartMount(s);
+  mountTargetGo = MountPoint(s.targetGo.Get(), mountOfTargetGo);
+  particleGo = SpawnEffect(particle.Get(), false);
+  if (particleGo) particleGo->SetLocalPosition(Vector3::Zero);
+  path = {from, from, from};
+  curTime = 0;
 }
 
-void SkillCurveToTargetInTime::StartSkill(float speed) {
-  if (!destroyed) delay = SpeedDelay(delay, speed);
-}
-
-void SkillCurveToTargetInTime::OnUpdate() {
-  if (destroyed) return;
-  if (!DelayRunsOut(state, delay, Dt())) return;
-  if (state == SkillMoveState::start) {
-    if (!Ready(*this, true)) {
-      StartTargetEvent();
-      return;
-    }
-    const Vector3 from = MountPoint(skill->startGo.Get(), mountOfStartGo)->Position();
-    mountTargetGo = MountPoint(skill->targetGo.Get(), mountOfTargetGo);
-    particleGo = Spawn(particle.Get(), false);
-    if (particleGo) particleGo->SetLocalPosition(Vector3::Zero);
-    path = {from, from, from};
-    curTime = 0;
-    state = SkillMoveState::move;
-    return;
-  }
-  curTime += Dt();
-  const float t = Progress(curTime, time);
-  if (t >= 1) {
-    StartTargetEvent();
-    return;
-  }
-  Transform* effect = particleGo.Get();
+void SkillCurveToTargetInTime::Move(float step) {
+  float t = 0;
+  if (!AdvanceInTime(curTime, time, step, t)) return;
   Transform* mount = mountTargetGo.Get();
-  if (!effect || !mount) return;
+  if (!particleGo || !mount) return;
   path[2] = mount->Position();
   path[1] = BendPoint(path[0], path[2], deviationDegree);
-  PlaceOnPath(effect, path, t, easeType, orientToPath);
+  PlaceOnPath(path, t, easeType);
 }
 
 void SkillCurveToTargetInTime::StartTargetEvent() {
@@ -452,27 +285,14 @@ void SkillCurveToTargetInTime::StartTargetEvent() {
 
 // ---- the caster movers ----
 
-void SkillCasterMover::OnUpdate() {
-  if (destroyed) return;
-  const float dt = Dt() * FightSpeed();
-  if (!DelayRunsOut(state, delay, dt)) return;
-  if (state == SkillMoveState::start) {
-    Skill* s = skill.Get();
-    if (!s || !s->startGo) {
-      Arrive();
-      return;
-    }
-    path = MakePath(*s);
-    curTime = 0;
-    state = SkillMoveState::move;
-    return;
-  }
-  curTime += dt;
-  const float t = Progress(curTime, time);
-  if (t >= 1) {
-    Arrive();
-    return;
-  }
+void SkillCasterMover::Begin(Skill& s) {
+  path = MakePath(s);
+  curTime = 0;
+}
+
+void SkillCasterMover::Move(float step) {
+  float t = 0;
+  if (!AdvanceInTime(curTime, time, step, t)) return;
   // The common ground alone has no path and moves nothing.
   Skill* s = skill.Get();
   if (s && s->startGo && !path.empty())

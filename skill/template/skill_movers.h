@@ -2,9 +2,9 @@
 // The template skill's movers: parts that fly one effect from a mount on the caster to a mount on the main
 // target (followed while it moves) or to the skill's target position, by time with an ease, by a constant
 // or growing speed, or along a bent curve; and two that move the caster out to the skill's movePos and back.
-// Each goes delay -> start -> move -> finished, its start step at most once; a missing caster, target (where
-// needed) or skill, or effects off at the start, leads straight to its end step. Those derived from
-// SendTargetEventBase may send "ApplyTargetEvent" when they arrive. Main thread only.
+// Each goes delay -> start -> move -> finished through the steps of SkillMover (skill_mover.h); a missing
+// caster, target (where needed) or skill, or effects off at the start, leads straight to its end step. Those
+// derived from SendTargetEventBase may send "ApplyTargetEvent" when they arrive. Main thread only.
 
 #include <string>
 #include <vector>
@@ -14,14 +14,13 @@
 #include "engine/core/type_info.h"
 #include "engine/math/vector.h"
 #include "skill/template/skill_base.h"
+#include "skill/template/skill_mover.h"
 #include "skill/template/skill_path.h"
-
-enum class SkillMoveState : int { delay = 0, start = 1, move = 2 };
 
 // An effect to the main target's mount by time, eased; no hit message. The start delay follows the
 // fight-speed delay rule, the flight runs on frame time.
-class SkillMoveToTargetInTime : public SkillBase {
-  ZR5_TYPE(SkillMoveToTargetInTime, SkillBase, "SkillMoveToTargetInTime")
+class SkillMoveToTargetInTime : public SkillEffectMover<SkillBase> {
+  ZR5_TYPE(SkillMoveToTargetInTime, SkillEffectMover<SkillBase>, "SkillMoveToTargetInTime")
 
  public:
   static void Describe(engine::TypeBuilder<SkillMoveToTargetInTime>& t) {
@@ -36,33 +35,26 @@ class SkillMoveToTargetInTime : public SkillBase {
         .Field("curTime", &SkillMoveToTargetInTime::curTime)
         .Method("MoveToTargetEnd", &SkillMoveToTargetInTime::MoveToTargetEnd);
   }
-  void StartSkill(float speed) override;
   // Gives the effect back to the pool and finishes.
   void MoveToTargetEnd();
 
   engine::Handle<engine::Object> particle;
-  std::string mountOfStartGo;
-  std::string mountOfTargetGo;
-  float delay = 0;
   float time = 0;
   EaseType easeType = EaseType::linear;
-  bool orientToPath = true;
-  bool particleAutoDestroy = true;
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Handle<engine::Transform> mountTargetGo;
   std::vector<engine::Vector3> path;
   float curTime = 0;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { MoveToTargetEnd(); }
 };
 
 // An effect straight to the main target's mount at `speed` units per second.
-class SkillMoveToTargetInSpeed : public SendTargetEventBase {
-  ZR5_TYPE(SkillMoveToTargetInSpeed, SendTargetEventBase, "SkillMoveToTargetInSpeed")
+class SkillMoveToTargetInSpeed : public SkillEffectMover<SendTargetEventBase> {
+  ZR5_TYPE(SkillMoveToTargetInSpeed, SkillEffectMover<SendTargetEventBase>, "SkillMoveToTargetInSpeed")
 
  public:
   static void Describe(engine::TypeBuilder<SkillMoveToTargetInSpeed>& t) {
@@ -75,32 +67,25 @@ class SkillMoveToTargetInSpeed : public SendTargetEventBase {
         .Field("particleAutoDestroy", &SkillMoveToTargetInSpeed::particleAutoDestroy)
         .Method("StartTargetEvent", &SkillMoveToTargetInSpeed::StartTargetEvent);
   }
-  void StartSkill(float speed) override;
   // Arrival: removes the effect when asked, sends the hit message unless the server confirms, finishes.
   void StartTargetEvent();
 
   engine::Handle<engine::Object> particle;
-  std::string mountOfStartGo;
-  std::string mountOfTargetGo;
-  float delay = 0;
   float speed = 0;
-  bool orientToPath = true;
-  // Stored for the templates; the effect is not given the end-of-life component.
-  bool particleAutoDestroy = true;
+  // particleAutoDestroy is stored for the templates; the effect is not given the end-of-life component.
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Handle<engine::Transform> mountTargetGo;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { StartTargetEvent(); }
 };
 
 // An effect to the main target's mount at a speed growing by `speedAdd`; it follows the fight speed frame
 // by frame and, on arrival, plays its end and puts `targetParticle` on every target of group `duanCnt`.
-class SkillMoveToTargetInSpeedAdd : public SendTargetEventBase {
-  ZR5_TYPE(SkillMoveToTargetInSpeedAdd, SendTargetEventBase, "SkillMoveToTargetInSpeedAdd")
+class SkillMoveToTargetInSpeedAdd : public SkillEffectMover<SendTargetEventBase> {
+  ZR5_TYPE(SkillMoveToTargetInSpeedAdd, SkillEffectMover<SendTargetEventBase>, "SkillMoveToTargetInSpeedAdd")
 
  public:
   static void Describe(engine::TypeBuilder<SkillMoveToTargetInSpeedAdd>& t) {
@@ -116,37 +101,30 @@ class SkillMoveToTargetInSpeedAdd : public SendTargetEventBase {
         .Field("particleAutoDestroy", &SkillMoveToTargetInSpeedAdd::particleAutoDestroy)
         .Method("StartTargetEvent", &SkillMoveToTargetInSpeedAdd::StartTargetEvent);
   }
-  // The delay follows the fight speed frame by frame instead.
-  void StartSkill(float speed) override;
   void StartTargetEvent();
 
   engine::Handle<engine::Object> flyParticle;
-  std::string mountOfStartGo;
-  std::string mountOfTargetGo;
-  float delay = 0;
   float speedInit = 0;
   // Units per second per second.
   float speedAdd = 0;
   // The target group that gets targetParticle; a group the skill does not have gets none.
   int duanCnt = 0;
+  // particleAutoDestroy is for this one.
   engine::Handle<engine::Object> targetParticle;
-  bool orientToPath = true;
-  // For targetParticle.
-  bool particleAutoDestroy = true;
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Handle<engine::Transform> mountTargetGo;
   float _curSpeed = 0;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  SkillMoverClock Clock() const override { return SkillMoverClock::fightSpeed; }
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { StartTargetEvent(); }
 };
 
 // An effect straight to the skill's target position at `speed`.
-class SkillMoveToPositionInSpeed : public SendTargetEventBase {
-  ZR5_TYPE(SkillMoveToPositionInSpeed, SendTargetEventBase, "SkillMoveToPositionInSpeed")
+class SkillMoveToPositionInSpeed : public SkillEffectMover<SendTargetEventBase> {
+  ZR5_TYPE(SkillMoveToPositionInSpeed, SkillEffectMover<SendTargetEventBase>, "SkillMoveToPositionInSpeed")
 
  public:
   static void Describe(engine::TypeBuilder<SkillMoveToPositionInSpeed>& t) {
@@ -159,32 +137,25 @@ class SkillMoveToPositionInSpeed : public SendTargetEventBase {
         .Field("particleAutoDestroy", &SkillMoveToPositionInSpeed::particleAutoDestroy)
         .Method("StartTargetEvent", &SkillMoveToPositionInSpeed::StartTargetEvent);
   }
-  void StartSkill(float speed) override;
   void StartTargetEvent();
 
   engine::Handle<engine::Object> particle;
-  std::string mountOfStartGo;
-  // Stored for the templates, not used.
-  std::string mountOfTargetGo;
-  float delay = 0;
   float speed = 0;
-  bool orientToPath = true;
-  // Stored for the templates, not used.
-  bool particleAutoDestroy = true;
+  // mountOfTargetGo and particleAutoDestroy are stored for the templates, not used.
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Vector3 mountTargetVec;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  bool CanStart(const Skill& skill) const override;
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { StartTargetEvent(); }
 };
 
 // An effect to the skill's target position along a fixed three-point curve by time, eased; it follows the
 // fight speed frame by frame; no hit message.
-class SkillMoveToPositionInTime : public SkillBase {
-  ZR5_TYPE(SkillMoveToPositionInTime, SkillBase, "SkillMoveToPositionInTime")
+class SkillMoveToPositionInTime : public SkillEffectMover<SkillBase> {
+  ZR5_TYPE(SkillMoveToPositionInTime, SkillEffectMover<SkillBase>, "SkillMoveToPositionInTime")
 
  public:
   static void Describe(engine::TypeBuilder<SkillMoveToPositionInTime>& t) {
@@ -202,37 +173,36 @@ class SkillMoveToPositionInTime : public SkillBase {
         .Field("curTime", &SkillMoveToPositionInTime::curTime)
         .Method("MoveToTargetEnd", &SkillMoveToPositionInTime::MoveToTargetEnd);
   }
-  void StartSkill(float speed) override;
+  // mountOfStartGo is "AtkPoint" by default; mountOfTargetGo "HurtPoint", stored for the templates, not used.
+  SkillMoveToPositionInTime() {
+    mountOfStartGo = "AtkPoint";
+    mountOfTargetGo = "HurtPoint";
+  }
   void MoveToTargetEnd();
 
   engine::Handle<engine::Object> particle;
-  std::string mountOfStartGo = "AtkPoint";
-  // Stored for the templates, not used.
-  std::string mountOfTargetGo = "HurtPoint";
-  float delay = 0;
   float time = 0;
   EaseType easeType = EaseType::linear;
   engine::Vector3 pathStartOffset;
   engine::Vector3 pathMiddleOffset;
   engine::Vector3 pathEndOffset;
-  bool orientToPath = true;
-  bool particleAutoDestroy = true;
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Vector3 mountTargetVec;
   std::vector<engine::Vector3> path;
   float curTime = 0;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  SkillMoverClock Clock() const override { return SkillMoverClock::fightSpeed; }
+  bool CanStart(const Skill& skill) const override;
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { MoveToTargetEnd(); }
 };
 
 // An effect to the main target's mount along a curve bent by `deviationDegree`, at `speed` along it;
 // always sends the hit message on arrival.
-class SkillCurveToTargetInSpeed : public SendTargetEventBase {
-  ZR5_TYPE(SkillCurveToTargetInSpeed, SendTargetEventBase, "SkillCurveToTargetInSpeed")
+class SkillCurveToTargetInSpeed : public SkillEffectMover<SendTargetEventBase> {
+  ZR5_TYPE(SkillCurveToTargetInSpeed, SkillEffectMover<SendTargetEventBase>, "SkillCurveToTargetInSpeed")
 
  public:
   static void Describe(engine::TypeBuilder<SkillCurveToTargetInSpeed>& t) {
@@ -247,35 +217,28 @@ class SkillCurveToTargetInSpeed : public SendTargetEventBase {
         .Field("movePosition", &SkillCurveToTargetInSpeed::movePosition)
         .Method("StartTargetEvent", &SkillCurveToTargetInSpeed::StartTargetEvent);
   }
-  void StartSkill(float speed) override;
   void StartTargetEvent();
 
   engine::Handle<engine::Object> particle;
-  std::string mountOfStartGo;
-  std::string mountOfTargetGo;
-  float delay = 0;
   float speed = 0;
   // Degrees per world axis.
   engine::Vector3 deviationDegree;
-  bool orientToPath = true;
-  // Stored for the templates, not used.
-  bool particleAutoDestroy = true;
+  // particleAutoDestroy is stored for the templates, not used.
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Handle<engine::Transform> mountTargetGo;
   std::vector<engine::Vector3> path;
   // Distance flown along the curve.
   float movePosition = 0;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { StartTargetEvent(); }
 };
 
 // As SkillCurveToTargetInSpeed by time, eased; sends the hit message as the straight movers do.
-class SkillCurveToTargetInTime : public SendTargetEventBase {
-  ZR5_TYPE(SkillCurveToTargetInTime, SendTargetEventBase, "SkillCurveToTargetInTime")
+class SkillCurveToTargetInTime : public SkillEffectMover<SendTargetEventBase> {
+  ZR5_TYPE(SkillCurveToTargetInTime, SkillEffectMover<SendTargetEventBase>, "SkillCurveToTargetInTime")
 
  public:
   static void Describe(engine::TypeBuilder<SkillCurveToTargetInTime>& t) {
@@ -291,35 +254,28 @@ class SkillCurveToTargetInTime : public SendTargetEventBase {
         .Field("curTime", &SkillCurveToTargetInTime::curTime)
         .Method("StartTargetEvent", &SkillCurveToTargetInTime::StartTargetEvent);
   }
-  void StartSkill(float speed) override;
   void StartTargetEvent();
 
   engine::Handle<engine::Object> particle;
-  std::string mountOfStartGo;
-  std::string mountOfTargetGo;
-  float delay = 0;
   float time = 0;
   EaseType easeType = EaseType::linear;
   engine::Vector3 deviationDegree;
-  bool orientToPath = true;
-  // Stored for the templates, not used.
-  bool particleAutoDestroy = true;
+  // particleAutoDestroy is stored for the templates, not used.
 
-  SkillMoveState state = SkillMoveState::delay;
-  engine::Handle<engine::Transform> particleGo;
   engine::Handle<engine::Transform> mountTargetGo;
   std::vector<engine::Vector3> path;
   float curTime = 0;
 
  protected:
-  void OnCreate() override;
-  void OnUpdate() override;
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { StartTargetEvent(); }
 };
 
 // The common ground of the two caster movers: the caster's local position along `path` by time, eased,
-// following the fight speed frame by frame (StartSkill does nothing).
-class SkillCasterMover : public SkillBase {
-  ZR5_TYPE(SkillCasterMover, SkillBase, "SkillCasterMover")
+// following the fight speed frame by frame (StartSkill does nothing). Effects off do not stop them.
+class SkillCasterMover : public SkillMover<SkillBase> {
+  ZR5_TYPE(SkillCasterMover, SkillMover<SkillBase>, "SkillCasterMover")
 
  public:
   static void Describe(engine::TypeBuilder<SkillCasterMover>& t) {
@@ -329,16 +285,18 @@ class SkillCasterMover : public SkillBase {
         .Field("curTime", &SkillCasterMover::curTime);
   }
 
-  float delay = 0;
   float time = 0;
   EaseType easeType = EaseType::linear;
 
-  SkillMoveState state = SkillMoveState::delay;
   std::vector<engine::Vector3> path;
   float curTime = 0;
 
  protected:
-  void OnUpdate() override;
+  SkillMoverClock Clock() const override { return SkillMoverClock::fightSpeed; }
+  bool CanStart(const Skill& skill) const override { return static_cast<bool>(skill.startGo); }
+  void Begin(Skill& skill) override;
+  void Move(float step) override;
+  void End() override { Arrive(); }
   // The path from the skill's positions.
   virtual std::vector<engine::Vector3> MakePath(const Skill& /*skill*/) const { return {}; }
   // The last step; the caster as it is.

@@ -5,9 +5,11 @@
 #include <memory>
 #include <vector>
 
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "support/images.h"
 
 namespace {
 
@@ -93,6 +95,88 @@ TEST(KexforgeUtilityTest, SubmeshesThatShareVerticesOrTriangles) {
   EXPECT_EQ(KexforgeUtility::doSubmeshesShareVertsOrTris(mesh, result), 2);
   EXPECT_TRUE(result.hasOverlappingSubmeshVerts);
   EXPECT_TRUE(result.hasOverlappingSubmeshTris);
+
+  // The scan of a later submesh stops at its first triangle that shares a vertex: a triangle both hold
+  // counts as shared only when no earlier triangle of that submesh touches it.
+  mesh.SetSubMeshCount(2);
+  mesh.SetTriangles({1, 2, 3}, 0);
+  mesh.SetTriangles({3, 7, 8, 2, 3, 1}, 1);
+  EXPECT_EQ(KexforgeUtility::doSubmeshesShareVertsOrTris(mesh, result), 1);
+  mesh.SetTriangles({9, 7, 8, 2, 3, 1, 3, 7, 8}, 1);
+  EXPECT_EQ(KexforgeUtility::doSubmeshesShareVertsOrTris(mesh, result), 2);
+}
+
+// The rule as it reads: every triangle against the later submeshes' triangles in order.
+int SharedByScanning(const engine::Mesh& m) {
+  using Tri = KexforgeUtility::KX_Triangle;
+  std::vector<std::vector<Tri>> subs(static_cast<std::size_t>(m.SubMeshCount()));
+  for (std::size_t s = 0; s < subs.size(); ++s) {
+    const std::vector<int>& ts = m.GetTriangles(static_cast<int>(s));
+    for (std::size_t i = 0; i + 2 < ts.size(); i += 3) {
+      Tri t;
+      t.Initialize(ts, i, static_cast<std::int32_t>(s));
+      subs[s].push_back(t);
+    }
+  }
+  bool verts = false, tris = false;
+  for (std::size_t a = 0; a < subs.size(); ++a)
+    for (std::size_t b = a + 1; b < subs.size(); ++b)
+      for (const Tri& t : subs[a])
+        for (const Tri& u : subs[b]) {
+          if (t.isSame(u)) {
+            tris = true;
+            break;
+          }
+          if (t.sharesVerts(u)) {
+            verts = true;
+            break;
+          }
+        }
+  return tris ? 2 : verts ? 1 : 0;
+}
+
+TEST(KexforgeUtilityTest, TheSharedSubmeshCheckAnswersAsTheFullScanDoes) {
+  struct Shape {
+    int submeshes, trianglesEach, vertices;
+  };
+  // Few vertices make shared vertices likely, repeated triangles possible; many make both rare.
+  const Shape shapes[] = {{2, 6, 8}, {3, 10, 12}, {4, 5, 40}, {2, 3, 600}, {3, 2, 1000}, {5, 3, 6}};
+  int answers[3] = {0, 0, 0};
+  std::uint32_t seed = 12345;
+  auto next = [&seed](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (const Shape& shape : shapes)
+    for (int round = 0; round < 200; ++round) {
+      engine::Mesh mesh(shape.submeshes);
+      mesh.vertices.resize(static_cast<std::size_t>(shape.vertices));
+      std::vector<std::vector<int>> lists(static_cast<std::size_t>(shape.submeshes));
+      for (std::vector<int>& list : lists)
+        for (int t = 0; t < shape.trianglesEach; ++t) {
+          // Now and then a triangle of an earlier submesh again, its corners turned.
+          const std::vector<int>& earlier = lists[0];
+          if (&list != &lists[0] && !earlier.empty() && next(4) == 0) {
+            const std::size_t at = static_cast<std::size_t>(next(static_cast<int>(earlier.size()) / 3)) * 3;
+            list.insert(list.end(), {earlier[at + 2], earlier[at], earlier[at + 1]});
+          } else {
+            for (int c = 0; c < 3; ++c) list.push_back(next(shape.vertices));
+          }
+        }
+      for (std::size_t s = 0; s < lists.size(); ++s)
+        ASSERT_TRUE(mesh.SetTriangles(lists[s], static_cast<int>(s)));
+      MeshAnalysisResult result;
+      const int expected = SharedByScanning(mesh);
+      ASSERT_EQ(KexforgeUtility::doSubmeshesShareVertsOrTris(mesh, result), expected)
+          << shape.submeshes << " " << shape.vertices << " round " << round;
+      EXPECT_EQ(result.hasOverlappingSubmeshTris, expected == 2);
+      EXPECT_EQ(result.hasOverlappingSubmeshVerts, expected >= 1);
+      ++answers[expected];
+    }
+  // The meshes reach every answer, so the comparison covers each.
+  EXPECT_GT(answers[0], 0);
+  EXPECT_GT(answers[1], 0);
+  EXPECT_GT(answers[2], 0);
 }
 
 TEST(KexforgeUtilityTest, MaterialsMeshAndRendererOfAnObject) {
@@ -210,6 +294,26 @@ TEST(KexforgeUtilityTest, CopyFillAndResampleTextures) {
       LogLevel::Error, "Can only resize textures in formats ARGB32, RGBA32, BGRA32, RGB24, Alpha8 or DXT"));
   EXPECT_EQ(KexforgeUtility::resampleTexture(source, 0, 2), nullptr);
   EXPECT_EQ(log.Count(LogLevel::Error), 2u);
+
+  // DXT1 passes the format check but has no pixels to sample; a non-readable texture neither.
+  engine::Texture2D dxt1(4, 4, engine::TextureFormat::DXT1);
+  dxt1.SetName("armour");
+  EXPECT_EQ(KexforgeUtility::resampleTexture(dxt1, 2, 2), nullptr);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Texture armour (DXT1) has no pixels that can be read"));
+  engine::Texture2D hidden(2, 2);
+  ASSERT_TRUE(hidden.LoadImage(zr5::test::MakePng(2, 2, 3), /*markNonReadable=*/true));
+  EXPECT_EQ(KexforgeUtility::resampleTexture(hidden, 2, 2), nullptr);
+  EXPECT_EQ(log.Count(LogLevel::Error), 4u);
+}
+
+TEST(KexforgeUtilityTest, DestroyEndsATextureMadeByCodeAtTheFramesEnd) {
+  auto texture = std::make_shared<engine::Texture2D>(16, 16, engine::TextureFormat::RGB24);
+  engine::Handle<engine::Texture2D> handle(texture.get());
+  KexforgeUtility::Destroy(texture.get());
+  engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_FALSE(texture->IsAlive());
+  EXPECT_FALSE(handle);
+  EXPECT_TRUE(texture->Pixels().empty());
 }
 
 }  // namespace

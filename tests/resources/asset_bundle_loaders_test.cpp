@@ -103,15 +103,35 @@ TEST_F(LoaderTest, AtlasSpritesComeFromOneCacheWithItsOwnUseCount) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "atlas/unknown has no assetbundle resource"));
 }
 
-TEST_F(LoaderTest, AnAtlasUseCountGoingOneZeroOneZeroGivesBackTwice) {
+TEST_F(LoaderTest, AnAtlasHoldsOneBundleReferenceWhileItIsUsed) {
   AssetBundleManager& m = Manager();
   SceneObject* owner = SceneObject::Create("Owner");
   ASSERT_TRUE(m.LoadSprite(owner, "btn_ok", "atlas/common"));
+  auto& atlas = *m.atlasMap.at("atlas/common.ab");
+  // Use 1, 0, 1, 0: each rise from 0 takes the reference again and each fall gives it back.
   owner->SetActive(false);
+  EXPECT_EQ(atlas._refCount, 0);
+  EXPECT_EQ(Ref("atlas/common.ab"), 0);
   owner->SetActive(true);
+  EXPECT_EQ(atlas._refCount, 1);
+  EXPECT_EQ(Ref("atlas/common.ab"), 1);
   owner->SetActive(false);
-  EXPECT_EQ(m.atlasMap.at("atlas/common.ab")->_refCount, 0);
-  EXPECT_EQ(Ref("atlas/common.ab"), -1) << "the fetch took one reference; each fall to 0 gives one back";
+  EXPECT_EQ(atlas._refCount, 0);
+  EXPECT_EQ(Ref("atlas/common.ab"), 0);
+  // A give-back at 0 changes nothing.
+  m.UnloadAsset("atlas/common.ab");
+  EXPECT_EQ(atlas._refCount, 0);
+  EXPECT_EQ(Ref("atlas/common.ab"), 0);
+  // A sprite of the unused atlas: the cache is reused and takes the reference once more.
+  SceneObject* other = SceneObject::Create("Other");
+  ASSERT_TRUE(m.LoadSprite(other, "btn_cancel", "atlas/common"));
+  EXPECT_EQ(atlas._refCount, 1);
+  EXPECT_EQ(Ref("atlas/common.ab"), 1);
+  ASSERT_TRUE(m.LoadSprite(other, "btn_ok", "atlas/common"));
+  EXPECT_EQ(Ref("atlas/common.ab"), 1) << "the second use shares the reference";
+  other->SetActive(false);
+  EXPECT_EQ(atlas._refCount, 0);
+  EXPECT_EQ(Ref("atlas/common.ab"), 0);
 }
 
 TEST_F(LoaderTest, AsynchronousLoadsResolveWithTheAssetOrNone) {

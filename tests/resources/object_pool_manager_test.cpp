@@ -58,11 +58,11 @@ TEST_F(ObjectPoolManagerTest, TypedPoolTakesBackWhatWasReleased) {
   EXPECT_EQ(pool->countAll, 5);
 }
 
-TEST_F(ObjectPoolManagerTest, ReleasingTheLastParkedElementAgain) {
+TEST_F(ObjectPoolManagerTest, ReleasingAnElementAlreadyParkedIsRefused) {
   int releases = 0;
   auto pool = Manager().CreatePool<Record>(nullptr, [&](const auto&) { ++releases; });
-  auto x = std::make_shared<Record>();
-  auto y = std::make_shared<Record>();
+  auto x = std::make_shared<Record>(Record{"x"});
+  auto y = std::make_shared<Record>(Record{"y"});
   {
     engine::LogCapture log;
     pool->Release(x);
@@ -74,18 +74,29 @@ TEST_F(ObjectPoolManagerTest, ReleasingTheLastParkedElementAgain) {
     EXPECT_EQ(releases, 1);
   }
   {
-    // Not the last one parked: no error, and the pool takes it.
+    // Parked below the top: still refused, so two takes never hand out x twice.
     engine::LogCapture log;
     pool->Release(y);
     pool->Release(x);
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u);
+    EXPECT_EQ(pool->countInactive(), 2);
+    EXPECT_EQ(releases, 2);
+    EXPECT_EQ(pool->Get(), y);
+    EXPECT_EQ(pool->Get(), x);
+    EXPECT_THROW(pool->Get(), EmptyStackError);
+  }
+  {
+    // Taken out, it may be parked again.
+    engine::LogCapture log;
+    pool->Release(x);
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
-    EXPECT_EQ(pool->countInactive(), 3);
+    EXPECT_EQ(pool->countInactive(), 1);
   }
   {
     engine::LogCapture log;
     pool->Release(nullptr);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "cannot release none"));
-    EXPECT_EQ(pool->countInactive(), 3);
+    EXPECT_EQ(pool->countInactive(), 1);
   }
 }
 

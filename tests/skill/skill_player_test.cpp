@@ -192,5 +192,34 @@ TEST_F(SkillPlayerTest, ATimelineThatIsNoRecordLeavesAHeroWithoutSkills) {
   EXPECT_EQ(endsHere, 1);
 }
 
+TEST_F(SkillPlayerTest, AModelWithoutTimelineTextIsReportedAndEveryAttackOfItEndsAtOnce) {
+  engine::SceneObject* model = engine::SceneObject::CreatePrototype("1002");
+  model->AddComponent<QV::Ostrel::AniPlayer>()->Clips.emplace_back(clips.front().get());
+  model->AddComponent<SkillPlayer_TBS>();
+  RoleManager::Instance()->Cache->NormalPool()->SpawnPrefabPool(model);
+  LogCapture log;
+  engine::SceneObject* unitObject = engine::SceneObject::Create("fightEntity");
+  auto* holder = unitObject->AddComponent<CharacterEntity>();
+  auto* bare = unitObject->AddComponent<SceneEntity>();
+  bare->charEntity = holder;
+  bare->InitCharRes("RoleModels/Char/1002", [bare](CharacterEntity* loaded) {
+    bare->model = loaded->MeshRoot()->GetSceneObject();
+    bare->skillCom = std::make_unique<SkillComponent>(bare);
+    bare->skillCom->Init(loaded->MeshRoot());
+  });
+  Run(1.0f / 30, 3);
+  ASSERT_TRUE(bare->skillCom);
+  const std::string name = bare->model->Name();
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "没有技能动画文件:" + name)) << "when its holder starts";
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "技能数据有误! 英雄id:" + name + ":"));
+  SkillPlayerProcess* player = bare->skillCom->SkillPlayer();
+  ASSERT_TRUE(player->GSkills());
+  EXPECT_TRUE(player->GSkills()->SkillList.empty());
+  int endsHere = 0;
+  player->OnAllBlockEnd.Add(PlayerState([&](const Zal::Skill::G_SkillEventList*) { ++endsHere; }));
+  player->NewPlaySkill(1, 0);
+  EXPECT_EQ(endsHere, 1);
+}
+
 }  // namespace
 }  // namespace zr5::test

@@ -203,6 +203,14 @@ TEST_F(GameManagerTest, EmptyHandlerPiecesRunNothing) {
   EXPECT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
 }
 
+TEST_F(GameManagerTest, HandlerNamesAreTrimmed) {
+  // Line breaks after the last ";", between pieces and around names are not part of a name.
+  Script("protocol/handlers.txt", "a;\r\n b ;\n;  \n");
+  Package();
+  Boot();
+  EXPECT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+}
+
 TEST_F(GameManagerTest, AnEmptyHandlerListRunsNoHandler) {
   Script("protocol/handlers.txt", "");
   Package();

@@ -10,6 +10,7 @@
 
 #include "engine/asset/builtin_resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/json.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
 
@@ -23,7 +24,7 @@ ConfigManagerByJson::ConfigManagerByJson(const std::string& jsonPath) {
   try {
     std::optional<std::string> text = engine::BuiltinResources::LoadText(jsonPath);
     if (!text) throw std::runtime_error("missing");
-    nlohmann::json info = nlohmann::json::parse(*text);
+    const nlohmann::json info = engine::ParseJson(*text, jsonPath);
     for (const nlohmann::json& node : info.at("ConfigInfo"))
       (*_AppSetting)[node.at("Key").get<std::string>()] = node.at("Value").get<std::string>();
   } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 
 #include "engine/asset/builtin_resources.h"
 #include "engine/core/engine.h"
+#include "engine/core/json.h"
 #include "engine/log/log.h"
 
 namespace {
@@ -37,11 +38,13 @@ std::optional<std::string> AsText(const Json& v) {
 }  // namespace
 
 void LanguageTips::Initialize(std::string_view jsonContent) {
-  Json root = Json::parse(jsonContent, nullptr, false);
-  if (root.is_discarded()) {
+  // Within the JSON depth bound, like every text of the package.
+  std::optional<Json> parsed = engine::ParseOutsideJson(jsonContent);
+  if (!parsed) {
     engine::Log::Error("LanguageTips: the tip texts are not JSON; no tip added");
     return;
   }
+  const Json& root = *parsed;
   if (!root.is_array()) {
     engine::Log::Error("LanguageTips: the tip texts must be a JSON array; no tip added");
     return;

@@ -20,8 +20,9 @@ void FovScale::SetFovValue(float delay_, float fov_, float toTime_, float resetT
   start = true;
   mainCamera = engine::Camera::Main();
   defaultFov = currentFov = mainCamera ? mainCamera->fieldOfView : 0;
-  // toTime 0 gives an infinite speed: the first step passes the target, which then shows at once.
-  speed = (fov - defaultFov) / toTime;
+  // A zero time has no speed: the first step lands on the target (an infinite or NaN speed would carry the
+  // field of view off to infinity or NaN and never end the pulse).
+  speed = toTime > 0 ? (fov - defaultFov) / toTime : 0;
 }
 
 void FovScale::OnUpdate() {
@@ -33,14 +34,20 @@ void FovScale::OnUpdate() {
   }
   delay -= dt;
   if (delay > 0) return;
-  currentFov += speed * dt;
+  const bool land = !reset && toTime <= 0;
+  if (land)
+    currentFov = fov;
+  else
+    currentFov += speed * dt;
   engine::Camera* cam = mainCamera.Get();
-  if (!reset && ((currentFov <= fov && speed < 0) || (currentFov >= fov && speed > 0))) {
+  if (!reset && (land || (currentFov <= fov && speed < 0) || (currentFov >= fov && speed > 0))) {
     // The return starts after the hold from the value that passed the target.
     reset = true;
-    speed = (defaultFov - fov) / resetTime;
+    speed = resetTime > 0 ? (defaultFov - fov) / resetTime : 0;
     if (cam) cam->fieldOfView = fov;
-  } else if (reset && ((currentFov >= defaultFov && speed > 0) || (currentFov <= defaultFov && speed < 0))) {
+  } else if (reset && (resetTime <= 0 || speed == 0 || (currentFov >= defaultFov && speed > 0) ||
+                       (currentFov <= defaultFov && speed < 0))) {
+    // A zero return time, or nothing to return, lands on the start value at once.
     if (cam) cam->fieldOfView = defaultFov;
     engine::Destroy(this);
   } else if (cam) {

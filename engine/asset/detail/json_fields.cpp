@@ -87,16 +87,23 @@ class Candidates {
     // Elements without a hint of their own read as tuples before lists.
     if (tuple && !hintList) AppendTuples(v, out);
     const Value* elementHint = hintList && !hintList->empty() ? &hintList->front() : nullptr;
+    // Each element is read once without a hint (and once more with one): reading it again for every kind
+    // below would cost six times as much at every level of nested arrays.
+    Value::List plain;
     Value::List likely;
-    for (const Json& e : v) likely.push_back(Of(e, elementHint).front());
+    for (const Json& e : v) {
+      plain.push_back(Of(e, nullptr).front());
+      likely.push_back(elementHint ? Of(e, elementHint).front() : plain.back());
+    }
     out.push_back(Value(std::move(likely)));
     // The same list with every tuple element read as one math kind, for lists whose current value is empty.
     for (std::string_view kind : kTupleKinds) {
       Value::List list;
       bool fits = true;
-      for (const Json& e : v) {
+      for (std::size_t i = 0; i < v.size(); ++i) {
+        const Json& e = v[i];
         if (!IsNumberTuple(e)) {
-          list.push_back(Of(e, nullptr).front());
+          list.push_back(plain[i]);
         } else if (auto t = Tuple(e, kind)) {
           list.push_back(*t);
         } else {

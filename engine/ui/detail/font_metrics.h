@@ -1,6 +1,7 @@
 #pragma once
-// Glyph advances and line metrics of a font, read with stb_truetype from the font's own bytes; a fixed
-// table of em fractions stands in when there is no font file to read (no font, or bytes that are no font).
+// Glyph advances and line metrics of a font, read with FreeType from the font's own bytes (every table
+// checked against them, so a hostile font is refused, never trusted); a fixed table of em fractions stands
+// in when there is no font file to read (no font, or bytes that are no font).
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ class FontMetrics {
   // Ascent minus descent plus line gap at `size` pixels per em.
   virtual float LineHeight(float size) const = 0;
 
-  // The metrics of `font` (parsed once per font and kept while the process runs), or the fallback table.
+  // The metrics of `font` (parsed once per font and kept while the font lives), or the fallback table.
   // Main thread only.
   static const FontMetrics& For(const Font* font);
   static const FontMetrics& Fallback();

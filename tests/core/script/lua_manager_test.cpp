@@ -125,11 +125,18 @@ TEST_F(LuaHostTest, EntriesMissingFromTheNameListAreSkippedAndCounted) {
 TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
   Script("Main.lua", "function Main() end");
   Pack();
-  for (const char* content : {"", "{not json"}) {
-    if (*content == 0) {
+  // The data folder's name list is outside input: hostile texts are refusals like a broken one (nesting
+  // past the JSON bound, a number beyond a double, values of the wrong kind).
+  const std::string deep = R"({"items": )" + std::string(100'000, '[') + std::string(100'000, ']') + "}";
+  for (const std::string& content :
+       {std::string(), std::string("{not json"), deep, std::string(R"({"items": [{"md5": 1e999}]})"),
+        std::string(R"({"items": [{"md5": 5, "name": "lua"}]})"), std::string(R"({"items": [7]})"),
+        std::string("[1]")}) {
+    SCOPED_TRACE(content.substr(0, 40));
+    if (content.empty()) {
       fs::remove(LuaFolder() / "md5.txt");
     } else {
-      std::vector<std::uint8_t> bytes(content, content + std::strlen(content));
+      std::vector<std::uint8_t> bytes(content.begin(), content.end());
       Quillmore::Crypto::SimpleCrypto(bytes, Quillmore::Crypto::ScriptMask);
       zr5::pack::WriteFile(LuaFolder() / "md5.txt", bytes);
     }
@@ -138,10 +145,10 @@ TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
     bool mainFailed = false;
     manager->InitStart([&] { reached = true; });
     Steps(3);
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "md5.txt")) << content;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "md5.txt"));
     // No bundle: "Main.lua" cannot be opened, which ends the sequence before the completion.
     mainFailed = log.Contains("cannot open Main.lua: No such file or directory");
-    EXPECT_TRUE(mainFailed) << content;
+    EXPECT_TRUE(mainFailed);
     EXPECT_FALSE(reached);
     EXPECT_FALSE(manager->MainHasRun());
     manager->Close();

@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string_view>
 
+#include "engine/asset/bundle.h"
+#include "engine/core/engine.h"
+#include "engine/core/scene_object.h"
+#include "engine/log/log.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh.h"
+#include "engine/render/texture.h"
 #include "engine/startup/engine_types.h"
 
 namespace engine {
@@ -36,6 +44,88 @@ TEST(AssetDecodersTest, TheAssetKindsAreThereFromTheStartEveryKindOnceTheEngineR
   EXPECT_THROW(AssetDecoders::Register(AssetType{}, [](const AssetSource&) { return nullptr; }),
                ArgumentError);
   EXPECT_THROW(AssetDecoders::Register(static_cast<AssetType>(900), nullptr), ArgumentError);
+}
+
+// Assets made by code end as a bundle's unload ends its assets: handles none, IsAlive() false, content freed.
+TEST(AssetDestroyTest, CodeMadeTexturesMeshesAndMaterialsEndAtTheFramesEndOrAtOnce) {
+  struct Kind {
+    const char* name;
+    std::function<std::shared_ptr<Asset>()> make;
+    std::function<bool(const Asset&)> hasContent;
+  };
+  const Kind kinds[] = {
+      {"texture", [] { return std::make_shared<Texture2D>(8, 8, TextureFormat::RGB24); },
+       [](const Asset& a) { return !static_cast<const Texture2D&>(a).Pixels().empty(); }},
+      {"mesh",
+       [] {
+         auto mesh = std::make_shared<Mesh>(2);
+         mesh->vertices.resize(3);
+         mesh->uv[0].resize(3);
+         mesh->SetTriangles({0, 1, 2}, 1);
+         return mesh;
+       },
+       [](const Asset& a) {
+         const auto& mesh = static_cast<const Mesh&>(a);
+         return mesh.VertexCount() > 0 || !mesh.GetTriangles(1).empty();
+       }},
+      {"material",
+       [] {
+         auto material = std::make_shared<Material>();
+         material->SetTexture("_MainTex", std::make_shared<Texture2D>(2, 2));
+         material->SetFloat("_Cutoff", 0.5f);
+         return material;
+       },
+       [](const Asset& a) { return static_cast<const Material&>(a).GetFloat("_Cutoff") != 0.0f; }},
+  };
+  for (const Kind& kind : kinds) {
+    for (bool immediate : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (immediate ? " immediate" : " at the frame's end"));
+      std::shared_ptr<Asset> asset = kind.make();
+      Handle<Asset> handle(asset.get());
+      ASSERT_TRUE(kind.hasContent(*asset));
+      if (immediate) {
+        DestroyImmediate(asset.get());
+      } else {
+        Destroy(asset.get());
+        EXPECT_TRUE(asset->IsAlive()) << "destroyed at the end of the frame";
+        EXPECT_TRUE(asset->IsDestroyPending());
+        Destroy(asset.get());  // twice is once
+        Engine::Get().Step(1.0f / 30);
+      }
+      EXPECT_FALSE(asset->IsAlive());
+      EXPECT_FALSE(handle);
+      EXPECT_TRUE(asset->IsDestroyPending());
+      EXPECT_FALSE(kind.hasContent(*asset)) << "the content is freed";
+      DestroyImmediate(asset.get());  // an ended asset stays ended, nothing else happens
+    }
+  }
+
+  // A material's texture that has been destroyed reads as none through the material.
+  auto texture = std::make_shared<Texture2D>(4, 4);
+  Material material;
+  material.SetTexture("_MainTex", texture);
+  DestroyImmediate(texture.get());
+  EXPECT_EQ(material.GetTexture("_MainTex"), nullptr);
+}
+
+// A bundle's assets are counted by the bundle and end with its unload, not one by one.
+TEST(AssetDestroyTest, AssetsOfABundleAreNotDestroyedByCode) {
+  BundleWriter writer("text.ab");
+  writer.Add("data/a.txt", AssetType::Text, std::string_view("a"));
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(writer.Finish());
+  ASSERT_TRUE(bundle);
+  auto text = bundle->LoadAsset<TextAsset>("data/a.txt");
+  LogCapture log;
+  Destroy(text.get());
+  Engine::Get().Step(1.0f / 30);
+  DestroyImmediate(text.get());
+  EXPECT_TRUE(text->IsAlive());
+  EXPECT_FALSE(text->IsDestroyPending());
+  EXPECT_EQ(text->Text(), "a");
+  EXPECT_EQ(log.Count(LogLevel::Warning), 2u);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "\"data/a.txt\" belongs to its bundle"));
+  bundle->Unload(true);
+  EXPECT_FALSE(text->IsAlive());
 }
 
 }  // namespace

@@ -102,6 +102,18 @@ TEST(BuiltinResourcesTest, MissingTemplatesAreNoneMalformedOnesAreLogged) {
   // A mended file is read on the next call.
   package.WriteResource("Broken.json", R"({"children": []})");
   EXPECT_NE(BuiltinResources::LoadTemplate("Broken"), nullptr);
+
+  // Hostile texts are refusals too: a number beyond a double (the parser's out_of_range, which ended the
+  // process), and nesting past the JSON bound.
+  package.WriteResource("Huge.json", R"({"a":222e2222})");
+  package.WriteResource("Deep.json", std::string(100'000, '[') + std::string(100'000, ']'));
+  for (const char* name : {"Huge", "Deep"}) {
+    LogCapture refused;
+    EXPECT_EQ(BuiltinResources::LoadTemplate(name), nullptr) << name;
+    ASSERT_EQ(refused.Entries().size(), 1u) << name;
+    EXPECT_TRUE(refused.Contains(LogLevel::Error, std::string("Template \"") + name + "\"")) << name;
+    EXPECT_LT(refused.Entries()[0].message.size(), 300u);
+  }
   Engine::Reset();
 }
 

@@ -21,9 +21,27 @@ class Tuning : public DataAsset {
   Color tint;
 };
 
+// Names a text entry of its bundle by a field.
+class Captioned : public DataAsset {
+  ZR5_TYPE(Captioned, DataAsset, "Test.Captioned")
+ public:
+  static void Describe(TypeBuilder<Captioned>& t) { t.Field("caption", &Captioned::caption); }
+  std::string caption;
+  std::shared_ptr<TextAsset> captionText;
+
+ protected:
+  void ResolveAssets(const AssetLookup& assets, const std::string& what) override {
+    captionText = std::dynamic_pointer_cast<TextAsset>(assets(caption));
+    if (!captionText) throw FormatError(what + ": no caption " + caption);
+  }
+};
+
 class DataAssetTest : public ::testing::Test {
  protected:
-  void SetUp() override { TypeRegistry::Register<Tuning>(); }
+  void SetUp() override {
+    TypeRegistry::Register<Tuning>();
+    TypeRegistry::Register<Captioned>();
+  }
   void TearDown() override { Bundle::UnloadAll(true); }
 };
 
@@ -44,6 +62,25 @@ TEST_F(DataAssetTest, MakesTheNamedTypeWithItsFields) {
   auto plain = b->LoadAsset<DataAsset>("plain");
   ASSERT_TRUE(plain);
   EXPECT_EQ(plain->GetType().FullName(), "Engine.DataAsset");
+}
+
+TEST_F(DataAssetTest, ATypeTakesTheAssetsItsFieldsNameFromItsOwnBundle) {
+  BundleWriter w("captions.ab");
+  w.Add("assets/res/hello.txt", AssetType::Text, std::string_view("hello"));
+  w.Add("assets/res/good.asset", AssetType::Data,
+        std::string_view(R"({"type": "Test.Captioned", "fields": {"caption": "hello"}})"));
+  w.Add("assets/res/bad.asset", AssetType::Data,
+        std::string_view(R"({"type": "Test.Captioned", "fields": {"caption": "missing"}})"));
+  Handle<Bundle> b = Bundle::LoadFromMemory(w.Finish());
+  auto good = b->LoadAsset<Captioned>("good");
+  ASSERT_TRUE(good);
+  ASSERT_TRUE(good->captionText);
+  EXPECT_EQ(good->captionText->Text(), "hello");
+  LogCapture log;
+  EXPECT_FALSE(b->LoadAsset<Captioned>("bad"));
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "no caption missing"));
+  EXPECT_NO_THROW(DataAsset::FromText(R"({"type": "Test.Captioned", "fields": {"caption": "x"}})", "loose"))
+      << "outside a bundle nothing is resolved";
 }
 
 TEST_F(DataAssetTest, SkipsFieldsThatDoNotFitAndRefusesUnknownTypes) {

@@ -384,5 +384,83 @@ TEST_F(ObjectTemplateTest, ASkinnedModelNamesItsBonesAndBounds) {
   EXPECT_EQ(body->WorldBounds().extents, Vector3(0.25f, 1, 0.5f)) << "a turned bone turns the box";
 }
 
+// A chain of `levels` objects, each the only child of the one before, named `name`; the last one holds
+// `last` (more keys, with a leading comma).
+std::string Chain(int levels, const std::string& name = "n", const std::string& last = "") {
+  std::string text;
+  for (int i = 1; i < levels; ++i) text += R"({"name": ")" + name + R"(", "children": [)";
+  text += R"({"name": ")" + name + "\"" + last + "}";
+  for (int i = 1; i < levels; ++i) text += "]}";
+  return text;
+}
+
+TEST_F(ObjectTemplateTest, TemplatesNestedPastTheJsonBoundAreRefusedBeforeAnythingIsBuilt) {
+  // An object and its "children" array are two levels of the JSON bound (64): 32 objects fit.
+  ObjectTemplate fits = ObjectTemplate::FromText("deep", Chain(32));
+  std::string deepest = "n";
+  for (int i = 2; i < 32; ++i) deepest += "/n";
+  EXPECT_NE(fits.Prototype()->GetTransform()->Find(deepest), nullptr);
+
+  // 33 objects, and 2,000 (30 KB) and 20,000 (300 KB), which overflowed the stack of the recursive walks
+  // and cost memory with the square of the depth: refused by one pass over the text.
+  for (int levels : {33, 2000, 20000}) {
+    SCOPED_TRACE(levels);
+    try {
+      ObjectTemplate::FromText("deep", Chain(levels));
+      ADD_FAILURE() << "accepted";
+    } catch (const FormatError& e) {
+      EXPECT_EQ(std::string(e.what()), "Template \"deep\" nests deeper than 64 levels");
+    }
+  }
+  // Through a bundle: the entry does not decode, with one line of log.
+  BundleWriter w("deep.ab");
+  w.Add("assets/res/ui/Deep.prefab", AssetType::Template, std::string_view(Chain(20000)));
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(w.Finish());
+  LogCapture log;
+  EXPECT_EQ(bundle->LoadAsset<TemplateAsset>("Deep"), nullptr);
+  ASSERT_EQ(log.Entries().size(), 1u);
+  EXPECT_LT(log.Entries()[0].message.size(), 200u);
+  EXPECT_NE(log.Entries()[0].message.find("nests deeper than 64 levels"), std::string::npos);
+  bundle->Unload(true);
+}
+
+TEST_F(ObjectTemplateTest, ReportsOfADeepTemplateNameTheirObjectInLinesOfBoundedLength) {
+  // 30 objects with 200-character names, the deepest with 50 components of unknown types and a field
+  // that does not fit: every line names the object, by the end of its path when that is long.
+  const std::string name(200, 'x');
+  std::string components = R"(, "components": [)";
+  for (int i = 0; i < 50; ++i) components += R"({"type": "Test.Missing"}, )";
+  components += R"({"type": "Test.Probe", "fields": {"count": "many"}}])";
+  ObjectTemplate t = ObjectTemplate::FromText("long", Chain(30, name, components));
+  LogCapture log;
+  ASSERT_NE(t.Prototype(), nullptr);
+  ASSERT_EQ(log.Count(LogLevel::Error), 51u);
+  std::size_t bytes = 0;
+  for (const LogEntry& e : log.Entries()) {
+    EXPECT_TRUE(e.message.starts_with("Template \"long\": ...xxxx")) << e.message.substr(0, 60);
+    EXPECT_LT(e.message.size(), 400u);
+    bytes += e.message.size();
+  }
+  EXPECT_LT(bytes, 51u * 400u);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "xxx: Test.Probe.count (a "));
+  // A short path is shown whole, and a deferred field report names its object as well.
+  ObjectTemplate shallow = ObjectTemplate::FromText(
+      "short", Chain(3, "c", R"(, "components": [{"type": "Test.Probe", "fields": {"count": "many"}}])"));
+  LogCapture again;
+  shallow.Prototype();
+  EXPECT_TRUE(again.Contains(LogLevel::Error, "Template \"short\": c/c: Test.Probe.count"));
+}
+
+TEST_F(ObjectTemplateTest, AFieldValueOfArraysNestedToTheBoundIsReadInTimeInProportionToIt) {
+  // Each level was read once per kind of math value it might be: six times as much per level, here 6^58.
+  const std::string nested = std::string(58, '[') + "1" + std::string(58, ']');
+  ObjectTemplate t = ObjectTemplate::FromText(
+      "arrays", R"({"components": [{"type": "Test.Probe", "fields": {"weights": )" + nested + "}}]}");
+  LogCapture log;
+  const Probe* probe = t.Prototype()->GetComponent<Probe>();
+  EXPECT_TRUE(probe->weights.empty());
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "Test.Probe.weights"));
+}
+
 }  // namespace
 }  // namespace engine

@@ -45,6 +45,15 @@ TEST_F(SceneAssetTest, RefusesMalformedEntries) {
   for (const char* bad : {"x", "[]", R"({"roots": {}})", R"({"objects": []})", R"({"roots": [{"name": 1}]})"})
     EXPECT_THROW(SceneAsset::FromText("Bad", bad), FormatError) << bad;
   EXPECT_FALSE(Scenes::IsRegistered("Bad"));
+  // A root nested 20,000 levels deep (300 KB), and a number beyond a double: refusals, not a crash.
+  std::string deep = R"({"roots": [)";
+  for (int i = 0; i < 20000; ++i) deep += R"({"name": "n", "children": [)";
+  for (int i = 0; i < 20000; ++i) deep += "]}";
+  deep += "]}";
+  for (const std::string& bad :
+       {deep, std::string(R"({"roots": [{"transform": {"localScale": [1, 1, 1e999]}}]})")})
+    EXPECT_THROW(SceneAsset::FromText("Bad", bad), FormatError) << bad.substr(0, 40);
+  EXPECT_FALSE(Scenes::IsRegistered("Bad"));
   EXPECT_EQ(SceneAsset::FromText("Empty", "{}")->RootCount(), 0u);
   EXPECT_TRUE(Scenes::IsRegistered("Empty"));
 }

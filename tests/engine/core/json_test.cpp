@@ -122,14 +122,31 @@ TEST_F(JsonTest, HostileNestingIsRefusedWithoutOverflowingTheStack) {
   EXPECT_EQ(JsonTextForm(holder), std::nullopt);
 }
 
-TEST_F(JsonTest, OwnFormatsNameWhatIsNotJson) {
+TEST_F(JsonTest, OwnFormatsRefuseWhatTheParserRefusesAndWhatNestsTooDeeply) {
   EXPECT_EQ(ParseJson(R"({"a": 1})", "Template \"x\"")["a"], 1);
-  try {
-    ParseJson("{", "Template \"x\"");
-    FAIL() << "no error";
-  } catch (const FormatError& e) {
-    EXPECT_TRUE(std::string(e.what()).starts_with("Template \"x\" is not JSON: ")) << e.what();
+  EXPECT_EQ(ParseJson(Nested(64), "Template \"x\"").size(), 1u);
+  const struct {
+    std::string text;
+    const char* refusal;
+  } cases[] = {
+      {"{", "Template \"x\" is not JSON: "},
+      // Numbers beyond a double: the parser's out_of_range, a refusal like any other (12 bytes).
+      {R"({"a":222e2222})", "Template \"x\" is not JSON: "},
+      {"[-1e400]", "Template \"x\" is not JSON: "},
+      {Nested(65), "Template \"x\" nests deeper than 64 levels"},
+      {R"({"children": [)" + Nested(100'000) + "]}", "Template \"x\" nests deeper than 64 levels"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 40));
+    try {
+      ParseJson(c.text, "Template \"x\"");
+      ADD_FAILURE() << "no error";
+    } catch (const FormatError& e) {
+      EXPECT_TRUE(std::string(e.what()).starts_with(c.refusal)) << e.what();
+    }
   }
+  // Outside JSON refuses the same numbers.
+  EXPECT_FALSE(ParseOutsideJson(R"({"a":222e2222})"));
 }
 
 }  // namespace

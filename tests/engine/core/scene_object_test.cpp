@@ -96,6 +96,7 @@ TEST_F(SceneObjectTest, InstantiateCopiesFieldsAndRemapsReferences) {
   SceneObject* arm = SceneObject::Create("Arm", root->GetTransform());
   arm->GetTransform()->SetLocalPosition(Vector3(1, 2, 3));
   arm->SetLayer(5);
+  arm->SetStatic(true);
   Target* rt = root->AddComponent<Target>();
   Target* at = arm->AddComponent<Target>();
   rt->speed = 2.5f;
@@ -112,6 +113,8 @@ TEST_F(SceneObjectTest, InstantiateCopiesFieldsAndRemapsReferences) {
   ASSERT_NE(copyArm, nullptr);
   EXPECT_EQ(copyArm->LocalPosition(), Vector3(1, 2, 3));
   EXPECT_EQ(copyArm->GetSceneObject()->Layer(), 5);
+  EXPECT_TRUE(copyArm->GetSceneObject()->IsStatic());
+  EXPECT_FALSE(copy->IsStatic());
   Target* ct = copy->GetComponent<Target>();
   Target* cat = copyArm->GetSceneObject()->GetComponent<Target>();
   ASSERT_NE(ct, nullptr);

@@ -51,6 +51,23 @@ TEST(MathTest, FloatToIntConversionsSaturateInsteadOfOverflowing) {
   EXPECT_EQ(Math::CeilToInt(1.0001f), 2);
 }
 
+TEST(MathTest, DoublesFromDataTruncateAndNarrowSaturating) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    int truncated;
+  } ints[] = {{1.9, 1},        {-1.9, -1},       {2147483647.5, INT_MAX},
+              {1e30, INT_MAX}, {-1e30, INT_MIN}, {inf, INT_MAX},
+              {-inf, INT_MIN}, {nan, 0},         {-2147483648.7, INT_MIN}};
+  for (const auto& c : ints) EXPECT_EQ(Math::TruncToInt(c.value), c.truncated) << c.value;
+  EXPECT_EQ(Math::Narrow(1e300), std::numeric_limits<float>::max());
+  EXPECT_EQ(Math::Narrow(-1e300), std::numeric_limits<float>::lowest());
+  EXPECT_EQ(Math::Narrow(0.25), 0.25f);
+  EXPECT_EQ(Math::Narrow(inf), Math::Infinity);
+  EXPECT_TRUE(std::isnan(Math::Narrow(nan)));
+}
+
 TEST(MathTest, ApproximatelyScalesItsToleranceWithTheMagnitude) {
   struct Case {
     float a, b;

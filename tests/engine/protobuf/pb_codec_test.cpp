@@ -604,5 +604,81 @@ TEST_F(PbCodecTest, TheDepthLimitIsASettingOfTheState) {
       std::string::npos);
 }
 
+// Kibibytes of Lua memory that running `chunk` allocates, with the collector stopped so that nothing made
+// meanwhile is freed before it is counted.
+double AllocatedKiB(LuaState& lua, const std::string& chunk) {
+  lua.DoString("collectgarbage('collect') collectgarbage('stop') before = collectgarbage('count')");
+  lua.DoString("pcall(function() " + chunk +
+               " end) after = collectgarbage('count') collectgarbage('restart')");
+  return Eval<double>(lua, "after - before");
+}
+
+TEST_F(PbCodecTest, OneDecodeMakesAtMostTheValueLimitWhateverTheFrameHolds) {
+  // A game frame at its largest (16 MiB) of empty repeated messages, two bytes each, and of packed zeros,
+  // one byte each: millions of tables and values were they all made.
+  std::string emptyItems;
+  while (emptyItems.size() < (std::size_t{16} << 20)) emptyItems += Length(4, "");
+  const std::string zeros = Length(17, std::string((std::size_t{16} << 20) - 8, '\0'));
+  struct Case {
+    const char* type;
+    const std::string& bytes;
+    const char* where;
+  } cases[] = {
+      {"game.LoginReply", emptyItems, "pb.decode: game.LoginReply.bag["},
+      {"game.Scalars", zeros, "pb.decode: game.Scalars.ri32["},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    const std::string error = DecodeError(c.type, c.bytes);
+    EXPECT_NE(error.find(c.where), std::string::npos) << error;
+    EXPECT_NE(error.find("]: the message makes more than 1000000 values"), std::string::npos) << error;
+    EXPECT_LT(error.size(), 200u);
+    // What the refused decode made, garbage included: the limit's worth, not the frame's.
+    SetBytes("bytes", c.bytes);
+    const double kib = AllocatedKiB(lua, std::string("pb.decode('") + c.type + "', bytes)");
+    EXPECT_LT(kib, 64.0 * 1024) << "KiB";
+  }
+  EXPECT_EQ(lua_gettop(lua.L()), 0);
+
+  // A real message with ten thousand items is far below the limit.
+  game::LoginReply bag;
+  for (int i = 0; i < 10000; ++i) bag.add_bag()->set_id(static_cast<std::uint32_t>(i + 1));
+  Decode("game.LoginReply", bag.SerializeAsString());
+  EXPECT_TRUE(Holds("#m.bag == 10000 and m.bag[10000].id == 10000 and m.bag[1].name == ''"));
+}
+
+TEST_F(PbCodecTest, TheValueLimitIsASettingOfTheStateAndCountsEveryValueMade) {
+  // Two empty items: the top table, the bag's table, the top message's four zero values (code, role_id,
+  // currencies, session) and each item's table with its four zero values: 1 + 1 + 4 + 2 x 5 = 16.
+  const std::string twoItems = Length(4, "") + Length(4, "");
+  for (const auto& [limit, fits] : {std::pair{16, true}, std::pair{15, false}}) {
+    SCOPED_TRACE(limit);
+    PbLimits limits;
+    limits.maxElements = limit;
+    SetPbLimits(lua.L(), limits);
+    const std::string error = DecodeError("game.LoginReply", twoItems);
+    if (fits)
+      EXPECT_EQ(error, "no error");
+    else
+      EXPECT_NE(error.find("pb.decode: game.LoginReply: the message makes more than 15 values"),
+                std::string::npos)
+          << error;
+  }
+  // The older module shares it; each map entry counts: the fifth value made is the third entry.
+  PbLimits limits;
+  limits.maxElements = 4;
+  SetPbLimits(lua.L(), limits);
+  lua.DoString("oldpb = require 'protobuf.c'");
+  game::LoginReply currencies;
+  (*currencies.mutable_currencies())["gold"] = 1;
+  (*currencies.mutable_currencies())["gems"] = 2;
+  (*currencies.mutable_currencies())["wood"] = 3;
+  SetBytes("bytes", currencies.SerializeAsString());
+  EXPECT_NE(ErrorOf(lua, "oldpb.decode('game.LoginReply', bytes)")
+                .find("protobuf.c.decode: game.LoginReply.currencies: the message makes more than 4 values"),
+            std::string::npos);
+  EXPECT_EQ(lua_gettop(lua.L()), 0);
+}
+
 }  // namespace
 }  // namespace engine

@@ -58,6 +58,14 @@ TEST(MaterialTest, PropertiesAreTypedAndMissingOnesReadEmpty) {
   m.SetTexture("_MainTex", std::make_shared<Texture>(8, 8));
   EXPECT_EQ(m.GetTextureOffset("_MainTex"), Vector2(0.5f, 0));
   EXPECT_EQ(m.GetTextureOffset("_Other"), Vector2(0, 0));
+  // The scale likewise, (1, 1) until set.
+  EXPECT_EQ(m.GetTextureScale("_MainTex"), Vector2(1, 1));
+  m.SetTextureScale("_MainTex", Vector2(2, 0.5f));
+  EXPECT_FALSE(m.HasProperty("_Tiles"));
+  m.SetTextureScale("_Tiles", Vector2(3, 3));
+  EXPECT_FALSE(m.HasProperty("_Tiles"));
+  m.SetTexture("_MainTex", std::make_shared<Texture>(4, 4));
+  EXPECT_EQ(m.GetTextureScale("_MainTex"), Vector2(2, 0.5f));
 }
 
 TEST(MaterialTest, CopyIsIndependentAndKeepsEverything) {
@@ -69,9 +77,11 @@ TEST(MaterialTest, CopyIsIndependentAndKeepsEverything) {
   original.SetShaderPassEnabled("ShadowCaster", false);
   original.SetInt("_Steps", 4);
   original.SetTextureOffset("_MainTex", Vector2(1, 2));
+  original.SetTextureScale("_MainTex", Vector2(3, 4));
   Material copy(original);
   EXPECT_EQ(copy.GetInt("_Steps"), 4);
   EXPECT_EQ(copy.GetTextureOffset("_MainTex"), Vector2(1, 2));
+  EXPECT_EQ(copy.GetTextureScale("_MainTex"), Vector2(3, 4));
   EXPECT_FALSE(copy.GetShaderPassEnabled("ShadowCaster"));
   EXPECT_TRUE(copy.GetShaderPassEnabled("Always")) << "passes are on unless switched off";
   copy.SetShaderPassEnabled("ShadowCaster", true);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "engine/log/log.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "support/address_space.h"
 #include "support/fonts.h"
 
 namespace engine {
@@ -117,6 +120,102 @@ TEST_F(TextGeneratorTest, BrokenUtf8AndAnUnreadableFontDoNotStopMeasuring) {
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "cannot be read"));
 }
 
+// A table of a font file: where its record is in the directory, and where its data is.
+struct FontTable {
+  std::size_t record;
+  std::size_t offset;
+};
+
+std::uint32_t BigEndian(const std::vector<std::uint8_t>& b, std::size_t at, int size) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < size; ++i) v = (v << 8) | b[at + i];
+  return v;
+}
+
+void PutBigEndian(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v, int size) {
+  for (int i = size - 1; i >= 0; --i, v >>= 8) b[at + i] = static_cast<std::uint8_t>(v);
+}
+
+FontTable Table(const std::vector<std::uint8_t>& font, std::string_view tag) {
+  const std::uint32_t count = BigEndian(font, 4, 2);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::size_t record = 12 + 16 * i;
+    if (std::string_view(reinterpret_cast<const char*>(font.data() + record), 4) == tag)
+      return {record, BigEndian(font, record + 8, 4)};
+  }
+  throw std::runtime_error("no such table");
+}
+
+TEST_F(TextGeneratorTest, HostileFontsAreRefusedOrReadWithinTheirBytesNeverTrusted) {
+  const std::vector<std::uint8_t> real = zr5::test::TestFontBytes();
+  auto edited = [&](auto edit) {
+    std::vector<std::uint8_t> b = real;
+    edit(b);
+    return b;
+  };
+  const std::uint32_t tables = BigEndian(real, 4, 2);
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    bool refused;  // or read within its bytes: either way measuring goes on
+  };
+  const Case cases[] = {
+      // Six bytes that claim 11,264 tables: stb_truetype read the directory past the end.
+      {"six bytes", {0x00, 0x01, 0x00, 0x00, 0x2C, 0x00}, true},
+      {"the sample's stand-in",
+       {'O', 'T', 'T', 'O', 0, 1, 0, 0, ' ', 'a', ' ', 's', 't', 'a', 'n', 'd'},
+       true},
+      {"every table past the end", edited([&](auto& b) {
+         for (std::uint32_t i = 0; i < tables; ++i) PutBigEndian(b, 12 + 16 * i + 8, 0xFFFFFF00u, 4);
+       }),
+       true},
+      {"every table 2 GiB long", edited([&](auto& b) {
+         for (std::uint32_t i = 0; i < tables; ++i) PutBigEndian(b, 12 + 16 * i + 12, 0x7FFFFFFFu, 4);
+       }),
+       true},
+      {"65,535 tables", edited([&](auto& b) { PutBigEndian(b, 4, 0xFFFF, 2); }), false},
+      {"cut after the directory", std::vector<std::uint8_t>(real.begin(), real.begin() + 12 + 16 * tables),
+       true},
+      {"65,535 advances in hhea",
+       edited([&](auto& b) { PutBigEndian(b, Table(b, "hhea").offset + 34, 0xFFFF, 2); }), false},
+      {"cmap subtables far out", edited([&](auto& b) {
+         const std::size_t cmap = Table(b, "cmap").offset;
+         for (std::uint32_t i = 0; i < BigEndian(b, cmap + 2, 2); ++i)
+           PutBigEndian(b, cmap + 4 + 8 * i + 4, 0xFFFFFFF0u, 4);
+       }),
+       false},
+      {"no units per em", edited([&](auto& b) { PutBigEndian(b, Table(b, "head").offset + 18, 0, 2); }),
+       true},
+  };
+  const std::string text = "ab\xe4\xbd\xa0\xf4\x8f\xbf\xbf";  // a, b, a CJK character, U+10FFFF
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Font hostile(c.bytes);
+    LogCapture log;
+    const float width = TextGenerator::PreferredWidth(text, Settings(&hostile));
+    const float height = TextGenerator::PreferredHeight(text, Settings(&hostile));
+    EXPECT_TRUE(std::isfinite(width) && width >= 0.0f) << width;
+    EXPECT_TRUE(std::isfinite(height) && height >= 0.0f) << height;
+    EXPECT_EQ(log.Contains(LogLevel::Warning, "cannot be read"), c.refused);
+    if (c.refused) {
+      EXPECT_NEAR(width, (2 * 0.54f + 2 * 1.0f) * 20, 1e-3f) << "the fixed table";
+    }
+  }
+}
+
+TEST_F(TextGeneratorTest, AFontsMetricsGoWithTheFont) {
+  // Two hundred fonts of 750 KB, each measured once and dropped, as bundles come and go: their metrics,
+  // which copy the font's bytes, would hold 150 MB were they kept for the run.
+  const std::vector<std::uint8_t> bytes = zr5::test::TestFontBytes();
+  const float expected = TextGenerator::PreferredWidth("abc", Settings(font.get()));
+  zr5::test::WithAddressSpace(std::uint64_t{64} << 20, [&] {
+    for (int i = 0; i < 200; ++i) {
+      auto face = std::make_shared<Font>(std::span<const std::uint8_t>(bytes));
+      ASSERT_FLOAT_EQ(TextGenerator::PreferredWidth("abc", Settings(face.get())), expected) << i;
+    }
+  });
+}
+
 TEST_F(TextGeneratorTest, ATextElementWrapsAtItsRectangleUnlessItOverflows) {
   SceneObject* o = SceneObject::Create("label");
   auto* rect = o->AddComponent<RectTransform>();
@@ -132,6 +231,157 @@ TEST_F(TextGeneratorTest, ATextElementWrapsAtItsRectangleUnlessItOverflows) {
       << "the preferred width is unwrapped";
   text->horizontalOverflow = HorizontalWrapMode::Overflow;
   EXPECT_NEAR(text->preferredHeight(), line, 1e-3f);
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+class TextVerticesTest : public ::testing::Test {
+ protected:
+  void TearDown() override { Engine::Reset(); }
+  // The fallback table at size 10 in a 200 x 100 rectangle with its pivot at the top left, so x counts from
+  // the left edge and y down from the top.
+  static TextGenerationSettings Placed(float wrap = 0) {
+    TextGenerationSettings s;
+    s.fontSize = 10;
+    s.wrapWidth = wrap;
+    s.generationExtents = Vector2(200, 100);
+    s.pivot = Vector2(0, 1);
+    return s;
+  }
+  static float Left(const TextGenerator& g, int c) { return g.verts()[4 * c].position.x; }
+  static float Right(const TextGenerator& g, int c) { return g.verts()[4 * c + 1].position.x; }
+  static float Top(const TextGenerator& g, int c) { return g.verts()[4 * c].position.y; }
+  static float Bottom(const TextGenerator& g, int c) { return g.verts()[4 * c + 3].position.y; }
+};
+
+TEST_F(TextVerticesTest, EveryCharacterHasAQuadTagsIncludedAndFourMoreAtTheEnd) {
+  TextGenerator g;
+  g.Populate("a<b>b</b>", Placed());
+  ASSERT_EQ(g.vertexCount(), 4 * (9 + 1));
+  EXPECT_EQ(g.characterCount(), 10);
+  EXPECT_NEAR(Left(g, 0), 0.0f, 1e-4f);
+  EXPECT_NEAR(Right(g, 0), 5.4f, 1e-4f);
+  for (int c = 1; c <= 3; ++c) {
+    EXPECT_NEAR(Left(g, c), 5.4f, 1e-4f) << "a tag has no width and stands where the next character does";
+    EXPECT_NEAR(Right(g, c), 5.4f, 1e-4f);
+  }
+  EXPECT_NEAR(Left(g, 4), 5.4f, 1e-4f);
+  EXPECT_NEAR(Right(g, 4), 10.8f, 1e-4f);
+  EXPECT_NEAR(Left(g, 9), 10.8f, 1e-4f) << "the end quad follows the last character";
+  EXPECT_NEAR(Right(g, 9), 10.8f, 1e-4f);
+  // The glyph box is the size tall, centred in a line of 1.16 x size.
+  EXPECT_NEAR(Top(g, 0), -0.8f, 1e-4f);
+  EXPECT_NEAR(Bottom(g, 0), -10.8f, 1e-4f);
+  // Quads go top left, top right, bottom right, bottom left.
+  const auto& v = g.verts();
+  EXPECT_EQ(v[1].position.y, v[0].position.y);
+  EXPECT_EQ(v[2].position.x, v[1].position.x);
+  EXPECT_EQ(v[3].position.x, v[0].position.x);
+}
+
+TEST_F(TextVerticesTest, LinesStartWhereTheyBreakAndStackDownwards) {
+  TextGenerator g;
+  // "ab cd" wraps after the space at a width that holds "ab " but not "ab c".
+  g.Populate("ab cd\nx", Placed(14));
+  ASSERT_EQ(g.lineCount(), 3);
+  EXPECT_EQ(g.lines()[0].startCharIdx, 0);
+  EXPECT_EQ(g.lines()[1].startCharIdx, 3);
+  EXPECT_EQ(g.lines()[2].startCharIdx, 6);
+  EXPECT_NEAR(g.lines()[0].width, 10.8f, 1e-4f) << "the space it broke at is not measured";
+  EXPECT_NEAR(g.lines()[1].topY, -11.6f, 1e-4f);
+  EXPECT_NEAR(Left(g, 3), 0.0f, 1e-4f) << "c starts the second line";
+  EXPECT_NEAR(Top(g, 3), -11.6f - 0.8f, 1e-4f);
+  EXPECT_NEAR(Left(g, 6), 0.0f, 1e-4f);
+  EXPECT_NEAR(Top(g, 6), -2 * 11.6f - 0.8f, 1e-4f);
+}
+
+TEST_F(TextVerticesTest, AlignmentAndPivotPlaceTheBlock) {
+  struct Case {
+    TextAlignment anchor;
+    Vector2 pivot;
+    float left, top;
+  };
+  const float w = 10.8f, h = 11.6f;  // "ab" at size 10
+  const Case cases[] = {
+      {TextAlignment::UpperLeft, {0, 1}, 0, -0.8f},
+      {TextAlignment::UpperRight, {0, 1}, 200 - w, -0.8f},
+      {TextAlignment::MiddleCenter, {0, 1}, (200 - w) / 2, -(100 - h) / 2 - 0.8f},
+      {TextAlignment::LowerLeft, {0, 1}, 0, -(100 - h) - 0.8f},
+      {TextAlignment::UpperLeft, {0.5f, 0.5f}, -100, 50 - 0.8f},
+  };
+  for (const Case& c : cases) {
+    TextGenerationSettings s = Placed();
+    s.textAnchor = c.anchor;
+    s.pivot = c.pivot;
+    TextGenerator g;
+    g.Populate("ab", s);
+    EXPECT_NEAR(Left(g, 0), c.left, 1e-3f) << static_cast<int>(c.anchor);
+    EXPECT_NEAR(Top(g, 0), c.top, 1e-3f) << static_cast<int>(c.anchor);
+  }
+}
+
+TEST_F(TextVerticesTest, SizeTagsAreClampedAndLongOrUnclosedTagsAreText) {
+  const TextGenerationSettings s = Placed();
+  EXPECT_NEAR(TextGenerator::PreferredWidth("<size=99999>a</size>", s), 0.54f * TextGenerator::kMaxTagSize,
+              1e-2f);
+  const std::string longColor = "<color=" + std::string(200, 'f') + ">";
+  EXPECT_GT(TextGenerator::PreferredWidth(longColor, s), 100.0f) << "a tag beyond the look-ahead is text";
+  // A thousand unclosed "<" measure as text, in linear time.
+  EXPECT_NEAR(TextGenerator::PreferredWidth(std::string(1000, '<'), s), 1000 * 0.6f * 10, 1e-1f);
+  EXPECT_EQ(TextGenerator::PreferredWidth("\xe2\x80\x8b\xef\xbb\xbf", s), 0.0f) << "zero-width characters";
+}
+
+TEST_F(TextVerticesTest, AMeasureBuiltPieceByPieceAgreesWithTheWholeText) {
+  // Pieces as the chat layout appends them: single characters, spacer runs, tags whole.
+  const std::vector<std::string> pieces = {"a",
+                                           "b",
+                                           " ",
+                                           "<color=#00000000>-</color>",
+                                           "c",
+                                           "d",
+                                           "e",
+                                           "\n",
+                                           "<size=30>",
+                                           "W",
+                                           "</size>",
+                                           ".",
+                                           ".",
+                                           ".",
+                                           "\xe4\xbd\xa0",
+                                           " ",
+                                           "f",
+                                           "g",
+                                           "h",
+                                           "i",
+                                           "j",
+                                           "k"};
+  const std::shared_ptr<Font> real = zr5::test::TestFont();
+  for (const Font* f : {static_cast<const Font*>(nullptr), static_cast<const Font*>(real.get())}) {
+    TextGenerationSettings s;
+    s.font = f;
+    s.fontSize = 14;
+    s.lineSpacing = 1.1f;
+    s.wrapWidth = 40;
+    TextMeasure measure(s);
+    std::string whole;
+    for (const std::string& piece : pieces) {
+      measure.Append(piece);
+      whole += piece;
+      EXPECT_EQ(measure.PreferredWidth(), TextGenerator::PreferredWidth(whole, s)) << whole;
+      EXPECT_EQ(measure.PreferredHeight(), TextGenerator::PreferredHeight(whole, s)) << whole;
+    }
+    TextMeasure checkpoint = measure;
+    measure.Append("more text that wraps");
+    measure = checkpoint;
+    EXPECT_EQ(measure.PreferredHeight(), TextGenerator::PreferredHeight(whole, s))
+        << "back to the checkpoint";
+    measure.Clear();
+    EXPECT_EQ(measure.PreferredHeight(), TextGenerator::PreferredHeight("", s));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/core/layers.h"
 #include "template_skill_fixture.h"
 
@@ -54,6 +57,36 @@ TEST_F(SkillBaseTest, FindRebuildsAListThatHoldsADestroyedTransform) {
   EXPECT_EQ(SkillBase::Find(root, "Stay"), stay);
   EXPECT_EQ(SkillBase::Find(root, "Late"), late) << "the destroyed entry dropped the cached list";
   EXPECT_EQ(SkillBase::childrenCacher().size(), 1u);
+}
+
+TEST_F(SkillBaseTest, TheCacheHoldsABoundedNumberOfParentsAndDropsTheGoneOnesFirst) {
+  constexpr std::size_t kMax = ChildNameCache::kMaxParents;
+  Transform* keep = SceneObject::Create("keep")->GetTransform();
+  Transform* mark = Child("Mark", keep);
+  ASSERT_EQ(SkillBase::Find(keep, "Mark"), mark);
+  // Parents of earlier fights that are gone by now fill the cache.
+  for (std::size_t i = 1; i < kMax; ++i) {
+    Transform* old = SceneObject::Create("old")->GetTransform();
+    SkillBase::Find(old, "x");
+    engine::DestroyImmediate(old->GetSceneObject());
+  }
+  EXPECT_EQ(SkillBase::childrenCacher().size(), kMax);
+  Transform* fresh = SceneObject::Create("fresh")->GetTransform();
+  EXPECT_EQ(SkillBase::Find(fresh, "fresh"), fresh);
+  EXPECT_EQ(SkillBase::childrenCacher().size(), 2u) << "the gone parents' lists go, the live ones stay";
+
+  // A cache full of live parents is dropped whole; lookups still answer.
+  std::vector<Transform*> live;
+  for (std::size_t i = 2; i < kMax; ++i) {
+    live.push_back(SceneObject::Create("live")->GetTransform());
+    SkillBase::Find(live.back(), "x");
+  }
+  EXPECT_EQ(SkillBase::childrenCacher().size(), kMax);
+  Transform* one = SceneObject::Create("one")->GetTransform();
+  EXPECT_EQ(SkillBase::Find(one, "one"), one);
+  EXPECT_EQ(SkillBase::childrenCacher().size(), 1u);
+  EXPECT_EQ(SkillBase::Find(keep, "Mark"), mark);
+  EXPECT_EQ(SkillBase::childrenCacher().size(), 2u);
 }
 
 TEST_F(SkillBaseTest, MountPointsAreSearchedUnderTheModelAndFallBackToTheUnit) {

@@ -115,6 +115,12 @@ class BattleCameraTest : public SkillHeroTest {
   engine::TrackAsset* Track(int kind, int output) {
     return directors[kind]->playableAsset->GetOutputTrack(output);
   }
+  // The skill camera of `kind` puts its "CMGroup" shot on screen through its first "Vistrel Track",
+  // blended into over `blend` seconds.
+  engine::VirtualCamera* Shoot(int kind, float blend = 0) {
+    Track(kind, 1)->clips[0].asset = std::make_shared<engine::VirtualCameraShot>("CMGroup", blend);
+    return offsets[kind]->GetSceneObject()->GetComponent<engine::VirtualCamera>();
+  }
 
   // A hero with an aiming node, registered under `id`.
   SceneEntity* Hero(int camp, int id) {

@@ -175,6 +175,69 @@ TEST_F(CameraManagerTest, ShakesTakeTheBuffDollyOrTheKindsOwnGroupCamera) {
   EXPECT_TRUE(ctrl->GetIsShakeCamera());
 }
 
+TEST_F(CameraManagerTest, TheSkillCameraMovesTheMainCameraShakesItsShotAndHandsTheCameraBack) {
+  InitManager();
+  SceneEntity* attacker = Hero(1, 101);
+  SceneEntity* target = Hero(2, 201);
+  attacker->GetTransform()->SetPosition({0, 0, 1});
+  target->GetTransform()->SetPosition({0, 0, 9});
+  attacker->skillCom->SetAtkTargetIds({201});
+  // The shot rides above the world centre and frames the kind's target group (attacker and target),
+  // blended into over 0.5 s.
+  engine::VirtualCamera* shot = Shoot(0, 0.5f);
+  shot->Follow = scene->worldCenter;
+  shot->followOffset = {0, 4, -6};
+  shot->LookAt = groups[0]->GetTransform();
+  shot->fieldOfView = 35;
+  const Vector3 start = camObject->GetTransform()->Position();
+  const Vector3 at{0, 4, -1};
+  const Vector3 aim = (Aim(attacker)->Position() + Aim(target)->Position()) * 0.5f;
+  const Vector3 look = (aim - at).Normalized();
+  auto position = [this] { return camObject->GetTransform()->Position(); };
+  auto forward = [this] { return camObject->GetTransform()->TransformDirection(Vector3::Forward); };
+
+  manager->ChangeCameraState(VistrelMoveType::MoveSingleSkill, attacker);
+  ASSERT_TRUE(brain->IsEnabled());
+  Step();
+  zr5::test::ExpectVectorNear(position(), Vector3::Lerp(start, at, 0.2f), 1e-4f);
+  EXPECT_NEAR(cam->fieldOfView, 55, 1e-3f) << "a fifth of the way from 60 to 35";
+  Step(5);
+  zr5::test::ExpectVectorNear(position(), at, 1e-4f);
+  zr5::test::ExpectVectorNear(forward(), look, 1e-4f);
+  EXPECT_NEAR(cam->fieldOfView, 35, 1e-4f);
+
+  // A shake moves the shot along its own axes by the offset the controller gives the shot's extension.
+  manager->StartCameraShake(0.5f, 0.5f, 1, nullptr);
+  bool moved = false;
+  for (int i = 0; i < 4; ++i) {
+    Step();
+    const Vector3 offset = offsets[0]->offset;
+    moved = moved || offset.SqrMagnitude() > 0;
+    zr5::test::ExpectVectorNear(position(), at + engine::Quaternion::LookRotation(look) * offset, 1e-3f);
+  }
+  EXPECT_TRUE(moved) << "the shake displaced the camera";
+  Step(3);
+  EXPECT_FALSE(ctrl->GetIsShakeCamera());
+  zr5::test::ExpectVectorNear(position(), at, 1e-4f);
+
+  // The return: the brain lets go, and the camera keeps the pose the skill camera left it in.
+  manager->BackToIdleCameraSate();
+  EXPECT_FALSE(brain->IsEnabled());
+  shot->followOffset = {0, 9, 9};
+  Step(3);
+  zr5::test::ExpectVectorNear(position(), at, 1e-4f);
+  EXPECT_NEAR(cam->fieldOfView, 35, 1e-4f);
+
+  // The next skill camera ends through its return timeline: back to the pose recorded when it started.
+  manager->ChangeCameraState(VistrelMoveType::MoveSingleSkill, attacker);
+  Step(8);
+  zr5::test::ExpectVectorNear(position(), Vector3(0, 9, 14), 1e-4f);
+  manager->OnStoppedBackTimeLine(directors[0]);
+  Step(2);
+  zr5::test::ExpectVectorNear(position(), at, 1e-4f);
+  EXPECT_NEAR(cam->fieldOfView, 35, 1e-4f);
+}
+
 TEST_F(CameraManagerTest, BackToIdleLeavesTheCameraWhereTheSkillCameraPutItAndEndsTheAttack) {
   InitManager();
   SceneEntity* attacker = Hero(1, 101);
@@ -182,18 +245,20 @@ TEST_F(CameraManagerTest, BackToIdleLeavesTheCameraWhereTheSkillCameraPutItAndEn
   attacker->skillCom->SetAtkTargetIds({201});
   ctrl->SetCameraDragLock(true);
   FightManager::isPlaying = true;
-  manager->ChangeCameraState(VistrelMoveType::StaySingleSkill, attacker);
-  // The shot parents and moves the camera.
+  // The shot stands at (10, 3, 0) with a lens of 30; the camera hangs under a rig.
+  engine::VirtualCamera* shot = Shoot(1);
+  shot->GetTransform()->SetPosition({10, 3, 0});
+  shot->fieldOfView = 30;
   engine::Transform* rig = Anchor("rig", {10, 0, 0});
   camObject->GetTransform()->SetParent(rig, false);
-  camObject->GetTransform()->SetLocalPosition({0, 3, 0});
-  cam->fieldOfView = 30;
+  manager->ChangeCameraState(VistrelMoveType::StaySingleSkill, attacker);
   Step(3);
+  zr5::test::ExpectVectorNear(camObject->GetTransform()->Position(), Vector3(10, 3, 0), 1e-5f);
   manager->BackToIdleCameraSate();
   EXPECT_EQ(camObject->GetTransform()->Parent(), nullptr);
   zr5::test::ExpectVectorNear(camObject->GetTransform()->Position(), Vector3(10, 3, 0), 1e-5f);
   EXPECT_EQ(cam->fieldOfView, 30);
-  EXPECT_EQ(ctrl->notShakeScenePos, Vector3(10, 3, 0)) << "the base of drag rotation";
+  zr5::test::ExpectVectorNear(ctrl->notShakeScenePos, Vector3(10, 3, 0), 1e-5f);
   EXPECT_FALSE(brain->IsEnabled());
   EXPECT_FALSE(skills->ActiveSelf());
   EXPECT_TRUE(Track(1, 1)->muted);

@@ -91,13 +91,30 @@ TEST_F(CameraPulsesTest, TheDelayWaitsAndOddTimingsBehaveAsTheirSpeedsSay) {
   EXPECT_EQ(cam->fieldOfView, 45);
   engine::Destroy(pulse);
   Step();
+}
 
-  // No time to get there: the first step passes the target, which shows at once.
-  pulse = holder->AddComponent<FovScale>();
-  pulse->SetFovValue(0, 30, 0, 0.2f, 1, nullptr);
-  Step();
-  EXPECT_EQ(cam->fieldOfView, 30);
-  EXPECT_TRUE(pulse->reset);
+TEST_F(CameraPulsesTest, ZeroTimesLandAtOnceAndThePulseStillEnds) {
+  struct Case {
+    float fov, toTime, resetTime;
+    std::vector<float> seen;  // the field of view after each frame of 0.1 s, hold 0.15 s
+  };
+  const std::vector<Case> cases = {
+      {30, 0, 0.2f, {30, 30, 37.5f, 45}},  // no time to get there: the target at once, then the return
+      {45, 0, 0.2f, {45, 45, 45}},         // no time and nothing to change: done after the hold
+      {30, 0.2f, 0, {37.5f, 30, 30, 45}},  // no time to return: the start value at once after the hold
+      {45, 0, 0, {45, 45, 45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message()
+                 << "fov " << c.fov << " toTime " << c.toTime << " resetTime " << c.resetTime);
+    cam->fieldOfView = 45;
+    holder->AddComponent<FovScale>()->SetFovValue(0, c.fov, c.toTime, c.resetTime, 0.15f, nullptr);
+    const std::vector<float> seen = Run(20);
+    ASSERT_EQ(seen.size(), c.seen.size());
+    for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_NEAR(seen[i], c.seen[i], 1e-3f) << "frame " << i;
+    EXPECT_EQ(holder->GetComponent<FovScale>(), nullptr) << "the pulse removed itself";
+    EXPECT_EQ(cam->fieldOfView, 45);
+  }
 }
 
 TEST_F(CameraPulsesTest, SpansOfPhysicsStepsRequestTheirTimeScaleAndPauseWithdrawsThem) {
