@@ -10,6 +10,9 @@
 //                    or does not reach Main within the start-up time-out. Without it, frames are paced in
 //                    real time at the target frame rate until the client quits or gets SIGINT/SIGTERM.
 // --startup-timeout  the real time a run with --frames gives start-up to reach Main (default: 60 s)
+//
+// One zr5 at a time uses a data folder: it holds the lock file DIR/zr5.lock for its whole life, and a
+// second one started on the same folder says which process has it and exits with status 3 at once.
 
 #include <algorithm>
 #include <atomic>
@@ -30,6 +33,8 @@
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "engine/platform/folder_lock.h"
+#include "foundation/paths/util.h"
 #include "startup/boot.h"
 
 namespace {
@@ -44,6 +49,8 @@ void OnSignal(int) {
 constexpr float kDefaultFrame = 1.0f / 30.0f;
 // A stalled frame (debugger, suspended process) counts as at most this much time.
 constexpr float kMaxDelta = 1.0f / 3.0f;
+// The exit status of a zr5 refused because another one uses its data folder.
+constexpr int kDataFolderInUse = 3;
 
 struct Options {
   std::string package;
@@ -77,8 +84,10 @@ bool MainHasRun() {
 }
 
 // Steps frames of fixed length until the scripts' Main has run. Start-up's file and network work runs
-// beside the frames in real time; each frame yields the processor for a moment so that it can. 0 when Main
-// ran, else the exit status: 1 for a start-up that ended the client or ran out of time, 130 for a signal.
+// beside the frames in real time; each frame yields the processor for a moment (0.1 ms) so that it can.
+// Its waits for outside work count real time, which does not follow the frames, so frames need not be
+// paced; start-up's own waits (a second of game time) pass in some 35 frames. 0 when Main ran, else the
+// exit status: 1 for a start-up that ended the client or ran out of time, 130 for a signal.
 int StepUntilMain(engine::Engine& engine, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!MainHasRun()) {
@@ -92,7 +101,7 @@ int StepUntilMain(engine::Engine& engine, std::chrono::seconds timeout) {
       return 1;
     }
     engine.Step(kDefaultFrame);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
   return 0;
 }
@@ -148,6 +157,25 @@ int main(int argc, char** argv) {
 
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
+
+  // Two processes on one data folder would extract and update the same files over each other: the second
+  // is refused before it touches anything. Released by the system however this process ends.
+  std::string dataFolder = Brimwick::Util::DataPath();
+  while (dataFolder.size() > 1 && dataFolder.back() == '/') dataFolder.pop_back();
+  std::optional<engine::FolderLock> dataFolderLock;
+  try {
+    long holder = 0;
+    dataFolderLock = engine::FolderLock::TryTake(dataFolder + ".lock", &holder);
+    if (!dataFolderLock) {
+      engine::Log::Error("zr5: the data folder {}/ is in use by another zr5{}; only one can use it at a time",
+                         dataFolder,
+                         holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string());
+      return kDataFolderInUse;
+    }
+  } catch (const std::exception& e) {
+    engine::Log::Error("zr5: {}", e.what());
+    return 1;
+  }
 
   engine::Engine& engine = engine::Engine::Get();
   engine::Log::Info("zr5 package {} data {}", facts.dataPath, facts.persistentDataPath);

@@ -391,7 +391,7 @@ void Engine::Step(float dt) {
   clock_.unscaledDelta = dt;
   clock_.delta = dt * clock_.timeScale;
   clock_.unscaledTime += dt;
-  clock_.realtime += dt;
+  clock_.steppedRealtime += dt;
   clock_.time += clock_.delta;
 
   // Everything this frame reads (the UI event system among them) sees one state of the input.

@@ -8,6 +8,7 @@
 // -> interface passes (OnGui) -> end-of-frame routines -> destruction of what was destroyed this frame ->
 // frame count + 1.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -113,10 +114,15 @@ class Engine {
 
   // Time state (read through engine::Time).
   struct Clock {
-    double time = 0, unscaledTime = 0, realtime = 0, fixedAccumulator = 0;
+    double time = 0, unscaledTime = 0, fixedAccumulator = 0;
     float delta = 0, unscaledDelta = 0, timeScale = 1, fixedDelta = 0.02f;
     int frameCount = 0, targetFrameRate = -1;
     bool inFixedStep = false;
+    // Real time: the monotonic clock since the engine was made; or, while a test asks for it, the sum of
+    // the real deltas the steps were given.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    bool realtimeFromSteps = false;
+    double steppedRealtime = 0;
   };
   Clock& GetClock() { return clock_; }
 

@@ -28,7 +28,12 @@ double Time::UnscaledTimeSinceStartDouble() {
   return C().unscaledTime;
 }
 float Time::RealtimeSinceStartup() {
-  return static_cast<float>(C().realtime);
+  const Engine::Clock& clock = C();
+  if (clock.realtimeFromSteps) return static_cast<float>(clock.steppedRealtime);
+  return std::chrono::duration<float>(std::chrono::steady_clock::now() - clock.started).count();
+}
+void Time::SetRealtimeFromSteps(bool on) {
+  C().realtimeFromSteps = on;
 }
 int Time::FrameCount() {
   return C().frameCount;

@@ -13,8 +13,13 @@ class Time {
   static double TimeSinceStartDouble();
   static float UnscaledTimeSinceStart();
   static double UnscaledTimeSinceStartDouble();
-  // Seconds of real time since start: the sum of the real deltas the frame loop was given.
+  // Seconds of real time since the engine started (since its last reset): the monotonic clock, read at
+  // the call, however fast or slow the frames are stepped; only game time follows the steps. Time-outs
+  // that wait for something outside the process (a server, a device) use it.
   static float RealtimeSinceStartup();
+  // Test seam: real time becomes the sum of the real deltas the steps were given (every frame taking its
+  // delta), so a test can pass 16 s of it in a few steps. Off by default; an engine reset turns it off.
+  static void SetRealtimeFromSteps(bool on);
   // Frames completed so far; the first frame sees 0.
   static int FrameCount();
   // Default 1. Negative values are refused (kept as they were).

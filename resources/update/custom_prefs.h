@@ -19,18 +19,21 @@ class CustomPrefs {
   // The digest record key of a relative name: "{0}_md5" filled with it.
   static std::string Md5Key(std::string_view name);
 
-  // Loads the table once per process. A missing file leaves it empty and writes nothing; a file that is
-  // not a JSON object (invalid or cut-off text, an array, a plain value) loads as an empty table with a
-  // warning and is replaced by it at once. A read failure is logged and leaves the store unloaded, so a
-  // later call tries again.
+  // Loads the table once per process. A missing file leaves it empty and writes nothing; so does a file
+  // that holds a JSON object (a start only reads it). A file that is not a JSON object (invalid or cut-off
+  // text, an array, a plain value) loads as an empty table with a warning and is replaced by it at once.
+  // A read failure is logged and leaves the store unloaded, so a later call tries again.
   static void Init();
-  // Writes the whole table as one JSON object, through "<path>.new" renamed over the file, so a crash or
-  // a full disk leaves the previous file whole. A failure is logged, not passed on; the table stays.
+  // Writes the whole table as one JSON object, through a temporary renamed over the file, so a crash or a
+  // full disk leaves the previous file whole; but only when the table differs from what the file holds
+  // (it changed since it was loaded or last written, or the file is gone): an unchanged table costs no
+  // write and no flush. A failure is logged, not passed on; the table stays, and the next save tries
+  // again.
   static void Save();
 
   // The value as text (a stored number or flag as its JSON text), or `defaultValue` when absent.
   static std::string GetString(std::string_view key, std::string_view defaultValue = "");
-  // Sets the value in memory only; callers save.
+  // Sets the value in memory only; callers save. Setting the value a key holds already changes nothing.
   static void SetString(std::string_view key, std::string_view value);
   // Removes the key if present, in memory only.
   static void DeleteKey(std::string_view key);
@@ -54,4 +57,6 @@ class CustomPrefs {
  private:
   static std::map<std::string, nlohmann::json, std::less<>>& Values();
   static inline bool init = false;
+  // Whether the file holds the table as it is.
+  static inline bool saved_ = false;
 };

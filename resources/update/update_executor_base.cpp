@@ -62,19 +62,28 @@ void UpdateExecutorBase::BeginDecompressExtract(const std::string& localFilePath
   }
 }
 
+// The verified digest is set only once the file is in place: a store that fails leaves the file
+// unverified, so the update counts it failed.
 void UpdateExecutorBase::StorePlainFile(std::span<const std::uint8_t> bytes) {
-  DownloadFileMD5 = Quillmore::MD5::ComputeHashString(bytes);
-  if (*DownloadFileMD5 != SrcMD5) throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
+  DownloadFileMD5.reset();
+  std::string md5 = Quillmore::MD5::ComputeHashString(bytes);
+  if (md5 != SrcMD5) {
+    DownloadFileMD5 = std::move(md5);
+    throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
+  }
   Store(LocalPath, bytes);
+  DownloadFileMD5 = std::move(md5);
 }
 
 void UpdateExecutorBase::StorePlainFile(const std::string& path, const std::string& md5) {
-  DownloadFileMD5 = md5;
+  DownloadFileMD5.reset();
   if (md5 != SrcMD5) {
+    DownloadFileMD5 = md5;
     // Its bytes are not the file's: the next run starts it afresh.
     std::error_code ec;
     std::filesystem::remove(path, ec);
     throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
   }
   engine::ReplaceFileAtomically(path, LocalPath);
+  DownloadFileMD5 = md5;
 }

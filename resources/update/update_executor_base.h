@@ -44,9 +44,10 @@ class UpdateExecutorBase : public Brimwick::IThreadWorkObject {
   // there stays as it was (the caller sees the differing digest). A failure raises
   // "DownloadExtractFailed" (FileName, the failure's message and code) and leaves DownloadFileMD5 unset.
   void BeginDecompressExtract(const std::string& localFilePath, std::span<const std::uint8_t> buffer);
-  // Sets DownloadFileMD5 to the digest of `bytes`; a digest other than SrcMD5 throws engine::Error with the
-  // tip text "UPDATE_MD5_ERROR" (Brimwick::Notices::Tip) and writes nothing, a matching one replaces the file
-  // at LocalPath. Write failures throw.
+  // Checks the digest of `bytes`: one other than SrcMD5 is set as DownloadFileMD5 and throws engine::Error
+  // with the tip text "UPDATE_MD5_ERROR" (Brimwick::Notices::Tip), writing nothing; a matching one replaces
+  // the file at LocalPath and only then becomes DownloadFileMD5. A write failure throws with
+  // DownloadFileMD5 unset, so the file counts as failed.
   void StorePlainFile(std::span<const std::uint8_t> bytes);
   // The same for a complete downloaded file `path` whose digest is `md5`: a match puts the file itself in
   // the place of LocalPath (engine::ReplaceFileAtomically), a mismatch removes it and throws.

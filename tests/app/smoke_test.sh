@@ -31,7 +31,8 @@ fail() {
 server=$!
 port=""
 for ((i = 0; i < 200; i++)); do
-  port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/serve.out")
+  # The server's shell may not have made its log yet.
+  port=$(sed -n 's|.*http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/serve.out" 2>/dev/null || true)
   [ -n "$port" ] && break
   kill -0 "$server" 2>/dev/null || fail "zr5-serve ended before it listened"
   sleep 0.05

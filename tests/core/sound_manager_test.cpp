@@ -198,6 +198,8 @@ TEST_F(SoundManagerTest, NothingPlaysBelowTheVolumeThresholdOrOnASilencedLayer) 
 }
 
 TEST_F(SoundManagerTest, UltimateVoicesAreLimitedToOnePerFiveSeconds) {
+  // Real time passes with the steps here.
+  engine::Time::SetRealtimeFromSteps(true);
   auto play = [&](const char* name) {
     sound->PlaySkillSound(name, 1, 0, engine::Vector3(0, 0, 0), 128, false, 0.6f, 1.2f, "ogg");
     Settle();

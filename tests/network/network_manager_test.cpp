@@ -45,6 +45,8 @@ struct Delivered {
 class NetworkManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The time-outs under test count real time: here it passes with the steps.
+    engine::Time::SetRealtimeFromSteps(true);
     ConnectObserver::inReconnect = false;
     ConnectObserver::reconnectCount = 0;
     AppFacade& facade = AppFacade::Instance();

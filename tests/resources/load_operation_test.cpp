@@ -64,6 +64,8 @@ TEST(LoadAssetAsyncTest, AGivenObjectMustBeOfTheTypeAskedFor) {
 class DelayTest : public zr5::test::BundleFixture {};
 
 TEST_F(DelayTest, ProgressFollowsRealTimeFromTheFirstStep) {
+  // Real time passes with the steps here.
+  engine::Time::SetRealtimeFromSteps(true);
   EXPECT_THROW(LoadDelayAsync(0), engine::ArgumentError);
   try {
     LoadDelayAsync(-1);

@@ -143,6 +143,8 @@ TEST_F(ResourcesLuaTest, AudioClipPromisesCallScriptHandlers) {
 }
 
 TEST_F(ResourcesLuaTest, DelaysAndStagesAreSteppedFromScripts) {
+  // Real time passes with the steps here.
+  engine::Time::SetRealtimeFromSteps(true);
   EXPECT_EQ(ErrorOf(lua, "Quillmore.Resources.LoadDelayAsync.New(0)"), "test:1: 时间必须大于零！");
   engine::Time::SetTimeScale(0);  // real time counts, not scaled time
   lua.DoString(R"(

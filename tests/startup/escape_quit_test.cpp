@@ -29,6 +29,8 @@ using zr5::test::Boxes;
 class EscapeQuitTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The time-outs under test count real time: here it passes with the steps.
+    engine::Time::SetRealtimeFromSteps(true);
     package.WriteResource("Message Box.json",
                           zr5::test::ReadFile(std::string(ZR5_TEST_DATA_DIR) + "/ui/Message Box.json"));
     if (LanguageTips::GetValue("CANCEL").empty())

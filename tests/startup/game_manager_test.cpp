@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/facade.h"
@@ -552,6 +554,49 @@ TEST_F(UpdateTest, ListedSizesThatAreNegativeOrHugeFailTheirLinesAndTheTotalStay
   EXPECT_FALSE(Requested("/content/Android/neg.txt"));
   EXPECT_FALSE(Requested("/content/Android/huge.txt"));
   EXPECT_FALSE(package.HasData("neg.txt"));
+}
+
+// A listed file that cannot be stored (a folder holds its place in the data folder) is a failed file: its
+// box, the final box of a failed update, and no record claiming it verified, so the next start tries again.
+TEST_F(UpdateTest, AFileThatCannotBeStoredFailsTheUpdate) {
+  package.PutData("blocked.txt/inside.txt", "a folder where the file goes");
+  List({Serve("blocked.txt", "listed content"), Serve("fine.txt", "fine")});
+  engine::LogCapture log;
+  Boot();
+  ASSERT_TRUE(StepUntil([] { return BoxTexts().size() >= 2; }, 0.05f))
+      << ::testing::PrintToString(BoxTexts());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"tip: failed blocked.txt", "tip: md5 error"}));
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "1 files failed to update"));
+  EXPECT_EQ(UpdateAssetsOnlineCtrl::Instance().downloadErrorFiles, std::vector<std::string>{"blocked.txt"});
+  EXPECT_EQ(package.DataText("fine.txt"), "fine");
+  EXPECT_EQ(CustomPrefs::GetString("blocked.txt_md5"), "");
+  EXPECT_EQ(CustomPrefs::GetString("fine.txt_md5"), Md5("fine"));
+  EXPECT_FALSE(package.HasData("files.txt"));
+  zr5::test::Boxes().back()->Close();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
+}
+
+// The file list's 15 s are real seconds, however fast the frames are stepped (a headless run steps them
+// as fast as it can): a server that answers after a second is waited for, and the update goes on.
+TEST_F(UpdateTest, ALateFileListIsWaitedForInRealTimeUnderFastStepping) {
+  const std::string list = Serve("fresh.txt", "fresh") + "\n";
+  content.SetScript([&](zr5::test::HttpExchange& x, const std::string& path) {
+    if (path != "/content/Android/files.txt") return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    zr5::test::ServeContent(x, list);
+    return true;
+  });
+  Boot();
+  // As fast as the loop goes: the frames add up to far more than 15 s of game time before the reply.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (Order() != std::string(kSequence) + " a b" && std::chrono::steady_clock::now() < deadline)
+    engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_EQ(Order(), std::string(kSequence) + " a b");
+  EXPECT_GT(engine::Time::UnscaledTimeSinceStart(), 15.0f)
+      << "the frames were not stepped fast enough to tell";
+  ASSERT_TRUE(package.HasData("fresh.txt")) << "the update was given up";
+  EXPECT_EQ(package.DataText("fresh.txt"), "fresh");
+  EXPECT_TRUE(package.HasData("files.txt"));
 }
 
 // An empty list (a server that answered with no body, or only blank lines) is a list that did not come:

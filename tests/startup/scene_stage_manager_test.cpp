@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "startup/scene_loading_transition.h"
 #include "startup/stage_fixture.h"
@@ -43,6 +44,8 @@ TEST_F(SceneStageManagerTest, ADirectSwitchLoadsTheSceneInTheFrameOfEnterAndShow
 }
 
 TEST_F(SceneStageManagerTest, ALocalSwitchReportsSmoothedProgressThenOneAndShowsInThatFrame) {
+  // Real time passes with the steps here.
+  engine::Time::SetRealtimeFromSteps(true);
   lua->DoString(R"(
     progress = {}
     local S = Stage("L", "")

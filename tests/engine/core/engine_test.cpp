@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -146,8 +148,33 @@ TEST_F(EngineTest, ExceptionInHookIsLoggedAndFrameGoesOn) {
   EXPECT_EQ(Take(), (Hooks{"a.start", "b.start", "a.update", "b.update", "a.late", "b.late"}));
 }
 
+// Game time follows the steps; real time follows the clock however the steps go: a hundred seconds of
+// frames stepped at once pass in no real time, and a pause between two frames passes in real time only.
+TEST_F(EngineTest, GameTimeFollowsTheStepsAndRealTimeTheClock) {
+  const float began = Time::RealtimeSinceStartup();
+  for (int i = 0; i < 1000; ++i) Engine::Get().Step(0.1f);
+  EXPECT_NEAR(Time::UnscaledTimeSinceStart(), 100.0f, 1e-3f);
+  EXPECT_LT(Time::RealtimeSinceStartup() - began, 10.0f);
+  const float beforePause = Time::RealtimeSinceStartup();
+  const double gameBeforePause = Time::UnscaledTimeSinceStartDouble();
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));
+  EXPECT_GE(Time::RealtimeSinceStartup() - beforePause, 0.055f);
+  EXPECT_EQ(Time::UnscaledTimeSinceStartDouble(), gameBeforePause);
+  // A test that needs real time to pass in steps asks for it.
+  Time::SetRealtimeFromSteps(true);
+  const float stepped = Time::RealtimeSinceStartup();
+  Engine::Get().Step(16.0f);
+  EXPECT_NEAR(Time::RealtimeSinceStartup() - stepped, 16.0f, 1e-3f);
+  // A reset ends the seam.
+  Engine::Reset();
+  const float afterReset = Time::RealtimeSinceStartup();
+  Engine::Get().Step(16.0f);
+  EXPECT_LT(Time::RealtimeSinceStartup() - afterReset, 10.0f);
+}
+
 TEST_F(EngineTest, ScaledAndRealTimeDiverge) {
   Time::SetTimeScale(0.5f);
+  Time::SetRealtimeFromSteps(true);
   for (int i = 0; i < 10; ++i) Engine::Get().Step(0.1f);
   EXPECT_NEAR(Time::UnscaledTimeSinceStart(), 1.0f, 1e-5f);
   EXPECT_NEAR(Time::TimeSinceStart(), 0.5f, 1e-5f);

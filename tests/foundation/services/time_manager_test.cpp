@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/log/error.h"
 #include "engine/log/log.h"
 #include "engine/lua/lua_state.h"
@@ -41,6 +42,8 @@ class ZoneScope {
 
 class TimeManagerTest : public ::testing::Test {
  protected:
+  // The clock under test counts real time: here it passes with the steps.
+  void SetUp() override { engine::Time::SetRealtimeFromSteps(true); }
   void TearDown() override { engine::Engine::Reset(); }
   static void Seconds(int tenths) {
     for (int i = 0; i < tenths; ++i) engine::Engine::Get().Step(0.1f);

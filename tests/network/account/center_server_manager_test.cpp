@@ -58,6 +58,8 @@ using zr5::test::StepUntil;
 class CenterServerManagerTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The time-outs under test count real time: here it passes with the steps.
+    engine::Time::SetRealtimeFromSteps(true);
     CenterServerManager::AccountSignKey = kAccountTestKey;
     CenterServerManager::GmSignKey = kGmTestKey;
     auto& android = engine::AndroidDouble::Get();

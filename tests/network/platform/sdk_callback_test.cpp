@@ -4,6 +4,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/android_double.h"
 #include "engine/scene/scenes.h"
@@ -151,6 +152,8 @@ TEST_F(SDKCallbackTest, AnExistingObjectGetsTheComponent) {
 }
 
 TEST_F(SDKCallbackTest, MemoryWarningsNoteTheTimeAtMostEveryThirtySeconds) {
+  // Real time passes with the steps here.
+  engine::Time::SetRealtimeFromSteps(true);
   SDKCallback* callback = SDKCallback::InitCallback();
   engine::Engine::Get().Step(1);
   callback->OnMemoryWarning();

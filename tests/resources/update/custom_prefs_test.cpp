@@ -5,7 +5,11 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -98,6 +102,51 @@ TEST_F(CustomPrefsTest, StoredFilesOfEveryShapeLoad) {
   EXPECT_EQ(CustomPrefs::GetInt("b_md5", -1), -1);
 }
 
+// Records files as the store writes them load by a quick path of their own; every text loads as the
+// general JSON reader reads it, whichever path takes it (the general reader is the reference here).
+TEST_F(CustomPrefsTest, EveryTextLoadsAsTheGeneralReaderReadsIt) {
+  const char* const texts[] = {
+      R"({"a_md5":"0123","b/c.ab_md5":"4567"})",
+      " \r\n\t{ \"a_md5\" : \"x\" ,\n \"b_md5\":\"\" }\n ",
+      "{}",
+      " { } ",
+      R"({"a_md5":"first","a_md5":"second"})",
+      R"({"q\"uote_md5":"x","back\\slash_md5":"y\u00e9"})",
+      "{\"l\xC3\xA4nder_md5\":\"z\"}",
+      R"({"a_md5":"x","n":5,"t":true})",
+      R"({"a_md5":"x",})",
+      R"({"a_md5":"x"} trailing)",
+      R"({"a_md5":"x")",
+      R"({"a_md5" "x"})",
+      R"({"a_md5":"x"}{})",
+      "{\"tab\there_md5\":\"x\"}",
+      R"(["a_md5","x"])",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    nlohmann::json expected = nlohmann::json::object();
+    try {
+      nlohmann::json parsed = nlohmann::json::parse(text);
+      if (parsed.is_object()) expected = parsed;
+    } catch (const nlohmann::json::exception&) {
+    }
+    CustomPrefs::Unload();
+    WriteRecords(text);
+    engine::LogCapture log;
+    CustomPrefs::Init();
+    ASSERT_TRUE(CustomPrefs::IsInitialized());
+    for (const auto& [key, value] : expected.items())
+      EXPECT_EQ(CustomPrefs::GetString(key, "absent"),
+                value.is_string() ? value.get<std::string>() : value.dump())
+          << key;
+    // Nothing else came in: a save writes exactly the expected object.
+    CustomPrefs::SetString("probe_md5", "p");
+    CustomPrefs::Save();
+    expected["probe_md5"] = "p";
+    EXPECT_EQ(Stored(), expected);
+  }
+}
+
 TEST_F(CustomPrefsTest, AFailedSaveKeepsTheFileAndTheTable) {
   CustomPrefs::Init();
   CustomPrefs::SetString("a_md5", "old");
@@ -117,6 +166,75 @@ TEST_F(CustomPrefsTest, AFailedSaveKeepsTheFileAndTheTable) {
   std::filesystem::remove_all(Folder());
   CustomPrefs::Save();
   EXPECT_EQ(log.Count(engine::LogLevel::Exception), 2u);
+}
+
+int writes = 0;
+
+void CountWrites(const char* step) {
+  if (std::string_view(step) == "durable") ++writes;
+}
+
+// The records are written only when they change: a start that loads them, saves made with nothing new,
+// and a value set again to what it holds write nothing and wait for no flush. A change, a removal, or a
+// file gone from under an unchanged table is written at the next save.
+TEST_F(CustomPrefsTest, OnlyAChangedTableIsWritten) {
+  std::string large = "{";
+  for (int i = 0; i < 10000; ++i)
+    large += (i ? "," : "") + fmt::format(R"("files/f{}.bytes_md5":"{:032x}")", i, i);
+  large += "}";
+  WriteRecords(large);
+  writes = 0;
+  engine::SetCommitStepHook(CountWrites);
+  struct Step {
+    const char* what;
+    std::function<void()> action;
+    int writes;  // after it, counted from the start
+  };
+  const Step steps[] = {
+      {"a start", [] { CustomPrefs::Init(); }, 0},
+      {"a save with nothing new", [] { CustomPrefs::Save(); }, 0},
+      {"a value set to what it holds",
+       [] {
+         CustomPrefs::SetString("files/f7.bytes_md5", fmt::format("{:032x}", 7));
+         CustomPrefs::Save();
+       },
+       0},
+      {"a removal of a key that is not there",
+       [] {
+         CustomPrefs::DeleteKey("never_md5");
+         CustomPrefs::Save();
+       },
+       0},
+      {"a new value",
+       [] {
+         CustomPrefs::SetString("files/f7.bytes_md5", "changed");
+         CustomPrefs::Save();
+         CustomPrefs::Save();
+       },
+       1},
+      {"a removal",
+       [] {
+         CustomPrefs::DeleteKey("files/f8.bytes_md5");
+         CustomPrefs::Save();
+       },
+       2},
+      {"the file gone",
+       [&] {
+         std::filesystem::remove(File());
+         CustomPrefs::Save();
+       },
+       3},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.action();
+    EXPECT_EQ(writes, step.writes);
+  }
+  engine::SetCommitStepHook(nullptr);
+  const nlohmann::json stored = Stored();
+  EXPECT_EQ(stored.size(), 9999u);
+  EXPECT_EQ(stored["files/f7.bytes_md5"], "changed");
+  EXPECT_FALSE(stored.contains("files/f8.bytes_md5"));
 }
 
 TEST_F(CustomPrefsTest, NumbersAreStoredAsText) {

@@ -120,6 +120,25 @@ TEST_F(ResumingUpdateExecutorTest, AListedFileIsDownloadedVerifiedAndStoredInPla
   }
 }
 
+// A listed file whose place in the data folder is taken by a folder cannot be stored: the file is failed
+// (no verified digest), its notice tells why, and the folder stays as it was.
+TEST_F(ResumingUpdateExecutorTest, AFileThatCannotBeStoredHasNoVerifiedDigest) {
+  for (const FileKind& kind : {kPlain, kWrapped}) {
+    SCOPED_TRACE(kind.name);
+    const std::string content = Prose(5000);
+    const std::string served = kind.served(content);
+    server_.Put(std::string("/") + kind.name, served);
+    WriteFile(Data(kind.name) / "inside.txt", "a folder's file");
+    auto run = Make(kind.name, Md5(content), static_cast<std::int64_t>(served.size()));
+    Finish(*run);
+    EXPECT_EQ(run->executor->DownloadFileMD5, std::nullopt);
+    ASSERT_EQ(run->notices.size(), 1u);
+    EXPECT_EQ(run->notices[0].evName, kind.name == kPlain.name ? "UpdateFailed" : "DownloadExtractFailed");
+    EXPECT_EQ(ReadFile(Data(kind.name) / "inside.txt"), "a folder's file");
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));
+  }
+}
+
 // The first run is cut at a random byte (the application ends); the next run asks for the rest only,
 // counts what was there in its progress, and ends byte-exact. An ".ab" keeps its compressed bytes in the
 // temporary file until it is unwrapped.

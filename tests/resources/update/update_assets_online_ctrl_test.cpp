@@ -508,9 +508,10 @@ void CountBoundary(const char*) {
 
 // The extraction is killed (SIGKILL) at instants drawn from a seeded generator: at a chosen boundary of
 // its writes (a batch made durable, a batch renamed into place) or a chosen time after it started.
-// Whatever the instant, every file in the data folder holds all of its packaged bytes, a record describes
-// only a file that is there with that digest, the marker stands only beside every file, and a last run
-// completes.
+// Whatever the instant, every file in the data folder holds all of one of its packaged copies, a record
+// describes only a file that is there (with that digest, or for a name a later archive replaces, with the
+// digest of one of its copies), the marker stands only beside every file in its last copy, and a last run
+// completes with the later archive's files and records.
 TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
   std::map<std::string, std::string> expected;
   std::vector<std::pair<std::string, std::string>> records;
@@ -529,8 +530,25 @@ TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
     expected[name] = bytes;
     lines.push_back(name + "|" + package.Put(name, bytes));
   }
+  // A later archive replaces a hundred of the first one's files and one loose file: until it has, the
+  // earlier copy may stand there.
+  std::map<std::string, std::string> earlier;
+  std::vector<std::pair<std::string, std::string>> late;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = "lua/m" + std::to_string(i * 6) + ".bytes";
+    earlier[name] = expected[name];
+    expected[name] = "replaced " + std::to_string(i) + std::string(5000, 'r');
+    late.emplace_back(name, expected[name]);
+  }
+  earlier["cfg/c7.txt"] = expected["cfg/c7.txt"];
+  expected["cfg/c7.txt"] = "replaced loose file";
+  late.emplace_back("cfg/c7.txt", expected["cfg/c7.txt"]);
+  lines.push_back("late.bin|" + package.Put("late.bin", Archive(late)));
   expected["config.txt"] = "[download]\nupdate_mode=0\n[appsetting]\nlocalization=EN\n";
   package.PackList(lines);
+  auto isCopy = [&](const std::string& name, const std::string& bytes) {
+    return bytes == expected[name] || (earlier.count(name) && bytes == earlier[name]);
+  };
 
   std::mt19937 random(20240612);
   int interrupted = 0;
@@ -571,10 +589,12 @@ TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
     for (const auto& [name, bytes] : expected) {
       if (!package.HasData(name)) continue;
       ++present;
-      EXPECT_EQ(package.DataText(name), bytes) << "torn " << name;
+      EXPECT_TRUE(isCopy(name, package.DataText(name))) << "torn " << name;
     }
     if (package.HasData("extract.txt")) {
       EXPECT_EQ(present, expected.size()) << "the marker is ahead";
+      for (const auto& [name, bytes] : expected)
+        EXPECT_EQ(package.DataText(name), bytes) << "the marker stands beside an earlier copy of " << name;
     } else {
       ++interrupted;
     }
@@ -584,7 +604,13 @@ TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
         const std::string name = key.substr(0, key.size() - 4);
         if (!expected.count(name)) continue;
         ASSERT_TRUE(package.HasData(name)) << "a record ahead of its file: " << name;
-        EXPECT_EQ(value.get<std::string>(), Md5(package.DataText(name))) << name;
+        if (earlier.count(name)) {
+          // The later archive may have replaced a recorded file and been killed before its records
+          // were saved: that extraction is unmarked, and the next one starts from an empty folder.
+          EXPECT_TRUE(value == Md5(expected[name]) || value == Md5(earlier[name])) << name;
+        } else {
+          EXPECT_EQ(value.get<std::string>(), Md5(package.DataText(name))) << name;
+        }
       }
     }
   };
@@ -597,6 +623,9 @@ TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
   round(-1);
   for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
   EXPECT_EQ(package.DataText("extract.txt"), "100");
+  const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+  for (const auto& [name, bytes] : earlier)
+    EXPECT_EQ(prefs.value(name + "_md5", ""), Md5(expected[name])) << name;
 }
 
 TEST(UpdateAssetsOnlineCtrlTest, SizeTexts) {

@@ -17,6 +17,7 @@
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
+#include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/android_double.h"
 #include "foundation/config/user_config.h"
@@ -492,6 +493,8 @@ TEST_F(SdkRoadTest, ContentVersionAndReviewFlags) {
 }
 
 TEST_F(SdkRoadTest, EachReviewFileHasItsOwnFiveSecondBudget) {
+  // Real time passes with the steps here.
+  engine::Time::SetRealtimeFromSteps(true);
   servers.stalled = {"/res/105/Android/android_check.txt", "/res/105/Android/show18Img.txt"};
   servers.files["/res/105/Android/showVersion.txt"] = "v9";
   CenterServerManager::Instance()->Checking = 7;
