@@ -6,8 +6,13 @@ JOBS ?= $(shell tools/build-jobs.sh)
 DATA ?= $(BUILD)/run-data
 PACKAGE ?= $(BUILD)/sample-package
 SERVER ?= $(BUILD)/sample-server
-# The address of the sample's server list (its config.txt names it).
+# zr5-serve's two ports on 127.0.0.1: SERVER_PORT serves the sample's server list and account API, GAME_PORT
+# is the game server the account API's server list names. The client runs on RUN_PACKAGE, a copy of PACKAGE
+# whose config.txt names SERVER_PORT, and the data folder's copy of that file (made on the first start) is
+# pointed at it too.
 SERVER_PORT ?= 18530
+GAME_PORT ?= 18531
+RUN_PACKAGE ?= $(BUILD)/run-package
 ARGS ?=
 
 .PHONY: deps configure build run test bench clean
@@ -23,10 +28,16 @@ build: configure
 
 # zr5-serve answers from SERVER while the client runs; the client starts once the server listens.
 run: build
-	@$(BUILD)/tools/serve/zr5-serve $(SERVER) --port $(SERVER_PORT) >/dev/null & server=$$!; \
+	@rm -rf $(RUN_PACKAGE) && cp -r $(PACKAGE) $(RUN_PACKAGE) && \
+	  for config in $(RUN_PACKAGE)/assets/Android/config.txt $(DATA)/zr5/config.txt; do \
+	    [ ! -f $$config ] || sed -i -E \
+	      's#^((sdk_)?server_link=(http://)?)127\.0\.0\.1:[0-9]+/#\1127.0.0.1:$(SERVER_PORT)/#' $$config; \
+	  done
+	@$(BUILD)/tools/serve/zr5-serve $(SERVER) --port $(SERVER_PORT) --game-port $(GAME_PORT) >/dev/null & \
+	  server=$$!; \
 	  trap 'kill $$server 2>/dev/null' EXIT INT TERM; \
 	  tools/wait-for-port.sh 127.0.0.1 $(SERVER_PORT) $$server || exit 1; \
-	  $(BUILD)/app/zr5 --package $(PACKAGE) --data $(DATA) $(ARGS)
+	  $(BUILD)/app/zr5 --package $(RUN_PACKAGE) --data $(DATA) $(ARGS)
 
 test: build
 	ctest --test-dir $(BUILD) -j $(JOBS) --output-on-failure --timeout 300
