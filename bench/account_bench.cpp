@@ -23,8 +23,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::string LoginReply(int servers) {
-  std::string reply = R"({"errorCode": 0, "data": {"accountName": "big", "roleInfoList": [{"sid": 7, "roleLv": 35}],)"
-                      R"( "serverList": [)";
+  std::string reply =
+      R"({"errorCode": 0, "data": {"accountName": "big", "roleInfoList": [{"sid": 7, "roleLv": 35}],)"
+      R"( "serverList": [)";
   for (int i = 0; i < servers; ++i) {
     if (i > 0) reply += ',';
     reply += fmt::format(R"({{"sid": {}, "name": "Server {}", "nickname": " S{} ", "addr": "10.0.{}.{}",)"
@@ -67,7 +68,8 @@ void BM_LoginReply_LongestFrame(benchmark::State& state) {
     Forget(*manager);
   }
   state.counters["longest_frame_ms"] = longest;
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(reply.size()));
   engine::Engine::Reset();
 }
 
@@ -82,7 +84,8 @@ void BM_LoginReply_ReadOnTheMainThread(benchmark::State& state) {
     Forget(*manager);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(reply.size()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(reply.size()));
   engine::Engine::Reset();
 }
 

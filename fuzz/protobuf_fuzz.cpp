@@ -13,8 +13,7 @@
 
 namespace {
 
-constexpr const char* kTypes[] = {"game.LoginReply", "game.Scalars", "game.Node", "game.Hero",
-                                  "legacy.Old"};
+constexpr const char* kTypes[] = {"game.LoginReply", "game.Scalars", "game.Node", "game.Hero", "legacy.Old"};
 
 // One state for the run, closed at its end (its codec's memory is held by Lua, freed by the state's close).
 engine::LuaState& State() {

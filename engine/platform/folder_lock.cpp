@@ -54,8 +54,8 @@ std::optional<FolderLock> FolderLock::TryTake(const std::string& lockFile, long*
   }
   // Who holds it, for the message a second process shows; the lock does not depend on it.
   const std::string pid = fmt::format("{}\n", static_cast<long>(::getpid()));
-  const bool told = ::ftruncate(fd, 0) == 0 &&
-                    ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+  const bool told =
+      ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
   (void)told;  // a lock file that cannot say who holds it still locks
   return FolderLock(fd, lockFile);
 }
