@@ -14,7 +14,6 @@
 #include "foundation/services/notices.h"
 #include "resources/resource_manager.h"
 #include "resources/update/update_assets_online_ctrl.h"
-#include "startup/debug/debug_manager.h"
 #include "startup/game_manager.h"
 #include "startup/lua_bindings.h"
 #include "startup/start_up_command.h"
@@ -76,16 +75,6 @@ void InstallStartUpServices() {
   FightCamera::provider.Install([]() -> FightCamera* { return CameraManager::Instance(); });
   // The fight's scene-change clear empties the shared effect pool of the effects library.
   RoleManager::effectPoolClear.Install(&ParticlePrefabLoader::Clear);
-
-  // ---- start-up ----
-  // The developer overlay's head-bar button and "GM Command" reach the panel manager, made on first use.
-  DebugManager::SetPanelAccess({
-      .staticCanvas = []() -> engine::SceneObject* {
-        PanelManager* m = PanelManager::Instance();
-        return m && m->staticCanvas ? m->staticCanvas->GetSceneObject() : nullptr;
-      },
-      .uiCamera = [] { return PanelManager::Instance() ? PanelManager::Instance()->uiCamera() : nullptr; },
-  });
 }
 
 }  // namespace Brimwick

@@ -4,7 +4,6 @@
 
 #include <exception>
 #include <mutex>
-#include <utility>
 
 #include "core/facade.h"
 #include "core/script/lua_manager.h"
@@ -18,20 +17,19 @@
 #include "network/network_manager.h"
 #include "startup/debug/out_log.h"
 #include "ui/dialogs/message_box.h"
+#include "ui/panels/panel_manager.h"
 
 namespace {
 
-DebugManager::PanelAccess& Panels() {
-  static DebugManager::PanelAccess access;
-  return access;
-}
-
+// The fight's static canvas of head bars and damage numbers; none before a fight made it.
 engine::SceneObject* StaticCanvas() {
-  return Panels().staticCanvas ? Panels().staticCanvas() : nullptr;
+  Brimwick::PanelManager* panels = Brimwick::PanelManager::Instance();
+  return panels && panels->staticCanvas ? panels->staticCanvas->GetSceneObject() : nullptr;
 }
 
 engine::Camera* UiCamera() {
-  return Panels().uiCamera ? Panels().uiCamera() : nullptr;
+  Brimwick::PanelManager* panels = Brimwick::PanelManager::Instance();
+  return panels ? panels->uiCamera() : nullptr;
 }
 
 }  // namespace
@@ -41,10 +39,6 @@ void DebugManager::Describe(engine::TypeBuilder<DebugManager>& t) {
       .Method("ShowHideKestrelview", &DebugManager::ShowHideKestrelview)
       .Method("SetDevelopMode", &DebugManager::SetDevelopMode)
       .Method("ExitDevelopMode", &DebugManager::ExitDevelopMode);
-}
-
-void DebugManager::SetPanelAccess(PanelAccess access) {
-  Panels() = std::move(access);
 }
 
 void DebugManager::OnCreate() {

@@ -5,15 +5,8 @@
 // overlay, and in develop mode the button that opens the scripts' test panel. It also shows and hides the
 // in-game log console. Visible to scripts; main thread only.
 
-#include <functional>
-
 #include "engine/core/component.h"
 #include "engine/core/object.h"
-
-namespace engine {
-class Camera;
-class SceneObject;
-}  // namespace engine
 
 namespace Brimwick {
 class NetworkManager;
@@ -24,15 +17,6 @@ class DebugManager : public engine::Component {
 
  public:
   static void Describe(engine::TypeBuilder<DebugManager>& t);
-
-  // What the overlay needs of the panel manager: the fight's static canvas of head bars and damage numbers
-  // (none before a fight made it) and the persistent UI camera. The start-up composition installs them;
-  // until it does, there is neither.
-  struct PanelAccess {
-    std::function<engine::SceneObject*()> staticCanvas;
-    std::function<engine::Camera*()> uiCamera;
-  };
-  static void SetPanelAccess(PanelAccess access);
 
   // The component last created; none before the first and once it is destroyed.
   static DebugManager* Instance() { return instance_.Get(); }

@@ -3,14 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/engine.h"
-#include "engine/core/gui.h"
 #include "engine/core/scene_object.h"
-#include "engine/render/camera.h"
-#include "engine/render/screen.h"
-#include "engine/ui/canvas.h"
 #include "fight/role_manager.h"
-#include "startup/debug/debug_manager.h"
-#include "ui/panels/panel_manager.h"
 #include "view/effects/particle_prefab_loader.h"
 
 namespace Brimwick {
@@ -18,28 +12,13 @@ namespace {
 
 class StartUpServicesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    engine::Screen::SetSize(1280, 720);
-    InstallStartUpServices();
-  }
+  void SetUp() override { InstallStartUpServices(); }
   void TearDown() override {
-    DebugManager::SetPanelAccess({});
     RoleManager::effectPoolClear.Reset();
     engine::Engine::Reset();
   }
   static void Frame() { engine::Engine::Get().Step(1.0f / 30); }
 };
-
-TEST_F(StartUpServicesTest, TheOverlaysHeadBarButtonReachesThePanelManagersStaticCanvas) {
-  engine::SceneObject* canvas = engine::SceneObject::Create("StaticCanvas");
-  PanelManager::Instance()->staticCanvas = canvas->AddComponent<engine::Canvas>();
-  auto* overlay = engine::SceneObject::Create("overlay")->AddComponent<DebugManager>();
-  overlay->ShowHideDebugInfo(true);
-  Frame();
-  engine::Gui::Click(engine::Rect{640, 80, 180, 50}.center());
-  Frame();
-  EXPECT_FALSE(canvas->ActiveSelf()) << "the installed access found the fight's static canvas";
-}
 
 TEST_F(StartUpServicesTest, TheSceneChangeClearEmptiesTheSharedEffectPool) {
   ParticleCache* cache = ParticlePrefabLoader::cache();

@@ -12,9 +12,11 @@
 #include "engine/platform/consoles.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
 #include "network/network_manager.h"
 #include "startup/startup_package.h"
 #include "support/message_boxes.h"
+#include "ui/panels/panel_manager.h"
 
 namespace {
 
@@ -33,14 +35,13 @@ class DebugManagerTest : public ::testing::Test {
   void SetUp() override {
     engine::Screen::SetSize(1280, 720);
     overlay = engine::SceneObject::Create("overlay")->AddComponent<DebugManager>();
+    // The panel manager's static canvas and UI camera, which the overlay's buttons reach.
+    Brimwick::PanelManager* panels = Brimwick::PanelManager::Instance();
     canvas = engine::SceneObject::Create("static canvas");
-    camera = engine::SceneObject::Create("ui camera")->AddComponent<engine::Camera>();
-    DebugManager::SetPanelAccess({[this] { return canvas.Get(); }, [this] { return camera.Get(); }});
+    panels->staticCanvas = canvas->AddComponent<engine::Canvas>();
+    camera = panels->uiCamera();
   }
-  void TearDown() override {
-    DebugManager::SetPanelAccess({});
-    engine::Engine::Reset();
-  }
+  void TearDown() override { engine::Engine::Reset(); }
   static void Frame() { engine::Engine::Get().Step(1.0f / 30); }
   static void Click(const Rect& at) {
     Gui::Click(at.center());
