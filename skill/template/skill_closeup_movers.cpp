@@ -17,11 +17,6 @@ Quillmore::PoolCache::CachePoolAsync& Pool() {
   return SkillEffectCache::SkillEffectPool();
 }
 
-Transform* Spawn(engine::Object* setting) {
-  engine::SceneObject* prototype = SkillBase::TemplateOf(setting);
-  return prototype ? Pool().Spawn(prototype, nullptr) : nullptr;
-}
-
 float Between(float min, float max) {
   return Brimwick::Util::Random(min, max);
 }
@@ -30,10 +25,6 @@ float Between(float min, float max) {
 
 // ---- SkillPlayTeXie ----
 
-void SkillPlayTeXie::OnCreate() {
-  if (!enableParticle) DestroySelf();
-}
-
 bool SkillPlayTeXie::CanStart(const Skill& s) const {
   return s.startGo && enableParticle;
 }
@@ -41,7 +32,7 @@ bool SkillPlayTeXie::CanStart(const Skill& s) const {
 void SkillPlayTeXie::Begin(Skill& s) {
   mountTargetVec = s.targetPos;
   const Vector3 from = MountPoint(s.startGo.Get(), mountOfStartGo)->Position();
-  cameraTrans = Spawn(cameraPrefab.Get());
+  cameraTrans = SpawnEffect(cameraPrefab.Get());
   if (Transform* camera = cameraTrans.Get()) camera->SetLocalPosition(Vector3::Zero);
   path = {from + pathStartOffset, (from + mountTargetVec) / 2 + pathMiddleOffset,
           mountTargetVec + pathEndOffset};
@@ -64,10 +55,6 @@ void SkillPlayTeXie::MoveToTargetEnd() {
 }
 
 // ---- SkillPlayYuLei ----
-
-void SkillPlayYuLei::OnCreate() {
-  if (!enableParticle) DestroySelf();
-}
 
 bool SkillPlayYuLei::CanStart(const Skill& s) const {
   return s.startGo && enableParticle;
@@ -106,7 +93,7 @@ void SkillPlayYuLei::Begin(Skill& s) {
   const engine::Quaternion rotation = s.startGo->GetTransform()->LocalRotation();
   flyList.assign(static_cast<std::size_t>(flyCount), {});
   for (auto& slot : flyList) {
-    Transform* effect = Spawn(flyParticle.Get());
+    Transform* effect = SpawnEffect(flyParticle.Get());
     if (!effect) continue;
     effect->SetPosition(mountStartVec);
     effect->SetLocalScale(Vector3::One);
@@ -118,7 +105,7 @@ void SkillPlayYuLei::Begin(Skill& s) {
 
 void SkillPlayYuLei::Move(float step) {
   curTime += step;
-  const float t = time > 0 ? curTime / time : 1.0f;
+  const float t = FlightParameter(curTime, time);
   if (t >= 0.95f) {
     MoveToTargetEnd();
     return;

@@ -52,7 +52,6 @@ class SkillPlayTeXie : public SkillMover<SkillBase> {
   float curTime = 0;
 
  protected:
-  void OnCreate() override;
   bool CanStart(const Skill& skill) const override;
   void Begin(Skill& skill) override;
   void Move(float step) override;
@@ -97,7 +96,6 @@ class SkillPlayYuLei : public SkillMover<SendTargetEventBase> {
 
  protected:
   SkillMoverClock Clock() const override { return SkillMoverClock::fightSpeed; }
-  void OnCreate() override;
   bool CanStart(const Skill& skill) const override;
   void Begin(Skill& skill) override;
   void Move(float step) override;

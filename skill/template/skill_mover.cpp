@@ -16,6 +16,11 @@ bool SkillMover<Base>::CanStart(const Skill& skill) const {
 }
 
 template <typename Base>
+void SkillMover<Base>::OnCreate() {
+  if (MovesEffects() && !this->enableParticle) this->DestroySelf();
+}
+
+template <typename Base>
 void SkillMover<Base>::OnUpdate() {
   if (this->destroyed) return;
   float step = engine::Time::DeltaTime();
@@ -44,25 +49,20 @@ void SkillMover<Base>::OnUpdate() {
 template <typename Base>
 bool SkillMover<Base>::AdvanceInTime(float& curTime, float time, float step, float& t) {
   curTime += step;
-  t = time > 0 ? curTime / time : 1.0f;
+  t = FlightParameter(curTime, time);
   if (t < 1) return true;
   End();
   return false;
 }
 
 template <typename Base>
-engine::Transform* SkillEffectMover<Base>::SpawnEffect(engine::Object* setting, bool autoDestroy,
-                                                       engine::Transform* parent) {
+engine::Transform* SkillMover<Base>::SpawnEffect(engine::Object* setting, bool autoDestroy,
+                                                 engine::Transform* parent) {
   engine::SceneObject* prototype = SkillBase::TemplateOf(setting);
   if (!prototype) return nullptr;
   engine::Transform* effect = SkillEffectCache::SkillEffectPool().Spawn(prototype, parent);
   if (effect && autoDestroy) SkillBase::GetOrAddNamed(effect->GetSceneObject(), "ParticleParentAutoDestroy");
   return effect;
-}
-
-template <typename Base>
-void SkillEffectMover<Base>::OnCreate() {
-  if (!this->enableParticle) this->DestroySelf();
 }
 
 template <typename Base>

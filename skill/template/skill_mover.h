@@ -36,7 +36,8 @@ enum class SkillMoverClock {
 
 // `Base` is SkillBase, or SendTargetEventBase for the movers that can send the hit message (its finish also
 // cancels the part's delayed calls). The class has no type description of its own: each mover describes
-// the settings it shows, those of this class included.
+// the settings it shows, those of this class included. A mover that moves effects finishes at once when it
+// is created with effects off.
 template <typename Base>
 class SkillMover : public Base {
  public:
@@ -47,7 +48,14 @@ class SkillMover : public Base {
   float delay = 0;
   SkillMoveState state = SkillMoveState::delay;
 
+  // The effect template `setting` names, spawned from the skill effect pool under `parent` (at the root
+  // without one) and given the auto-destroy component when `autoDestroy`; none without a template.
+  static engine::Transform* SpawnEffect(engine::Object* setting, bool autoDestroy = false,
+                                        engine::Transform* parent = nullptr);
+
  protected:
+  // Whether what moves is effects; true by default. The effects-off rule holds only for such movers.
+  virtual bool MovesEffects() const { return true; }
   // Frame time by default.
   virtual SkillMoverClock Clock() const { return SkillMoverClock::frameTime; }
   // Whether the start step can go on with `skill`; by default its caster and main target are there and
@@ -60,16 +68,18 @@ class SkillMover : public Base {
   // The end step, on arrival or when the start step cannot go on; it finishes the part.
   virtual void End() = 0;
 
+  void OnCreate() override;
   void OnUpdate() override;
 
-  // The progress rule by time: `curTime` grows by `step`. Once the flight parameter curTime / time reaches 1
-  // (at once for a time of 0 or less) the end step runs and the result is false; otherwise `t` is the
-  // parameter.
+  // The flight parameter curTime / time; a time of 0 or less is over at once (1).
+  static float FlightParameter(float curTime, float time) { return time > 0 ? curTime / time : 1.0f; }
+  // The progress rule by time: `curTime` grows by `step`. Once the flight parameter reaches 1 the end step
+  // runs and the result is false; otherwise `t` is the parameter.
   bool AdvanceInTime(float& curTime, float time, float step, float& t);
 };
 
 // The movers that fly one effect from a mount on the caster: the settings they share, the effect they
-// spawn, and the placing and straight-moving rules. Created with effects off, the part finishes at once.
+// spawn, and the placing and straight-moving rules.
 template <typename Base>
 class SkillEffectMover : public SkillMover<Base> {
  public:
@@ -84,14 +94,7 @@ class SkillEffectMover : public SkillMover<Base> {
   // The flying effect.
   engine::Handle<engine::Transform> particleGo;
 
-  // The effect template `setting` names, spawned from the skill effect pool under `parent` (at the root
-  // without one) and given the auto-destroy component when `autoDestroy`; none without a template.
-  static engine::Transform* SpawnEffect(engine::Object* setting, bool autoDestroy,
-                                        engine::Transform* parent = nullptr);
-
  protected:
-  void OnCreate() override;
-
   // The world position of the start mount on the skill's caster.
   engine::Vector3 StartMount(const Skill& skill) const;
   // Puts the effect at the path's point for t (eased) and, when orientToPath, turns it to the point 0.05

@@ -293,6 +293,7 @@ class SkillCasterMover : public SkillMover<SkillBase> {
 
  protected:
   SkillMoverClock Clock() const override { return SkillMoverClock::fightSpeed; }
+  bool MovesEffects() const override { return false; }
   bool CanStart(const Skill& skill) const override { return static_cast<bool>(skill.startGo); }
   void Begin(Skill& skill) override;
   void Move(float step) override;

@@ -18,11 +18,6 @@ Quillmore::PoolCache::CachePoolAsync& Pool() {
   return SkillEffectCache::SkillEffectPool();
 }
 
-Transform* Spawn(engine::Object* setting) {
-  engine::SceneObject* prototype = SkillBase::TemplateOf(setting);
-  return prototype ? Pool().Spawn(prototype, nullptr) : nullptr;
-}
-
 float Between(float min, float max) {
   return Brimwick::Util::Random(min, max);
 }
@@ -37,11 +32,6 @@ Vector3 Draw(float range) {
 // `first` followed by the quadratic curve from `from` through `control` to `to` at `segments` steps.
 void AppendCurve(std::vector<Vector3>& path, Vector3 from, Vector3 control, Vector3 to, int segments) {
   for (const Vector3& p : Brimwick::Util::GetBeizerList(from, control, to, segments)) path.push_back(p);
-}
-
-// The flight parameter; a time of 0 or less is over at once.
-float Progress(float curTime, float time) {
-  return time > 0 ? curTime / time : 1.0f;
 }
 
 void Despawn(std::vector<engine::Handle<Transform>>& list) {
@@ -60,7 +50,7 @@ void Despawn(std::vector<engine::Handle<Transform>>& list) {
 
 void SkillMoveToPositionInTimes::OnCreate() {
   boomList.assign(static_cast<std::size_t>(flyCount > 0 ? flyCount : 0), {});
-  if (!enableParticle) DestroySelf();
+  SkillMover::OnCreate();
 }
 
 bool SkillMoveToPositionInTimes::CanStart(const Skill& s) const {
@@ -90,7 +80,7 @@ void SkillMoveToPositionInTimes::Prepare(const Skill& s) {
 void SkillMoveToPositionInTimes::Begin(Skill& s) {
   Prepare(s);
   for (std::size_t i = 0; i < boomList.size(); ++i) {
-    Transform* effect = Spawn(boomParticle.Get());
+    Transform* effect = SpawnEffect(boomParticle.Get());
     if (!effect) continue;
     effect->SetPosition(offsetList[i] + mountStartVec);
     effect->SetLocalScale({5, 5, 5});
@@ -115,10 +105,6 @@ void SkillMoveToPositionInTimes::MoveToTargetEnd() {
 }
 
 // ---- the fly parts ----
-
-void SkillFlyToBoomBase::OnCreate() {
-  if (!enableParticle) DestroySelf();
-}
 
 bool SkillFlyToBoomBase::CanStart(const Skill& s) const {
   return s.startGo && enableParticle;
@@ -170,7 +156,7 @@ void SkillFlyToBoomBeizer::Begin(Skill& s) {
   if (!InitData()) return;
   const engine::Quaternion rotation = s.startGo->GetTransform()->LocalRotation();
   for (std::size_t i = 0; i < flyList.size(); ++i) {
-    Transform* effect = Spawn(flyParticle.Get());
+    Transform* effect = SpawnEffect(flyParticle.Get());
     if (!effect) continue;
     effect->SetPosition(offsetList[i]);
     effect->SetLocalScale(Vector3::One);
@@ -185,7 +171,7 @@ void SkillFlyToBoomBeizer::Begin(Skill& s) {
 
 void SkillFlyToBoomBeizer::Move(float step) {
   curTime += step;
-  const float t = Progress(curTime, time);
+  const float t = FlightParameter(curTime, time);
   if (fly && t >= 0.95f) {
     MoveToTargetEnd();
     return;
@@ -202,7 +188,7 @@ void SkillFlyToBoomBeizer::Move(float step) {
   if (flyBoom || t < 0.4f) return;
   flyBoom = true;
   for (std::size_t i = 0; i < flyList.size(); ++i) {
-    Transform* burst = Spawn(boomParticle.Get());
+    Transform* burst = SpawnEffect(boomParticle.Get());
     if (!burst) continue;
     const float x = Between(-3, 3);
     const float y = Between(0, 1);

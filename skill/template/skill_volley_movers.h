@@ -124,7 +124,6 @@ class SkillFlyToBoomBase : public SkillMover<SkillBase> {
   bool fly = false;
 
  protected:
-  void OnCreate() override;
   bool CanStart(const Skill& skill) const override;
   void End() override { MoveToTargetEnd(); }
 };
