@@ -69,6 +69,7 @@ class Checker {
   Report Run() {
     CheckLinks();
     CheckIncludes();
+    CheckFolders();
     std::sort(report_.findings.begin(), report_.findings.end());
     report_.findings.erase(std::unique(report_.findings.begin(), report_.findings.end()),
                            report_.findings.end());
@@ -240,6 +241,29 @@ class Checker {
           report_.findings.push_back("unused link: " + target.name + " links " + d_.targets[dep].name +
                                      " but includes none of its headers");
       }
+    }
+  }
+
+  // A folder, with its sub-folders, holds the files of libraries of one layer, so that a file's folder
+  // tells its layer. The places of a chained layer may share a folder.
+  void CheckFolders() {
+    const auto parent = [](const std::string& path) {
+      const std::size_t slash = path.rfind('/');
+      return slash == std::string::npos ? std::string() : path.substr(0, slash);
+    };
+    std::map<std::string, std::map<int, std::size_t>> layers;  // folder -> layer -> a library of it
+    for (std::size_t t = 0; t < d_.targets.size(); ++t) {
+      const std::optional<Rank>& rank = d_.targets[t].rank;
+      if (!rank) continue;
+      for (const std::string& file : Files(t))
+        for (std::string folder = parent(file); !folder.empty(); folder = parent(folder))
+          layers[folder].emplace(rank->layer, t);
+    }
+    for (const auto& [folder, byLayer] : layers) {
+      if (byLayer.size() < 2) continue;
+      std::string libraries;
+      for (const auto& [layer, t] : byLayer) libraries += (libraries.empty() ? "" : ", ") + RankText(t);
+      report_.findings.push_back("mixed folder: " + folder + " holds files of " + libraries);
     }
   }
 

@@ -74,6 +74,7 @@ struct Report {
 // - an include of a higher layer's header ("wrong way"), of a library the target does not reach through
 //   its links ("undeclared"), or of a file of the tree that belongs to no library;
 // - with Options::privateDetail, an include of another library's detail/ header.
+// - a folder whose files (its sub-folders' included) belong to libraries of different layers.
 // Includes are the quoted ones, resolved from the root, else from the including file's folder; one that
 // resolves to no file (a system or generated header) is not the check's business.
 Report Check(const Description& description, const Options& options = {});

@@ -178,17 +178,25 @@ TEST_F(LayerCheckTest, PrivateHelpersStayInTheirLibraryWhenAsked) {
   EXPECT_EQ(report.findings[0], "private: mid/mid.cpp:2 includes low/detail/bits.h, a detail of zr5_low");
 }
 
-// The longest folder owns a file: a library inside another's folder, as the start-up composition sits in
-// core's sub-folders.
+// The longest folder owns a file: a library inside another's folder. A folder that so holds the files of
+// two layers is a finding of its own; libraries of one layer may share a folder.
 TEST_F(LayerCheckTest, TheLongestFolderOwnsAFile) {
   description += "library zr5_upper 3\nfolder zr5_upper low/upper\ndep zr5_upper zr5_top\n";
   Write("low/upper/upper.cpp", "#include \"top/top.h\"\n");
-  EXPECT_TRUE(Run().findings.empty()) << ::testing::PrintToString(Run().findings);
+  const std::string mixed = "mixed folder: low holds files of zr5_low (layer 0), zr5_upper (layer 3)";
+  EXPECT_EQ(Run().findings, std::vector<std::string>{mixed});
   Write("low/low.cpp", "#include \"low/upper/upper.h\"\n");
   Write("low/upper/upper.h", "#pragma once\n");
   const Report report = Run();
-  ASSERT_EQ(report.findings.size(), 1u) << ::testing::PrintToString(report.findings);
-  EXPECT_EQ(report.findings[0].rfind("wrong way: low/low.cpp:1 includes low/upper/upper.h", 0), 0u);
+  ASSERT_EQ(report.findings.size(), 2u) << ::testing::PrintToString(report.findings);
+  EXPECT_EQ(report.findings[0], mixed);
+  EXPECT_EQ(report.findings[1].rfind("wrong way: low/low.cpp:1 includes low/upper/upper.h", 0), 0u);
+}
+
+TEST_F(LayerCheckTest, TheLibrariesOfOneLayerMayShareAFolder) {
+  description += "library zr5_inner 0\nfolder zr5_inner low/inner\n";
+  Write("low/inner/inner.cpp", "#include <vector>\n");
+  EXPECT_TRUE(Run().findings.empty()) << ::testing::PrintToString(Run().findings);
 }
 
 TEST(LayerDescriptionTest, RecordsItDoesNotKnowAreRefusedWithTheirLine) {
