@@ -18,6 +18,7 @@
 #include "startup/lua_bindings.h"
 #include "startup/scene_stage_manager.h"
 #include "support/lua_eval.h"
+#include "support/step_until.h"
 #include "support/temp_package.h"
 
 namespace zr5::test {
@@ -69,11 +70,7 @@ class StageFixture : public ::testing::Test {
 
   static void Step(float dt = 0.1f) { engine::Engine::Get().Step(dt); }
   bool StepUntilLogged(const std::string& text, int frames = 60) {
-    for (int i = 0; i < frames; ++i) {
-      if (Log().find(text) != std::string::npos) return true;
-      Step();
-    }
-    return Log().find(text) != std::string::npos;
+    return zr5::test::StepUntil([&] { return Log().find(text) != std::string::npos; }, 0.1f, frames);
   }
   std::string Log() { return Eval<std::string>(*lua, "table.concat(log, ' ')"); }
   engine::LuaTable Stage(const std::string& name, const std::string& scene, const std::string& transit = "") {

@@ -16,6 +16,7 @@
 #include "engine/net/websocket.h"
 #include "network/byte_buffer.h"
 #include "network/connect_observer.h"
+#include "support/pump_sockets.h"
 
 namespace zr5::test {
 
@@ -82,19 +83,6 @@ class EventRecorder {
   mutable std::mutex mutex_;
   std::vector<Event> events_;
 };
-
-// Dispatches WebSocket events (as the frame's dispatcher would) until `done` holds or `limit` passes.
-template <typename P>
-bool PumpSockets(P done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  engine::net::WebSocket::DispatchEvents();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    engine::net::WebSocket::WaitForEvents(std::chrono::milliseconds(50));
-    engine::net::WebSocket::DispatchEvents();
-  }
-  return true;
-}
 
 // Frames of `dt` seconds with the WebSocket events dispatched between them (waiting up to 50 ms for the
 // next) until `done` holds; false after `limit`. The stepping of StepUntil (support/step_until.h) for cases

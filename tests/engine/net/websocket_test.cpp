@@ -9,12 +9,14 @@
 
 #include "engine/core/engine.h"
 #include "engine/log/error.h"
+#include "support/pump_sockets.h"
 #include "support/websocket_test_server.h"
 
 namespace engine::net {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using zr5::test::PumpSockets;
 using zr5::test::WebSocketTestServer;
 
 // What one socket's handlers saw, in order.
@@ -34,19 +36,6 @@ void Watch(WebSocket& socket, Seen& seen) {
   socket.onError = [&](const std::string& e) { seen.errors.push_back(e); };
 }
 
-// Dispatches as the frame would until `done` holds; bounded by real time because the other side is real I/O.
-template <typename P>
-bool PumpUntil(P done, std::chrono::milliseconds limit = std::chrono::seconds(5)) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  WebSocket::DispatchEvents();
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    WebSocket::WaitForEvents(std::chrono::milliseconds(50));
-    WebSocket::DispatchEvents();
-  }
-  return true;
-}
-
 class WebSocketTest : public ::testing::Test {
  protected:
   void TearDown() override { Engine::Reset(); }
@@ -59,7 +48,7 @@ TEST_F(WebSocketTest, ExchangesBinaryMessagesAndClosesWithTheHandshake) {
   Watch(socket, seen);
   EXPECT_EQ(socket.ReadyState(), WebSocketState::Connecting);
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.opens == 1; }));
   EXPECT_EQ(socket.ReadyState(), WebSocketState::Open);
 
   const Bytes request = {0x00, 0x01, 0xFF, 0x7F, 0x80};
@@ -69,7 +58,7 @@ TEST_F(WebSocketTest, ExchangesBinaryMessagesAndClosesWithTheHandshake) {
 
   server.Send(0, {1, 2, 3});
   server.Send(0, {4});
-  ASSERT_TRUE(PumpUntil([&] { return seen.messages.size() == 2; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.messages.size() == 2; }));
   EXPECT_EQ(seen.messages[0], (Bytes{1, 2, 3}));
   EXPECT_EQ(seen.messages[1], (Bytes{4}));
 
@@ -77,7 +66,7 @@ TEST_F(WebSocketTest, ExchangesBinaryMessagesAndClosesWithTheHandshake) {
   EXPECT_EQ(socket.ReadyState(), WebSocketState::Closing);
   ASSERT_TRUE(server.WaitForClientClose(0));
   EXPECT_EQ(server.ClientCloseCode(0), 1000);
-  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() == 1; }));
   ASSERT_EQ(seen.closes.size(), 1u);
   EXPECT_EQ(seen.closes[0].first, WebSocketCloseStatus::Normal);
   EXPECT_EQ(socket.ReadyState(), WebSocketState::Closed);
@@ -91,7 +80,7 @@ TEST_F(WebSocketTest, AMessageBeingWrittenWhenTheSocketClosesIsWrittenWhole) {
   Seen seen;
   Watch(socket, seen);
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.opens == 1; }));
   Bytes large(8u * 1024 * 1024);
   for (std::size_t i = 0; i < large.size(); ++i) large[i] = static_cast<std::uint8_t>(i * 7 + i / 4096);
   ASSERT_TRUE(socket.Send(large));
@@ -100,7 +89,7 @@ TEST_F(WebSocketTest, AMessageBeingWrittenWhenTheSocketClosesIsWrittenWhole) {
   ASSERT_TRUE(server.WaitForClientClose(0, std::chrono::seconds(10)));
   ASSERT_EQ(server.Received(0).size(), 1u);
   EXPECT_TRUE(server.Received(0)[0] == large);
-  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() == 1; }));
   EXPECT_EQ(seen.closes.size(), 1u);
 }
 
@@ -123,9 +112,9 @@ TEST_F(WebSocketTest, EveryWayAConnectionEndsGivesExactlyOneTerminalEvent) {
     Seen seen;
     Watch(socket, seen);
     socket.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+    ASSERT_TRUE(PumpSockets([&] { return seen.opens == 1; }));
     c.end(server);
-    ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() > 0; }));
+    ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() > 0; }));
     // Nothing more arrives after the first terminal event.
     WebSocket::WaitForEvents(std::chrono::milliseconds(100));
     WebSocket::DispatchEvents();
@@ -199,9 +188,9 @@ TEST_F(WebSocketTest, APeerThatKeepsTcpOpenAfterTheCloseIsDroppedAfterTheCloseLi
     Seen seen;
     Watch(socket, seen);
     socket.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+    ASSERT_TRUE(PumpSockets([&] { return seen.opens == 1; }));
     server.SendRaw(0, c.raw);
-    ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() > 0; }));
+    ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() > 0; }));
     EXPECT_TRUE(server.WaitForEnd(0));  // the client ended TCP: the server never did
     WebSocket::WaitForEvents(std::chrono::milliseconds(100));
     WebSocket::DispatchEvents();
@@ -241,14 +230,14 @@ TEST_F(WebSocketTest, HeldMessagesStopTheReadingUntilTheyAreReleased) {
   bool open = false;
   socket.onOpen = [&] { open = true; };
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return open; }));
+  ASSERT_TRUE(PumpSockets([&] { return open; }));
   for (std::size_t i = 0; i < kCount; ++i) {
     Bytes message(kSize, 0x5A);
     message[0] = static_cast<std::uint8_t>(i & 0xFF);
     message[1] = static_cast<std::uint8_t>((i >> 8) & 0xFF);
     server.Send(0, std::move(message));
   }
-  ASSERT_TRUE(PumpUntil([&] { return socket.ReadingHeld(); }));
+  ASSERT_TRUE(PumpSockets([&] { return socket.ReadingHeld(); }));
   WebSocket::DispatchEvents();
   const std::size_t cost = kSize + WebSocketHold::kEventCost;
   EXPECT_GE(socket.HeldBytes(), kLimit);
@@ -264,7 +253,7 @@ TEST_F(WebSocketTest, HeldMessagesStopTheReadingUntilTheyAreReleased) {
   // Released: the reading goes on (and may well stop again at the limit before all is in).
   keep = false;
   kept.clear();
-  ASSERT_TRUE(PumpUntil([&] { return received == kCount; }, std::chrono::seconds(30)));
+  ASSERT_TRUE(PumpSockets([&] { return received == kCount; }, std::chrono::seconds(30)));
   EXPECT_TRUE(inOrder);
   EXPECT_EQ(socket.HeldBytes(), 0u);
 }
@@ -283,11 +272,11 @@ TEST_F(WebSocketTest, ClosingWhileTheReadingWaitsEndsWithTheCloseEvent) {
     kept.push_back(std::move(m.hold));
   };
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.opens == 1; }));
   server.SendMany(0, Bytes(1000, 1), 50);
-  ASSERT_TRUE(PumpUntil([&] { return socket.ReadingHeld(); }));
+  ASSERT_TRUE(PumpSockets([&] { return socket.ReadingHeld(); }));
   socket.Close();
-  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() == 1; }));
   ASSERT_EQ(seen.closes.size(), 1u);
   EXPECT_EQ(seen.closes[0].first, WebSocketCloseStatus::Normal);
   EXPECT_TRUE(server.WaitForClientClose(0));
@@ -299,7 +288,7 @@ TEST_F(WebSocketTest, ARefusedConnectionIsAnErrorEvent) {
   Seen seen;
   Watch(socket, seen);
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() == 1; }));
   EXPECT_EQ(seen.opens, 0);
   ASSERT_EQ(seen.errors.size(), 1u);
   EXPECT_NE(seen.errors[0].find("refused"), std::string::npos) << seen.errors[0];
@@ -314,10 +303,10 @@ TEST_F(WebSocketTest, AMessageAboveTheLimitEndsTheConnection) {
   Seen seen;
   Watch(socket, seen);
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return seen.opens == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.opens == 1; }));
   server.Send(0, Bytes(64, 7));
   server.Send(0, Bytes(65, 7));
-  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() == 1; }));
   ASSERT_EQ(seen.messages.size(), 1u);
   EXPECT_EQ(seen.messages[0].size(), 64u);
   EXPECT_EQ(seen.errors.size(), 1u);
@@ -352,7 +341,7 @@ TEST_F(WebSocketTest, AHandshakeThatNeverCompletesTimesOut) {
   Seen seen;
   Watch(socket, seen);
   socket.Connect();
-  ASSERT_TRUE(PumpUntil([&] { return seen.Terminals() == 1; }));
+  ASSERT_TRUE(PumpSockets([&] { return seen.Terminals() == 1; }));
   ASSERT_EQ(seen.errors.size(), 1u);
   EXPECT_EQ(seen.errors[0], "connect timed out");
 }
@@ -368,9 +357,9 @@ TEST_F(WebSocketTest, AHandlerMayDestroyItsSocket) {
   };
   socket->Connect();
   ASSERT_TRUE(
-      PumpUntil([&] { return server.Connections() == 1 && socket->ReadyState() == WebSocketState::Open; }));
+      PumpSockets([&] { return server.Connections() == 1 && socket->ReadyState() == WebSocketState::Open; }));
   server.SendMany(0, {9}, 3);
-  ASSERT_TRUE(PumpUntil([&] { return messages > 0; }));
+  ASSERT_TRUE(PumpSockets([&] { return messages > 0; }));
   WebSocket::WaitForEvents(std::chrono::milliseconds(100));
   WebSocket::DispatchEvents();
   EXPECT_EQ(messages, 1);
@@ -424,7 +413,7 @@ TEST_F(WebSocketTest, SecureConnectionsTrustTheGivenAuthorityAndCheckTheHostName
     Seen seen;
     Watch(socket, seen);
     socket.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return seen.opens + seen.Terminals() > 0; }));
+    ASSERT_TRUE(PumpSockets([&] { return seen.opens + seen.Terminals() > 0; }));
     EXPECT_EQ(seen.opens, c.opens ? 1 : 0);
     if (!c.opens) {
       ASSERT_EQ(seen.errors.size(), 1u);
@@ -432,7 +421,7 @@ TEST_F(WebSocketTest, SecureConnectionsTrustTheGivenAuthorityAndCheckTheHostName
     } else {
       ASSERT_TRUE(socket.Send({5, 6}));
       server.Send(server.Connections() - 1, {7});
-      ASSERT_TRUE(PumpUntil([&] { return seen.messages.size() == 1; }));
+      ASSERT_TRUE(PumpSockets([&] { return seen.messages.size() == 1; }));
       EXPECT_EQ(seen.messages[0], (Bytes{7}));
     }
   }
@@ -451,7 +440,7 @@ TEST_F(WebSocketTest, SecureConnectionsRefuseACertificateForAnotherHost) {
     Seen seen;
     Watch(socket, seen);
     socket.Connect();
-    ASSERT_TRUE(PumpUntil([&] { return seen.opens + seen.Terminals() > 0; }));
+    ASSERT_TRUE(PumpSockets([&] { return seen.opens + seen.Terminals() > 0; }));
     EXPECT_EQ(seen.opens, 0);
     EXPECT_EQ(seen.errors.size(), 1u);
   }
