@@ -139,8 +139,11 @@ void BindOperations(engine::LuaState& lua) {
       .Method("MoveNext", &LoadStageAsync::MoveNext)
       .Property("Current", &LoadStageAsync::Current)
       .Method("Reset", &LoadStageAsync::Reset)
-      .Method("AddLoader", [](LoadStageAsync& stage, Operation loader,
-                              std::int32_t weight) { stage.AddLoader(Checked(std::move(loader)), weight); })
+      .Method("AddLoader",
+              [](LoadStageAsync& stage, Operation loader, std::int32_t weight) {
+                Checked(loader);
+                stage.AddLoader(std::move(loader), weight);
+              })
       .Method("AddRangeLoader",
               [](LoadStageAsync& stage, const std::vector<Operation>& loaders, std::int32_t weight) {
                 for (const Operation& loader : loaders) Checked(loader);

@@ -26,10 +26,8 @@ SceneObject* CopyTree(const SceneObject& original, Transform* parent, CloneMap& 
   // A specialised transform (a UI rectangle) is copied as its own type, so its described fields fit.
   if (typeid(*ot) != typeid(Transform)) {
     std::unique_ptr<Object> made = ot->GetType().Create();
-    if (auto* special = dynamic_cast<Transform*>(made.get())) {
-      made.release();
-      copy->AddComponent(std::unique_ptr<Component>(special));
-    }
+    if (dynamic_cast<Transform*>(made.get()))
+      copy->AddComponent(std::unique_ptr<Component>(static_cast<Transform*>(made.release())));
   }
   map.Add(ot, copy->GetTransform());
   if (parent) copy->GetTransform()->SetParent(parent, false);

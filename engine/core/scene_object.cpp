@@ -90,8 +90,8 @@ Component* SceneObject::AddComponent(std::unique_ptr<Component> component) {
       Log::Error("A scene object has exactly one transform; '{}' refused another", Name());
       return nullptr;
     }
-    component.release();
-    return Engine::Get().ReplaceTransform(this, std::unique_ptr<Transform>(t));
+    return Engine::Get().ReplaceTransform(
+        this, std::unique_ptr<Transform>(static_cast<Transform*>(component.release())));
   }
   if (!IsAlive()) {
     Log::Error("AddComponent on a destroyed scene object refused");

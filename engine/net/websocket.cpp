@@ -347,6 +347,8 @@ class BoundedTeardown {
       layer_.expires_after(layer_.closeLimit);
       if (role_ == beast::role_type::server) layer_.socket().shutdown(tcp::socket::shutdown_send, ignored);
       do {
+        // The operation resumes in the handler it moved into: `self` is that handler again by then.
+        // NOLINTNEXTLINE(bugprone-use-after-move)
         BOOST_ASIO_CORO_YIELD layer_.async_read_some(asio::buffer(*scratch_), std::move(self));
       } while (!ec);
       if (role_ == beast::role_type::client) layer_.socket().shutdown(tcp::socket::shutdown_send, ignored);
@@ -372,6 +374,8 @@ class BoundedTlsTeardown {
     boost::system::error_code ignored;
     BOOST_ASIO_CORO_REENTER(coroutine_) {
       beast::get_lowest_layer(stream_).expires_after(beast::get_lowest_layer(stream_).closeLimit);
+      // As above: the operation resumes in the handler it moved into.
+      // NOLINTNEXTLINE(bugprone-use-after-move)
       BOOST_ASIO_CORO_YIELD stream_.async_shutdown(std::move(self));
       beast::get_lowest_layer(stream_).socket().close(ignored);
       self.complete({});

@@ -96,6 +96,7 @@ std::optional<std::string> BuildAll(gpb::DescriptorPool& pool,
                                     const std::vector<gpb::FileDescriptorProto>& files,
                                     std::vector<gpb::FileDescriptorProto>& built) {
   std::vector<const gpb::FileDescriptorProto*> pending;
+  pending.reserve(files.size());
   for (const auto& file : files) pending.push_back(&file);
   while (!pending.empty()) {
     bool progress = false;

@@ -27,8 +27,9 @@ void Store(Map& map, std::string_view name, T&& value) {
 
 }  // namespace
 
+// Objects are not copied (each has an identity of its own): a copy is a new asset with the same content.
 Material::Material(const Material& source)
-    : Asset(),
+    : Asset(),  // NOLINT(bugprone-copy-constructor-init)
       std::enable_shared_from_this<Material>(),
       shader_(source.shader_),
       renderQueue_(source.renderQueue_),

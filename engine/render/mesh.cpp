@@ -23,8 +23,9 @@ Mesh::Mesh(int subMeshCount) {
   SetSubMeshCount(subMeshCount);
 }
 
+// Objects are not copied (each has an identity of its own): a copy is a new asset with the same content.
 Mesh::Mesh(const Mesh& source)
-    : Asset(),
+    : Asset(),  // NOLINT(bugprone-copy-constructor-init)
       std::enable_shared_from_this<Mesh>(),
       vertices(source.vertices),
       normals(source.normals),

@@ -55,8 +55,8 @@ std::string EmojiTools::Getsize(std::int64_t size) {
 
 std::string EmojiTools::DumpDebugInfo() {
   const struct mallinfo2 heap = mallinfo2();
-  const std::string line = fmt::format("<color=red>heap in use: {}  inline sprite text: {}</color>",
-                                       Getsize(static_cast<std::int64_t>(heap.uordblks)), Getsize(Total()));
+  std::string line = fmt::format("<color=red>heap in use: {}  inline sprite text: {}</color>",
+                                 Getsize(static_cast<std::int64_t>(heap.uordblks)), Getsize(Total()));
   engine::Log::Info(line);
   return line;
 }

@@ -104,7 +104,8 @@ constexpr std::array<InitialRange, 23> kInitials{{
 class Gb2312 {
  public:
   Gb2312() : cd_(iconv_open("GB2312", "UTF-8")) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1))
+    // (iconv_t)-1 is iconv_open's failure value.
+    if (cd_ == reinterpret_cast<iconv_t>(-1))  // NOLINT(performance-no-int-to-ptr)
       engine::Log::Error("SensitiveWordLogic: GB2312 conversion is not available: {}", std::strerror(errno));
   }
   ~Gb2312() {
@@ -130,7 +131,7 @@ class Gb2312 {
   }
 
  private:
-  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }
+  bool ok() const { return cd_ != reinterpret_cast<iconv_t>(-1); }  // NOLINT(performance-no-int-to-ptr)
   iconv_t cd_;
 };
 

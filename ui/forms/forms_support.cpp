@@ -173,9 +173,12 @@ void Log::Write(const std::string& writeFileDate, Level level) {
   if (s.state == State::Stop) return;
   if (static_cast<int>(s.buffer.size()) >= s.maxCapacity) s.buffer.clear();
   if (writeFileDate.empty()) return;
-  std::time_t now = std::time(nullptr);
+  const std::time_t now = std::time(nullptr);
+  // localtime_r: the workers' log lines are stamped too, and std::localtime shares one result.
+  std::tm local{};
+  localtime_r(&now, &local);
   char stamp[32] = {};
-  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", std::localtime(&now));
+  std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
   std::string line = std::string(StateName(s.state)) + "|" + stamp + "|   " + writeFileDate + "\r\n";
   if (level == Level::High) line = "@Important !!! " + line;
   if (level == Level::Special) line = "Warning " + line;
