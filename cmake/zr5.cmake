@@ -1,8 +1,9 @@
 # zr5_library(<name> [FOLDERS <folders>...] [EXCLUDE <folders>...] [DEPS <targets>...])
 # A static library zr5_<name> from every .cpp below the current folder (subfolders included, except those
 # with a CMakeLists.txt of their own), or below the FOLDERS given (relative to the current folder), leaving
-# out the EXCLUDE folders: two libraries may share a top folder, as core/ and the start-up composition in
-# core's sub-folders do. Headers are included by their path from the repository root:
+# out the EXCLUDE folders. Libraries of one layer may share a top folder, as skill/ and its events/ and
+# template/ do (the layer check refuses a folder of two layers). Headers are included by their path from
+# the repository root:
 # #include "engine/core/scene_object.h".
 function(zr5_library name)
   cmake_parse_arguments(ARG "" "" "FOLDERS;EXCLUDE;DEPS" ${ARGN})

@@ -4,8 +4,8 @@
 // helper's pack-download state and particle switch, the facade's start-up commands, the sound manager's
 // clip loads (the resource facade), the Lua host's bindings, the update controller's driver (the game
 // manager), the screen-resolution reads and the main camera's blur of the user interface, and the fight's
-// battle camera. Boot installs them before the first scene; tests that run start-up install them in their
-// set-up.
+// battle camera and effect-pool clear. Boot installs them before the first scene; tests that run start-up
+// install them in their set-up.
 
 namespace Brimwick {
 

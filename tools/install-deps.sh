@@ -18,8 +18,9 @@ packages=(
   libre2-dev
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
-  # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).
-  python3 clang-format
+  # The tests' and checks' own scripts, the formatting check (tools/check-format.sh) and the static
+  # analysis (tools/tidy.sh).
+  python3 clang-format clang-tidy
   # clang and its fuzzing runtime: the fuzz targets (tools/fuzz.sh) and the clang build.
   clang-14 libclang-rt-14-dev
 )
