@@ -126,7 +126,7 @@ function Game.CastBolt()
   caster:SetSkillInfo(skill, 2, true)
   local timers = LuaHelper.GetTimerManager()
   timers:AddTimer(attacker.sceneObject, "bolt", 0.2, function()
-    local bolt = skill.transform:Find("Line Renderer 1")
+    local bolt = skill.transform and skill.transform:Find("Line Renderer 1")
     local chain = SceneObject.Find("chainline(Clone)")
     Util.Log("zr5 sample: lightning from 101 to 201: a bolt of "
       .. (bolt and bolt.sceneObject:GetComponent("Engine.LineRenderer").positionCount or 0) .. " points and "
