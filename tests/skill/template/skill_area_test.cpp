@@ -167,8 +167,6 @@ TEST_F(SkillAreaTest, AMissingElementTemplateIsLoggedAndTheRestStillShows) {
 }
 
 TEST_F(SkillAreaTest, AWarningAreaGrowsItsFillOverItsLifetimeFacingTheUnitsTurnedYaw) {
-  // The fill grows on real time; here real time passes with the steps.
-  engine::Time::SetRealtimeFromSteps(true);
   unit->GetTransform()->SetEulerAngles({0, 90, 0});
   pre->SetSkillAreaType(PreSkillAreaType::Sector, 60, 5, 0, 0, 2, engine::Time::RealtimeSinceStartup(), 90);
   Load();
