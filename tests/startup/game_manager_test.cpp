@@ -572,6 +572,7 @@ TEST_F(UpdateTest, AFileThatCannotBeStoredFailsTheUpdate) {
   EXPECT_EQ(CustomPrefs::GetString("blocked.txt_md5"), "");
   EXPECT_EQ(CustomPrefs::GetString("fine.txt_md5"), Md5("fine"));
   EXPECT_FALSE(package.HasData("files.txt"));
+  EXPECT_FALSE(package.HasData("blocked.txt.tmp"));
   zr5::test::Boxes().back()->Close();
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
 }
