@@ -3,7 +3,7 @@
 // it waits in the batch, so the repeats cost their unwrapping and digests, not a durable store each: the
 // two should stay within a few milliseconds of each other.
 //
-//   build/bench/zr5_bench_extract_repeats_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+//   build/bench/zr5_bench_extract_repeats_bench --benchmark_repetitions=5
 //
 // The files go to the folder named by ZR5_BENCH_DIR, else to "zr5-bench-files" in the current folder.
 
@@ -44,7 +44,8 @@ void EmptyFolder(const fs::path& folder) {
 void BM_ExtractOneNameRepeated(benchmark::State& state) {
   const auto repeats = static_cast<int>(state.range(0));
   std::vector<Brimwick::ArchiveRecord> records;
-  for (int i = 0; i < repeats; ++i) records.push_back({"same.txt", {static_cast<std::uint8_t>('0' + i % 10)}});
+  for (int i = 0; i < repeats; ++i)
+    records.push_back({"same.txt", {static_cast<std::uint8_t>('0' + i % 10)}});
   const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
   const std::string archive = zr5::test::ZstdCompress(
       std::string_view(reinterpret_cast<const char*>(content.data()), content.size()), 19);
