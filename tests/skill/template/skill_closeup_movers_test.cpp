@@ -30,7 +30,7 @@ class SkillCloseupMoversTest : public TemplateSkillTest {
   void SetUp() override {
     TemplateSkillTest::SetUp();
     Brimwick::AppConst::LuaBundleMode = false;
-    Brimwick::LuaManager::stateHooks.Install({.bind = [](engine::LuaState& l) { Brimwick::BindFight(l); }});
+    Brimwick::LuaManager::stateHooks.Install({[](engine::LuaState& l) { Brimwick::BindFight(l); }});
     package_.Folder().Write("package/Brimwick/Lua/Main.lua", R"(
       function Main() end
       FightLogic = { closeups = {} }

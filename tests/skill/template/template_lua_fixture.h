@@ -21,7 +21,7 @@ class TemplateScriptTest : public TemplateSkillTest {
   // Starts the script host on `scripts` (the text of Main.lua, which defines Main).
   void StartScripts(const std::string& scripts) {
     Brimwick::AppConst::LuaBundleMode = false;
-    Brimwick::LuaManager::stateHooks.Install({.bind = [](engine::LuaState& l) {
+    Brimwick::LuaManager::stateHooks.Install({[](engine::LuaState& l) {
       engine::BindEngine(l);
       Brimwick::BindFight(l);
       Brimwick::BindSkillTemplate(l);
