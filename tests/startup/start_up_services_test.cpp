@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/gui.h"
 #include "engine/core/scene_object.h"
@@ -9,6 +10,7 @@
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "fight/role_manager.h"
+#include "network/account/center_server_manager.h"
 #include "startup/debug/debug_manager.h"
 #include "ui/panels/panel_manager.h"
 #include "view/effects/particle_prefab_loader.h"
@@ -52,6 +54,12 @@ TEST_F(StartUpServicesTest, TheSceneChangeClearEmptiesTheSharedEffectPool) {
   RoleManager::Instance()->ChangeSceneClear();
   Frame();
   EXPECT_FALSE(parked) << "the pool went with what it held";
+}
+
+TEST_F(StartUpServicesTest, TheScriptHostsReviewCheckFollowsTheAccountServersFlag) {
+  EXPECT_FALSE(LuaManager::reviewCheck.Get()());
+  CenterServerManager::Instance()->Checking = 1;
+  EXPECT_TRUE(LuaManager::reviewCheck.Get()());
 }
 
 }  // namespace
