@@ -9,6 +9,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "fight/scene_entity.h"
@@ -435,6 +436,20 @@ TEST_F(LuaSurfaceTest, SingletonsPanelsAndTheFight) {
           "u:AddFastShadow() assert(u:CalculateShadowBounds() == 1)",
           "local b = SceneEntity.CalTransformBounds(u.Trans) assert(b.size.x == 0 and b.center.y == 0)",
       });
+}
+
+TEST_F(LuaSurfaceTest, EachSingletonsDestroySelfEndsItsInstanceForTheRun) {
+  const char* singletons[] = {"TimeManager",   "FightManager", "PanelManager",
+                              "CameraManager", "RoleManager",  "CacheManager"};
+  for (const char* name : singletons) {
+    const std::string n = name;
+    ASSERT_EQ(ErrorOf(*lua, "assert(" + n + ".Instance ~= nil) " + n + ".DestroySelf()"), "no error") << n;
+  }
+  engine::Engine::Get().Step(1.0f / 30);
+  for (const char* name : singletons) {
+    const std::string n = name;
+    EXPECT_EQ(ErrorOf(*lua, "assert(" + n + ".Instance == nil)"), "no error") << n;
+  }
 }
 
 TEST_F(LuaSurfaceTest, TheBattleCamera) {
