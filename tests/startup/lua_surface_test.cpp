@@ -405,6 +405,16 @@ TEST_F(LuaSurfaceTest, SingletonsPanelsAndTheFight) {
           "assert(p.specialUIShow == false and p._curShowPanel == '') local _ = p.poolManager",
           "p.maskPanel = nil local _ = p.maskPanel assert(p.uiState == EPanelType.NormalUI)",
           "p:ResetCurDepth() p:RemoveMask('x') assert(p:AnimationIsPlaying() == false)",
+          "assert(PanelManager.GetSingleton() ~= nil and PanelManager.DEFAULT_DISTANCE == 10)",
+          "assert(PanelManager.OFFSET_ORDER == 10 and PanelManager.UP_LAYER_ORDER == 1000)",
+          "assert(p.type2UiCount == 0 and p.isShowFullUI == 0 and p.isShowFight == false and "
+          "p.specialWinType "
+          "== 0)",
+          "assert(#p.uiShowList == 0 and #p.unAddToShowList == 4 and p.unAddToShowList[1] == 'TokenBar' and "
+          "p.FIGHT_PANEL_TBL[2] == 'TeamFightUiPanel')",
+          "p.curStaticCv = nil assert(p.curStaticCv == nil) local _ = p.staticCanvas",
+          "p:ClosePanelByType(WindowsType.other, 'x') p:ShowHideMainUi(true, 'x') "
+          "assert(p:IsPanelVisible('x') == false and p:FindPanelData('x') == nil)",
           // The fight manager.
           "local seen = 0 local l = FightManager.FightSpeedEvent(function(s) seen = s end) "
           "FightManager.AddFightSpeedEventListenr(l) FightManager.AddFightSpeedEventListenr(l) "
