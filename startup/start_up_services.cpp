@@ -12,6 +12,7 @@
 #include "fight/role_manager.h"
 #include "foundation/scene/scene_helper.h"
 #include "foundation/services/notices.h"
+#include "network/account/center_server_manager.h"
 #include "resources/resource_manager.h"
 #include "resources/update/update_assets_online_ctrl.h"
 #include "startup/game_manager.h"
@@ -55,6 +56,11 @@ void InstallStartUpServices() {
     return Quillmore::Resources::ResourceManager::LoadAudioClipBundleAsync(owner, name, extension);
   });
   LuaManager::stateHooks.Install({.bind = &BindAll});
+  // The account server's review flag keeps the one-by-one script bundle loading quiet.
+  LuaManager::reviewCheck.Install([] {
+    const CenterServerManager* account = CenterServerManager::Instance();
+    return account && account->Checking > 0;
+  });
 
   // ---- resources ----
   UpdateAssetsOnlineCtrl::host.Install([]() -> IUpdateHost* { return TheGameManager(); });

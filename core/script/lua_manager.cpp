@@ -17,6 +17,8 @@
 
 namespace Brimwick {
 foundation::Slot<LuaManager::StateHooks> LuaManager::stateHooks{"LuaManager.stateHooks"};
+foundation::Slot<std::function<bool()>> LuaManager::reviewCheck{"LuaManager.reviewCheck",
+                                                                [] { return false; }};
 
 LuaManager::~LuaManager() = default;
 
@@ -106,19 +108,19 @@ void LuaManager::InitLuaBundle(std::function<void()> next) {
   }
 }
 
-void LuaManager::LoadBundleAndroid(std::function<void()> next) {
+namespace {
+
+// The script bundle files under `folder` and its sub-folders, named relative to the data folder ("lua/...").
+std::vector<std::string> ScriptBundleNames(const std::string& folder) {
   namespace fs = std::filesystem;
-  const std::string folder = fmt::format("{0}lua/", Util::DataPath());
   std::error_code ec;
-  fs::create_directories(folder, ec);
   std::vector<std::string> files;
   for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (it->is_regular_file(ec) && it->path().extension() == AppConst::ExtName)
       files.push_back(it->path().string());
   // Listing order of the file system varies; a sorted list loads the same way on every run.
   std::sort(files.begin(), files.end());
-  if (bundleProgress) bundleProgress(0);
-  std::string dataPath = Util::DataPath();
+  const std::string dataPath = Util::DataPath();
   std::vector<std::string> list;
   for (std::string name : files) {
     std::replace(name.begin(), name.end(), '\\', '/');
@@ -126,7 +128,42 @@ void LuaManager::LoadBundleAndroid(std::function<void()> next) {
       name.erase(at, dataPath.size());
     list.push_back(std::move(name));
   }
+  return list;
+}
+
+}  // namespace
+
+void LuaManager::LoadBundleAndroid(std::function<void()> next) {
+  const std::string folder = fmt::format("{0}lua/", Util::DataPath());
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  std::vector<std::string> list = ScriptBundleNames(folder);
+  if (bundleProgress) bundleProgress(0);
   bundleRoutine_ = StartRoutine(loader->AddBundleListAsync(std::move(list), std::move(next), bundleProgress));
+}
+
+void LuaManager::LoadBundleIOS(std::function<void()> next) {
+  if (!loader) throw engine::Error("LuaManager.LoadBundleIOS before InitStart: there is no script loader");
+  StopRoutine(bundleRoutine_);
+  bundleRoutine_ =
+      StartRoutine(AddBundlesOneByOne(ScriptBundleNames(Util::GetAssetDirectory("lua/")), std::move(next)));
+}
+
+engine::Routine LuaManager::AddBundlesOneByOne(std::vector<std::string> list, std::function<void()> next) {
+  if (bundleProgress) bundleProgress(0);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    try {
+      loader->AddBundle(list[i]);
+    } catch (const std::exception& e) {
+      engine::Log::Exception("{}", e.what());
+      engine::Log::Error("Add lua bundle error : {}", list[i]);
+    }
+    if (bundleProgress && !reviewCheck.Get()())
+      bundleProgress(static_cast<float>(i) / static_cast<float>(list.size()));
+    co_await engine::NextFrame{};
+  }
+  loader->Clear();
+  if (next) next();
 }
 
 void LuaManager::StartMain() {

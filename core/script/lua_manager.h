@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/base.h"
 #include "core/script/lua_loader.h"
@@ -33,6 +34,9 @@ class LuaManager : public Manager {
   // The hooks of the states made from now on. Default: no hooks (the classes of the engine, the foundation
   // and this library only).
   static foundation::Slot<StateHooks> stateHooks;
+  // Whether the account server's review check is active, which keeps the one-by-one bundle loading
+  // (LoadBundleIOS) from reporting its progress. Default: not active.
+  static foundation::Slot<std::function<bool()>> reviewCheck;
 
   ~LuaManager() override;
 
@@ -68,6 +72,13 @@ class LuaManager : public Manager {
   void AttachProfiler();
   void DetachProfiler();
 
+  // The other way to register the script bundles, which this platform never selects: reports 0, then
+  // registers each "*.ormbund" under the data folder's "lua/" at once (LuaLoader::AddBundle), one per frame
+  // step, reporting index / count of the file just added unless the review check is active; after the last
+  // it empties the loader's name map and calls `next`. A bundle that fails is logged and passed over. Needs
+  // a state (after InitStart).
+  void LoadBundleIOS(std::function<void()> next);
+
   OnBundleProgressChanged bundleProgress;
 
  protected:
@@ -80,6 +91,7 @@ class LuaManager : public Manager {
   void InitLuaPath();
   void InitLuaBundle(std::function<void()> next);
   void LoadBundleAndroid(std::function<void()> next);
+  engine::Routine AddBundlesOneByOne(std::vector<std::string> list, std::function<void()> next);
   // A function of the state that loads a script through the state's file loader, runs it and returns its
   // results; needs a state.
   engine::LuaFunction ChunkRunner();

@@ -1,20 +1,22 @@
 #pragma once
 // One description per object type, declared once beside the class, that every reader shares: the template
 // loader (fields by name), instantiation (deep copy of fields with references remapped into the copy), the
-// Lua binder (the script surface), calls by method name (delayed calls, messages to named objects) and tagged
-// registries (attributes, construction from an argument list).
+// Lua binder (the script surface), calls by method name (delayed calls, messages to named objects), tagged
+// registries (attributes, construction from an argument list) and member lookups (events by name).
 //
 //   class Spinner : public engine::Component {
 //     ZR5_TYPE(Spinner, engine::Component, "Demo.Spinner")
 //    public:
 //     static void Describe(engine::TypeBuilder<Spinner>& t) {
-//       t.Field("speed", &Spinner::speed).Method("Spin", &Spinner::Spin);
+//       t.Field("speed", &Spinner::speed).Method("Spin", &Spinner::Spin).Event("spun", &Spinner::spun);
 //       t.Attribute(Demo::Tagged("spinner")).Constructor<float>();
 //     }
 //     float speed = 0;
 //     void Spin();
+//     engine::Event<float> spun;
 //   };
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -26,6 +28,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/event.h"
 #include "engine/core/object.h"
 #include "engine/core/value.h"
 #include "engine/log/error.h"
@@ -100,6 +103,17 @@ struct MethodInfo {
   std::function<Value(Object&, std::span<const Value>)> invoke;
 };
 
+// A multicast event member (engine::Event) of a described object. Handlers added through it hear the
+// event's arguments as values, in order; the token Add returns removes the handler again.
+struct EventInfo {
+  using Handler = std::function<void(std::span<const Value>)>;
+  std::string name;
+  // The arguments' types, without references and const.
+  std::vector<const std::type_info*> parameters;
+  std::function<std::uint64_t(Object&, Handler)> add;
+  std::function<void(Object&, std::uint64_t token)> remove;
+};
+
 class TypeInfo {
  public:
   // Full name with its namespace, dot-separated ("Quillmore.AssetBundleManager").
@@ -131,6 +145,7 @@ class TypeInfo {
   // Own members only; the Find functions search the base chain too, most derived first.
   const std::vector<FieldInfo>& Fields() const { return fields_; }
   const std::vector<MethodInfo>& Methods() const { return methods_; }
+  const std::vector<EventInfo>& Events() const { return events_; }
   const FieldInfo* FindField(std::string_view name) const;
   // arity -1 matches any overload; otherwise the first with that many parameters.
   const MethodInfo* FindMethod(std::string_view name, int arity = -1) const;
@@ -151,6 +166,7 @@ class TypeInfo {
   std::function<std::unique_ptr<Object>()> factory_;
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
+  std::vector<EventInfo> events_;
   std::vector<ConstructorInfo> constructors_;
   std::vector<std::shared_ptr<const TypeAttribute>> attributes_;
 };
@@ -194,6 +210,23 @@ class TypeBuilder {
       };
     }
     info_.fields_.push_back(std::move(f));
+    return *this;
+  }
+
+  // An event member, whose arguments each convert to a value.
+  template <typename C, typename... A>
+  requires std::is_base_of_v<C, T> TypeBuilder& Event(std::string name, engine::Event<A...> C::*member) {
+    EventInfo e;
+    e.name = std::move(name);
+    e.parameters = {&typeid(std::decay_t<A>)...};
+    e.add = [member](Object& o, EventInfo::Handler handler) {
+      return (static_cast<T&>(o).*member).Add([handler = std::move(handler)](A... args) {
+        const Value values[] = {Value(), ValueTraits<std::decay_t<A>>::ToValue(args)...};
+        handler(std::span<const Value>(values).subspan(1));
+      });
+    };
+    e.remove = [member](Object& o, std::uint64_t token) { (static_cast<T&>(o).*member).Remove(token); };
+    info_.events_.push_back(std::move(e));
     return *this;
   }
 

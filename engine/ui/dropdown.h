@@ -50,7 +50,8 @@ class Dropdown : public Selectable, public IPointerClickHandler {
         .Property("isExpanded", &Dropdown::IsExpanded)
         .Method("Show", &Dropdown::Show)
         .Method("Hide", &Dropdown::Hide)
-        .Method("RefreshShownValue", &Dropdown::RefreshShownValue);
+        .Method("RefreshShownValue", &Dropdown::RefreshShownValue)
+        .Event("onValueChanged", &Dropdown::onValueChanged);
   }
 
   // The object copied to make the list (inactive in the template); none makes a dropdown that never opens.

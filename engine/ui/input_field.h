@@ -31,7 +31,9 @@ class InputField : public Selectable, public IUpdateSelectedHandler, public IPoi
         .Property("text", &InputField::GetText, &InputField::SetText)
         .Property("isFocused", &InputField::IsFocused)
         .Method("ActivateInputField", &InputField::ActivateInputField)
-        .Method("DeactivateInputField", &InputField::DeactivateInputField);
+        .Method("DeactivateInputField", &InputField::DeactivateInputField)
+        .Event("onValueChanged", &InputField::onValueChanged)
+        .Event("onEndEdit", &InputField::onEndEdit);
   }
 
   Handle<Text> textComponent;

@@ -37,7 +37,8 @@ class ScrollRect : public Component,
         .Property("velocity", &ScrollRect::Velocity, &ScrollRect::SetVelocity)
         .Property("normalizedPosition", &ScrollRect::NormalizedPosition,
                   [](ScrollRect& s, Vector2 p) { s.SetNormalizedPosition(p); })
-        .Method("StopMovement", &ScrollRect::StopMovement);
+        .Method("StopMovement", &ScrollRect::StopMovement)
+        .Event("onValueChanged", &ScrollRect::onValueChanged);
   }
 
   Handle<RectTransform> content;

@@ -24,7 +24,8 @@ class Scrollbar : public Selectable,
         .Field("m_Size", &Scrollbar::size_)
         .Field("numberOfSteps", &Scrollbar::numberOfSteps)
         .Property("value", &Scrollbar::Value, &Scrollbar::SetValue)
-        .Property("size", &Scrollbar::Size, &Scrollbar::SetSize);
+        .Property("size", &Scrollbar::Size, &Scrollbar::SetSize)
+        .Event("onValueChanged", &Scrollbar::onValueChanged);
   }
 
   Handle<RectTransform> handleRect;

@@ -23,7 +23,8 @@ class Slider : public Selectable, public IDragHandler, public IInitializePotenti
         .Field("wholeNumbers", &Slider::wholeNumbers)
         .Field("m_Value", &Slider::value_)
         .Property("value", &Slider::Value, &Slider::SetValue)
-        .Property("normalizedValue", &Slider::NormalizedValue, &Slider::SetNormalizedValue);
+        .Property("normalizedValue", &Slider::NormalizedValue, &Slider::SetNormalizedValue)
+        .Event("onValueChanged", &Slider::onValueChanged);
   }
 
   Handle<RectTransform> fillRect;

@@ -15,7 +15,8 @@ class Toggle : public Selectable, public IPointerClickHandler {
     t.Field("m_IsOn", &Toggle::isOn_)
         .Field("graphic", &Toggle::graphic)
         .Property("isOn", &Toggle::IsOn, &Toggle::SetIsOn)
-        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify);
+        .Method("SetIsOnWithoutNotify", &Toggle::SetIsOnWithoutNotify)
+        .Event("onValueChanged", &Toggle::onValueChanged);
   }
 
   // Shown while on; none by default.

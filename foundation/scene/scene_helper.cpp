@@ -265,6 +265,19 @@ std::vector<const engine::FieldInfo*> Reflection::GetRuntimeProperties(const eng
   return Members(type, IsProperty);
 }
 
+const engine::EventInfo* Reflection::GetRuntimeEvent(const engine::TypeInfo& type, std::string_view name) {
+  for (const engine::EventInfo* e : GetRuntimeEvents(type))
+    if (e->name == name) return e;
+  return nullptr;
+}
+
+std::vector<const engine::EventInfo*> Reflection::GetRuntimeEvents(const engine::TypeInfo& type) {
+  std::vector<const engine::EventInfo*> out;
+  for (const engine::TypeInfo* t = &type; t; t = t->Base())
+    for (const engine::EventInfo& e : t->Events()) out.push_back(&e);
+  return out;
+}
+
 const engine::MethodInfo* Reflection::GetRuntimeMethod(const engine::TypeInfo& type, std::string_view name,
                                                        std::span<const std::type_info* const> parameters) {
   for (const engine::MethodInfo* m : GetRuntimeMethods(type)) {

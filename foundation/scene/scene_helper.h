@@ -127,8 +127,8 @@ class ActionTypes {
 namespace Quillmore {
 
 // A described type's public members, its bases' included (most derived first). Fields are the described
-// data members, properties the computed values. Descriptions declare no events, so there are no event
-// lookups.
+// data members, properties the computed values, events the multicast event members. A lookup by name gives
+// none when there is no such member.
 class Reflection {
  public:
   Reflection() = delete;
@@ -137,6 +137,8 @@ class Reflection {
   static std::vector<const engine::FieldInfo*> GetRuntimeFields(const engine::TypeInfo& type);
   static const engine::FieldInfo* GetRuntimeProperty(const engine::TypeInfo& type, std::string_view name);
   static std::vector<const engine::FieldInfo*> GetRuntimeProperties(const engine::TypeInfo& type);
+  static const engine::EventInfo* GetRuntimeEvent(const engine::TypeInfo& type, std::string_view name);
+  static std::vector<const engine::EventInfo*> GetRuntimeEvents(const engine::TypeInfo& type);
   // The method of that name whose parameter types are exactly `parameters`.
   static const engine::MethodInfo* GetRuntimeMethod(const engine::TypeInfo& type, std::string_view name,
                                                     std::span<const std::type_info* const> parameters);

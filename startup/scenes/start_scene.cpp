@@ -5,8 +5,10 @@
 #include <filesystem>
 
 #include "core/app_system.h"
+#include "engine/asset/background_loading.h"
 #include "engine/asset/builtin_resources.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/scratch_text.h"
 #include "engine/log/log.h"
 #include "engine/net/local_url.h"
 #include "engine/net/web_request.h"
@@ -100,6 +102,11 @@ void StartScene::OnCreate() {
   QualityManager::Instance()->SetQuality(2);
   engine::Log::Info("{}", Quillmore::AppSystem::Dump());
   RoleManager::GetInstance()->CreateAudioListener();
+  if (engine::Device::Facts().supports3DTextures)
+    engine::BackgroundLoading::SetPriority(engine::ThreadPriority::High);
+  // The formatter's first block makes the thread's scratch; a fresh one is then ready for the hot paths.
+  { engine::ScratchText warmUp; }
+  engine::ScratchText::InstallScratch();
   StartRoutine(LoadConfig());
 }
 

@@ -53,6 +53,9 @@ constexpr const char* kScripts = R"(
   }
   LiLianPanel = { CreateFighterEnd = function(id) note("CreateFighterEnd " .. id) end }
   Game = { ChangeSceneClear = function() note("Game.ChangeSceneClear") end }
+  ENTITYCREATE = {
+    InitClientNpcData = function(d, pos) d.name = "npc"; note("InitClientNpcData " .. pos.y) end,
+  }
   function Calls() return table.concat(calls, ", ") end
   function Reset() calls = {} end
 )";
@@ -259,6 +262,13 @@ TEST_F(RoleManagerTest, TheSceneChangeClearEndsWhatBelongsToTheSceneInOrder) {
   EXPECT_EQ(Calls(), "DeleteFighter 101, Game.ChangeSceneClear") << "the script hears it last";
   Step(1);
   EXPECT_FALSE(pooled) << "the skill-effect pool went with its instances";
+}
+
+TEST_F(RoleManagerTest, AClientUnitsRecordIsFilledByTheScripts) {
+  EntityData record;
+  record.InitClientData(Vector3(1, 2, 3));
+  EXPECT_EQ(Calls(), "InitClientNpcData 2");
+  EXPECT_EQ(record.name, "npc") << "the scripts wrote into this record, not a copy";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "engine/anim/particle_system.h"
 #include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/render/camera.h"
 #include "fight/scene_entity.h"
@@ -404,6 +405,16 @@ TEST_F(LuaSurfaceTest, SingletonsPanelsAndTheFight) {
           "assert(p.specialUIShow == false and p._curShowPanel == '') local _ = p.poolManager",
           "p.maskPanel = nil local _ = p.maskPanel assert(p.uiState == EPanelType.NormalUI)",
           "p:ResetCurDepth() p:RemoveMask('x') assert(p:AnimationIsPlaying() == false)",
+          "assert(PanelManager.GetSingleton() ~= nil and PanelManager.DEFAULT_DISTANCE == 10)",
+          "assert(PanelManager.OFFSET_ORDER == 10 and PanelManager.UP_LAYER_ORDER == 1000)",
+          "assert(p.type2UiCount == 0 and p.isShowFullUI == 0 and p.isShowFight == false and "
+          "p.specialWinType "
+          "== 0)",
+          "assert(#p.uiShowList == 0 and #p.unAddToShowList == 4 and p.unAddToShowList[1] == 'TokenBar' and "
+          "p.FIGHT_PANEL_TBL[2] == 'TeamFightUiPanel')",
+          "p.curStaticCv = nil assert(p.curStaticCv == nil) local _ = p.staticCanvas",
+          "p:ClosePanelByType(WindowsType.other, 'x') p:ShowHideMainUi(true, 'x') "
+          "assert(p:IsPanelVisible('x') == false and p:FindPanelData('x') == nil)",
           // The fight manager.
           "local seen = 0 local l = FightManager.FightSpeedEvent(function(s) seen = s end) "
           "FightManager.AddFightSpeedEventListenr(l) FightManager.AddFightSpeedEventListenr(l) "
@@ -435,6 +446,20 @@ TEST_F(LuaSurfaceTest, SingletonsPanelsAndTheFight) {
           "u:AddFastShadow() assert(u:CalculateShadowBounds() == 1)",
           "local b = SceneEntity.CalTransformBounds(u.Trans) assert(b.size.x == 0 and b.center.y == 0)",
       });
+}
+
+TEST_F(LuaSurfaceTest, EachSingletonsDestroySelfEndsItsInstanceForTheRun) {
+  const char* singletons[] = {"TimeManager",   "FightManager", "PanelManager",
+                              "CameraManager", "RoleManager",  "CacheManager"};
+  for (const char* name : singletons) {
+    const std::string n = name;
+    ASSERT_EQ(ErrorOf(*lua, "assert(" + n + ".Instance ~= nil) " + n + ".DestroySelf()"), "no error") << n;
+  }
+  engine::Engine::Get().Step(1.0f / 30);
+  for (const char* name : singletons) {
+    const std::string n = name;
+    EXPECT_EQ(ErrorOf(*lua, "assert(" + n + ".Instance == nil)"), "no error") << n;
+  }
 }
 
 TEST_F(LuaSurfaceTest, TheBattleCamera) {

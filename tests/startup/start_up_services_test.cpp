@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "fight/role_manager.h"
+#include "network/account/center_server_manager.h"
 #include "view/effects/particle_prefab_loader.h"
 
 namespace Brimwick {
@@ -31,6 +33,12 @@ TEST_F(StartUpServicesTest, TheSceneChangeClearEmptiesTheSharedEffectPool) {
   RoleManager::Instance()->ChangeSceneClear();
   Frame();
   EXPECT_FALSE(parked) << "the pool went with what it held";
+}
+
+TEST_F(StartUpServicesTest, TheScriptHostsReviewCheckFollowsTheAccountServersFlag) {
+  EXPECT_FALSE(LuaManager::reviewCheck.Get()());
+  CenterServerManager::Instance()->Checking = 1;
+  EXPECT_TRUE(LuaManager::reviewCheck.Get()());
 }
 
 }  // namespace

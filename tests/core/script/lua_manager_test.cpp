@@ -155,6 +155,34 @@ TEST_F(LuaHostTest, MissingOrBrokenNameListStillCompletes) {
   }
 }
 
+TEST_F(LuaHostTest, TheOneByOneBundleLoadingRegistersEachAtOnceAndIsQuietUnderReview) {
+  // The state comes from the source folders; the bundles wait in the data folder.
+  AppConst::LuaBundleMode = false;
+  package.Folder().Write("package/Brimwick/Lua/Main.lua", "function Main() end");
+  Script("Main.lua", "");
+  Script("Logic/Game.lua", "Game = { started = true }");
+  Pack();
+  for (const bool review : {false, true}) {
+    SCOPED_TRACE(review);
+    manager->InitStart(nullptr);
+    LuaManager::reviewCheck.Install([review] { return review; });
+    std::vector<float> progress;
+    manager->bundleProgress = [&](float p) { progress.push_back(p); };
+    int completions = 0;
+    manager->LoadBundleIOS([&] { ++completions; });
+    EXPECT_EQ(manager->Loader()->RegisteredBundles().size(), 1u) << "registered at once, one per frame step";
+    Steps(1);
+    EXPECT_EQ(completions, 0);
+    Steps(3);
+    EXPECT_EQ(completions, 1);
+    // The index of the file just added over the count: the last report is below 1.
+    EXPECT_EQ(progress, review ? std::vector<float>{0} : (std::vector<float>{0, 0, 0.5f}));
+    EXPECT_TRUE(manager->Loader()->NameMap().empty()) << "the name map is emptied after the last file";
+    EXPECT_EQ(manager->Loader()->RegisteredBundles(), (std::vector<std::string>{"lua", "lua_logic"}));
+    manager->Close();  // unloads the bundles for the next round
+  }
+}
+
 TEST_F(LuaHostTest, ErrorInsideMainStopsTheSequence) {
   Script("Main.lua", "function Main() error('main broke') end");
   Pack();

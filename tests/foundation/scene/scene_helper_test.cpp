@@ -18,6 +18,8 @@
 #include "engine/render/texture.h"
 #include "engine/scene/physics.h"
 #include "engine/scene/scenes.h"
+#include "engine/ui/input_field.h"
+#include "engine/ui/slider.h"
 #include "foundation/config/app_const.h"
 #include "foundation/paths/util.h"
 #include "support/temp_package.h"
@@ -33,10 +35,15 @@ class Described : public engine::Component {
     t.Field("speed", &Described::speed)
         .Property("double", [](const Described& d) { return d.speed * 2; })
         .Method("Scale", &Described::Scale)
-        .Method("Scale", &Described::ScaleBoth);
+        .Method("Scale", &Described::ScaleBoth)
+        .Event("scaled", &Described::scaled);
   }
   float speed = 1;
-  void Scale(float f) { speed *= f; }
+  engine::Event<float, const std::string&> scaled;
+  void Scale(float f) {
+    speed *= f;
+    scaled.Invoke(speed, "once");
+  }
   void ScaleBoth(float f, int times) { speed *= f * static_cast<float>(times); }
 };
 
@@ -259,6 +266,42 @@ TEST_F(SceneHelperTest, ReflectionOverTheDescription) {
   const auto methods = Quillmore::Reflection::GetRuntimeMethods(type);
   EXPECT_EQ(std::count_if(methods.begin(), methods.end(), [](const auto* m) { return m->name == "Scale"; }),
             2);
+}
+
+TEST_F(SceneHelperTest, ReflectionFindsEventsAndTheirHandlersHearTheArguments) {
+  const engine::TypeInfo& type = Demo::Described::StaticType();
+  const engine::EventInfo* scaled = Quillmore::Reflection::GetRuntimeEvent(type, "scaled");
+  ASSERT_NE(scaled, nullptr);
+  EXPECT_EQ(Quillmore::Reflection::GetRuntimeEvent(type, "speed"), nullptr) << "a field is no event";
+  EXPECT_EQ(Quillmore::Reflection::GetRuntimeEvent(type, "missing"), nullptr);
+  ASSERT_EQ(scaled->parameters.size(), 2u);
+  EXPECT_TRUE(*scaled->parameters[1] == typeid(std::string)) << "references and const are dropped";
+
+  auto* d = SceneObject::Create("d")->AddComponent<Demo::Described>();
+  std::vector<std::string> heard;
+  const std::uint64_t token = scaled->add(*d, [&](std::span<const engine::Value> args) {
+    heard.push_back(std::to_string(args.size()) + " " + std::to_string(*args[0].AsNumber()) + " " +
+                    *args[1].To<std::string>());
+  });
+  d->Scale(2);
+  scaled->remove(*d, token);
+  d->Scale(2);
+  EXPECT_EQ(heard, std::vector<std::string>{"2 2.000000 once"});
+
+  // The engine's controls describe theirs; an input field has two, found through its base chain's lookup.
+  const engine::EventInfo* slider =
+      Quillmore::Reflection::GetRuntimeEvent(engine::Slider::StaticType(), "onValueChanged");
+  ASSERT_NE(slider, nullptr);
+  auto* s = SceneObject::Create("s")->AddComponent<engine::Slider>();
+  float value = -1;
+  slider->add(*s,
+              [&](std::span<const engine::Value> args) { value = static_cast<float>(*args[0].AsNumber()); });
+  s->SetValue(0.5f);
+  EXPECT_FLOAT_EQ(value, 0.5f);
+  std::vector<std::string> names;
+  for (const engine::EventInfo* e : Quillmore::Reflection::GetRuntimeEvents(engine::InputField::StaticType()))
+    names.push_back(e->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"onValueChanged", "onEndEdit"}));
 }
 
 TEST_F(SceneHelperTest, OnDestroyActionRunsOnce) {

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset/background_loading.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/platform/consoles.h"
+#include "engine/platform/device.h"
 #include "engine/scene/scenes.h"
 #include "engine/tween/tween.h"
 #include "fight/role_manager.h"
@@ -149,9 +151,18 @@ TEST_F(StartSceneTest, FirstRunInOrderWithItsWaits) {
   ASSERT_NE(ScreenResolution::Instance(), nullptr);
   EXPECT_EQ(ScreenResolution::Instance()->scaleWidth, 1920) << "kept across the load";
   EXPECT_TRUE(zr5::test::Boxes().empty());
-  // The other settings: the in-game log console off, linear tweens.
+  // The other settings: the in-game log console off, linear tweens, background loads at high priority on
+  // a device with 3D textures.
   EXPECT_FALSE(engine::LogConsole::Enabled());
   EXPECT_EQ(engine::Tweens::defaultEase, engine::Ease::Linear);
+  EXPECT_EQ(engine::BackgroundLoading::Priority(), engine::ThreadPriority::High);
+}
+
+TEST_F(StartSceneTest, WithoutThreeDimensionalTexturesTheLoadingPriorityStays) {
+  Packaged("config.txt", kPackagedConfig);
+  engine::Device::Facts().supports3DTextures = false;
+  Run();
+  EXPECT_EQ(engine::BackgroundLoading::Priority(), engine::ThreadPriority::Normal);
 }
 
 TEST_F(StartSceneTest, EmptyDataFolderConfigIsUsedAndThePackageIsNotRead) {
