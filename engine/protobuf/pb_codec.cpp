@@ -219,18 +219,39 @@ class Encoder {
 
   // ---- Lua values to wire values ----
 
-  bool Signed(int v, int type, std::int64_t lo, std::int64_t hi, const PbFieldPlan& f, std::int64_t& n) {
+  // A whole number within 2^53 and the bounds, nearly every number given, is told by one conversion and
+  // back; anything else takes the full checks.
+  [[gnu::always_inline]] bool Signed(int v, int type, std::int64_t lo, std::int64_t hi, const PbFieldPlan& f,
+                                     std::int64_t& n) {
     if (type == LUA_TNUMBER) {
       const double d = lua_tonumber(L, v);
-      // Within 2^53, nearly every number given: one conversion and back tells a whole number.
-      if (d > -kExactDouble && d < kExactDouble && static_cast<double>(static_cast<std::int64_t>(d)) == d) {
+      if (d > -kExactDouble && d < kExactDouble) {
         n = static_cast<std::int64_t>(d);
-      } else {
-        if (!(d == std::floor(d)) || !std::isfinite(d))
-          return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
-        if (d < -kTwo63 || d >= kTwo63) return OutOfRange(f, NumberText(d));
-        n = static_cast<std::int64_t>(d);
+        if (static_cast<double>(n) == d && n >= lo && n <= hi) return true;
       }
+    }
+    return CheckedSigned(v, type, lo, hi, f, n);
+  }
+  [[gnu::always_inline]] bool Unsigned(int v, int type, std::uint64_t hi, const PbFieldPlan& f,
+                                       std::uint64_t& n) {
+    if (type == LUA_TNUMBER) {
+      const double d = lua_tonumber(L, v);
+      if (d >= 0 && d < kExactDouble) {
+        n = static_cast<std::uint64_t>(d);
+        if (static_cast<double>(n) == d && n <= hi) return true;
+      }
+    }
+    return CheckedUnsigned(v, type, hi, f, n);
+  }
+
+  [[gnu::noinline]] bool CheckedSigned(int v, int type, std::int64_t lo, std::int64_t hi,
+                                       const PbFieldPlan& f, std::int64_t& n) {
+    if (type == LUA_TNUMBER) {
+      const double d = lua_tonumber(L, v);
+      if (!(d == std::floor(d)) || !std::isfinite(d))
+        return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
+      if (d < -kTwo63 || d >= kTwo63) return OutOfRange(f, NumberText(d));
+      n = static_cast<std::int64_t>(d);
     } else if (type == LUA_TSTRING) {
       std::size_t size = 0;
       const char* s = lua_tolstring(L, v, &size);
@@ -245,17 +266,14 @@ class Encoder {
     return true;
   }
 
-  bool Unsigned(int v, int type, std::uint64_t hi, const PbFieldPlan& f, std::uint64_t& n) {
+  [[gnu::noinline]] bool CheckedUnsigned(int v, int type, std::uint64_t hi, const PbFieldPlan& f,
+                                         std::uint64_t& n) {
     if (type == LUA_TNUMBER) {
       const double d = lua_tonumber(L, v);
-      if (d >= 0 && d < kExactDouble && static_cast<double>(static_cast<std::uint64_t>(d)) == d) {
-        n = static_cast<std::uint64_t>(d);
-      } else {
-        if (!(d == std::floor(d)) || !std::isfinite(d))
-          return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
-        if (d < 0 || d >= kTwo64) return OutOfRange(f, NumberText(d));
-        n = static_cast<std::uint64_t>(d);
-      }
+      if (!(d == std::floor(d)) || !std::isfinite(d))
+        return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
+      if (d < 0 || d >= kTwo64) return OutOfRange(f, NumberText(d));
+      n = static_cast<std::uint64_t>(d);
     } else if (type == LUA_TSTRING) {
       std::size_t size = 0;
       const char* s = lua_tolstring(L, v, &size);
