@@ -218,4 +218,26 @@ void BM_CurlThenMd5sumCommands(benchmark::State& state) {
 }
 BENCHMARK(BM_CurlThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The file download's anchor: the client's output streamed into the file and into `md5sum` at once, as
+// the download digests the bytes while they arrive, then one `sync -f` of the file.
+void BM_CurlTeeMd5sumThenSyncCommands(benchmark::State& state) {
+  const std::filesystem::path file = Target("zr5-download-bench-curl-tee.tmp");
+  const std::string command = "set -o pipefail; curl -s '" + Server().Url("/file.bin") + "' | tee '" +
+                              file.string() + "' | md5sum >/dev/null && sync -f '" + file.string() + "'";
+  const std::string shell = "bash -c \"" + command + "\"";
+  const double cpuBefore = CpuMs();
+  for (auto _ : state) {
+    std::filesystem::remove(file);
+    if (std::system(shell.c_str()) != 0 || std::filesystem::file_size(file) != kSize) {
+      state.SkipWithError("curl, tee, md5sum or sync failed");
+      break;
+    }
+  }
+  std::filesystem::remove(file);
+  state.counters["cpu_ms"] =
+      benchmark::Counter((CpuMs() - cpuBefore) / static_cast<double>(state.iterations()));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kSize));
+}
+BENCHMARK(BM_CurlTeeMd5sumThenSyncCommands)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace

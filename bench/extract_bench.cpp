@@ -1,7 +1,9 @@
 // First-run extraction of one archive: 10,000 files of 4 KiB, and 100 files of 400 KiB, unpacked by the
 // archive job (streamed from the frame, every file digested and made durable in batches before it is
-// renamed into place), beside `zstd -d` of the same files compressed one by one (which never flushes),
-// in one run. tools/bench-extract.sh prints the ratio of medians. Every repetition is a first run, on both
+// renamed into place), beside its anchor, one `.tar.zst` of the same files unpacked by `tar` followed by
+// one `sync -f` of the folder (BM_TarZstdThenSyncCommands), and beside `zstd -d` of the same files
+// compressed one by one, which never flushes (BM_ZstdCommand), in one run. tools/bench-extract.sh prints
+// the ratios of medians. Every repetition is a first run, on both
 // sides: it writes into an empty folder, the previous run's files are removed and that removal is made
 // durable before the clock starts. Replacing files that are durable already costs far more here (the
 // device is told of every freed block as the old file goes) than replacing the anchor's, which never
@@ -72,6 +74,7 @@ void EmptyFolder(const fs::path& folder) {
 struct Corpus {
   fs::path root;
   std::string archive;
+  fs::path tarball;  // the same files in one .tar.zst
   std::vector<std::string> names;
   std::vector<std::string> contents;
   std::vector<std::string> md5s;
@@ -108,6 +111,18 @@ const Corpus& Files(int count, std::size_t size) {
   const std::vector<std::uint8_t> content = Brimwick::ArchiveRecords::Encode(records);
   corpus->archive = zr5::test::ZstdCompress(
       std::string_view(reinterpret_cast<const char*>(content.data()), content.size()));
+  // The tarball, from the same files written out once (its own sort keeps the archive's order).
+  const fs::path source = corpus->root / "tar-source";
+  fs::create_directories(source);
+  for (std::size_t i = 0; i < corpus->names.size(); ++i)
+    std::ofstream(source / corpus->names[i], std::ios::binary) << corpus->contents[i];
+  corpus->tarball = corpus->root / "files.tar.zst";
+  const std::string pack = "tar --zstd --sort=name -cf '" + corpus->tarball.string() + "' -C '" +
+                           source.string() + "' . 2>/dev/null";
+  if (std::system("command -v tar >/dev/null && command -v zstd >/dev/null") != 0 ||
+      std::system(pack.c_str()) != 0)
+    corpus->tarball.clear();
+  fs::remove_all(source);
   EmptyFolder(corpus->root / "jobs");
   fs::create_directories(corpus->root / "plain");
   return *corpus;
@@ -200,6 +215,40 @@ void BM_ZstdCommand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_ZstdCommand)
+    ->Args({10000, 4096})
+    ->Args({100, 400 << 10})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+
+// The extraction's anchor: one `.tar.zst` of the same files unpacked by `tar` into an empty folder, then
+// one `sync -f` of that folder, so that the files are on the device as the extraction's are.
+void BM_TarZstdThenSyncCommands(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  const auto size = static_cast<std::size_t>(state.range(1));
+  const Corpus& corpus = Files(count, size);
+  if (corpus.tarball.empty()) {
+    state.SkipWithError("tar with zstd is missing (tools/install-deps.sh installs them)");
+    return;
+  }
+  const fs::path out = corpus.root / "tar";
+  const std::string command = "tar --zstd -xf '" + corpus.tarball.string() + "' -C '" + out.string() +
+                              "' && sync -f '" + out.string() + "'";
+  for (auto _ : state) {
+    state.PauseTiming();
+    EmptyFolder(out);
+    state.ResumeTiming();
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("tar failed");
+      return;
+    }
+  }
+  if (!fs::exists(out / corpus.names.back()) || fs::file_size(out / corpus.names.back()) != size)
+    state.SkipWithError("tar did not unpack the files");
+  state.SetBytesProcessed(state.iterations() * count * static_cast<std::int64_t>(size));
+  state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_TarZstdThenSyncCommands)
     ->Args({10000, 4096})
     ->Args({100, 400 << 10})
     ->Unit(benchmark::kMillisecond)

@@ -9,14 +9,17 @@
 //   that finds methods in the method table and calls C only for properties);
 //   the bare form is a userdata whose method checks its type with luaL_checkudata.
 // Lua -> C++ runs kCalls calls per iteration; ns_per_call subtracts nothing (the loop itself is ~5 ns).
-// BM_LuaToCpp_PropertyClassBesideBare runs the class with a property and the bare form interleaved and
-// prints their ratio.
+// - Property reads and writes: a script loop reading (or writing) counter.value on the class with a
+//   property; the bare form is a userdata whose __index and __newindex check its type with luaL_checkudata
+//   and compare the key.
+// The *BesideBare benchmarks run the layer and the bare form interleaved in one run and print their ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <new>
 
 #include "engine/lua/lua_state.h"
@@ -34,6 +37,8 @@ struct CountedCounter : Counter {};
 
 const char* const kAdd = "function add(a, b) return a + b end";
 const char* const kLoop = "function loop(n) local c = counter for i = 1, n do c:Add(1) end end";
+const char* const kReads = "function loop(n) local c, s = counter, 0 for i = 1, n do s = s + c.value end end";
+const char* const kWrites = "function loop(n) local c = counter for i = 1, n do c.value = i end end";
 
 void PerCall(benchmark::State& state, int callsPerIteration) {
   state.counters["ns_per_call"] =
@@ -120,7 +125,30 @@ int BareAdd(lua_State* L) {
   return 1;
 }
 
-void BM_LuaToCpp_Bare(benchmark::State& state) {
+// A bare userdata of Counter with a method table and a property: __index finds "value", else the method;
+// __newindex stores "value". Each checks its self with luaL_checkudata.
+int BareIndex(lua_State* L) {
+  auto* counter = static_cast<Counter*>(luaL_checkudata(L, 1, "Bench.BareCounter"));
+  const char* key = luaL_checkstring(L, 2);
+  if (std::strcmp(key, "value") == 0) {
+    lua_pushnumber(L, static_cast<lua_Number>(counter->value));
+    return 1;
+  }
+  lua_pushvalue(L, 2);
+  lua_rawget(L, lua_upvalueindex(1));
+  return 1;
+}
+
+int BareNewIndex(lua_State* L) {
+  auto* counter = static_cast<Counter*>(luaL_checkudata(L, 1, "Bench.BareCounter"));
+  const char* key = luaL_checkstring(L, 2);
+  if (std::strcmp(key, "value") != 0) return luaL_error(L, "no member '%s'", key);
+  counter->value = static_cast<long long>(luaL_checknumber(L, 3));
+  return 0;
+}
+
+// A bare state with `counter`, its methods in a table (withProperty: behind BareIndex) and `script`.
+lua_State* BareState(const char* script, bool withProperty) {
   lua_State* L = luaL_newstate();
   luaL_openlibs(L);
   luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
@@ -128,13 +156,25 @@ void BM_LuaToCpp_Bare(benchmark::State& state) {
   lua_newtable(L);
   lua_pushcfunction(L, BareAdd);
   lua_setfield(L, -2, "Add");
-  lua_setfield(L, -2, "__index");
+  if (withProperty) {
+    lua_pushcclosure(L, BareIndex, 1);
+    lua_setfield(L, -2, "__index");
+    lua_pushcfunction(L, BareNewIndex);
+    lua_setfield(L, -2, "__newindex");
+  } else {
+    lua_setfield(L, -2, "__index");
+  }
   lua_pop(L, 1);
   new (lua_newuserdata(L, sizeof(Counter))) Counter();
   luaL_getmetatable(L, "Bench.BareCounter");
   lua_setmetatable(L, -2);
   lua_setglobal(L, "counter");
-  luaL_dostring(L, kLoop);
+  luaL_dostring(L, script);
+  return L;
+}
+
+void BM_LuaToCpp_Bare(benchmark::State& state) {
+  lua_State* L = BareState(kLoop, false);
   for (auto _ : state) {
     lua_getglobal(L, "loop");
     lua_pushinteger(L, kCalls);
@@ -145,10 +185,10 @@ void BM_LuaToCpp_Bare(benchmark::State& state) {
 }
 BENCHMARK(BM_LuaToCpp_Bare);
 
-// The method calls of a class with a property beside their anchor, the bare C API, in one run: each
-// iteration runs a loop of each, interleaved, so that both see the same machine. Counters: nanoseconds per
-// call of both and their ratio.
-void BM_LuaToCpp_PropertyClassBesideBare(benchmark::State& state) {
+// The layer's class with a property and the bare form running `script`'s loop, interleaved: each
+// iteration runs a loop of each, so that both see the same machine. Counters: nanoseconds per call of
+// both and their ratio.
+void LayerBesideBare(benchmark::State& state, const char* script, bool bareWithProperty) {
   engine::LuaState lua;
   lua.SetJit(false);
   engine::LuaClass<CountedCounter>(lua, "Bench.CountedCounter")
@@ -156,23 +196,9 @@ void BM_LuaToCpp_PropertyClassBesideBare(benchmark::State& state) {
       .Method("Add", &Counter::Add)
       .Field("value", &Counter::value);
   lua.DoString("counter = Bench.CountedCounter.New()");
-  lua.DoString(kLoop);
+  lua.DoString(script);
   engine::LuaFunction layerLoop = lua.GetFunction("loop");
-
-  lua_State* L = luaL_newstate();
-  luaL_openlibs(L);
-  luaJIT_setmode(L, 0, LUAJIT_MODE_ENGINE | LUAJIT_MODE_OFF);
-  luaL_newmetatable(L, "Bench.BareCounter");
-  lua_newtable(L);
-  lua_pushcfunction(L, BareAdd);
-  lua_setfield(L, -2, "Add");
-  lua_setfield(L, -2, "__index");
-  lua_pop(L, 1);
-  new (lua_newuserdata(L, sizeof(Counter))) Counter();
-  luaL_getmetatable(L, "Bench.BareCounter");
-  lua_setmetatable(L, -2);
-  lua_setglobal(L, "counter");
-  luaL_dostring(L, kLoop);
+  lua_State* L = BareState(script, bareWithProperty);
 
   using Clock = std::chrono::steady_clock;
   Clock::duration layer{}, bare{};
@@ -195,6 +221,22 @@ void BM_LuaToCpp_PropertyClassBesideBare(benchmark::State& state) {
   state.counters["bare_ns"] = bareNs;
   state.counters["ratio"] = layerNs / bareNs;
 }
+
+// Method calls on the class with a property beside the bare userdata whose __index is its method table.
+void BM_LuaToCpp_PropertyClassBesideBare(benchmark::State& state) {
+  LayerBesideBare(state, kLoop, false);
+}
 BENCHMARK(BM_LuaToCpp_PropertyClassBesideBare);
+
+// Property reads, and writes, beside the bare __index and __newindex functions.
+void BM_LuaToCpp_PropertyReadsBesideBare(benchmark::State& state) {
+  LayerBesideBare(state, kReads, true);
+}
+BENCHMARK(BM_LuaToCpp_PropertyReadsBesideBare);
+
+void BM_LuaToCpp_PropertyWritesBesideBare(benchmark::State& state) {
+  LayerBesideBare(state, kWrites, true);
+}
+BENCHMARK(BM_LuaToCpp_PropertyWritesBesideBare);
 
 }  // namespace

@@ -1,7 +1,10 @@
-// MD5 throughput of a buffer in memory and of a file read as a stream, 64 MiB each, in bytes per second.
-// docs/benchmarks.md compares the file case with the crypto library's command-line digest.
+// MD5 throughput of a buffer in memory and of a file read as a stream, 64 MiB each, in bytes per second,
+// each beside the crypto library's own MD5 doing the same in this process: BM_OpensslMd5Buffer on the
+// buffer, BM_OpensslMd5File reading the same file in 64 KiB blocks. tools/bench-md5.sh prints the ratio.
 
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -61,5 +64,56 @@ void BM_md5file(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
 }
 BENCHMARK(BM_md5file)->Unit(benchmark::kMillisecond);
+
+// The crypto library's MD5 of the bytes `next(buffer, capacity)` hands over (their count; 0 at the end,
+// below 0 on a failure).
+template <typename Next>
+bool OpensslMd5(Next next, unsigned char (&digest)[EVP_MAX_MD_SIZE]) {
+  EVP_MD_CTX* context = EVP_MD_CTX_new();
+  bool ok = context && EVP_DigestInit_ex(context, EVP_md5(), nullptr) == 1;
+  static thread_local std::vector<unsigned char> block(64 << 10);
+  while (ok) {
+    const long got = next(block.data(), block.size());
+    if (got < 0) ok = false;
+    if (got <= 0) break;
+    ok = EVP_DigestUpdate(context, block.data(), static_cast<std::size_t>(got)) == 1;
+  }
+  unsigned int length = 0;
+  ok = ok && EVP_DigestFinal_ex(context, digest, &length) == 1;
+  EVP_MD_CTX_free(context);
+  return ok;
+}
+
+void BM_OpensslMd5Buffer(benchmark::State& state) {
+  const std::vector<std::uint8_t>& data = Data();
+  for (auto _ : state) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_Digest(data.data(), data.size(), digest, &length, EVP_md5(), nullptr);
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
+}
+BENCHMARK(BM_OpensslMd5Buffer)->Unit(benchmark::kMillisecond);
+
+void BM_OpensslMd5File(benchmark::State& state) {
+  const std::string& file = File();
+  const auto size = static_cast<std::int64_t>(std::filesystem::file_size(file));
+  for (auto _ : state) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    const bool ok =
+        fd >= 0 && OpensslMd5([fd](unsigned char* p, std::size_t n) { return ::read(fd, p, n); }, digest);
+    if (fd >= 0) ::close(fd);
+    if (!ok) {
+      state.SkipWithError("the file did not hash");
+      return;
+    }
+    benchmark::DoNotOptimize(digest);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * size);
+}
+BENCHMARK(BM_OpensslMd5File)->Unit(benchmark::kMillisecond);
 
 }  // namespace

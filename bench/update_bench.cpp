@@ -1,6 +1,8 @@
 // Unwrapping and verifying 2,000 compressed files of 100 KiB (200 MiB unwrapped): through the thread
 // manager's unwrap jobs on the shared two-worker pool, as the background pack download hands them over
-// (with the listed digest), and with `zstd -d` followed by `md5sum` over the same frames, in one run.
+// (with the listed digest), and with `zstd -d` followed by `md5sum` over the same frames, in one run; the
+// anchor BM_ZstdMd5sumThenSyncCommands flushes what it wrote with one `sync -f`, as the jobs make theirs
+// durable.
 //
 //   build/bench/zr5_bench_update_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 //
@@ -150,5 +152,35 @@ void BM_ZstdThenMd5sumCommands(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_ZstdThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same commands, then one `sync -f` of the folder they wrote: the unwrap jobs' anchor, since the jobs
+// make the files they replace durable.
+void BM_ZstdMd5sumThenSyncCommands(benchmark::State& state) {
+  const Corpus& corpus = Files();
+  if (std::system("command -v zstd >/dev/null && command -v md5sum >/dev/null") != 0) {
+    state.SkipWithError("zstd or md5sum is missing (tools/install-deps.sh installs them)");
+    return;
+  }
+  const std::string frames = (corpus.root / "frames").string();
+  const std::string out = (corpus.root / "cli-sync").string();
+  std::filesystem::create_directories(out);
+  const std::string command = "cd '" + frames + "' && zstd -d -q -f --output-dir-flat '" + out +
+                              "' -- f*.ab.zst && cd '" + out + "' && md5sum -- f*.ab > ../sums-sync.txt" +
+                              " && sync -f '" + out + "'";
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) {
+      state.SkipWithError("the commands failed");
+      return;
+    }
+  }
+  std::ifstream sums(corpus.root / "sums-sync.txt");
+  std::string sum, name;
+  int verified = 0;
+  for (int i = 0; sums >> sum >> name; ++i) verified += i < kFiles && sum == corpus.md5s[i];
+  if (verified != kFiles) state.SkipWithError("files did not verify");
+  state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileSize));
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+BENCHMARK(BM_ZstdMd5sumThenSyncCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -2,7 +2,8 @@
 # Shared by the tools/bench-*.sh scripts: runs one benchmark program pinned to a few processors with
 # repetitions, and prints the median time of each benchmark and, for each "zr5 anchor" pair, the ratio of
 # medians (zr5 / anchor). The machine is shared and loaded: medians of repetitions, pinned, say little
-# about a single run. Usage: bench-ratio.sh PROGRAM RUNS CPUS "zr5-name anchor-name aim" ...
+# about a single run. Usage: bench-ratio.sh PROGRAM RUNS CPUS "zr5-name anchor-name aim" ... (an aim that is
+# not a number is printed as a label).
 set -euo pipefail
 program="$1" runs="$2" cpus="$3"
 shift 3
@@ -19,5 +20,6 @@ for pair in "$@"; do
   read -r mine anchor aim <<<"$pair"
   echo "$medians" | awk -v m="$mine" -v a="$anchor" -v aim="$aim" '
     $1 == m { x = $2 } $1 == a { y = $2 }
-    END { if (x && y) printf "ratio %-40s %6.2f  beside %s (aim: %s)\n", m, x / y, a, aim }'
+    END { if (x && y) printf "ratio %-40s %6.2f  beside %s (%s%s)\n", m, x / y, a,
+                             aim ~ /^[0-9.]+$/ ? "aim: " : "", aim }'
 done

@@ -15,22 +15,41 @@
 namespace engine::lua_detail {
 namespace {
 
-constexpr const char* kOverloadSetMeta = "zr5.OverloadSet";
 constexpr const char* kSharedEqKey = "zr5.BoxEq";
+// The registry key of the overload sets' metatable.
+const char kOverloadSetMetaKey = 0;
 
-OverloadSet* ToOverloadSet(lua_State* L, int index) {
+int OverloadSetGc(lua_State* L);
+
+// Pushes the overload sets' metatable, made on first need.
+void PushOverloadSetMeta(lua_State* L) {
+  lua_pushlightuserdata(L, const_cast<char*>(&kOverloadSetMetaKey));
+  lua_rawget(L, LUA_REGISTRYINDEX);
+  if (!lua_isnil(L, -1)) return;
+  lua_pop(L, 1);
+  lua_createtable(L, 0, 1);
+  lua_pushcfunction(L, OverloadSetGc);
+  lua_setfield(L, -2, "__gc");
+  lua_pushlightuserdata(L, const_cast<char*>(&kOverloadSetMetaKey));
+  lua_pushvalue(L, -2);
+  lua_rawset(L, LUA_REGISTRYINDEX);
+}
+
+// The overload set at `index`, told by its metatable, the table at `meta`; null for any other value.
+OverloadSet* ToOverloadSet(lua_State* L, int index, int meta) {
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-  lua_getfield(L, LUA_REGISTRYINDEX, kOverloadSetMeta);
-  const bool same = lua_rawequal(L, -1, -2) != 0;
-  lua_pop(L, 2);
+  const bool same = lua_rawequal(L, -1, meta) != 0;
+  lua_pop(L, 1);
   return same ? static_cast<OverloadSet*>(lua_touserdata(L, index)) : nullptr;
 }
 
 // The overload set behind the bound function at `index`, or null for any other value.
 OverloadSet* SetOfFunction(lua_State* L, int index) {
+  index = index < 0 ? lua_gettop(L) + index + 1 : index;
   if (!lua_tocfunction(L, index) || !lua_getupvalue(L, index, 1)) return nullptr;
-  OverloadSet* set = ToOverloadSet(L, -1);
-  lua_pop(L, 1);
+  PushOverloadSetMeta(L);
+  OverloadSet* set = ToOverloadSet(L, -2, lua_gettop(L));
+  lua_pop(L, 2);
   return set;
 }
 
@@ -102,79 +121,106 @@ int OverloadSetGc(lua_State* L) {
 OverloadSet* NewOverloadSet(lua_State* L, std::string name) {
   auto* set = new (lua_newuserdata(L, sizeof(OverloadSet))) OverloadSet();
   set->name = std::move(name);
-  if (luaL_newmetatable(L, kOverloadSetMeta)) {
-    lua_pushcfunction(L, OverloadSetGc);
-    lua_setfield(L, -2, "__gc");
-  }
+  PushOverloadSetMeta(L);
   lua_setmetatable(L, -2);
   return set;
 }
 
-// ---- instances ----
-
-// The property read of a class with properties, (object, key), when the key names no method: the getter
-// through the base chain; nil for other names and for every property of a destroyed engine object.
-int PropertyIndex(lua_State* L) {
-  lua_pushvalue(L, 2);
-  lua_gettable(L, lua_upvalueindex(1));
-  const OverloadSet* getter = ToOverloadSet(L, -1);
-  if (!getter) return 0;
-  if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
-  lua_settop(L, 1);
-  const int results = getter->Invoke(L);
-  return results == kFailed ? RaiseError(L) : results;
+// Pops the overload set on top and pushes the closure that calls it: a numbered C function while numbers
+// last. The set stays the upvalue either way: it lives as long as the closure, and AddFunction finds it
+// there.
+void PushSetClosure(lua_State* L, OverloadSet* set) {
+  set->slot = TakeSlot(set);
+  lua_pushcclosure(L, set->slot >= 0 ? kSlotCalls[static_cast<std::size_t>(set->slot)] : UpvalueCall, 1);
 }
 
-// __index of a class with properties is a Lua function: a method look-up is a plain table hit inside the
-// VM, and only a property read calls into C. (Lua hands a table's own __index fallback the table, not the
-// object, so the object-aware step has to come first.) Made from one compiled chunk per state.
+// An instance property's getter: a destroyed engine object's properties read nil.
+int RunGetter(lua_State* L, const OverloadSet& set) {
+  if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
+  return set.direct(L, set);
+}
+
+int RunSetter(lua_State* L, const OverloadSet& set) {
+  if (const Box* box = ToBox(L, 1); box && !box->Get()) {
+    lua_pushfstring(L, "cannot set '%s' of a destroyed %s", set.member.c_str(), box->record->name.c_str());
+    return RaiseError(L);
+  }
+  return set.direct(L, set);
+}
+
+// ---- instances ----
+
+// The index functions of instances are Lua functions: a method look-up is a plain table hit inside the VM,
+// and a property read or write looks its getter or setter up there too and calls it, a bound function
+// like a method (its only overload directly). (Lua hands a table's own __index fallback the table, not the
+// object, so the object-aware step has to come first.) Each made from one compiled chunk per state.
+//
+// __index of a class with properties: methods, then getters (through the base chain); nil for other
+// names, and the getters read nil for every property of a destroyed engine object. Classes without
+// properties index their method table directly.
 constexpr const char* kIndexFactoryKey = "zr5.IndexFactory";
 constexpr const char kIndexFactory[] =
-    "local methods, property = ...\n"
+    "local methods, getters = ...\n"
     "return function(self, key)\n"
     "  local method = methods[key]\n"
     "  if method ~= nil then return method end\n"
-    "  return property(self, key)\n"
+    "  local getter = getters[key]\n"
+    "  if getter then return getter(self) end\n"
     "end\n";
+
+// __newindex: setters (through the base chain); read-only properties and unknown names are errors, which
+// `missing` raises.
+constexpr const char* kNewIndexFactoryKey = "zr5.NewIndexFactory";
+constexpr const char kNewIndexFactory[] =
+    "local setters, missing = ...\n"
+    "return function(self, key, value)\n"
+    "  local setter = setters[key]\n"
+    "  if setter then return setter(self, value) end\n"
+    "  return missing(self, key)\n"
+    "end\n";
+
+// Pushes the function that the chunk `source`, compiled once per state under `key`, returns for the
+// `count` values on top (which it pops).
+void PushFromFactory(lua_State* L, const char* key, const char* chunkName, const char* source,
+                     std::size_t size, int count) {
+  lua_getfield(L, LUA_REGISTRYINDEX, key);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    if (luaL_loadbuffer(L, source, size, chunkName) != 0)
+      throw Error(std::string("the class index function does not compile: ") + lua_tostring(L, -1));
+    lua_pushvalue(L, -1);
+    lua_setfield(L, LUA_REGISTRYINDEX, key);
+  }
+  lua_insert(L, -count - 1);
+  lua_call(L, count, 1);
+}
 
 // Pushes the __index function over the tables at the registry references `methods` and `getters`.
 void PushPropertyClassIndex(lua_State* L, int methods, int getters) {
-  lua_getfield(L, LUA_REGISTRYINDEX, kIndexFactoryKey);
-  if (lua_isnil(L, -1)) {
-    lua_pop(L, 1);
-    if (luaL_loadbuffer(L, kIndexFactory, sizeof kIndexFactory - 1, "=zr5.index") != 0)
-      throw Error(std::string("the class index function does not compile: ") + lua_tostring(L, -1));
-    lua_pushvalue(L, -1);
-    lua_setfield(L, LUA_REGISTRYINDEX, kIndexFactoryKey);
-  }
   lua_rawgeti(L, LUA_REGISTRYINDEX, methods);
   lua_rawgeti(L, LUA_REGISTRYINDEX, getters);
-  lua_pushcclosure(L, PropertyIndex, 1);
-  lua_call(L, 2, 1);
+  PushFromFactory(L, kIndexFactoryKey, "=zr5.index", kIndexFactory, sizeof kIndexFactory - 1, 2);
 }
 
-// __newindex: setters (through the base chain); read-only properties and unknown names are errors.
-int InstanceNewIndex(lua_State* L) {
-  const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(3)));
+// (object, key) of a write that found no setter; upvalues: the getters and the record.
+int MissingMember(lua_State* L) {
+  const auto* record = static_cast<const ClassRecord*>(lua_touserdata(L, lua_upvalueindex(2)));
   lua_pushvalue(L, 2);
   lua_gettable(L, lua_upvalueindex(1));
-  const OverloadSet* setter = ToOverloadSet(L, -1);
-  if (!setter) {
-    lua_pushvalue(L, 2);
-    lua_gettable(L, lua_upvalueindex(2));
-    const bool readOnly = !lua_isnil(L, -1);
-    const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
-    lua_pushfstring(L, readOnly ? "'%s.%s' is read-only" : "'%s' has no member '%s'", record->name.c_str(),
-                    key);
-    return RaiseError(L);
-  }
-  if (const Box* box = ToBox(L, 1); box && !box->Get()) {
-    lua_pushfstring(L, "cannot set '%s' of a destroyed %s", lua_tostring(L, 2), record->name.c_str());
-    return RaiseError(L);
-  }
-  lua_settop(L, 3);
-  lua_remove(L, 2);
-  return setter->Invoke(L) == kFailed ? RaiseError(L) : 0;
+  const bool readOnly = !lua_isnil(L, -1);
+  const char* key = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : luaL_typename(L, 2);
+  lua_pushfstring(L, readOnly ? "'%s.%s' is read-only" : "'%s' has no member '%s'", record->name.c_str(),
+                  key);
+  return RaiseError(L);
+}
+
+// Pushes the __newindex function of `record`'s instances.
+void PushInstanceNewIndex(lua_State* L, ClassRecord* record) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->setters);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
+  lua_pushlightuserdata(L, record);
+  lua_pushcclosure(L, MissingMember, 2);
+  PushFromFactory(L, kNewIndexFactoryKey, "=zr5.newindex", kNewIndexFactory, sizeof kNewIndexFactory - 1, 2);
 }
 
 int BoxGc(lua_State* L) {
@@ -206,10 +252,11 @@ int BoxToString(lua_State* L) {
 
 // ---- class tables ----
 
+// Upvalues of both: the getters (and setters) and the overload sets' metatable, last.
 int StaticIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  const OverloadSet* getter = ToOverloadSet(L, -1);
+  const OverloadSet* getter = ToOverloadSet(L, -1, lua_upvalueindex(2));
   if (!getter) return 0;
   lua_settop(L, 0);
   const int results = getter->Invoke(L);
@@ -220,7 +267,7 @@ int StaticIndex(lua_State* L) {
 int StaticNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  if (const OverloadSet* setter = ToOverloadSet(L, -1)) {
+  if (const OverloadSet* setter = ToOverloadSet(L, -1, lua_upvalueindex(3))) {
     lua_settop(L, 3);
     lua_remove(L, 1);
     lua_remove(L, 1);
@@ -292,10 +339,7 @@ ClassRecord* NewRecord(lua_State* L, const void* key, std::string name, const Ty
   record->setters = NewRef(L);
 
   lua_newtable(L);
-  PushRef(L, record->setters);
-  PushRef(L, record->getters);
-  lua_pushlightuserdata(L, record);
-  lua_pushcclosure(L, InstanceNewIndex, 3);
+  PushInstanceNewIndex(L, record);
   lua_setfield(L, -2, "__newindex");
   lua_pushcfunction(L, BoxGc);
   lua_setfield(L, -2, "__gc");
@@ -317,13 +361,18 @@ ClassRecord* NewRecord(lua_State* L, const void* key, std::string name, const Ty
   record->staticSetters = NewRef(L);
   PushRef(L, record->classTable);
   lua_createtable(L, 0, 2);
+  PushOverloadSetMeta(L);
+  const int meta = lua_gettop(L);
   PushRef(L, record->staticGetters);
-  lua_pushcclosure(L, StaticIndex, 1);
-  lua_setfield(L, -2, "__index");
+  lua_pushvalue(L, meta);
+  lua_pushcclosure(L, StaticIndex, 2);
+  lua_setfield(L, -3, "__index");
   PushRef(L, record->staticSetters);
   PushRef(L, record->staticGetters);
-  lua_pushcclosure(L, StaticNewIndex, 2);
-  lua_setfield(L, -2, "__newindex");
+  lua_pushvalue(L, meta);
+  lua_pushcclosure(L, StaticNewIndex, 3);
+  lua_setfield(L, -3, "__newindex");
+  lua_pop(L, 1);
   lua_setmetatable(L, -2);
   lua_pop(L, 1);
 
@@ -452,14 +501,19 @@ void AddDescribedMembers(lua_State* L, ClassRecord* record, const TypeInfo& type
   lua_pop(L, 1);
 }
 
-// Sets table[name] (the table at `table`) to an overload set holding one callable; without one to false,
-// which hides a base class's member of that name.
+// Sets table[name] (the table at `table`) to an overload set holding one callable, for an instance
+// property as the closure that calls it in `role`; without one to false, which hides a base class's member
+// of that name.
 void SetMember(lua_State* L, int table, std::string_view owner, std::string_view name,
-               std::unique_ptr<Callable> callable) {
+               std::unique_ptr<Callable> callable, OverloadSet::Role role = OverloadSet::Role::kFunction,
+               bool closure = false) {
   lua_pushlstring(L, name.data(), name.size());
   if (callable) {
     OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
+    set->member = std::string(name);
+    set->role = role;
     set->Add(std::move(callable));
+    if (closure) PushSetClosure(L, set);
   } else {
     lua_pushboolean(L, 0);
   }
@@ -473,12 +527,14 @@ void OverloadSet::Add(std::unique_ptr<Callable> callable) {
   auto at = std::find_if(overloads.begin(), overloads.end(),
                          [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
   overloads.insert(at, std::move(callable));
-  run = overloads.size() == 1 && overloads.front()->Direct() ? overloads.front()->Direct() : RunOverloads;
+  direct = overloads.size() == 1 && overloads.front()->Direct() ? overloads.front()->Direct() : RunOverloads;
+  run = role == Role::kGetter ? RunGetter : role == Role::kSetter ? RunSetter : direct;
 }
 
 void OverloadSet::Clear() {
   overloads.clear();
-  run = RunOverloads;
+  direct = RunOverloads;
+  run = role == Role::kGetter ? RunGetter : role == Role::kSetter ? RunSetter : direct;
 }
 
 int OverloadSet::Invoke(lua_State* L) const {
@@ -536,9 +592,7 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
   OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
   set->described = described;
   set->Add(std::move(callable));
-  set->slot = TakeSlot(set);
-  // The set stays the upvalue either way: it lives as long as the closure, and AddFunction finds it there.
-  lua_pushcclosure(L, set->slot >= 0 ? kSlotCalls[static_cast<std::size_t>(set->slot)] : UpvalueCall, 1);
+  PushSetClosure(L, set);
   lua_rawset(L, table);
 }
 
@@ -584,9 +638,9 @@ void AddMethod(lua_State* L, ClassRecord* record, std::string_view name, std::un
 void AddProperty(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> getter,
                  std::unique_ptr<Callable> setter) {
   PushRef(L, record->getters);
-  SetMember(L, lua_gettop(L), record->name, name, std::move(getter));
+  SetMember(L, lua_gettop(L), record->name, name, std::move(getter), OverloadSet::Role::kGetter, true);
   PushRef(L, record->setters);
-  SetMember(L, lua_gettop(L), record->name, name, std::move(setter));
+  SetMember(L, lua_gettop(L), record->name, name, std::move(setter), OverloadSet::Role::kSetter, true);
   lua_pop(L, 2);
   if (!record->ownGetters) {
     record->ownGetters = true;

@@ -31,6 +31,7 @@
 
 #include <lua.hpp>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -81,16 +82,24 @@ class Callable {
   const int rank_;
 };
 
-// The overloads of one name. Lives in a userdata: as the upvalue of a function's closure, or as the value
-// of a getter or setter table, where the index functions call it without a closure.
+// The overloads of one name. Lives in a userdata: as the upvalue of a function's closure (methods, statics,
+// and the getters and setters of instance properties, which the instance's index functions call), or as
+// the value of a static property's getter or setter table, where the class table's index functions call it.
 struct OverloadSet {
-  std::string name;  // "Quillmore.IniFile.goTo", for messages
+  // What the closure's call does besides the call itself: instance getters read nil, and setters refuse,
+  // for a destroyed engine object.
+  enum class Role : std::uint8_t { kFunction, kGetter, kSetter };
+
+  std::string name;    // "Quillmore.IniFile.goTo", for messages
+  std::string member;  // "goTo", for the setters' messages
   // By rank, then in binding order: the first that matches is the call's.
   std::vector<std::unique_ptr<Callable>> overloads;
   bool described = false;
-  // Runs a call of the function (as a lua_CFunction does): the lone overload's own direct call, else the
-  // overload search.
+  Role role = Role::kFunction;
+  // Runs a call of the function (as a lua_CFunction does): `direct` with the role's check before it.
   RunFunction run = nullptr;
+  // The lone overload's own direct call, else the overload search.
+  RunFunction direct = nullptr;
   // The number of its closure's C function (lua_class.cpp); -1 when the closure reads it from its upvalue.
   int slot = -1;
 

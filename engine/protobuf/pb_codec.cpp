@@ -18,6 +18,7 @@ namespace gpb = google::protobuf;
 constexpr double kTwo63 = 9223372036854775808.0;
 constexpr double kTwo64 = 18446744073709551616.0;
 constexpr std::int64_t kExact = std::int64_t{1} << 53;
+constexpr double kExactDouble = 9007199254740992.0;
 
 bool IsMessageKind(PbKind kind) {
   return kind == PbKind::Message || kind == PbKind::Group;
@@ -49,21 +50,19 @@ std::string TypeName(const PbFieldPlan& f) {
   return f.field->type_name();
 }
 
-// Pushes the array of `plan`'s field names as Lua strings, kept in the cache table at `cache` (keyed by the
-// plan): a field's name is then an array read rather than a string to intern.
+// Pushes the array of `plan`'s field names as Lua strings, kept in the cache table at `cache` under the
+// plan's number: a field's name is then an array read rather than a string to intern.
 int PushNames(lua_State* L, int cache, const PbMessagePlan& plan) {
-  lua_pushlightuserdata(L, const_cast<PbMessagePlan*>(&plan));
-  lua_rawget(L, cache);
-  if (lua_istable(L, -1)) return lua_gettop(L);
+  lua_rawgeti(L, cache, plan.id);
+  if (lua_type(L, -1) == LUA_TTABLE) return lua_gettop(L);
   lua_pop(L, 1);
   lua_createtable(L, static_cast<int>(plan.fields.size()), 0);
   for (const PbFieldPlan& f : plan.fields) {
     lua_pushlstring(L, f.name.data(), f.name.size());
     lua_rawseti(L, -2, static_cast<int>(f.index) + 1);
   }
-  lua_pushlightuserdata(L, const_cast<PbMessagePlan*>(&plan));
-  lua_pushvalue(L, -2);
-  lua_rawset(L, cache);
+  lua_pushvalue(L, -1);
+  lua_rawseti(L, cache, plan.id);
   return lua_gettop(L);
 }
 
@@ -98,39 +97,69 @@ struct Scalar {
 
 class Encoder {
  public:
+  // Reserves, above the stack's top, the slots where the call keeps the name arrays of the first plans it
+  // meets; the caller sets the top back.
   Encoder(lua_State* L, int cache, const PbLimits& limits, std::string& out, PbError& error)
       : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), out_(out), error_(error) {
     out_.resize(std::max<std::size_t>(out_.capacity(), 256));
+    firstNames_ = lua_gettop(L) + 1;
+    namesKept_ = lua_checkstack(L, kKeptNames + 1) ? kKeptNames : 0;
+    lua_settop(L, firstNames_ + namesKept_ - 1);
   }
 
   // Trims the output to what was written.
   void Finish() { out_.resize(size_); }
 
-  // The table at `t` as the fields of `plan`.
+  // The table at `t` as the fields of `plan`. Every call into Lua counts here, so the values read are
+  // left on the stack and dropped a batch at a time, and each value's type is read once and handed down.
   bool Message(const PbMessagePlan& plan, int t, int depth) {
-    if (!lua_checkstack(L, 10)) return Fail("the Lua stack is exhausted");
-    const int names = PushNames(L, cache_, plan);
+    // Room for a few levels at a time: each takes its names, a batch of values and a batch of elements.
+    if (depth % 4 == 0 && !lua_checkstack(L, 4 * (2 * kBatch + 6))) return Fail("the Lua stack is exhausted");
+    const int top = lua_gettop(L);
+    const int names = Names(plan);
+    const int base = names > top ? names : top;  // the values go above a name array pushed here
+    int v = base;
     for (const PbFieldPlan& f : plan.fields) {
+      if (v == base + kBatch) {
+        lua_settop(L, base);
+        v = base;
+      }
       PushName(L, names, f);
       lua_rawget(L, t);
-      if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        continue;
-      }
-      const int v = lua_gettop(L);
-      const bool ok = f.map ? Map(f, v, depth) : f.repeated ? Repeated(f, v, depth) : Singular(f, v, depth);
-      lua_settop(L, v - 1);
+      const int type = lua_type(L, ++v);
+      if (type == LUA_TNIL) continue;
+      const bool ok = f.map        ? Map(f, v, type, depth)
+                      : f.repeated ? Repeated(f, v, type, depth)
+                                   : Singular(f, v, type, depth);
       if (!ok) {
         error_.path.push_back("." + std::string(f.name));
-        lua_settop(L, names - 1);
+        lua_settop(L, top);
         return false;
       }
     }
-    lua_settop(L, names - 1);
+    lua_settop(L, top);
     return true;
   }
 
  private:
+  // Values read and left on the stack before they are dropped together.
+  static constexpr int kBatch = 16;
+  // Plans whose name arrays the call keeps in slots of their own; those of other plans are fetched from the
+  // cache for each message.
+  static constexpr int kKeptNames = 8;
+
+  // The stack index of `plan`'s name array: a kept slot, or pushed (and dropped with the message's values).
+  int Names(const PbMessagePlan& plan) {
+    for (int i = 0; i < namesUsed_; ++i)
+      if (namePlans_[i] == &plan) return firstNames_ + i;
+    PushNames(L, cache_, plan);
+    if (namesUsed_ == namesKept_) return lua_gettop(L);
+    const int slot = firstNames_ + namesUsed_;
+    lua_replace(L, slot);
+    namePlans_[namesUsed_++] = &plan;
+    return slot;
+  }
+
   bool Fail(std::string reason) {
     error_.reason = std::move(reason);
     return false;
@@ -190,14 +219,40 @@ class Encoder {
 
   // ---- Lua values to wire values ----
 
-  bool Signed(int v, std::int64_t lo, std::int64_t hi, const PbFieldPlan& f, std::int64_t& n) {
-    if (lua_type(L, v) == LUA_TNUMBER) {
+  // A whole number within 2^53 and the bounds, nearly every number given, is told by one conversion and
+  // back; anything else takes the full checks.
+  [[gnu::always_inline]] bool Signed(int v, int type, std::int64_t lo, std::int64_t hi, const PbFieldPlan& f,
+                                     std::int64_t& n) {
+    if (type == LUA_TNUMBER) {
+      const double d = lua_tonumber(L, v);
+      if (d > -kExactDouble && d < kExactDouble) {
+        n = static_cast<std::int64_t>(d);
+        if (static_cast<double>(n) == d && n >= lo && n <= hi) return true;
+      }
+    }
+    return CheckedSigned(v, type, lo, hi, f, n);
+  }
+  [[gnu::always_inline]] bool Unsigned(int v, int type, std::uint64_t hi, const PbFieldPlan& f,
+                                       std::uint64_t& n) {
+    if (type == LUA_TNUMBER) {
+      const double d = lua_tonumber(L, v);
+      if (d >= 0 && d < kExactDouble) {
+        n = static_cast<std::uint64_t>(d);
+        if (static_cast<double>(n) == d && n <= hi) return true;
+      }
+    }
+    return CheckedUnsigned(v, type, hi, f, n);
+  }
+
+  [[gnu::noinline]] bool CheckedSigned(int v, int type, std::int64_t lo, std::int64_t hi,
+                                       const PbFieldPlan& f, std::int64_t& n) {
+    if (type == LUA_TNUMBER) {
       const double d = lua_tonumber(L, v);
       if (!(d == std::floor(d)) || !std::isfinite(d))
         return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
       if (d < -kTwo63 || d >= kTwo63) return OutOfRange(f, NumberText(d));
       n = static_cast<std::int64_t>(d);
-    } else if (lua_type(L, v) == LUA_TSTRING) {
+    } else if (type == LUA_TSTRING) {
       std::size_t size = 0;
       const char* s = lua_tolstring(L, v, &size);
       auto [end, ec] = std::from_chars(s, s + size, n);
@@ -211,14 +266,15 @@ class Encoder {
     return true;
   }
 
-  bool Unsigned(int v, std::uint64_t hi, const PbFieldPlan& f, std::uint64_t& n) {
-    if (lua_type(L, v) == LUA_TNUMBER) {
+  [[gnu::noinline]] bool CheckedUnsigned(int v, int type, std::uint64_t hi, const PbFieldPlan& f,
+                                         std::uint64_t& n) {
+    if (type == LUA_TNUMBER) {
       const double d = lua_tonumber(L, v);
       if (!(d == std::floor(d)) || !std::isfinite(d))
         return Fail(fmt::format("whole number expected for {}, got {}", TypeName(f), NumberText(d)));
       if (d < 0 || d >= kTwo64) return OutOfRange(f, NumberText(d));
       n = static_cast<std::uint64_t>(d);
-    } else if (lua_type(L, v) == LUA_TSTRING) {
+    } else if (type == LUA_TSTRING) {
       std::size_t size = 0;
       const char* s = lua_tolstring(L, v, &size);
       auto [end, ec] = std::from_chars(s, s + size, n);
@@ -240,41 +296,41 @@ class Encoder {
                             std::string_view(s, std::min<std::size_t>(size, 40))));
   }
 
-  // The value at `v` as the wire value of a field of `f`'s kind.
-  bool Convert(const PbFieldPlan& f, int v, Scalar& s) {
+  // The value at `v`, of Lua type `type`, as the wire value of a field of `f`'s kind.
+  bool Convert(const PbFieldPlan& f, int v, int type, Scalar& s) {
     std::int64_t i = 0;
     std::uint64_t u = 0;
     switch (f.kind) {
       case PbKind::Int32:
       case PbKind::SFixed32:
-        if (!Signed(v, INT32_MIN, INT32_MAX, f, i)) return false;
+        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
         s.bits = f.kind == PbKind::Int32 ? static_cast<std::uint64_t>(i) : static_cast<std::uint32_t>(i);
         return true;
       case PbKind::SInt32:
-        if (!Signed(v, INT32_MIN, INT32_MAX, f, i)) return false;
+        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
         s.bits = ZigZag32(static_cast<std::int32_t>(i));
         return true;
       case PbKind::Int64:
       case PbKind::SFixed64:
-        if (!Signed(v, INT64_MIN, INT64_MAX, f, i)) return false;
+        if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
         s.bits = static_cast<std::uint64_t>(i);
         return true;
       case PbKind::SInt64:
-        if (!Signed(v, INT64_MIN, INT64_MAX, f, i)) return false;
+        if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
         s.bits = ZigZag64(i);
         return true;
       case PbKind::UInt32:
       case PbKind::Fixed32:
-        if (!Unsigned(v, UINT32_MAX, f, u)) return false;
+        if (!Unsigned(v, type, UINT32_MAX, f, u)) return false;
         s.bits = u;
         return true;
       case PbKind::UInt64:
       case PbKind::Fixed64:
-        if (!Unsigned(v, UINT64_MAX, f, u)) return false;
+        if (!Unsigned(v, type, UINT64_MAX, f, u)) return false;
         s.bits = u;
         return true;
       case PbKind::Float: {
-        if (lua_type(L, v) != LUA_TNUMBER) return Expected("number", v);
+        if (type != LUA_TNUMBER) return Expected("number", v);
         const double d = lua_tonumber(L, v);
         // Beyond the float range the value is an infinity, spelled out: the plain conversion is undefined.
         const float x = std::abs(d) > FLT_MAX && std::isfinite(d) ? (d > 0 ? HUGE_VALF : -HUGE_VALF)
@@ -285,17 +341,17 @@ class Encoder {
         return true;
       }
       case PbKind::Double: {
-        if (lua_type(L, v) != LUA_TNUMBER) return Expected("number", v);
+        if (type != LUA_TNUMBER) return Expected("number", v);
         const double x = lua_tonumber(L, v);
         std::memcpy(&s.bits, &x, 8);
         return true;
       }
       case PbKind::Bool:
-        if (lua_type(L, v) != LUA_TBOOLEAN) return Expected("boolean", v);
+        if (type != LUA_TBOOLEAN) return Expected("boolean", v);
         s.bits = lua_toboolean(L, v) ? 1 : 0;
         return true;
       case PbKind::Enum:
-        if (lua_type(L, v) == LUA_TSTRING) {
+        if (type == LUA_TSTRING) {
           std::size_t size = 0;
           const char* name = lua_tolstring(L, v, &size);
           auto it = f.enumType->byName.find(std::string_view(name, size));
@@ -306,14 +362,14 @@ class Encoder {
           s.bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->second));
           return true;
         }
-        if (lua_type(L, v) != LUA_TNUMBER)
+        if (type != LUA_TNUMBER)
           return Fail(fmt::format("enum value name or number expected, got {}", luaL_typename(L, v)));
-        if (!Signed(v, INT32_MIN, INT32_MAX, f, i)) return false;
+        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
         s.bits = static_cast<std::uint64_t>(i);
         return true;
       case PbKind::String:
       case PbKind::Bytes:
-        if (lua_type(L, v) != LUA_TSTRING) return Expected("string", v);
+        if (type != LUA_TSTRING) return Expected("string", v);
         s.data = lua_tolstring(L, v, &s.size);
         return true;
       case PbKind::Message:
@@ -348,8 +404,8 @@ class Encoder {
   // ---- fields ----
 
   // A message or group value: the table at `v`.
-  bool Nested(const PbFieldPlan& f, int v, int depth) {
-    if (!lua_istable(L, v)) return Expected("table", v);
+  bool Nested(const PbFieldPlan& f, int v, int type, int depth) {
+    if (type != LUA_TTABLE) return Expected("table", v);
     if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
     if (f.kind == PbKind::Group) {
       Tag(f.number, kPbStartGroup);
@@ -364,18 +420,19 @@ class Encoder {
     return true;
   }
 
-  bool Singular(const PbFieldPlan& f, int v, int depth) {
-    if (IsMessageKind(f.kind)) return Nested(f, v, depth);
+  bool Singular(const PbFieldPlan& f, int v, int type, int depth) {
+    if (IsMessageKind(f.kind)) return Nested(f, v, type, depth);
     Scalar s;
-    if (!Convert(f, v, s)) return false;
+    if (!Convert(f, v, type, s)) return false;
     if (!f.presence && IsZero(f, s)) return true;
     Tag(f.number, f.wireType);
     Payload(f, s);
     return true;
   }
 
-  bool Repeated(const PbFieldPlan& f, int v, int depth) {
-    if (!lua_istable(L, v)) return Expected("table (an array)", v);
+  // The elements are left above `v` and dropped a batch at a time (Message made room for them).
+  bool Repeated(const PbFieldPlan& f, int v, int type, int depth) {
+    if (type != LUA_TTABLE) return Expected("table (an array)", v);
     const int n = static_cast<int>(lua_objlen(L, v));
     if (n == 0) return true;
     std::size_t mark = 0;
@@ -383,30 +440,35 @@ class Encoder {
       Tag(f.number, kPbLength);
       mark = BeginLength();
     }
+    int e = v;
     for (int i = 1; i <= n; ++i) {
+      if (e == v + kBatch) {
+        lua_settop(L, v);
+        e = v;
+      }
       lua_rawgeti(L, v, i);
-      const int e = lua_gettop(L);
+      const int elementType = lua_type(L, ++e);
       bool ok = true;
       if (IsMessageKind(f.kind)) {
-        ok = Nested(f, e, depth);
+        ok = Nested(f, e, elementType, depth);
       } else {
         Scalar s;
-        ok = Convert(f, e, s);
+        ok = Convert(f, e, elementType, s);
         if (ok && !f.packed) Tag(f.number, f.wireType);
         if (ok) Payload(f, s);
       }
-      lua_settop(L, e - 1);
       if (!ok) {
         error_.path.push_back(fmt::format("[{}]", i));
         return false;
       }
     }
+    lua_settop(L, v);
     if (f.packed) EndLength(mark);
     return true;
   }
 
-  bool Map(const PbFieldPlan& f, int v, int depth) {
-    if (!lua_istable(L, v)) return Expected("table", v);
+  bool Map(const PbFieldPlan& f, int v, int type, int depth) {
+    if (type != LUA_TTABLE) return Expected("table", v);
     if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
     const PbFieldPlan& keyField = f.message->fields[0];
     const PbFieldPlan& valueField = f.message->fields[1];
@@ -417,16 +479,16 @@ class Encoder {
       Tag(f.number, kPbLength);
       const std::size_t mark = BeginLength();
       Scalar k;
-      bool ok = Convert(keyField, key, k);
+      bool ok = Convert(keyField, key, lua_type(L, key), k);
       if (ok) {
         // Entries always carry their key and value, as the C++ library writes them.
         Tag(1, keyField.wireType);
         Payload(keyField, k);
         if (IsMessageKind(valueField.kind)) {
-          ok = Nested(valueField, value, depth + 1);
+          ok = Nested(valueField, value, lua_type(L, value), depth + 1);
         } else {
           Scalar s;
-          ok = Convert(valueField, value, s);
+          ok = Convert(valueField, value, lua_type(L, value), s);
           if (ok) {
             Tag(2, valueField.wireType);
             Payload(valueField, s);
@@ -467,6 +529,10 @@ class Encoder {
   std::string& out_;
   PbError& error_;
   std::size_t size_ = 0;
+  int firstNames_ = 0;
+  int namesKept_ = 0;
+  int namesUsed_ = 0;
+  const PbMessagePlan* namePlans_[kKeptNames] = {};
 };
 
 // ---- decoding ----
@@ -940,11 +1006,13 @@ std::string PbError::Text(std::string_view typeName) const {
 
 bool PbEncode(lua_State* L, int index, int cache, const PbMessagePlan& plan, const PbLimits& limits,
               std::string& out, PbError& error) {
-  const int t = index > 0 ? index : lua_gettop(L) + index + 1;
-  cache = cache > 0 ? cache : lua_gettop(L) + cache + 1;
+  const int top = lua_gettop(L);
+  const int t = index > 0 ? index : top + index + 1;
+  cache = cache > 0 ? cache : top + cache + 1;
   Encoder encoder(L, cache, limits, out, error);
   const bool ok = encoder.Message(plan, t, 0);
   encoder.Finish();
+  lua_settop(L, top);
   if (ok && out.size() > static_cast<std::size_t>(INT_MAX)) {
     error.reason = "the message is longer than 2 GiB";
     return false;

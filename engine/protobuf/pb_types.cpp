@@ -161,6 +161,7 @@ const PbMessagePlan& PbPool::PlanOf(const gpb::Descriptor* message) {
   if (slot) return *slot;
   slot = std::make_unique<PbMessagePlan>();
   PbMessagePlan& plan = *slot;
+  plan.id = ++lastId_;
   plan.descriptor = message;
   plan.fullName = message->full_name();
   // The plans of the types it refers to are made as they are met, from a list rather than by recursion,
@@ -186,6 +187,7 @@ const PbMessagePlan& PbPool::PlanOf(const gpb::Descriptor* message) {
         auto& nested = messages_[field->message_type()];
         if (!nested) {
           nested = std::make_unique<PbMessagePlan>();
+          nested->id = ++lastId_;
           nested->descriptor = field->message_type();
           nested->fullName = field->message_type()->full_name();
           unfilled.push_back(nested.get());

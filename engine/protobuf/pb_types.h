@@ -81,6 +81,7 @@ struct PbFieldPlan {
 
 struct PbMessagePlan {
   const google::protobuf::Descriptor* descriptor = nullptr;
+  int id = 0;  // 1, 2, ... in the order its pool made it: the codec's key for its field names
   std::string_view fullName;
   std::vector<PbFieldPlan> fields;  // by field number
   // Field numbers below its size: index + 1 in `fields`, 0 for none. Larger numbers are searched.
@@ -128,6 +129,7 @@ class PbPool {
   std::unordered_map<const google::protobuf::Descriptor*, std::unique_ptr<PbMessagePlan>> messages_;
   std::unordered_map<const google::protobuf::EnumDescriptor*, std::unique_ptr<PbEnumPlan>> enums_;
   std::unordered_map<std::string, const PbMessagePlan*, NameHash, std::equal_to<>> byName_;
+  int lastId_ = 0;
 };
 
 class PbTypes {

@@ -256,6 +256,95 @@ TEST_F(PbCodecTest, MapsOfManyEntriesReachTheCppLibraryWhole) {
   EXPECT_EQ(reply.hero().skills().at(UINT32_MAX).name(), "max");
 }
 
+// The bytes that an earlier, plainer encoder gave for a table of messages: every kind and packing, zero
+// values left out, batches of fields and elements, nesting with one-, two- and three-byte lengths, maps,
+// groups. Short encodings are shown whole (hex), longer ones by length and FNV-1a digest.
+TEST_F(PbCodecTest, EncodeGivesTheBytesTheEarlierEncoderGave) {
+  lua.DoString(R"(
+    function range(n, f) local t = {} for i = 1, n do t[i] = f(i) end return t end
+    function fnv(s)
+      local h, p = 0xcbf29ce484222325ULL, 0x100000001b3ULL
+      for i = 1, #s do h = bit.bxor(h, s:byte(i)) * p end
+      return bit.tohex(h)
+    end
+    function shown(s)
+      if #s <= 48 then return (s:gsub('.', function(c) return string.format('%02x', c:byte()) end)) end
+      return #s .. ' bytes ' .. fnv(s)
+    end
+    function battle()
+      local b = {battle_id = '481036341394', seed = 1592594996, result = 1, map = 'Ashen Gate',
+                 units = {}, rounds = {}, stats = {kills = 6}, replay_key = '\154\1\0\127 replay', duration = 87.25}
+      for i = 1, 16 do
+        b.units[i] = {uid = 99 + i, hero_id = 30000 + i * 17, level = 60 + i, side = i <= 8 and 1 or 2,
+                      hp = 150000 + i * 911, max_hp = 180000 + i, attack = 4000 + i, defense = 2500 - i,
+                      x = 1.5 * (i % 3), y = -2.25 * i, quality = i % 4 == 0 and 'QUALITY_LEGENDARY' or 2,
+                      name = 'Hollow Reaver', skills = range(4, function(k) return 5000 + i * 10 + k end),
+                      buffs = range(2, function(k) return {id = 700 + k, stacks = k, turns = 3} end)}
+      end
+      for r = 1, 16 do
+        b.rounds[r] = {index = r, actions = range(6, function(a)
+          return {actor = 100 + (r * 6 + a) % 16, skill = 5000 + a * 10,
+                  targets = range(3, function(t) return 100 + (a + t) % 16 end),
+                  damage = range(3, function(t) return -(1200 + r * 100 + a * 10 + t) end),
+                  crit = (r + a) % 3 == 0, added = a % 2 == 0 and {{id = 800 + a, stacks = 1, turns = 2}} or {}}
+        end)}
+      end
+      return b
+    end
+    function chain(n) local node = {value = n} for i = n - 1, 1, -1 do node = {child = node, value = i, children = {[i] = {value = -i}}} end return node end
+  )",
+               "=cases");
+  struct Case {
+    const char* type;
+    const char* table;
+    const char* bytes;
+  } cases[] = {
+      {"game.Scalars",
+       "{i32 = -1, i64 = '-9223372036854775808', u32 = 4294967295, u64 = '18446744073709551615', s32 = "
+       "-2147483648,"
+       " s64 = -1, f32 = 4294967295, f64 = '18446744073709551615', sf32 = -5, sf64 = -6, fl = 1.5, db = "
+       "-0.25,"
+       " b = true, s = 'h\\195\\169llo', by = '\\0\\1\\255', q = 'QUALITY_RARE'}",
+       "107 bytes 1c97d6a786c759ec"},
+      {"game.Scalars",
+       "{ri32 = {1, -1, 300, 2147483647}, rs64 = {-1, 1, '-9223372036854775808'}, rf32 = {1, 2, 3},"
+       " rdb = {0.5, -1e300}, rb = {true, false, true}, rq = {'QUALITY_COMMON', 5, 'QUALITY_NONE'},"
+       " rs = {'a', '', 'ccc'}, rby = {'\\0'}, unpacked = {1, 2, 3, -1}}",
+       "120 bytes 6b6a43428856ca62"},
+      {"game.Scalars",
+       "{m64 = {[5] = 'five'}, mb = {[true] = 1}, ms = {[-3] = 'QUALITY_LEGENDARY'}, mf = {[7] = '\\7'}}",
+       "ca01080805120466697665d2010408011001da010408051005e2010c090700000000000000120107"},
+      {"game.Scalars", "{i32 = 0, s = '', b = false, q = 'QUALITY_NONE', fl = 0, ri32 = {}, m64 = {}}", ""},
+      {"game.Scalars",
+       "{ri32 = range(40, function(i) return i * i - 500 end), unpacked = range(40, function(i) return -i "
+       "end),"
+       " rs = range(20, function(i) return ('x'):rep(i) end), rb = range(33, function(i) return i % 2 == 0 "
+       "end)}",
+       "1043 bytes 357f5de8ae85dd58"},
+      {"game.LoginReply",
+       "{code = -3, role_id = '1152921504606846977', hero = {name = 'Ayla', level = 42, speed = 2.5, exp = "
+       "1e10,"
+       " online = true, quality = 5, equips = {{id = 1, name = 'sword'}, {id = 1002}}, skills = {[7] = {name "
+       "= 'fire'}}},"
+       " bag = {{}, {count = 2}, {id = 3}}, currencies = {gold = 500}, session = '\\0s\\254', text_id = 17, "
+       "vip_level = 0}",
+       "107 bytes d6dc00e19aa0ccd3"},
+      {"game.LoginReply", "{text = 'hi', vip_level = 0}", "3a0268694800"},
+      {"game.LoginReply", "{hero = {name = ('n'):rep(300)}, bag = {{name = ('b'):rep(20000)}}}",
+       "20314 bytes 55be7a5d51655240"},
+      {"game.Node", "chain(40)", "854 bytes d73ae14a4ad29ff3"},
+      {"game.BattleReport", "battle()", "3827 bytes 3930c6d01e28284f"},
+      {"legacy.Old",
+       "{id = 0, name = 'none', mode = 'MODE_A', plain = {1, 2}, packed = {3, 4}, extra = {x = 9}, blob = '',"
+       " big = '-9007199254740993'}",
+       "080012046e6f6e651801200120022a0203043b40093c4a0050ffffffffffffffefff01"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Eval<std::string>(lua, std::string("shown(pb.encode('") + c.type + "', " + c.table + "))"),
+              c.bytes)
+        << c.type << " " << c.table;
+}
+
 TEST_F(PbCodecTest, OlderMessagesKeepPresenceGroupsAndClosedEnums) {
   legacy::Old old;
   old.set_id(0);
