@@ -16,6 +16,8 @@ packages=(
   libprotobuf-dev protobuf-compiler
   # RE2: the chat and inline-sprite tag patterns, linear in time on any text.
   libre2-dev
+  # The sample's main font (sample/CMakeLists.txt).
+  fonts-dejavu-core
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
   # The tests' and checks' own scripts, and the formatting check (tools/check-format.sh).
