@@ -84,10 +84,11 @@ bool MainHasRun() {
 }
 
 // Steps frames of fixed length until the scripts' Main has run. Start-up's file and network work runs
-// beside the frames in real time; each frame yields the processor for a moment (0.1 ms) so that it can.
-// Its waits for outside work count real time, which does not follow the frames, so frames need not be
-// paced; start-up's own waits (a second of game time) pass in some 35 frames. 0 when Main ran, else the
-// exit status: 1 for a start-up that ended the client or ran out of time, 130 for a signal.
+// beside the frames in real time; each frame yields the processor so that it can, without sleeping: a
+// pause of 0.1 ms takes some 0.2 ms with its wake-up, and start-up's own waits (1.5 s of game time, 45
+// frames) would add that to every start. Its waits for outside work count real time, which does
+// not follow the frames, so frames need not be paced. 0 when Main ran, else the exit status: 1 for a
+// start-up that ended the client or ran out of time, 130 for a signal.
 int StepUntilMain(engine::Engine& engine, std::chrono::seconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!MainHasRun()) {
@@ -101,7 +102,7 @@ int StepUntilMain(engine::Engine& engine, std::chrono::seconds timeout) {
       return 1;
     }
     engine.Step(kDefaultFrame);
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    std::this_thread::yield();
   }
   return 0;
 }

@@ -11,6 +11,8 @@ pkg_check_modules(OGG REQUIRED IMPORTED_TARGET ogg)
 # FreeType reads the fonts' metrics; libpng and libjpeg-turbo decode textures.
 find_package(Freetype REQUIRED)
 find_package(PNG REQUIRED)
+# zlib (libpng's own) for the bundles' CRC-32.
+find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(OpenSSL REQUIRED)
 find_package(fmt REQUIRED)

@@ -59,10 +59,9 @@ if [ ! -f "$seeds/.made-2" ]; then
   done < <(find tests/data/ui tests/data/startup sample/resources sample/bundles \( -name '*.json' -o -name '*.prefab' \) \
     ! -name '*.QVAni.json' -print0)
   cp tests/data/audio/*.ogg "$seeds.tmp/audio_clip/"
-  # The tests' font (Debian's fonts-dejavu-core) when it is there, and the sample's stand-in.
-  for font in /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf sample/bundles/font/assets/res/font/MainFont.ttf; do
-    [ -f "$font" ] && cp "$font" "$seeds.tmp/font/"
-  done
+  # The tests' and the sample's font (Debian's fonts-dejavu-core) when it is there.
+  font=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  [ -f "$font" ] && cp "$font" "$seeds.tmp/font/"
   cp sample/assets/Android/loading/*.png tests/data/resources/bundles/common/assets/res/atlas/common.png \
     "$seeds.tmp/image/"
   for clip in sample/bundles/fight/assets/res/rolemodels/char/*/*.QVAni.json; do

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config make
   libluajit-5.1-dev lua-cjson-dev lua-lpeg-dev lua-socket-dev
-  libzstd-dev zstd libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
+  libzstd-dev zstd zlib1g-dev libcurl4-openssl-dev libssl-dev openssl curl libboost-dev
   nlohmann-json3-dev libfmt-dev libstb-dev libcpp-httplib-dev
   # The readers of bundle content made for untrusted input: Ogg Vorbis clips (vorbisfile), fonts
   # (FreeType), textures (libpng, libjpeg-turbo).
@@ -16,6 +16,8 @@ packages=(
   libprotobuf-dev protobuf-compiler
   # RE2: the chat and inline-sprite tag patterns, linear in time on any text.
   libre2-dev
+  # The sample's main font (sample/CMakeLists.txt).
+  fonts-dejavu-core
   # The system's certificate store: HTTPS checks peers against it (--no-install-recommends skips it).
   ca-certificates
   # The tests' and checks' own scripts, the formatting check (tools/check-format.sh) and the static

@@ -3,10 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <boost/crc.hpp>
 #include <charconv>
 #include <cstring>
 #include <unordered_set>
+
+#include <zlib.h>
 
 #include "engine/asset/detail/little_endian.h"
 #include "engine/core/text.h"
@@ -30,12 +31,12 @@ constexpr std::size_t kVersionAt = 8, kFlagsAt = 10, kCountAt = 12, kIndexSizeAt
 
 // The checksum of the header and the index, with the checksum field itself read as zeros.
 std::uint32_t IndexCrc(std::span<const std::uint8_t> file, std::size_t indexEnd) {
-  boost::crc_32_type crc;
-  crc.process_bytes(file.data(), kCrcAt);
   const std::uint8_t zeros[4] = {};
-  crc.process_bytes(zeros, sizeof zeros);
-  crc.process_bytes(file.data() + kCrcAt + 4, indexEnd - kCrcAt - 4);
-  return crc.checksum();
+  uLong crc = crc32_z(0, nullptr, 0);
+  crc = crc32_z(crc, file.data(), kCrcAt);
+  crc = crc32_z(crc, zeros, sizeof zeros);
+  crc = crc32_z(crc, file.data() + kCrcAt + 4, indexEnd - kCrcAt - 4);
+  return static_cast<std::uint32_t>(crc);
 }
 
 bool IsValidUtf8(std::string_view s) {
@@ -129,10 +130,10 @@ bool HasBundleMagic(std::span<const std::uint8_t> file) {
          std::memcmp(file.data(), BundleFormat::kMagic, sizeof BundleFormat::kMagic) == 0;
 }
 
+// zlib's CRC-32 (the same sum as Boost's crc_32_type) reads several bytes a step: a start checks every
+// resident bundle's entries, the font's hundreds of kilobytes among them.
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  boost::crc_32_type crc;
-  crc.process_bytes(bytes.data(), bytes.size());
-  return crc.checksum();
+  return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
 }
 
 BundleIndex ReadBundleIndex(std::span<const std::uint8_t> file, bool verifyData) {

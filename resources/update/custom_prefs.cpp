@@ -5,6 +5,8 @@
 #include <fmt/format.h>
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <string_view>
@@ -27,12 +29,34 @@ std::string AsText(const nlohmann::json& value) {
 
 using Table = std::map<std::string, nlohmann::json, std::less<>>;
 
+// Whether no byte is a control character, a backslash or non-ASCII; eight bytes a step.
+bool PlainBytes(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+  std::uint64_t bad = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, bytes.data() + i, 8);
+    const std::uint64_t backslash = x ^ (kOnes * '\\');
+    // High bits flag a byte below 0x20, a backslash (a zero byte of x ^ '\\') and a byte of 0x80 or more;
+    // a borrow can only flag a byte wrongly above a rightly flagged one, so "any" is exact.
+    bad |= ((x - kOnes * 0x20) & ~x) | ((backslash - kOnes) & ~backslash) | x;
+  }
+  bad &= kHigh;
+  for (; i < bytes.size(); ++i) {
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (c < 0x20 || c == '\\' || c >= 0x80) return false;
+  }
+  return bad == 0;
+}
+
 // The records file as this store writes it: one flat object whose keys and values are plain strings (ASCII
 // without control characters or escapes), read straight into the table. Ten thousand records take a
 // fraction of what the general reader needs for them, and a start reads them every time. Anything else (an
-// escape, a non-ASCII byte, a number, a nesting, broken text) is no such file: false, with the table
-// untouched, and the general reader judges it.
-bool ReadPlainRecords(std::string_view text, Table& table) {
+// escape, a non-ASCII byte, a number, a nesting, broken text) is no such file: false, and the general reader
+// judges it. Each record goes to `record(key, value)` in file order; on false some may have gone already.
+template <typename Record>
+bool ScanPlainRecords(std::string_view text, Record&& record) {
   std::size_t at = 0;
   const auto skipSpace = [&] {
     while (at < text.size() && (text[at] == ' ' || text[at] == '\n' || text[at] == '\r' || text[at] == '\t'))
@@ -47,19 +71,15 @@ bool ReadPlainRecords(std::string_view text, Table& table) {
   const auto string = [&](std::string_view& out) {
     if (!take('"')) return false;
     const std::size_t begin = at;
-    for (; at < text.size(); ++at) {
-      const auto c = static_cast<unsigned char>(text[at]);
-      if (c == '"') {
-        out = text.substr(begin, at - begin);
-        ++at;
-        return true;
-      }
-      if (c < 0x20 || c == '\\' || c >= 0x80) return false;
-    }
-    return false;
+    const void* quote = std::memchr(text.data() + begin, '"', text.size() - begin);
+    if (!quote) return false;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(quote) - text.data());
+    if (!PlainBytes(text.substr(begin, end - begin))) return false;
+    out = text.substr(begin, end - begin);
+    at = end + 1;
+    return true;
   };
   if (!take('{')) return false;
-  Table read;
   skipSpace();
   if (at < text.size() && text[at] == '}') {
     ++at;
@@ -67,17 +87,35 @@ bool ReadPlainRecords(std::string_view text, Table& table) {
     for (;;) {
       std::string_view key, value;
       if (!string(key) || !take(':') || !string(value)) return false;
-      // Written in key order: each record goes in at the end.
-      read.insert_or_assign(read.end(), std::string(key), nlohmann::json(std::string(value)));
+      record(key, value);
       if (take(',')) continue;
       if (!take('}')) return false;
       break;
     }
   }
   skipSpace();
-  if (at != text.size()) return false;
-  table = std::move(read);
-  return true;
+  return at == text.size();
+}
+
+bool IsPlainRecords(std::string_view text) {
+  return ScanPlainRecords(text, [](std::string_view, std::string_view) {});
+}
+
+// The table of a text that IsPlainRecords accepted.
+Table ReadPlainRecords(std::string_view text) {
+  Table table;
+  ScanPlainRecords(text, [&](std::string_view key, std::string_view value) {
+    // Written in key order: each record goes in at the end.
+    table.insert_or_assign(table.end(), std::string(key), nlohmann::json(std::string(value)));
+  });
+  return table;
+}
+
+// The plain records file a start has read but not yet made into the table: a start whose update asks for
+// no record (every start that finds nothing to update) never builds it, nor takes it apart at the end.
+std::string& PendingRecords() {
+  static std::string pending;
+  return pending;
 }
 
 }  // namespace
@@ -87,6 +125,10 @@ std::map<std::string, nlohmann::json, std::less<>>& CustomPrefs::Values() {
   // The table belongs to the run that loaded it.
   static const bool resetRegistered = (engine::Engine::AddResetListener(&CustomPrefs::Unload), true);
   (void)resetRegistered;
+  if (std::string& pending = PendingRecords(); !pending.empty()) {
+    values = ReadPlainRecords(pending);
+    std::string().swap(pending);
+  }
   return values;
 }
 
@@ -101,16 +143,19 @@ std::string CustomPrefs::Md5Key(std::string_view name) {
 void CustomPrefs::Init() {
   if (init) return;
   try {
+    PendingRecords().clear();
     Values().clear();
     saved_ = false;
     const std::string path = PREFS_PATH();
     if (FileManager::FileExist(path)) {
       // Plain records are ASCII: their bytes are their text, with nothing to decode.
       const std::vector<std::uint8_t> bytes = FileManager::ReadFileByte(path);
+      std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
       std::optional<nlohmann::json> parsed;
-      if (ReadPlainRecords(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
-                           Values())) {
-        // The file holds the table: a start that changes nothing writes nothing.
+      if (IsPlainRecords(text)) {
+        // The file holds the table: a start that changes nothing writes nothing. The table is made from
+        // the text when first asked for.
+        PendingRecords().assign(text);
         saved_ = true;
       } else if (parsed = engine::ParseOutsideJson(FileManager::ReadFileString(path));
                  parsed && parsed->is_object()) {
@@ -225,6 +270,7 @@ bool CustomPrefs::IsInitialized() {
 }
 
 void CustomPrefs::Unload() {
+  std::string().swap(PendingRecords());
   Values().clear();
   init = false;
   saved_ = false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -105,7 +106,7 @@ TEST_F(CustomPrefsTest, StoredFilesOfEveryShapeLoad) {
 // Records files as the store writes them load by a quick path of their own; every text loads as the
 // general JSON reader reads it, whichever path takes it (the general reader is the reference here).
 TEST_F(CustomPrefsTest, EveryTextLoadsAsTheGeneralReaderReadsIt) {
-  const char* const texts[] = {
+  std::vector<std::string> texts = {
       R"({"a_md5":"0123","b/c.ab_md5":"4567"})",
       " \r\n\t{ \"a_md5\" : \"x\" ,\n \"b_md5\":\"\" }\n ",
       "{}",
@@ -122,7 +123,17 @@ TEST_F(CustomPrefsTest, EveryTextLoadsAsTheGeneralReaderReadsIt) {
       "{\"tab\there_md5\":\"x\"}",
       R"(["a_md5","x"])",
   };
-  for (const char* text : texts) {
+  // Long keys and values are checked several bytes at a time: a control character, an escape, a byte
+  // beyond ASCII and DEL (plain) at every place of a word and of the tail, in the key and in the value.
+  for (const std::string_view odd : {"\x01", "\x1F", "\\u0041", "\xC3\xA4", "\x7F", "\\\""}) {
+    for (std::size_t at = 0; at <= 20; ++at) {
+      std::string text = "0123456789abcdefghij";
+      text.insert(at, odd);
+      texts.push_back(fmt::format(R"({{"files/long_{}_md5":"0123456789abcdef0123456789abcdef"}})", text));
+      texts.push_back(fmt::format(R"({{"files/long_md5":"{}"}})", text));
+    }
+  }
+  for (const std::string& text : texts) {
     SCOPED_TRACE(text);
     nlohmann::json expected = nlohmann::json::object();
     try {
