@@ -143,7 +143,8 @@ void TimelineDirector::Describe(TypeBuilder<TimelineDirector>& t) {
       .Field("exposedReferences", &TimelineDirector::exposedReferences)
       .Method("Play", &TimelineDirector::Play)
       .Method("Pause", &TimelineDirector::Pause)
-      .Method("Stop", &TimelineDirector::Stop);
+      .Method("Stop", &TimelineDirector::Stop)
+      .Event("stopped", &TimelineDirector::stopped);
 }
 
 void TimelineDirector::Play() {

@@ -213,7 +213,7 @@ class TypeBuilder {
     return *this;
   }
 
-  // An event member, whose arguments each convert to a value.
+  // An event member, whose arguments each convert to a value (an engine object's pointer as its handle).
   template <typename C, typename... A>
   requires std::is_base_of_v<C, T> TypeBuilder& Event(std::string name, engine::Event<A...> C::*member) {
     EventInfo e;
@@ -221,7 +221,7 @@ class TypeBuilder {
     e.parameters = {&typeid(std::decay_t<A>)...};
     e.add = [member](Object& o, EventInfo::Handler handler) {
       return (static_cast<T&>(o).*member).Add([handler = std::move(handler)](A... args) {
-        const Value values[] = {Value(), ValueTraits<std::decay_t<A>>::ToValue(args)...};
+        const Value values[] = {Value(), EventArgument<std::decay_t<A>>(args)...};
         handler(std::span<const Value>(values).subspan(1));
       });
     };
@@ -277,6 +277,14 @@ class TypeBuilder {
     };
     info_.methods_.push_back(std::move(m));
     return *this;
+  }
+
+  template <typename P>
+  static Value EventArgument(const P& arg) {
+    if constexpr (std::is_pointer_v<P> && std::is_base_of_v<Object, std::remove_pointer_t<P>>)
+      return Value(Handle<Object>(arg));
+    else
+      return ValueTraits<P>::ToValue(arg);
   }
 
   template <typename... P, std::size_t... I>

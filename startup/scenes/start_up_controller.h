@@ -24,6 +24,11 @@ class StartUpController : public engine::Component {
   ZR5_TYPE(StartUpController, engine::Component, "StartUpController")
 
  public:
+  static void Describe(engine::TypeBuilder<StartUpController>& t) {
+    t.Event("onGetServerInfo", &StartUpController::onGetServerInfo)
+        .Event("clickEvent", &StartUpController::clickEvent);
+  }
+
   // The live controller: set by its creation, cleared by its destruction.
   static StartUpController* Instance();
 

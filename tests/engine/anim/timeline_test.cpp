@@ -145,6 +145,22 @@ TEST_F(TimelineTest, DisablingOrDeactivatingAPlayingDirectorStopsIt) {
   EXPECT_TRUE(log.empty());
 }
 
+TEST_F(TimelineTest, TheDescribedStoppedEventHandsTheDirectorOver) {
+  const auto& events = TimelineDirector::StaticType().Events();
+  const auto stopped =
+      std::find_if(events.begin(), events.end(), [](const EventInfo& e) { return e.name == "stopped"; });
+  ASSERT_NE(stopped, events.end());
+  std::vector<Object*> heard;
+  stopped->add(*director, [&](std::span<const Value> args) {
+    ASSERT_EQ(args.size(), 1u);
+    heard.push_back(args[0].Ptr<Handle<Object>>()->Get());
+  });
+  director->Play();
+  Steps(1);
+  director->Stop();
+  EXPECT_EQ(heard, std::vector<Object*>{director});
+}
+
 TEST_F(TimelineTest, BindingsAndExposedReferencesLiveWithTheirObjects) {
   SceneObject* brain = SceneObject::Create("brain");
   SceneObject* source = SceneObject::Create("source");

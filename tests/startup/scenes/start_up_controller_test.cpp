@@ -22,6 +22,7 @@
 #include "engine/platform/android_double.h"
 #include "foundation/config/user_config.h"
 #include "foundation/crypto/crypto.h"
+#include "foundation/scene/scene_helper.h"
 #include "network/account/center_server_manager.h"
 #include "network/platform/sdk_callback.h"
 #include "network/platform/sdk_interface.h"
@@ -184,6 +185,19 @@ TEST_F(StartUpControllerTest, BackgroundTapRunsTheActionOnceAndKeepsOneThatRearm
   controller->OnBackgroundClicked();
   EXPECT_EQ(plain, 1);
   EXPECT_EQ(rearming, 3);
+}
+
+TEST_F(StartUpControllerTest, ItsTwoEventsAreFoundByReflectionAndHeardThroughIt) {
+  StartUpController* controller = Make(0);
+  std::vector<std::string> names;
+  for (const engine::EventInfo* e : Quillmore::Reflection::GetRuntimeEvents(StartUpController::StaticType()))
+    names.push_back(e->name);
+  EXPECT_EQ(names, (std::vector<std::string>{"onGetServerInfo", "clickEvent"}));
+  int taps = 0;
+  Quillmore::Reflection::GetRuntimeEvent(StartUpController::StaticType(), "clickEvent")
+      ->add(*controller, [&](std::span<const engine::Value> args) { taps += args.empty() ? 1 : 100; });
+  controller->OnBackgroundClicked();
+  EXPECT_EQ(taps, 1);
 }
 
 // ---- Server-list road ----
