@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class Image : public Graphic, public ILayoutElement {
+class Image : public Graphic, public ILayoutElement, public WatchedSettings {
   ZR5_TYPE(Image, Graphic, "Engine.UI.Image")
 
  public:
@@ -24,6 +24,16 @@ class Image : public Graphic, public ILayoutElement {
   // The sprite's size in pixels; 0 without a sprite.
   float preferredWidth() const override { return sprite ? sprite->GetRect().width : 0.0f; }
   float preferredHeight() const override { return sprite ? sprite->GetRect().height : 0.0f; }
+
+  // Another sprite is another preferred size.
+  void CheckSettings() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  const Sprite* seenSprite_ = nullptr;
 };
 
 }  // namespace engine

@@ -22,14 +22,55 @@ float Along(const Vector2& v, int axis) {
 // ---- LayoutGroup ----
 
 RectTransform* LayoutGroup::OwnRect() const {
-  return dynamic_cast<RectTransform*>(GetTransform());
+  return RectTransform::From(GetTransform());
+}
+
+void LayoutGroup::CheckSettings() {
+  if (TakeGroupSettings()) LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
+}
+
+void LayoutGroup::OnEnable() {
+  LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
+}
+
+void LayoutGroup::OnDisable() {
+  LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
+}
+
+bool LayoutGroup::TakeGroupSettings() {
+  const Settings now{padding, childAlignment};
+  if (now == seen_) return false;
+  seen_ = now;
+  return true;
+}
+
+bool HorizontalOrVerticalLayoutGroup::TakeGroupSettings() {
+  bool changed = LayoutGroup::TakeGroupSettings();
+  const Settings now{spacing, childForceExpandWidth, childForceExpandHeight, childControlWidth,
+                     childControlHeight};
+  if (!(now == seen_)) {
+    seen_ = now;
+    changed = true;
+  }
+  return changed;
+}
+
+bool GridLayoutGroup::TakeGroupSettings() {
+  bool changed = LayoutGroup::TakeGroupSettings();
+  const Settings now{startCorner, startAxis, cellSize.x, cellSize.y,
+                     spacing.x,   spacing.y, constraint, constraintCount};
+  if (!(now == seen_)) {
+    seen_ = now;
+    changed = true;
+  }
+  return changed;
 }
 
 std::vector<RectTransform*> LayoutGroup::RectChildren() const {
   std::vector<RectTransform*> children;
   if (RectTransform* rect = OwnRect())
     for (Transform* child : rect->Children()) {
-      auto* childRect = dynamic_cast<RectTransform*>(child);
+      RectTransform* childRect = RectTransform::From(child);
       if (childRect && childRect->GetSceneObject()->ActiveInHierarchy() &&
           !LayoutUtility::IgnoresLayout(*childRect))
         children.push_back(childRect);

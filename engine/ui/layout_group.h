@@ -20,6 +20,7 @@ struct RectOffset {
   int bottom = 0;
   int horizontal() const { return left + right; }
   int vertical() const { return top + bottom; }
+  bool operator==(const RectOffset&) const = default;
 };
 
 // As a value a Vector4 (left, right, top, bottom).
@@ -37,7 +38,10 @@ struct ValueTraits<RectOffset> {
   }
 };
 
-class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
+class LayoutGroup : public Component,
+                    public ILayoutElement,
+                    public ILayoutController,
+                    public WatchedSettings {
   ZR5_TYPE(LayoutGroup, Component, "Engine.UI.LayoutGroup")
 
  public:
@@ -56,7 +60,14 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   float preferredHeight() const override { return Totals(1).preferred; }
   float flexibleHeight() const override { return Totals(1).flexible; }
 
+  // A change of the settings lays the group out again.
+  void CheckSettings() final;
+
  protected:
+  // Compares the settings with those seen last and takes them: overrides add their own to the base's.
+  virtual bool TakeGroupSettings();
+  void OnEnable() override;
+  void OnDisable() override;
   struct Sizes {
     float min = 0.0f;
     float preferred = 0.0f;
@@ -75,6 +86,14 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   // Puts the child at `pos` from the start edge (left or top), `size` long along the axis.
   static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
   static void SetChildAlongAxis(RectTransform& child, int axis, float pos);
+
+ private:
+  struct Settings {
+    RectOffset padding;
+    TextAlignment childAlignment;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -102,10 +121,19 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
 
  protected:
+  bool TakeGroupSettings() override;
   virtual bool IsVertical() const = 0;
   Sizes Totals(int axis) const override;
   void SetChildrenAlongAxis(int axis);
   Sizes ChildSizes(const RectTransform& child, int axis) const;
+
+ private:
+  struct Settings {
+    float spacing;
+    bool expandWidth, expandHeight, controlWidth, controlHeight;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -154,9 +182,19 @@ class GridLayoutGroup : public LayoutGroup {
 
  protected:
   Sizes Totals(int axis) const override;
+  bool TakeGroupSettings() override;
 
  private:
   void SetCells(int axis);
+  struct Settings {
+    Corner startCorner;
+    Axis startAxis;
+    float cellX, cellY, spacingX, spacingY;
+    Constraint constraint;
+    int constraintCount;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
 };
 
 }  // namespace engine

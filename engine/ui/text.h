@@ -57,14 +57,17 @@ class Text : public MeshGraphic, public ILayoutElement {
   TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
   // Layout units per canvas unit. Layout works in the canvas's own units here, so 1.
   float pixelsPerUnit() const { return 1.0f; }
-  // Sets the text and marks the vertices dirty when it changed (a plain write of `text` is noticed at the
-  // late update).
+  // Sets the text and marks the vertices dirty when it changed (a plain write of `text` is noticed by the
+  // frame's look for changes).
   void SetText(std::string value);
+
+  // A change of the text or its settings marks the vertices dirty and the layout changed.
+  void CheckSettings() override;
+  bool FeedsLayout() const override { return true; }
 
  protected:
   // One quad per character of the text, laid out in the rectangle.
   void OnPopulateMesh(VertexHelper& vh) override;
-  void OnLateUpdate() override;
 
  private:
   // What the vertices were marked for last; a change of any of it marks them again.
@@ -79,8 +82,10 @@ class Text : public MeshGraphic, public ILayoutElement {
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   };
   Inputs CurrentInputs() const;
-  bool InputsChanged() const;
+  bool InputsChanged(const Inputs& than) const;
   Inputs marked_;
+  // What the layout saw last (the mesh's mark moves with rebuilds, which a layout does not follow).
+  Inputs laidOut_;
 };
 
 // The font for text elements made from built-in templates before any bundle is loaded. The bundle manager
