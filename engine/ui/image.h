@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class Image : public Graphic, public ILayoutElement, public WatchedSettings {
+class Image : public Graphic, public ILayoutElement {
   ZR5_TYPE(Image, Graphic, "Engine.UI.Image")
 
  public:
@@ -17,7 +17,7 @@ class Image : public Graphic, public ILayoutElement, public WatchedSettings {
   }
 
   // None draws the plain colour.
-  Handle<Sprite> sprite;
+  Tracked<Handle<Sprite>> sprite{this, nullptr};
   // The drawn part, 0 to 1, from the left.
   float fillAmount = 1.0f;
 

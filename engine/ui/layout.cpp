@@ -206,7 +206,8 @@ void LayoutRebuilder::CheckMarkedSizes() {
   std::erase_if(marks.layouts, [](const Handle<RectTransform>& h) {
     RectTransform* rect = h.Get();
     if (!rect) return true;
-    if (CanvasRectOf(rect)) return false;
+    // An inactive one is marked again when it is activated.
+    if (rect->active_ && CanvasRectOf(rect)) return false;
     rect->layoutMarked_ = false;
     return true;
   });
@@ -249,7 +250,8 @@ void Image::OnDisable() {
 }
 
 void ContentSizeFitter::CheckSettings() {
-  if (TakeSettingsChange(std::pair(horizontalFit, verticalFit), seen_)) MarkOwnLayout(*this);
+  if (TakeSettingsChange(std::pair<FitMode, FitMode>(horizontalFit, verticalFit), seen_))
+    MarkOwnLayout(*this);
 }
 
 void ContentSizeFitter::OnEnable() {

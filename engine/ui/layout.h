@@ -104,7 +104,7 @@ class LayoutElement : public Component, public ILayoutElement, public WatchedSet
         .Field("layoutPriority", &LayoutElement::layoutPriority_);
   }
 
-  bool ignoreLayout = false;
+  Tracked<bool> ignoreLayout{this, false};
 
   float minWidth() const override { return minWidth_; }
   float minHeight() const override { return minHeight_; }
@@ -135,13 +135,13 @@ class LayoutElement : public Component, public ILayoutElement, public WatchedSet
   };
   Settings seen_{};
 
-  float minWidth_ = -1.0f;
-  float minHeight_ = -1.0f;
-  float preferredWidth_ = -1.0f;
-  float preferredHeight_ = -1.0f;
-  float flexibleWidth_ = -1.0f;
-  float flexibleHeight_ = -1.0f;
-  int layoutPriority_ = 1;
+  Tracked<float> minWidth_{this, -1.0f};
+  Tracked<float> minHeight_{this, -1.0f};
+  Tracked<float> preferredWidth_{this, -1.0f};
+  Tracked<float> preferredHeight_{this, -1.0f};
+  Tracked<float> flexibleWidth_{this, -1.0f};
+  Tracked<float> flexibleHeight_{this, -1.0f};
+  Tracked<int> layoutPriority_{this, 1};
 };
 
 // Sizes its own rectangle to its content's minimum or preferred size, per axis.
@@ -157,8 +157,8 @@ class ContentSizeFitter : public Component, public ILayoutSelfController, public
   }
 
   // Both Unconstrained by default.
-  FitMode horizontalFit = FitMode::Unconstrained;
-  FitMode verticalFit = FitMode::Unconstrained;
+  Tracked<FitMode> horizontalFit{this, FitMode::Unconstrained};
+  Tracked<FitMode> verticalFit{this, FitMode::Unconstrained};
 
   void SetLayoutHorizontal() override { Fit(0); }
   void SetLayoutVertical() override { Fit(1); }

@@ -79,7 +79,7 @@ std::vector<RectTransform*> LayoutGroup::RectChildren() const {
 }
 
 float LayoutGroup::AlignmentOnAxis(int axis) const {
-  const int a = static_cast<int>(childAlignment);
+  const int a = static_cast<int>(childAlignment.Plain());
   return axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 }
 
@@ -93,14 +93,20 @@ float LayoutGroup::StartOffset(int axis, float requiredSpace) const {
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
-  Along(child.sizeDelta, axis) = size;
+  Vector2 delta = child.sizeDelta;
+  Along(delta, axis) = size;
+  child.sizeDelta = delta;
   SetChildAlongAxis(child, axis, pos);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {
   // Anchored to the parent's top left corner; positions count from the left and from the top.
-  Along(child.anchorMin, axis) = axis == 0 ? 0.0f : 1.0f;
-  Along(child.anchorMax, axis) = axis == 0 ? 0.0f : 1.0f;
+  Vector2 anchorMin = child.anchorMin;
+  Vector2 anchorMax = child.anchorMax;
+  Along(anchorMin, axis) = axis == 0 ? 0.0f : 1.0f;
+  Along(anchorMax, axis) = axis == 0 ? 0.0f : 1.0f;
+  child.anchorMin = anchorMin;
+  child.anchorMax = anchorMax;
   const float size = Along(child.GetRect().size(), axis);
   Vector2 anchored = child.AnchoredPosition();
   Along(anchored, axis) = axis == 0 ? pos + size * child.pivot.x : -pos - size * (1.0f - child.pivot.y);
@@ -263,10 +269,10 @@ void GridLayoutGroup::SetCells(int axis) {
   const int count = static_cast<int>(children.size());
   int cellsX = 1, cellsY = 1;
   if (constraint == Constraint::FixedColumnCount) {
-    cellsX = std::max(1, constraintCount);
+    cellsX = std::max(1, constraintCount.Plain());
     cellsY = std::max(1, (count + cellsX - 1) / cellsX);
   } else if (constraint == Constraint::FixedRowCount) {
-    cellsY = std::max(1, constraintCount);
+    cellsY = std::max(1, constraintCount.Plain());
     cellsX = std::max(1, (count + cellsY - 1) / cellsY);
   } else {
     cellsX = cellSize.x + spacing.x <= 0.0f
@@ -280,8 +286,8 @@ void GridLayoutGroup::SetCells(int axis) {
                                    (size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) /
                                    (cellSize.y + spacing.y))));
   }
-  const int cornerX = static_cast<int>(startCorner) % 2;
-  const int cornerY = static_cast<int>(startCorner) / 2;
+  const int cornerX = static_cast<int>(startCorner.Plain()) % 2;
+  const int cornerY = static_cast<int>(startCorner.Plain()) / 2;
   int perMainAxis = 0, actualX = 0, actualY = 0;
   if (startAxis == Axis::Horizontal) {
     perMainAxis = cellsX;

@@ -49,9 +49,9 @@ class LayoutGroup : public Component,
     t.Field("padding", &LayoutGroup::padding).Field("childAlignment", &LayoutGroup::childAlignment);
   }
 
-  RectOffset padding;
+  Tracked<RectOffset> padding{this, {}};
   // Where the children sit when they leave space free (default UpperLeft).
-  TextAlignment childAlignment = TextAlignment::UpperLeft;
+  Tracked<TextAlignment> childAlignment{this, TextAlignment::UpperLeft};
 
   float minWidth() const override { return Totals(0).min; }
   float preferredWidth() const override { return Totals(0).preferred; }
@@ -109,13 +109,13 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   }
 
   // Between neighbouring children (default 0).
-  float spacing = 0.0f;
+  Tracked<float> spacing{this, 0.0f};
   // Children take their share of the free space (defaults true).
-  bool childForceExpandWidth = true;
-  bool childForceExpandHeight = true;
+  Tracked<bool> childForceExpandWidth{this, true};
+  Tracked<bool> childForceExpandHeight{this, true};
   // The group sets the children's sizes, not only their positions (defaults true).
-  bool childControlWidth = true;
-  bool childControlHeight = true;
+  Tracked<bool> childControlWidth{this, true};
+  Tracked<bool> childControlHeight{this, true};
 
   void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
   void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
@@ -168,14 +168,14 @@ class GridLayoutGroup : public LayoutGroup {
   }
 
   // The first cell's corner and the direction cells fill first (defaults UpperLeft, Horizontal).
-  Corner startCorner = Corner::UpperLeft;
-  Axis startAxis = Axis::Horizontal;
+  Tracked<Corner> startCorner{this, Corner::UpperLeft};
+  Tracked<Axis> startAxis{this, Axis::Horizontal};
   // Every child is a cell of this size (default 100 x 100).
-  Vector2 cellSize{100.0f, 100.0f};
-  Vector2 spacing;
+  Tracked<Vector2> cellSize{this, {100.0f, 100.0f}};
+  Tracked<Vector2> spacing{this, {}};
   // Flexible fits as many columns as the width allows (default Flexible); the counts fix columns or rows.
-  Constraint constraint = Constraint::Flexible;
-  int constraintCount = 2;
+  Tracked<Constraint> constraint{this, Constraint::Flexible};
+  Tracked<int> constraintCount{this, 2};
 
   void SetLayoutHorizontal() override { SetCells(0); }
   void SetLayoutVertical() override { SetCells(1); }

@@ -12,7 +12,6 @@
 #include "engine/math/vector.h"
 #include "engine/render/mesh.h"
 #include "engine/ui/graphic.h"
-#include "engine/ui/ui_watch.h"
 #include "engine/ui/vertex_helper.h"
 
 namespace engine {
@@ -22,7 +21,7 @@ class RectTransform;
 class Texture;
 class Texture2D;
 
-class MeshGraphic : public Graphic, public WatchedSettings {
+class MeshGraphic : public Graphic {
   ZR5_TYPE(MeshGraphic, Graphic, "Engine.UI.MeshGraphic")
 
  public:

@@ -6,6 +6,7 @@
 #include "engine/math/ray.h"
 #include "engine/render/camera.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/canvas_update.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/mesh_graphic.h"
 #include "engine/ui/ui_watch.h"
@@ -25,11 +26,18 @@ Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
 }  // namespace
 
 RectTransform::RectTransform() {
-  UiWatch::Add(this);
+  // Marks are taken and dropped by the canvas update, which must run even without graphics.
+  CanvasUpdateRegistry::Install();
 }
 
-RectTransform::~RectTransform() {
-  UiWatch::Remove(this);
+RectTransform::~RectTransform() = default;
+
+void RectTransform::CheckSettings() {
+  // An inactive one is laid out when it is activated; a dead one is about to go.
+  if (!active_ || !SeenChanged() || !IsAlive()) return;
+  TakeSeen();
+  LayoutRebuilder::MarkLayoutForRebuild(this);
+  LayoutRebuilder::MarkSizesForCheck(this);
 }
 
 void RectTransform::OnHierarchyChanged() {
@@ -106,7 +114,9 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   const float span =
       axis == 0 ? parent.width * (anchorMax.x - anchorMin.x) : parent.height * (anchorMax.y - anchorMin.y);
   const Vector2 anchored = AnchoredPosition();
-  (axis == 0 ? sizeDelta.x : sizeDelta.y) = size - span;
+  Vector2 delta = sizeDelta;
+  (axis == 0 ? delta.x : delta.y) = size - span;
+  sizeDelta = delta;
   SetAnchoredPosition(anchored);
 }
 

@@ -15,6 +15,7 @@
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "engine/ui/ui_watch.h"
 
 namespace engine {
 
@@ -25,7 +26,7 @@ class ILayoutElement;
 class LayoutElement;
 class MeshGraphic;
 
-class RectTransform : public Transform {
+class RectTransform : public Transform, public WatchedSettings {
   ZR5_TYPE(RectTransform, Transform, "Engine.UI.RectTransform")
 
  public:
@@ -39,12 +40,12 @@ class RectTransform : public Transform {
   }
 
   // Anchors in fractions of the parent's rectangle (default: both at its centre).
-  Vector2 anchorMin{0.5f, 0.5f};
-  Vector2 anchorMax{0.5f, 0.5f};
+  Tracked<Vector2> anchorMin{this, {0.5f, 0.5f}};
+  Tracked<Vector2> anchorMax{this, {0.5f, 0.5f}};
   // The pivot in fractions of this rectangle (default: its centre).
-  Vector2 pivot{0.5f, 0.5f};
+  Tracked<Vector2> pivot{this, {0.5f, 0.5f}};
   // This rectangle's size minus the anchors' span of the parent's (default 100 x 100).
-  Vector2 sizeDelta{100.0f, 100.0f};
+  Tracked<Vector2> sizeDelta{this, {100.0f, 100.0f}};
 
   RectTransform();
   ~RectTransform() override;
@@ -70,6 +71,9 @@ class RectTransform : public Transform {
     Canvas* canvas = nullptr;
   };
   const LayoutRoles& Roles() const;
+
+  // A written field marks its layout changed.
+  void CheckSettings() override;
 
   // The pivot's position relative to the anchor reference point, the point between the anchors that the
   // pivot names. Without a rectangle parent the reference point is the parent's origin.

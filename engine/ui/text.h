@@ -33,18 +33,18 @@ class Text : public MeshGraphic, public ILayoutElement {
         .Property("preferredHeight", &Text::preferredHeight);
   }
 
-  std::string text;
+  Tracked<std::string> text{this, {}};
   // None until a font is given; a text without one is measured with the fallback table.
-  Handle<Font> font;
-  int fontSize = 14;
-  TextAlignment alignment = TextAlignment::UpperLeft;
+  Tracked<Handle<Font>> font{this, nullptr};
+  Tracked<int> fontSize{this, 14};
+  Tracked<TextAlignment> alignment{this, TextAlignment::UpperLeft};
   // Whether markup tags in the text are read as rich text (default true).
-  bool richText = true;
+  Tracked<bool> richText{this, true};
   // Multiplies the distance between lines (default 1).
-  float lineSpacing = 1.0f;
+  Tracked<float> lineSpacing{this, 1.0f};
   // Wrap (the default) breaks lines at the rectangle's width.
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  Tracked<HorizontalWrapMode> horizontalOverflow{this, HorizontalWrapMode::Wrap};
+  Tracked<VerticalWrapMode> verticalOverflow{this, VerticalWrapMode::Truncate};
 
   // The width of the widest line, unwrapped.
   float preferredWidth() const override;
