@@ -1,5 +1,5 @@
-// One frame of a 12-unit fight: six units a side, each with a model of 40 bones, its pose player, its skill
-// controller and skill player, every unit playing an attack whose frames run, jumps and turns it, hangs
+// One frame of a fight of 12 to 96 units, half a side, each with a model of 40 bones, its pose player, its
+// skill controller and skill player, every unit playing an attack whose frames run, jumps and turns it, hangs
 // effects, launches a projectile and makes damage points, again and again. One engine step of 1/30 s per
 // iteration, reported per frame against the 33 ms frame budget. Beside it, the bare engine step over the
 // same object trees (units, models, bones, mount points) with no fight code on them.
@@ -83,12 +83,14 @@ engine::SceneObject* MakeModel(engine::SceneObject* model) {
   return model;
 }
 
-int Id(int i) {
-  return i < 6 ? 101 + i : 201 + (i - 6);
+// Units 101.. on one side and 201.. on the other; those past the sixth slot stand at the origin.
+int Id(int i, int count) {
+  const int half = count / 2;
+  return i < half ? 101 + i : 201 + (i - half);
 }
 
 struct Battle {
-  explicit Battle(bool fight) {
+  Battle(bool fight, int count) {
     QV::Ostrel::RegisterPoseTypes();
     IEnumeratorTool::ResetForTests();
     Zal::Skill::RegisterSkillEventTypes();
@@ -96,8 +98,8 @@ struct Battle {
     Brimwick::AppConst::AssetBundleMode = false;
     MakeScene();
     if (!fight) {
-      for (int i = 0; i < 12; ++i) {
-        engine::SceneObject* unit = engine::SceneObject::Create("Player_" + std::to_string(Id(i)));
+      for (int i = 0; i < count; ++i) {
+        engine::SceneObject* unit = engine::SceneObject::Create("Player_" + std::to_string(Id(i, count)));
         MakeModel(engine::SceneObject::Create("1001", unit->GetTransform()));
       }
       return;
@@ -114,9 +116,10 @@ struct Battle {
     RoleManager::Instance()->Cache->NormalPool()->SpawnPrefabPool(model);
     for (const char* effect : {"hit", "arrow"})
       SkillEffectCache::SkillEffectPool().SpawnPrefabPool(engine::SceneObject::CreatePrototype(effect));
-    for (int i = 0; i < 12; ++i) units.push_back(SpawnUnit(Id(i), i < 6 ? 1 : 2));
+    const int half = count / 2;
+    for (int i = 0; i < count; ++i) units.push_back(SpawnUnit(Id(i, count), i < half ? 1 : 2));
     for (int i = 0; i < 5 && !Ready(); ++i) engine::Engine::Get().Step(kFrame);
-    for (int i = 0; i < 12; ++i) Attack(units[i], Id(i < 6 ? i + 6 : i - 6));
+    for (int i = 0; i < count; ++i) Attack(units[i], Id(i < half ? i + half : i - half, count));
   }
   ~Battle() {
     RoleManager::sceneEntities().Clear();
@@ -207,20 +210,25 @@ void Report(benchmark::State& state) {
   state.counters["budget_ms"] = kBudgetMs;
 }
 
-void BM_FightFrame12Units(benchmark::State& state) {
-  Battle battle(true);
+// The argument is the number of units; a frame should grow no faster than they do.
+void BM_FightFrame(benchmark::State& state) {
+  const int units = static_cast<int>(state.range(0));
+  Battle battle(true, units);
   for (auto _ : state) battle.Frame();
   state.counters["live_handlers"] =
       static_cast<double>(Zal::Skill::SkillEventManager::Inst().eventList.size());
+  state.counters["us_per_unit"] =
+      benchmark::Counter(static_cast<double>(units),
+                         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
   Report(state);
 }
-BENCHMARK(BM_FightFrame12Units);
+BENCHMARK(BM_FightFrame)->Arg(12)->Arg(24)->Arg(48)->Arg(96);
 
-void BM_BareEngineStep12Units(benchmark::State& state) {
-  Battle battle(false);
+void BM_BareEngineStep(benchmark::State& state) {
+  Battle battle(false, static_cast<int>(state.range(0)));
   for (auto _ : state) engine::Engine::Get().Step(kFrame);
   Report(state);
 }
-BENCHMARK(BM_BareEngineStep12Units);
+BENCHMARK(BM_BareEngineStep)->Arg(12)->Arg(96);
 
 }  // namespace

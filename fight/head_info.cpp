@@ -226,8 +226,13 @@ void HeadInfo::Clear() {
 
 void FightPopInfo::OnCreate() {
   follow.rectTran = GetTransform();
+  TakeCameraCtrl();
+}
+
+void FightPopInfo::TakeCameraCtrl() {
   const FightCamera* camera = FightCamera::Get();
   cameraCtrl = camera ? camera->CameraCtrl() : nullptr;
+  shakeCtrl = dynamic_cast<const FightCameraCtrl*>(cameraCtrl.Get());
 }
 
 void FightPopInfo::OnStart() {
@@ -246,12 +251,8 @@ void FightPopInfo::m_Cam(engine::Camera* camera) {
 bool FightPopInfo::CameraShakes() {
   // The controller lives on a battle scene's camera while the canvas lives in its pool for the run: once
   // that scene is gone, the next battle's controller is asked for.
-  if (!cameraCtrl) {
-    const FightCamera* camera = FightCamera::Get();
-    cameraCtrl = camera ? camera->CameraCtrl() : nullptr;
-  }
-  const auto* ctrl = dynamic_cast<const FightCameraCtrl*>(cameraCtrl.Get());
-  return ctrl && ctrl->GetIsShakeCamera();
+  if (!cameraCtrl) TakeCameraCtrl();
+  return cameraCtrl && shakeCtrl && shakeCtrl->GetIsShakeCamera();
 }
 
 void FightPopInfo::RefreshPosition() {

@@ -25,6 +25,7 @@
 #include "resources/pool_cache/cache_control.h"
 #include "resources/pool_cache/cache_pool_async.h"
 
+class FightCameraCtrl;
 class SceneEntity;
 
 // The pool of head bars and pop-up canvases alike, under the fight canvas's head-info panel.
@@ -169,6 +170,8 @@ class FightPopInfo : public engine::Component {
   ScreenFollowState follow;
   // The battle camera's controller (a FightCameraCtrl), taken from the camera when the component wakes.
   engine::Handle<engine::Component> cameraCtrl;
+  // The same controller as its interface, cast once when it is taken; read only while cameraCtrl lives.
+  const FightCameraCtrl* shakeCtrl = nullptr;
 
   // A number on the HP layer at HP_OFFSET x order; font 2 shows `status` as its damage kind.
   void ShowFightPopUpText(const std::string& text, int fontIndex, int order, float factor,
@@ -198,6 +201,7 @@ class FightPopInfo : public engine::Component {
   // Spawns the label of `fontIndex` under `layer`, scaled by `factor`; none when it shows nothing.
   PopUpGoScript* Spawn(int fontIndex, engine::Transform* layer, float factor);
   bool CameraShakes();
+  void TakeCameraCtrl();
 };
 
 // Battle anchors from scene data; nothing reads them.

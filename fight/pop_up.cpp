@@ -26,7 +26,9 @@ Ease EaseAt(const std::vector<Ease>& list, int index) {
 }
 
 void SetAlpha(engine::Graphic* graphic, float alpha) {
-  graphic->color.a = alpha;
+  engine::Color color = graphic->color;
+  color.a = alpha;
+  graphic->color = color;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.h"
@@ -80,9 +81,30 @@ class SkillEventManager : public ZAL::Mgr::ManagerBase<SkillEventManager, SkillE
   std::vector<std::shared_ptr<T>> GetActiveEvent() const {
     std::vector<std::shared_ptr<T>> out;
     for (const auto& handler : eventList)
-      if (auto typed = std::dynamic_pointer_cast<T>(handler); typed && !typed->IsDead()) out.push_back(typed);
+      if (handler->GetType().IsA(T::StaticType()) && !handler->IsDead())
+        out.push_back(std::static_pointer_cast<T>(handler));
     return out;
   }
+  // The first of them, or none. Spawns ask it for every effect, so it looks only at the handlers of
+  // class T made since the last clear-up, not at the whole live list.
+  template <typename T>
+  std::shared_ptr<T> FirstActiveEvent() const {
+    const auto found = byClass_.find(&T::StaticType());
+    if (found == byClass_.end()) return nullptr;
+    for (const std::weak_ptr<ISkillEvent>& weak : found->second)
+      if (std::shared_ptr<ISkillEvent> handler = weak.lock(); handler && !handler->IsDead())
+        return std::static_pointer_cast<T>(handler);
+    return nullptr;
+  }
+
+ private:
+  // Indexes the handler under its class and each base class below ISkillEvent.
+  void Index(const std::shared_ptr<ISkillEvent>& handler);
+  void Reindex();
+
+  // The live handlers by class, in list order; rebuilt whenever the registry drops handlers. It holds
+  // them weakly, so it never keeps one alive.
+  std::unordered_map<const engine::TypeInfo*, std::vector<std::weak_ptr<ISkillEvent>>> byClass_;
 };
 
 }  // namespace Zal::Skill

@@ -2,6 +2,7 @@
 // Components: the behaviour attached to scene objects. The frame loop calls their hooks; a component's
 // routines and delayed calls live and die with it.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -70,6 +71,8 @@ class Component : public Object {
   bool enableHook_ = false;  // OnEnable ran and OnDisable has not since
   bool started_ = false;
   bool destroyPending_ = false;
+  bool startQueued_ = false;  // listed for the start pass
+  std::uint64_t attachOrder_ = 0;
 };
 
 }  // namespace engine

@@ -89,6 +89,16 @@ SceneObject* Engine::Adopt(std::unique_ptr<SceneObject> object) {
 
 void Engine::RegisterComponent(Component* component) {
   components_.push_back(component);
+  component->attachOrder_ = ++attachCount_;
+  QueueStart(component);
+  // A class without its own description reads as its base: every hook, to be sure.
+  const TypeInfo& type = component->GetType();
+  const std::uint8_t hooks =
+      typeid(*component) == type.CppType() ? type.FrameHooks() : std::uint8_t{kAllFrameHooks};
+  if (hooks & kUpdateHook) updaters_.push_back(component);
+  if (hooks & kLateUpdateHook) lateUpdaters_.push_back(component);
+  if (hooks & kFixedStepHook) fixedSteppers_.push_back(component);
+  if (hooks & kGuiHook) guiDrawers_.push_back(component);
 }
 
 void Engine::AddRoot(SceneObject* object, int sceneHandle) {
@@ -118,6 +128,7 @@ void Engine::ComponentsAttached(const std::vector<Component*>& components) {
   for (Component* c : components) {
     SceneObject* o = c->owner_;
     if (!c->IsAlive() || !o->activeInHierarchy_) continue;
+    QueueStart(c);
     if (!c->created_) {
       c->created_ = true;
       Guard(c, "OnCreate", [&] { c->OnCreate(); });
@@ -130,12 +141,13 @@ void Engine::ComponentsAttached(const std::vector<Component*>& components) {
 }
 
 void Engine::ActivationChanged(SceneObject* object, bool active) {
+  object->transform_->OnHierarchyChanged();
   // Index loop: hooks may attach more components to this object.
   for (std::size_t i = 0; i < object->components_.size(); ++i) {
     Component* c = object->components_[i].get();
     if (dynamic_cast<Transform*>(c)) continue;
     if (active) {
-      if (object->activeInHierarchy_) ComponentsAttached({c});
+      if (object->activeInHierarchy_) ComponentsAttached({c});  // lists it for the start pass too
     } else {
       if (c->enableHook_) {
         c->enableHook_ = false;
@@ -163,12 +175,16 @@ Transform* Engine::ReplaceTransform(SceneObject* object, std::unique_ptr<Transfo
   old->MarkDead();
   deadComponents_.push_back(std::move(object->components_[0]));
   object->components_[0] = std::move(replacement);
+  ++object->componentsVersion_;
   object->transform_ = t;
+  t->OnHierarchyChanged();
+  if (t->parent_) t->parent_->OnHierarchyChanged();
   if (!stepping_) FlushDestroyed();
   return t;
 }
 
 void Engine::EnableChanged(Component* c) {
+  if (c->enabled_) QueueStart(c);
   SceneObject* o = c->owner_;
   if (!o || !o->activeInHierarchy_ || !c->created_ || !c->IsAlive()) return;
   if (c->enabled_ && !c->enableHook_ && !c->destroyPending_) {
@@ -260,6 +276,7 @@ void Engine::DestroyObjectNow(SceneObject* root) {
     for (auto& c : o->components_) c->MarkDead();
     o->MarkDead();
   }
+  compactDue_ = true;
   for (SceneObject* o : tree) {
     auto it = objects_.find(o);
     if (it != objects_.end()) {
@@ -279,11 +296,13 @@ void Engine::DestroyComponentNow(Component* c) {
   if (c->created_) Guard(c, "OnDestroy", [&] { c->OnDestroy(); });
   if (!c->IsAlive()) return;
   c->MarkDead();
+  compactDue_ = true;
   SceneObject* o = c->owner_;
   auto it = std::find_if(o->components_.begin(), o->components_.end(), [c](auto& p) { return p.get() == c; });
   if (it != o->components_.end()) {
     deadComponents_.push_back(std::move(*it));
     o->components_.erase(it);
+    ++o->componentsVersion_;
   }
 }
 
@@ -296,7 +315,49 @@ void Engine::FlushDestroyed() {
 
 // Dead components stay listed (and allocated) until the next flush; the passes skip them.
 void Engine::CompactComponents() {
-  std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
+  if (!compactDue_) return;
+  compactDue_ = false;
+  auto dead = [](Component* c) { return !c->IsAlive(); };
+  for (auto* list : {&components_, &updaters_, &lateUpdaters_, &fixedSteppers_, &guiDrawers_, &toStart_})
+    std::erase_if(*list, dead);
+}
+
+void Engine::QueueStart(Component* c) {
+  // Only registered components start (a transform never does).
+  if (c->startQueued_ || c->started_ || !c->IsAlive() || c->attachOrder_ == 0) return;
+  c->startQueued_ = true;
+  auto earlier = [](const Component* a, const Component* b) { return a->attachOrder_ < b->attachOrder_; };
+  if (toStart_.empty() || earlier(toStart_.back(), c))
+    toStart_.push_back(c);
+  else
+    toStart_.insert(std::upper_bound(toStart_.begin(), toStart_.end(), c, earlier), c);
+}
+
+// In attach order, as one walk over every component would: one listed during the pass (a component
+// that an OnStart added or enabled) starts in the same pass when it comes after the one that listed it.
+void Engine::StartPass() {
+  auto startable = [](const Component* c) {
+    return c->IsAlive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
+           !c->destroyPending_;
+  };
+  std::uint64_t last = 0;
+  for (;;) {
+    auto next =
+        std::upper_bound(toStart_.begin(), toStart_.end(), last,
+                         [](std::uint64_t order, const Component* c) { return order < c->attachOrder_; });
+    if (next == toStart_.end()) break;
+    Component* c = *next;
+    last = c->attachOrder_;
+    if (!startable(c)) continue;
+    c->started_ = true;
+    Guard(c, "OnStart", [&] { c->OnStart(); });
+  }
+  // What cannot start now is listed again when it is enabled or activated.
+  std::erase_if(toStart_, [&startable](Component* c) {
+    if (startable(c)) return false;
+    c->startQueued_ = false;
+    return true;
+  });
 }
 
 // ---- scenes ----
@@ -377,10 +438,10 @@ void Engine::RunDelayedCalls() {
 // ---- frame ----
 
 template <typename F>
-void Engine::ForEachRunnable(F&& f) {
-  const std::size_t count = components_.size();
+void Engine::ForEachRunnable(const std::vector<Component*>& list, F&& f) {
+  const std::size_t count = list.size();
   for (std::size_t i = 0; i < count; ++i) {
-    Component* c = components_[i];
+    Component* c = list[i];
     if (c->IsAlive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) f(c);
   }
 }
@@ -398,34 +459,25 @@ void Engine::Step(float dt) {
   Input::Snapshot();
   MainThreadQueue::Drain();
 
-  auto startPass = [this] {
-    for (std::size_t i = 0; i < components_.size(); ++i) {
-      Component* c = components_[i];
-      if (c->IsAlive() && !c->started_ && c->created_ && c->enabled_ && c->owner_->activeInHierarchy_ &&
-          !c->destroyPending_) {
-        c->started_ = true;
-        Guard(c, "OnStart", [&] { c->OnStart(); });
-      }
-    }
-  };
-
-  startPass();
+  StartPass();
   clock_.fixedAccumulator += clock_.delta;
   // Tolerance: twenty deltas of 0.001 should make exactly one step of 0.02.
   while (clock_.fixedAccumulator + 1e-7 >= clock_.fixedDelta && clock_.fixedDelta > 0) {
     clock_.fixedAccumulator -= clock_.fixedDelta;
     clock_.inFixedStep = true;
-    ForEachRunnable([this](Component* c) { Guard(c, "OnFixedStep", [&] { c->OnFixedStep(); }); });
+    ForEachRunnable(fixedSteppers_,
+                    [this](Component* c) { Guard(c, "OnFixedStep", [&] { c->OnFixedStep(); }); });
     clock_.inFixedStep = false;
   }
   if (clock_.fixedAccumulator < 0) clock_.fixedAccumulator = 0;
 
   if (sceneAdvance_) sceneAdvance_();
-  startPass();
-  ForEachRunnable([this](Component* c) { Guard(c, "OnUpdate", [&] { c->OnUpdate(); }); });
+  StartPass();
+  ForEachRunnable(updaters_, [this](Component* c) { Guard(c, "OnUpdate", [&] { c->OnUpdate(); }); });
   RunDelayedCalls();
   routines_.FramePass();
-  ForEachRunnable([this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
+  ForEachRunnable(lateUpdaters_,
+                  [this](Component* c) { Guard(c, "OnLateUpdate", [&] { c->OnLateUpdate(); }); });
   if (canvasPass_) canvasPass_();
   if (renderPass_) renderPass_();
   RunInterfacePasses();
@@ -453,7 +505,7 @@ void Engine::Step(float dt) {
 void Engine::RunInterfacePasses() {
   auto pass = [this](GuiEvent event, Vector2 point) {
     Gui::BeginPass(event, point);
-    ForEachRunnable([this](Component* c) {
+    ForEachRunnable(guiDrawers_, [this](Component* c) {
       Gui::SetDrawingComponent(c);
       Guard(c, "OnGui", [&] { c->OnGui(); });
     });

@@ -136,8 +136,11 @@ class Engine {
   void RunInterfacePasses();
   void FlushDestroyed();
   void CompactComponents();
+  // Lists a component that has not started for the start pass, in attach order.
+  void QueueStart(Component* component);
+  void StartPass();
   template <typename F>
-  void ForEachRunnable(F&& f);
+  void ForEachRunnable(const std::vector<Component*>& list, F&& f);
 
   struct DelayedCall {
     Handle<Component> target;
@@ -149,6 +152,17 @@ class Engine {
 
   std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> objects_;
   std::vector<Component*> components_;  // attach order; dead ones until the next flush
+  // The components whose class overrides each frame hook, in attach order (dead ones until the flush).
+  std::vector<Component*> updaters_;
+  std::vector<Component*> lateUpdaters_;
+  std::vector<Component*> fixedSteppers_;
+  std::vector<Component*> guiDrawers_;
+  // The components that have not started and may start now, by attach order: the start pass looks at
+  // these only. One that cannot start yet (disabled, inactive) leaves the list until that changes.
+  std::vector<Component*> toStart_;
+  std::uint64_t attachCount_ = 0;
+  // A component died since the lists were last compacted.
+  bool compactDue_ = false;
   std::vector<Handle<Object>> pendingDestroy_;
   std::vector<std::unique_ptr<SceneObject>> deadObjects_;
   std::vector<std::unique_ptr<Component>> deadComponents_;

@@ -117,6 +117,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> component, bool runHoo
                c->GetType().FullName());
   c->owner_ = this;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   if (!dynamic_cast<Transform*>(c)) Engine::Get().RegisterComponent(c);
   if (runHooks) Engine::Get().ComponentsAttached({c});
   return c;

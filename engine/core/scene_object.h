@@ -110,6 +110,8 @@ class SceneObject : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components_; }
+  // Changes whenever a component is added or removed; caches of what the components are compare it.
+  std::uint64_t ComponentsVersion() const { return componentsVersion_; }
 
   SceneObject* ParentObject() const;
 
@@ -135,6 +137,7 @@ class SceneObject : public Object {
 
   Transform* transform_ = nullptr;
   std::vector<std::unique_ptr<Component>> components_;
+  std::uint64_t componentsVersion_ = 0;
   std::string tag_ = "Untagged";
   int layer_ = 0;
   bool static_ = false;

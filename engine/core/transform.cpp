@@ -28,6 +28,7 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   parent_ = parent;
   if (parent_) {
     parent_->children_.push_back(this);
+    parent_->OnHierarchyChanged();
   } else {
     engine.AddRoot(object, scene);
   }
@@ -39,11 +40,13 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
     localScale_ = Vector3(divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
                           divide(worldScale.z, parentScale.z));
   }
+  OnHierarchyChanged();  // the old parent heard of it from RemoveChild
   object->UpdateActiveInHierarchy();
 }
 
 void Transform::RemoveChild(Transform* child) {
   std::erase(children_, child);
+  OnHierarchyChanged();
 }
 
 Transform* Transform::Root() {
@@ -104,6 +107,7 @@ void MoveTo(std::vector<T>& list, T item, int index) {
 void Transform::SetSiblingIndex(int index) {
   if (parent_) {
     MoveTo(parent_->children_, this, index);
+    parent_->OnHierarchyChanged();
   } else if (SceneRecord* scene = Engine::Get().FindScene(GetSceneObject()->SceneHandle())) {
     MoveTo(scene->roots, GetSceneObject(), index);
   }

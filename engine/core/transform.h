@@ -74,6 +74,11 @@ class Transform : public Component {
   void RotateAround(const Vector3& point, const Vector3& axis, float degrees);
   void LookAt(const Vector3& worldPosition, const Vector3& worldUp = Vector3::Up);
 
+ protected:
+  // After its parent changed, a child came, went or moved among its siblings, or its object's activation
+  // in the hierarchy changed: for transforms that keep something that follows the hierarchy.
+  virtual void OnHierarchyChanged() {}
+
  private:
   friend class SceneObject;
   friend class Engine;

@@ -35,6 +35,24 @@
 
 namespace engine {
 
+class Component;
+
+// The per-frame hooks of a component class (engine/core/component.h), a bit each: the frame loop runs a
+// hook only on the components whose class overrides it, found once from the class, not asked each frame.
+enum FrameHook : std::uint8_t {
+  kUpdateHook = 1,
+  kLateUpdateHook = 2,
+  kFixedStepHook = 4,
+  kGuiHook = 8,
+  kAllFrameHooks = 15,
+};
+
+namespace type_detail {
+// A hook named through a class that does not override it is still the component's own.
+template <typename M>
+inline constexpr bool kInheritedHook = std::is_same_v<M, void (Component::*)()>;
+}  // namespace type_detail
+
 // Original-to-copy map of one instantiation; references into the copied tree are remapped, others kept.
 class CloneMap {
  public:
@@ -130,6 +148,8 @@ class TypeInfo {
   // many parameters to which every argument converts. None when no constructor fits.
   std::unique_ptr<Object> Create(std::span<const Value> args) const;
   const std::vector<ConstructorInfo>& Constructors() const { return constructors_; }
+  // The frame hooks the class overrides (FrameHook bits); every bit for a class that is no component.
+  std::uint8_t FrameHooks() const { return frameHooks_; }
 
   // Attributes declared on this type itself, in declaration order; a base's do not count.
   const std::vector<std::shared_ptr<const TypeAttribute>>& Attributes() const { return attributes_; }
@@ -153,7 +173,7 @@ class TypeInfo {
   void CopyFields(Object& dst, const Object& src, const CloneMap& map) const;
 
   template <typename T, typename B>
-  static TypeInfo Make(std::string fullName);
+  static TypeInfo Make(std::string fullName, std::uint8_t frameHooks = kAllFrameHooks);
   static TypeInfo MakeRoot(std::string fullName, const std::type_info& cppType);
 
  private:
@@ -169,6 +189,7 @@ class TypeInfo {
   std::vector<EventInfo> events_;
   std::vector<ConstructorInfo> constructors_;
   std::vector<std::shared_ptr<const TypeAttribute>> attributes_;
+  std::uint8_t frameHooks_ = kAllFrameHooks;
 };
 
 template <typename T>
@@ -318,9 +339,10 @@ class TypeBuilder {
 };
 
 template <typename T, typename B>
-TypeInfo TypeInfo::Make(std::string fullName) {
+TypeInfo TypeInfo::Make(std::string fullName, std::uint8_t frameHooks) {
   TypeInfo info = MakeRoot(std::move(fullName), typeid(T));
   info.base_ = &B::StaticType();
+  info.frameHooks_ = frameHooks;
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.factory_ = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
   }
@@ -347,15 +369,38 @@ class TypeRegistry {
 
 }  // namespace engine
 
-// Declares a type's description inside its class body: its full name and its base.
-#define ZR5_TYPE(Type, BaseType, FullName)                                                     \
- public:                                                                                       \
-  static const ::engine::TypeInfo& StaticType() {                                              \
-    static const ::engine::TypeInfo info = ::engine::TypeInfo::Make<Type, BaseType>(FullName); \
-    return info;                                                                               \
-  }                                                                                            \
-  const ::engine::TypeInfo& GetType() const override {                                         \
-    return StaticType();                                                                       \
-  }                                                                                            \
-                                                                                               \
+// Declares a type's description inside its class body: its full name and its base. The frame hooks are
+// looked up from inside the class, where its own protected overrides are visible; a hook that cannot be
+// named there (overloaded, or private in a base) counts as overridden.
+#define ZR5_TYPE(Type, BaseType, FullName)                                         \
+ public:                                                                           \
+  static const ::engine::TypeInfo& StaticType() {                                  \
+    static const ::engine::TypeInfo info =                                         \
+        ::engine::TypeInfo::Make<Type, BaseType>(FullName, Zr5FrameHooks<Type>()); \
+    return info;                                                                   \
+  }                                                                                \
+  const ::engine::TypeInfo& GetType() const override {                             \
+    return StaticType();                                                           \
+  }                                                                                \
+                                                                                   \
+ private:                                                                          \
+  template <typename Zr5Self>                                                      \
+  static constexpr std::uint8_t Zr5FrameHooks() {                                  \
+    return ZR5_FRAME_HOOK(OnUpdate, ::engine::kUpdateHook) |                       \
+           ZR5_FRAME_HOOK(OnLateUpdate, ::engine::kLateUpdateHook) |               \
+           ZR5_FRAME_HOOK(OnFixedStep, ::engine::kFixedStepHook) |                 \
+           ZR5_FRAME_HOOK(OnGui, ::engine::kGuiHook);                              \
+  }                                                                                \
+                                                                                   \
  private:
+
+// One bit of Zr5FrameHooks: set unless the hook named through the class is Component's own.
+#define ZR5_FRAME_HOOK(Hook, Bit)                                            \
+  []() -> std::uint8_t {                                                     \
+    if constexpr (requires { &Zr5Self::Hook; })                              \
+      return ::engine::type_detail::kInheritedHook<decltype(&Zr5Self::Hook)> \
+                 ? 0                                                         \
+                 : static_cast<std::uint8_t>(Bit);                           \
+    else                                                                     \
+      return static_cast<std::uint8_t>(Bit);                                 \
+  }()

@@ -367,7 +367,13 @@ Tween Tweens::Fade(CanvasGroup* target, float to, float duration) {
 Tween Tweens::Fade(Graphic* target, float to, float duration) {
   Handle<Graphic> h(target);
   return ValueTween<float>(
-      target, duration, [h] { return h->color.a; }, [h](float a) { h->color.a = a; }, to);
+      target, duration, [h] { return h->color.a; },
+      [h](float a) {
+        Color color = h->color;
+        color.a = a;
+        h->color = color;  // the whole value, so that the graphic hears of it
+      },
+      to);
 }
 
 Tween Tweens::ColorTo(Graphic* target, Color to, float duration) {

@@ -6,8 +6,10 @@
 #include "engine/math/math.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "engine/ui/canvas_update.h"
 #include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_watch.h"
 
 namespace engine {
 
@@ -50,7 +52,7 @@ Vector2 Canvas::PixelSize() const {
 
 void Canvas::UpdateRootRect() {
   if (renderMode == RenderMode::WorldSpace || !IsRootCanvas()) return;
-  auto* rect = dynamic_cast<RectTransform*>(GetTransform());
+  RectTransform* rect = RectTransform::From(GetTransform());
   if (!rect) return;
   const float scale = scaleFactor > 0.0f ? scaleFactor : 1.0f;
   const Vector2 pixels = PixelSize();
@@ -86,13 +88,22 @@ Canvas* Canvas::Of(const SceneObject* object) {
 
 void Canvas::OnEnable() {
   UpdateRootRect();
+  // What changed while it was off was not laid out.
+  layoutAll_ = true;
+  CanvasUpdateRegistry::Install();
 }
 
 void Canvas::OnLateUpdate() {
   if (!IsRootCanvas()) return;
   UpdateRootRect();
-  if (auto* rect = dynamic_cast<RectTransform*>(GetTransform()))
-    LayoutRebuilder::ForceRebuildLayoutImmediate(rect);
+  UiWatch::Collect();
+  RectTransform* rect = RectTransform::From(GetTransform());
+  if (!rect) return;
+  if (layoutAll_) {
+    layoutAll_ = false;
+    LayoutRebuilder::MarkLayoutForRebuild(rect);
+  }
+  LayoutRebuilder::RebuildMarked(rect);
 }
 
 }  // namespace engine

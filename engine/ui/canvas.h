@@ -67,8 +67,12 @@ class Canvas : public Component {
 
  protected:
   void OnEnable() override;
-  // The frame's layout pass for a root canvas: placement, then every layout group and fitter below.
+  // The frame's layout pass for a root canvas: placement, the frame's look for changes, then the layout of
+  // what changed below (all of it after the canvas was enabled).
   void OnLateUpdate() override;
+
+ private:
+  bool layoutAll_ = true;
 };
 
 }  // namespace engine

@@ -7,10 +7,11 @@
 #include "engine/core/component.h"
 #include "engine/math/color.h"
 #include "engine/render/material.h"
+#include "engine/ui/ui_watch.h"
 
 namespace engine {
 
-class Graphic : public Component {
+class Graphic : public Component, public WatchedSettings {
   ZR5_TYPE(Graphic, Component, "Engine.UI.Graphic")
 
  public:
@@ -21,11 +22,14 @@ class Graphic : public Component {
   }
 
   // Tint of the element (default white).
-  Color color = Color::White;
+  Tracked<Color> color{this, Color::White};
   // The material the element draws with; none (the default) draws with the interface's own.
   std::shared_ptr<Material> material;
   // Whether pointer ray casts can hit the element (default true).
   bool raycastTarget = true;
+
+  // Nothing of a plain graphic follows its settings.
+  void CheckSettings() override {}
 };
 
 }  // namespace engine

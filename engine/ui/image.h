@@ -17,13 +17,23 @@ class Image : public Graphic, public ILayoutElement {
   }
 
   // None draws the plain colour.
-  Handle<Sprite> sprite;
+  Tracked<Handle<Sprite>> sprite{this, nullptr};
   // The drawn part, 0 to 1, from the left.
   float fillAmount = 1.0f;
 
   // The sprite's size in pixels; 0 without a sprite.
   float preferredWidth() const override { return sprite ? sprite->GetRect().width : 0.0f; }
   float preferredHeight() const override { return sprite ? sprite->GetRect().height : 0.0f; }
+
+  // Another sprite is another preferred size.
+  void CheckSettings() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
+ private:
+  const Sprite* seenSprite_ = nullptr;
 };
 
 }  // namespace engine

@@ -3,11 +3,16 @@
 // images from their sprites, layout groups from their children, layout elements override any of them);
 // controllers (layout groups and content size fitters) set the sizes and positions of rectangles from
 // them. Sizes are computed when asked, so a preferred size read at any moment is that of the current
-// content. Each root canvas lays its tree out once per frame, in its late update (widths first, then
-// heights, parents before children); ForceRebuildLayoutImmediate does it at once for one subtree.
+// content. Each root canvas lays out, in its late update, what changed since its last layout (widths
+// first, then heights, parents before children): a change marks its rectangle (ui_watch.h), and the
+// layout runs over the outermost layout group that the change can reach through its parents, not over
+// the canvas. ForceRebuildLayoutImmediate lays one subtree out at once.
+
+#include <utility>
 
 #include "engine/core/component.h"
 #include "engine/math/vector.h"
+#include "engine/ui/ui_watch.h"
 
 namespace engine {
 
@@ -56,10 +61,35 @@ class LayoutRebuilder {
   LayoutRebuilder() = delete;
   // Lays out `root` and every active rectangle below it now.
   static void ForceRebuildLayoutImmediate(RectTransform* root);
+
+  // Marks the layout of `rect` as changed: its root canvas's next late update lays out its subtree, from
+  // its outermost parent whose layout group takes it into account.
+  static void MarkLayoutForRebuild(RectTransform* rect);
+  // Marks the sizes of `rect` and of what stretches with it below as possibly changed: the frame's canvas
+  // update rebuilds the graphics whose rectangle's size did change.
+  static void MarkSizesForCheck(RectTransform* rect);
+  // Lays out what was marked below the root canvas whose rectangle is `canvasRect`.
+  static void RebuildMarked(RectTransform* canvasRect);
+  // Looks at the marked sizes, and drops the layout marks of rectangles below no canvas. The canvas update
+  // runs it before the rebuilds.
+  static void CheckMarkedSizes();
+
+ private:
+  // Takes what a layout set below `rect` as seen, marking the sizes that changed.
+  static void TakeLaidOut(RectTransform* rect);
 };
 
+// Settings that feed the layout and are public to write, compared each frame (ui_watch.h) with `seen`,
+// what was seen last. Enabling and disabling mark the layout from the component's hooks instead.
+template <typename Settings>
+bool TakeSettingsChange(const Settings& now, Settings& seen) {
+  if (now == seen) return false;
+  seen = now;
+  return true;
+}
+
 // Overrides the sizes its object reports to layout groups; a value below 0 (the default) overrides nothing.
-class LayoutElement : public Component, public ILayoutElement {
+class LayoutElement : public Component, public ILayoutElement, public WatchedSettings {
   ZR5_TYPE(LayoutElement, Component, "Engine.UI.LayoutElement")
 
  public:
@@ -74,7 +104,7 @@ class LayoutElement : public Component, public ILayoutElement {
         .Field("layoutPriority", &LayoutElement::layoutPriority_);
   }
 
-  bool ignoreLayout = false;
+  Tracked<bool> ignoreLayout{this, false};
 
   float minWidth() const override { return minWidth_; }
   float minHeight() const override { return minHeight_; }
@@ -90,18 +120,32 @@ class LayoutElement : public Component, public ILayoutElement {
   void SetFlexibleWidth(float v) { flexibleWidth_ = v; }
   void SetFlexibleHeight(float v) { flexibleHeight_ = v; }
 
+  void CheckSettings() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
-  float minWidth_ = -1.0f;
-  float minHeight_ = -1.0f;
-  float preferredWidth_ = -1.0f;
-  float preferredHeight_ = -1.0f;
-  float flexibleWidth_ = -1.0f;
-  float flexibleHeight_ = -1.0f;
-  int layoutPriority_ = 1;
+  struct Settings {
+    bool ignoreLayout;
+    float minWidth, minHeight, preferredWidth, preferredHeight, flexibleWidth, flexibleHeight;
+    int layoutPriority;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
+
+  Tracked<float> minWidth_{this, -1.0f};
+  Tracked<float> minHeight_{this, -1.0f};
+  Tracked<float> preferredWidth_{this, -1.0f};
+  Tracked<float> preferredHeight_{this, -1.0f};
+  Tracked<float> flexibleWidth_{this, -1.0f};
+  Tracked<float> flexibleHeight_{this, -1.0f};
+  Tracked<int> layoutPriority_{this, 1};
 };
 
 // Sizes its own rectangle to its content's minimum or preferred size, per axis.
-class ContentSizeFitter : public Component, public ILayoutSelfController {
+class ContentSizeFitter : public Component, public ILayoutSelfController, public WatchedSettings {
   ZR5_TYPE(ContentSizeFitter, Component, "Engine.UI.ContentSizeFitter")
 
  public:
@@ -113,14 +157,21 @@ class ContentSizeFitter : public Component, public ILayoutSelfController {
   }
 
   // Both Unconstrained by default.
-  FitMode horizontalFit = FitMode::Unconstrained;
-  FitMode verticalFit = FitMode::Unconstrained;
+  Tracked<FitMode> horizontalFit{this, FitMode::Unconstrained};
+  Tracked<FitMode> verticalFit{this, FitMode::Unconstrained};
 
   void SetLayoutHorizontal() override { Fit(0); }
   void SetLayoutVertical() override { Fit(1); }
 
+  void CheckSettings() override;
+
+ protected:
+  void OnEnable() override;
+  void OnDisable() override;
+
  private:
   void Fit(int axis);
+  std::pair<FitMode, FitMode> seen_{};
 };
 
 }  // namespace engine

@@ -22,14 +22,55 @@ float Along(const Vector2& v, int axis) {
 // ---- LayoutGroup ----
 
 RectTransform* LayoutGroup::OwnRect() const {
-  return dynamic_cast<RectTransform*>(GetTransform());
+  return RectTransform::From(GetTransform());
+}
+
+void LayoutGroup::CheckSettings() {
+  if (TakeGroupSettings()) LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
+}
+
+void LayoutGroup::OnEnable() {
+  LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
+}
+
+void LayoutGroup::OnDisable() {
+  LayoutRebuilder::MarkLayoutForRebuild(OwnRect());
+}
+
+bool LayoutGroup::TakeGroupSettings() {
+  const Settings now{padding, childAlignment};
+  if (now == seen_) return false;
+  seen_ = now;
+  return true;
+}
+
+bool HorizontalOrVerticalLayoutGroup::TakeGroupSettings() {
+  bool changed = LayoutGroup::TakeGroupSettings();
+  const Settings now{spacing, childForceExpandWidth, childForceExpandHeight, childControlWidth,
+                     childControlHeight};
+  if (!(now == seen_)) {
+    seen_ = now;
+    changed = true;
+  }
+  return changed;
+}
+
+bool GridLayoutGroup::TakeGroupSettings() {
+  bool changed = LayoutGroup::TakeGroupSettings();
+  const Settings now{startCorner, startAxis, cellSize.x, cellSize.y,
+                     spacing.x,   spacing.y, constraint, constraintCount};
+  if (!(now == seen_)) {
+    seen_ = now;
+    changed = true;
+  }
+  return changed;
 }
 
 std::vector<RectTransform*> LayoutGroup::RectChildren() const {
   std::vector<RectTransform*> children;
   if (RectTransform* rect = OwnRect())
     for (Transform* child : rect->Children()) {
-      auto* childRect = dynamic_cast<RectTransform*>(child);
+      RectTransform* childRect = RectTransform::From(child);
       if (childRect && childRect->GetSceneObject()->ActiveInHierarchy() &&
           !LayoutUtility::IgnoresLayout(*childRect))
         children.push_back(childRect);
@@ -38,7 +79,7 @@ std::vector<RectTransform*> LayoutGroup::RectChildren() const {
 }
 
 float LayoutGroup::AlignmentOnAxis(int axis) const {
-  const int a = static_cast<int>(childAlignment);
+  const int a = static_cast<int>(childAlignment.Plain());
   return axis == 0 ? static_cast<float>(a % 3) * 0.5f : static_cast<float>(a / 3) * 0.5f;
 }
 
@@ -52,14 +93,20 @@ float LayoutGroup::StartOffset(int axis, float requiredSpace) const {
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos, float size) {
-  Along(child.sizeDelta, axis) = size;
+  Vector2 delta = child.sizeDelta;
+  Along(delta, axis) = size;
+  child.sizeDelta = delta;
   SetChildAlongAxis(child, axis, pos);
 }
 
 void LayoutGroup::SetChildAlongAxis(RectTransform& child, int axis, float pos) {
   // Anchored to the parent's top left corner; positions count from the left and from the top.
-  Along(child.anchorMin, axis) = axis == 0 ? 0.0f : 1.0f;
-  Along(child.anchorMax, axis) = axis == 0 ? 0.0f : 1.0f;
+  Vector2 anchorMin = child.anchorMin;
+  Vector2 anchorMax = child.anchorMax;
+  Along(anchorMin, axis) = axis == 0 ? 0.0f : 1.0f;
+  Along(anchorMax, axis) = axis == 0 ? 0.0f : 1.0f;
+  child.anchorMin = anchorMin;
+  child.anchorMax = anchorMax;
   const float size = Along(child.GetRect().size(), axis);
   Vector2 anchored = child.AnchoredPosition();
   Along(anchored, axis) = axis == 0 ? pos + size * child.pivot.x : -pos - size * (1.0f - child.pivot.y);
@@ -222,10 +269,10 @@ void GridLayoutGroup::SetCells(int axis) {
   const int count = static_cast<int>(children.size());
   int cellsX = 1, cellsY = 1;
   if (constraint == Constraint::FixedColumnCount) {
-    cellsX = std::max(1, constraintCount);
+    cellsX = std::max(1, constraintCount.Plain());
     cellsY = std::max(1, (count + cellsX - 1) / cellsX);
   } else if (constraint == Constraint::FixedRowCount) {
-    cellsY = std::max(1, constraintCount);
+    cellsY = std::max(1, constraintCount.Plain());
     cellsX = std::max(1, (count + cellsY - 1) / cellsY);
   } else {
     cellsX = cellSize.x + spacing.x <= 0.0f
@@ -239,8 +286,8 @@ void GridLayoutGroup::SetCells(int axis) {
                                    (size.y - static_cast<float>(padding.vertical()) + spacing.y + 0.001f) /
                                    (cellSize.y + spacing.y))));
   }
-  const int cornerX = static_cast<int>(startCorner) % 2;
-  const int cornerY = static_cast<int>(startCorner) / 2;
+  const int cornerX = static_cast<int>(startCorner.Plain()) % 2;
+  const int cornerY = static_cast<int>(startCorner.Plain()) / 2;
   int perMainAxis = 0, actualX = 0, actualY = 0;
   if (startAxis == Axis::Horizontal) {
     perMainAxis = cellsX;

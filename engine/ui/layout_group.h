@@ -20,6 +20,7 @@ struct RectOffset {
   int bottom = 0;
   int horizontal() const { return left + right; }
   int vertical() const { return top + bottom; }
+  bool operator==(const RectOffset&) const = default;
 };
 
 // As a value a Vector4 (left, right, top, bottom).
@@ -37,7 +38,10 @@ struct ValueTraits<RectOffset> {
   }
 };
 
-class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
+class LayoutGroup : public Component,
+                    public ILayoutElement,
+                    public ILayoutController,
+                    public WatchedSettings {
   ZR5_TYPE(LayoutGroup, Component, "Engine.UI.LayoutGroup")
 
  public:
@@ -45,9 +49,9 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
     t.Field("padding", &LayoutGroup::padding).Field("childAlignment", &LayoutGroup::childAlignment);
   }
 
-  RectOffset padding;
+  Tracked<RectOffset> padding{this, {}};
   // Where the children sit when they leave space free (default UpperLeft).
-  TextAlignment childAlignment = TextAlignment::UpperLeft;
+  Tracked<TextAlignment> childAlignment{this, TextAlignment::UpperLeft};
 
   float minWidth() const override { return Totals(0).min; }
   float preferredWidth() const override { return Totals(0).preferred; }
@@ -56,7 +60,14 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   float preferredHeight() const override { return Totals(1).preferred; }
   float flexibleHeight() const override { return Totals(1).flexible; }
 
+  // A change of the settings lays the group out again.
+  void CheckSettings() final;
+
  protected:
+  // Compares the settings with those seen last and takes them: overrides add their own to the base's.
+  virtual bool TakeGroupSettings();
+  void OnEnable() override;
+  void OnDisable() override;
   struct Sizes {
     float min = 0.0f;
     float preferred = 0.0f;
@@ -75,6 +86,14 @@ class LayoutGroup : public Component, public ILayoutElement, public ILayoutContr
   // Puts the child at `pos` from the start edge (left or top), `size` long along the axis.
   static void SetChildAlongAxis(RectTransform& child, int axis, float pos, float size);
   static void SetChildAlongAxis(RectTransform& child, int axis, float pos);
+
+ private:
+  struct Settings {
+    RectOffset padding;
+    TextAlignment childAlignment;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
@@ -90,22 +109,31 @@ class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
   }
 
   // Between neighbouring children (default 0).
-  float spacing = 0.0f;
+  Tracked<float> spacing{this, 0.0f};
   // Children take their share of the free space (defaults true).
-  bool childForceExpandWidth = true;
-  bool childForceExpandHeight = true;
+  Tracked<bool> childForceExpandWidth{this, true};
+  Tracked<bool> childForceExpandHeight{this, true};
   // The group sets the children's sizes, not only their positions (defaults true).
-  bool childControlWidth = true;
-  bool childControlHeight = true;
+  Tracked<bool> childControlWidth{this, true};
+  Tracked<bool> childControlHeight{this, true};
 
   void SetLayoutHorizontal() override { SetChildrenAlongAxis(0); }
   void SetLayoutVertical() override { SetChildrenAlongAxis(1); }
 
  protected:
+  bool TakeGroupSettings() override;
   virtual bool IsVertical() const = 0;
   Sizes Totals(int axis) const override;
   void SetChildrenAlongAxis(int axis);
   Sizes ChildSizes(const RectTransform& child, int axis) const;
+
+ private:
+  struct Settings {
+    float spacing;
+    bool expandWidth, expandHeight, controlWidth, controlHeight;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
@@ -140,23 +168,33 @@ class GridLayoutGroup : public LayoutGroup {
   }
 
   // The first cell's corner and the direction cells fill first (defaults UpperLeft, Horizontal).
-  Corner startCorner = Corner::UpperLeft;
-  Axis startAxis = Axis::Horizontal;
+  Tracked<Corner> startCorner{this, Corner::UpperLeft};
+  Tracked<Axis> startAxis{this, Axis::Horizontal};
   // Every child is a cell of this size (default 100 x 100).
-  Vector2 cellSize{100.0f, 100.0f};
-  Vector2 spacing;
+  Tracked<Vector2> cellSize{this, {100.0f, 100.0f}};
+  Tracked<Vector2> spacing{this, {}};
   // Flexible fits as many columns as the width allows (default Flexible); the counts fix columns or rows.
-  Constraint constraint = Constraint::Flexible;
-  int constraintCount = 2;
+  Tracked<Constraint> constraint{this, Constraint::Flexible};
+  Tracked<int> constraintCount{this, 2};
 
   void SetLayoutHorizontal() override { SetCells(0); }
   void SetLayoutVertical() override { SetCells(1); }
 
  protected:
   Sizes Totals(int axis) const override;
+  bool TakeGroupSettings() override;
 
  private:
   void SetCells(int axis);
+  struct Settings {
+    Corner startCorner;
+    Axis startAxis;
+    float cellX, cellY, spacingX, spacingY;
+    Constraint constraint;
+    int constraintCount;
+    bool operator==(const Settings&) const = default;
+  };
+  Settings seen_{};
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include "engine/render/texture.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_update.h"
+#include "engine/ui/layout.h"
 #include "engine/ui/rect_transform.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ void MeshGraphic::SetVerticesDirty() {
   markedSize_ = RectSize(rectTransform());
   markedColor_ = color;
   CanvasUpdateRegistry::RegisterGraphicForRebuild(this);
+  if (!checkingSize_ && FeedsLayout()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void MeshGraphic::Rebuild() {
@@ -59,7 +61,7 @@ Texture* MeshGraphic::mainTexture() const {
 }
 
 RectTransform* MeshGraphic::rectTransform() const {
-  return dynamic_cast<RectTransform*>(GetTransform());
+  return RectTransform::From(GetTransform());
 }
 
 Canvas* MeshGraphic::canvas() const {
@@ -85,14 +87,22 @@ void MeshGraphic::OnEnable() {
 
 void MeshGraphic::OnDisable() {
   CanvasUpdateRegistry::UnRegisterGraphicForRebuild(this);
+  if (FeedsLayout()) LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void MeshGraphic::OnDestroy() {
   CanvasUpdateRegistry::UnRegisterGraphicForRebuild(this);
 }
 
-void MeshGraphic::OnLateUpdate() {
-  if (RectSize(rectTransform()) != markedSize_ || !(color == markedColor_)) SetVerticesDirty();
+void MeshGraphic::CheckSettings() {
+  if (!(color == markedColor_) && IsActiveAndEnabled()) SetVerticesDirty();
+}
+
+void MeshGraphic::CheckRectSize() {
+  if (!IsActiveAndEnabled() || RectSize(rectTransform()) == markedSize_) return;
+  checkingSize_ = true;
+  SetVerticesDirty();
+  checkingSize_ = false;
 }
 
 }  // namespace engine

@@ -2,10 +2,10 @@
 // Graphics with a mesh of their own, built from vertices the graphic fills in (OnPopulateMesh), and the
 // cycle that keeps it current: a change marks the graphic's vertices dirty (SetVerticesDirty), which queues
 // it with the canvas update registry (canvas_update.h); once per frame, after the late update, every queued
-// graphic rebuilds its mesh once. Changes of the rectangle's size and of the colour are noticed at the late
-// update by the graphic itself, so plain field writes rebuild too.
+// graphic rebuilds its mesh once. Changes of the rectangle's size and of the colour are noticed by the
+// frame's look for changes (ui_watch.h), so plain field writes rebuild too.
 //
-// Subclasses that override OnEnable, OnDisable, OnDestroy or OnLateUpdate call this class's version.
+// Subclasses that override OnEnable, OnDisable, OnDestroy or CheckSettings call this class's version.
 
 #include <memory>
 
@@ -52,6 +52,14 @@ class MeshGraphic : public Graphic {
   // The point as the canvas would draw it. Canvases here are not pixel-perfect, so it is the point itself.
   Vector2 PixelAdjustPoint(Vector2 point) const { return point; }
 
+  // A change of the colour marks the vertices dirty.
+  void CheckSettings() override;
+  // A change of the rectangle's size since the last mark marks them dirty.
+  void CheckRectSize();
+  // Whether the graphic's content is also its size to the layout (a text): its dirty vertices then mark the
+  // layout changed too, unless the layout's own change of its size dirtied them.
+  virtual bool FeedsLayout() const { return false; }
+
  protected:
   // Fills `vh` with the graphic's vertices and triangles. By default one quad over the rectangle in the
   // graphic's colour.
@@ -60,11 +68,13 @@ class MeshGraphic : public Graphic {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
-  void OnLateUpdate() override;
 
  private:
+  friend class CanvasUpdateRegistry;
   std::shared_ptr<Mesh> mesh_;
   bool verticesDirty_ = false;
+  bool rebuildQueued_ = false;
+  bool checkingSize_ = false;
   // What the mesh was marked for last: a change of either marks it again.
   Vector2 markedSize_;
   Color markedColor_;

@@ -2,14 +2,20 @@
 
 #include <cmath>
 
+#include "engine/core/scene_object.h"
 #include "engine/math/ray.h"
 #include "engine/render/camera.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/canvas_update.h"
+#include "engine/ui/layout.h"
+#include "engine/ui/mesh_graphic.h"
+#include "engine/ui/ui_watch.h"
 
 namespace engine {
 namespace {
 
 Rect ParentRect(const Transform* parent) {
-  auto* rect = dynamic_cast<const RectTransform*>(parent);
+  const RectTransform* rect = RectTransform::From(parent);
   return rect ? rect->GetRect() : Rect();
 }
 
@@ -18,6 +24,48 @@ Vector2 Lerp(Vector2 a, Vector2 b, Vector2 t) {
 }
 
 }  // namespace
+
+RectTransform::RectTransform() {
+  // Marks are taken and dropped by the canvas update, which must run even without graphics.
+  CanvasUpdateRegistry::Install();
+}
+
+RectTransform::~RectTransform() = default;
+
+void RectTransform::CheckSettings() {
+  // An inactive one is laid out when it is activated; a dead one is about to go.
+  if (!active_ || !SeenChanged() || !IsAlive()) return;
+  TakeSeen();
+  LayoutRebuilder::MarkLayoutForRebuild(this);
+  LayoutRebuilder::MarkSizesForCheck(this);
+}
+
+void RectTransform::OnHierarchyChanged() {
+  const SceneObject* object = GetSceneObject();
+  active_ = object && object->ActiveInHierarchy();
+  LayoutRebuilder::MarkLayoutForRebuild(this);
+  LayoutRebuilder::MarkSizesForCheck(this);
+}
+
+const RectTransform::LayoutRoles& RectTransform::Roles() const {
+  const SceneObject* object = GetSceneObject();
+  if (!object || roles_.componentsVersion == object->ComponentsVersion()) return roles_;
+  // Once per change of the object's components: the only place their layout roles are cast for.
+  roles_ = LayoutRoles();
+  roles_.componentsVersion = object->ComponentsVersion();
+  for (const auto& c : object->Components()) {
+    Component* component = c.get();
+    if (auto* element = dynamic_cast<ILayoutElement*>(component))
+      roles_.elements.emplace_back(component, element);
+    if (auto* controller = dynamic_cast<ILayoutController*>(component))
+      (dynamic_cast<ILayoutSelfController*>(controller) ? roles_.selfControllers : roles_.groupControllers)
+          .emplace_back(component, controller);
+    if (auto* e = dynamic_cast<LayoutElement*>(component)) roles_.layoutElements.push_back(e);
+    if (auto* g = dynamic_cast<MeshGraphic*>(component)) roles_.graphics.push_back(g);
+    if (auto* canvas = dynamic_cast<Canvas*>(component); canvas && !roles_.canvas) roles_.canvas = canvas;
+  }
+  return roles_;
+}
 
 Vector2 RectTransform::AnchorReference() const {
   const Rect parent = ParentRect(Parent());
@@ -66,7 +114,9 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
   const float span =
       axis == 0 ? parent.width * (anchorMax.x - anchorMin.x) : parent.height * (anchorMax.y - anchorMin.y);
   const Vector2 anchored = AnchoredPosition();
-  (axis == 0 ? sizeDelta.x : sizeDelta.y) = size - span;
+  Vector2 delta = sizeDelta;
+  (axis == 0 ? delta.x : delta.y) = size - span;
+  sizeDelta = delta;
   SetAnchoredPosition(anchored);
 }
 

@@ -7,16 +7,26 @@
 // the anchors keeps the local position; only layout groups and size fitters lay elements out again.
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "engine/core/transform.h"
 #include "engine/math/rect.h"
 #include "engine/math/vector.h"
+#include "engine/ui/ui_watch.h"
 
 namespace engine {
 
 class Camera;
+class Canvas;
+class ILayoutController;
+class ILayoutElement;
+class LayoutElement;
+class MeshGraphic;
 
-class RectTransform : public Transform {
+class RectTransform : public Transform, public WatchedSettings {
   ZR5_TYPE(RectTransform, Transform, "Engine.UI.RectTransform")
 
  public:
@@ -30,12 +40,40 @@ class RectTransform : public Transform {
   }
 
   // Anchors in fractions of the parent's rectangle (default: both at its centre).
-  Vector2 anchorMin{0.5f, 0.5f};
-  Vector2 anchorMax{0.5f, 0.5f};
+  Tracked<Vector2> anchorMin{this, {0.5f, 0.5f}};
+  Tracked<Vector2> anchorMax{this, {0.5f, 0.5f}};
   // The pivot in fractions of this rectangle (default: its centre).
-  Vector2 pivot{0.5f, 0.5f};
+  Tracked<Vector2> pivot{this, {0.5f, 0.5f}};
   // This rectangle's size minus the anchors' span of the parent's (default 100 x 100).
-  Vector2 sizeDelta{100.0f, 100.0f};
+  Tracked<Vector2> sizeDelta{this, {100.0f, 100.0f}};
+
+  RectTransform();
+  ~RectTransform() override;
+
+  // The transform as a rectangle, or none (a plain transform).
+  static RectTransform* From(Transform* t) {
+    return t && t->GetType().IsA(StaticType()) ? static_cast<RectTransform*>(t) : nullptr;
+  }
+  static const RectTransform* From(const Transform* t) {
+    return t && t->GetType().IsA(StaticType()) ? static_cast<const RectTransform*>(t) : nullptr;
+  }
+
+  // What its object's components are to the layout, found again only when a component comes or goes.
+  // Whether each is enabled is asked where it is used.
+  struct LayoutRoles {
+    std::uint64_t componentsVersion = UINT64_MAX;
+    std::vector<std::pair<Component*, ILayoutElement*>> elements;
+    // Self controllers (size fitters) and the others (layout groups), each in component order.
+    std::vector<std::pair<Component*, ILayoutController*>> selfControllers;
+    std::vector<std::pair<Component*, ILayoutController*>> groupControllers;
+    std::vector<LayoutElement*> layoutElements;
+    std::vector<MeshGraphic*> graphics;
+    Canvas* canvas = nullptr;
+  };
+  const LayoutRoles& Roles() const;
+
+  // A written field marks its layout changed.
+  void CheckSettings() override;
 
   // The pivot's position relative to the anchor reference point, the point between the anchors that the
   // pivot names. Without a rectangle parent the reference point is the parent's origin.
@@ -60,7 +98,32 @@ class RectTransform : public Transform {
   std::array<Vector3, 4> GetWorldCorners() const;
 
  private:
+  friend class UiWatch;
+  friend class LayoutRebuilder;
   Vector2 AnchorReference() const;
+
+  // Marks its layout changed.
+  void OnHierarchyChanged() override;
+
+  // The fields as the frame's look saw them last (ui_watch.h). Compared exactly, unlike the vectors' own
+  // comparison: a drift by small steps is a change too.
+  struct Seen {
+    Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+  };
+  bool SeenChanged() const {
+    auto same = [](Vector2 a, Vector2 b) { return a.x == b.x && a.y == b.y; };
+    return !same(anchorMin, seen_.anchorMin) || !same(anchorMax, seen_.anchorMax) ||
+           !same(pivot, seen_.pivot) || !same(sizeDelta, seen_.sizeDelta);
+  }
+  void TakeSeen() { seen_ = {anchorMin, anchorMax, pivot, sizeDelta}; }
+  Seen seen_;
+  // Its object's activation in the hierarchy, as of the last change of the hierarchy.
+  bool active_ = false;
+  std::size_t watchIndex_ = 0;
+  // Listed for a layout, for a look at its graphics' sizes.
+  bool layoutMarked_ = false;
+  bool sizeMarked_ = false;
+  mutable LayoutRoles roles_;
 };
 
 // Screen points and rectangles. `camera` is the camera the rectangle's canvas is drawn with, none for an

@@ -27,7 +27,7 @@ TextGenerationSettings Text::GenerationSettings() const {
   s.lineSpacing = lineSpacing;
   s.richText = richText;
   if (horizontalOverflow == HorizontalWrapMode::Wrap)
-    if (auto* rect = dynamic_cast<const RectTransform*>(GetTransform())) s.wrapWidth = rect->GetRect().width;
+    if (const RectTransform* rect = RectTransform::From(GetTransform())) s.wrapWidth = rect->GetRect().width;
   return s;
 }
 
@@ -50,20 +50,23 @@ Text::Inputs Text::CurrentInputs() const {
   return {text, font.Get(), fontSize, alignment, richText, lineSpacing, horizontalOverflow, verticalOverflow};
 }
 
-bool Text::InputsChanged() const {
+bool Text::InputsChanged(const Inputs& than) const {
   // Field by field, so that the frame's check copies nothing.
-  return text != marked_.text || font.Get() != marked_.font || fontSize != marked_.fontSize ||
-         alignment != marked_.alignment || richText != marked_.richText ||
-         lineSpacing != marked_.lineSpacing || horizontalOverflow != marked_.horizontalOverflow ||
-         verticalOverflow != marked_.verticalOverflow;
+  return text != than.text || font.Get() != than.font || fontSize != than.fontSize ||
+         alignment != than.alignment || richText != than.richText || lineSpacing != than.lineSpacing ||
+         horizontalOverflow != than.horizontalOverflow || verticalOverflow != than.verticalOverflow;
 }
 
-void Text::OnLateUpdate() {
-  if (InputsChanged()) {
+void Text::CheckSettings() {
+  MeshGraphic::CheckSettings();
+  // An inactive text is built when it is enabled, and its layout marked then.
+  if (InputsChanged(marked_) && IsActiveAndEnabled()) {
     marked_ = CurrentInputs();
     SetVerticesDirty();
   }
-  MeshGraphic::OnLateUpdate();
+  if (!InputsChanged(laidOut_)) return;
+  laidOut_ = CurrentInputs();
+  LayoutRebuilder::MarkLayoutForRebuild(rectTransform());
 }
 
 void Text::OnPopulateMesh(VertexHelper& vh) {

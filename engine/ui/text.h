@@ -33,18 +33,18 @@ class Text : public MeshGraphic, public ILayoutElement {
         .Property("preferredHeight", &Text::preferredHeight);
   }
 
-  std::string text;
+  Tracked<std::string> text{this, {}};
   // None until a font is given; a text without one is measured with the fallback table.
-  Handle<Font> font;
-  int fontSize = 14;
-  TextAlignment alignment = TextAlignment::UpperLeft;
+  Tracked<Handle<Font>> font{this, nullptr};
+  Tracked<int> fontSize{this, 14};
+  Tracked<TextAlignment> alignment{this, TextAlignment::UpperLeft};
   // Whether markup tags in the text are read as rich text (default true).
-  bool richText = true;
+  Tracked<bool> richText{this, true};
   // Multiplies the distance between lines (default 1).
-  float lineSpacing = 1.0f;
+  Tracked<float> lineSpacing{this, 1.0f};
   // Wrap (the default) breaks lines at the rectangle's width.
-  HorizontalWrapMode horizontalOverflow = HorizontalWrapMode::Wrap;
-  VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
+  Tracked<HorizontalWrapMode> horizontalOverflow{this, HorizontalWrapMode::Wrap};
+  Tracked<VerticalWrapMode> verticalOverflow{this, VerticalWrapMode::Truncate};
 
   // The width of the widest line, unwrapped.
   float preferredWidth() const override;
@@ -57,14 +57,17 @@ class Text : public MeshGraphic, public ILayoutElement {
   TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
   // Layout units per canvas unit. Layout works in the canvas's own units here, so 1.
   float pixelsPerUnit() const { return 1.0f; }
-  // Sets the text and marks the vertices dirty when it changed (a plain write of `text` is noticed at the
-  // late update).
+  // Sets the text and marks the vertices dirty when it changed (a plain write of `text` is noticed by the
+  // frame's look for changes).
   void SetText(std::string value);
+
+  // A change of the text or its settings marks the vertices dirty and the layout changed.
+  void CheckSettings() override;
+  bool FeedsLayout() const override { return true; }
 
  protected:
   // One quad per character of the text, laid out in the rectangle.
   void OnPopulateMesh(VertexHelper& vh) override;
-  void OnLateUpdate() override;
 
  private:
   // What the vertices were marked for last; a change of any of it marks them again.
@@ -79,8 +82,10 @@ class Text : public MeshGraphic, public ILayoutElement {
     VerticalWrapMode verticalOverflow = VerticalWrapMode::Truncate;
   };
   Inputs CurrentInputs() const;
-  bool InputsChanged() const;
+  bool InputsChanged(const Inputs& than) const;
   Inputs marked_;
+  // What the layout saw last (the mesh's mark moves with rebuilds, which a layout does not follow).
+  Inputs laidOut_;
 };
 
 // The font for text elements made from built-in templates before any bundle is loaded. The bundle manager

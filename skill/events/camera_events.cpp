@@ -118,10 +118,10 @@ void SkillEvent_107_VistrelCamera::OnStopped(engine::TimelineDirector* director)
 
 void OfferToVistrelCamera(engine::Transform* effect) {
   if (!effect) return;
-  const auto live = SkillEventManager::Inst().GetActiveEvent<SkillEvent_107_VistrelCamera>();
-  if (live.empty()) return;
+  const auto camera = SkillEventManager::Inst().FirstActiveEvent<SkillEvent_107_VistrelCamera>();
+  if (!camera) return;
   const std::string& name = effect->GetSceneObject()->Name();
-  live.front()->SetNotConfigured(std::string_view(name).substr(0, name.find('(')), effect);
+  camera->SetNotConfigured(std::string_view(name).substr(0, name.find('(')), effect);
 }
 
 }  // namespace Zal::Skill

@@ -52,9 +52,11 @@ void SkillEvent_Trajectory::DoNew(SceneEntity* unit) {
   if (unit && unit->skillCom) targetFSMIds = unit->skillCom->enemyIds;
   PrepareData();
   // The flight keeps the listed handler alive after the registry drops or destroys it.
+  // The registry listed it last, just before running it: looked for from the end.
   std::shared_ptr<SkillEvent_Trajectory> self;
-  for (const auto& listed : SkillEventManager::Inst().eventList)
-    if (listed.get() == this) self = std::static_pointer_cast<SkillEvent_Trajectory>(listed);
+  const auto& listed = SkillEventManager::Inst().eventList;
+  for (auto it = listed.rbegin(); it != listed.rend() && !self; ++it)
+    if (it->get() == this) self = std::static_pointer_cast<SkillEvent_Trajectory>(*it);
   if (!self) return;
   if (engine::Math::TruncToInt(eventData->DoubleParams1) == 2) {
     IEnumeratorTool::WaitingForExec(engine::Math::Narrow(eventData->Vec4Params0.x), [self] {

@@ -63,7 +63,7 @@ void RepeatListView::Refresh() {
 std::string RepeatListView::GetValue() const {
   if (textArray.empty()) return "0";
   const engine::Text* middle = textArray[textArray.size() / 2].Get();
-  return middle ? middle->text : "0";
+  return middle ? middle->text.Plain() : "0";
 }
 
 void RepeatListView::OnPointerDown(engine::PointerEventData& eventData) {

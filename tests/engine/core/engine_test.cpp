@@ -110,6 +110,50 @@ TEST_F(EngineTest, DisabledComponentGetsNoUpdatesAndStartsWhenEnabled) {
   EXPECT_EQ(Take(), (Hooks{"a.enable", "a.start", "a.update", "a.late"}));
 }
 
+// Only update and start overridden: the frame runs those, and its other hooks for the others.
+class Updater : public Component {
+  ZR5_TYPE(Updater, Component, "Test.Updater")
+ public:
+  void OnStart() override { journal.push_back(Name() + ".start"); }
+
+ protected:
+  void OnUpdate() override { journal.push_back(Name() + ".update"); }
+};
+
+// A subclass that declares no hooks of its own still runs its base's.
+class LateUpdater : public Updater {
+  ZR5_TYPE(LateUpdater, Updater, "Test.LateUpdater")
+ private:
+  void OnLateUpdate() override { journal.push_back(Name() + ".late"); }
+};
+
+class InheritsHooks : public LateUpdater {
+  ZR5_TYPE(InheritsHooks, LateUpdater, "Test.InheritsHooks")
+};
+
+TEST_F(EngineTest, EachHookRunsOnTheComponentsThatOverrideItAndStartsKeepAttachOrder) {
+  EXPECT_EQ(Updater::StaticType().FrameHooks(), kUpdateHook);
+  EXPECT_EQ(InheritsHooks::StaticType().FrameHooks(), kUpdateHook | kLateUpdateHook);
+  EXPECT_EQ(Component::StaticType().FrameHooks(), 0);
+  // Attached first on an inactive object, activated after a later one was attached: it still starts
+  // first, as attach order says.
+  SceneObject* early = SceneObject::Create("early");
+  early->SetActive(false);
+  early->AddComponent<InheritsHooks>();
+  SceneObject::Create("late")->AddComponent<Updater>();
+  Engine::Get().Step(0.01f);
+  EXPECT_EQ(Take(), (Hooks{"late.start", "late.update"}));
+  SceneObject* again = SceneObject::Create("again");
+  again->SetActive(false);
+  again->AddComponent<Updater>();
+  SceneObject::Create("next")->AddComponent<Updater>();
+  again->SetActive(true);
+  early->SetActive(true);
+  Engine::Get().Step(0.01f);
+  EXPECT_EQ(Take(), (Hooks{"early.start", "again.start", "next.start", "early.update", "late.update",
+                           "again.update", "next.update", "early.late"}));
+}
+
 TEST_F(EngineTest, DestroyedObjectReadsAsNoneAfterFrameEnd) {
   SceneObject* a = SceneObject::Create("a");
   Recorder* r = a->AddComponent<Recorder>();
