@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/core/type_info.h"
 #include "engine/log/log.h"
+#include "engine/math/math.h"
 #include "engine/ui/rect_screen_points.h"
 #include "engine/ui/rect_transform.h"
 #include "fight/fight_camera.h"
@@ -35,7 +36,7 @@ engine::Handle<SceneEntity>& AtkFsm() {
 std::vector<int> ReadIds(const engine::LuaTable& table, std::string_view key) {
   std::vector<int> ids;
   if (auto list = table.Get<std::vector<double>>(key))
-    for (double v : *list) ids.push_back(static_cast<int>(v));
+    for (double v : *list) ids.push_back(engine::Math::TruncToInt(v));
   return ids;
 }
 }  // namespace
@@ -141,7 +142,7 @@ void FightManager::Unsubscribe(SceneEntity* atkFsm) {
 
 void FightManager::DoOperation(SceneEntity* atkFsm, const engine::LuaTable& operateInfo) {
   DoOperation(atkFsm, ReadIds(operateInfo, "targetList"), ReadIds(operateInfo, "enemyList"),
-              static_cast<int>(operateInfo.Get<double>("skillIndex").value_or(0)));
+              engine::Math::TruncToInt(operateInfo.Get<double>("skillIndex").value_or(0)));
 }
 
 void FightManager::DoOperation(SceneEntity* atkFsm, std::vector<int> targets, std::vector<int> enemies,

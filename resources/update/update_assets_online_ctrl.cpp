@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <unordered_map>
 
 #include "core/constants.h"
@@ -46,6 +47,16 @@ constexpr std::size_t kMaxArchiveJobs = 2;
 // Loose files of the extraction made durable together at most, by count and bytes.
 constexpr std::size_t kLooseBatchFiles = 256;
 constexpr std::uint64_t kLooseBatchBytes = std::uint64_t{32} << 20;
+
+// Whether the file at `path` holds exactly `text` (a missing or unreadable one does not).
+bool HoldsText(const std::string& path, std::string_view text) {
+  std::error_code ec;
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size != text.size()) return false;
+  std::ifstream in(path, std::ios::binary);
+  std::string held(text.size(), '\0');
+  return in.read(held.data(), static_cast<std::streamsize>(held.size())) && held == text;
+}
 
 std::string Tip(std::string_view key) {
   return Notices::Tip(key);
@@ -397,7 +408,10 @@ void UpdateAssetsOnlineCtrl::onThreadWorkComplete() {
   SetMessage(Tip("UPDATE_FINISHED"), true);
   SetProgress(1);
   try {
-    engine::WriteFileAtomically(Brimwick::Util::DataPath() + "files.txt", filesText);
+    // The list of the last update again (a start with nothing new) is not written again: no flush to
+    // wait for on this thread.
+    const std::string listPath = Brimwick::Util::DataPath() + "files.txt";
+    if (!HoldsText(listPath, filesText)) engine::WriteFileAtomically(listPath, filesText);
   } catch (const std::exception& e) {
     engine::Log::Exception("Cannot write files.txt: {}", e.what());
   }

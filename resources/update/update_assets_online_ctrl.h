@@ -79,10 +79,11 @@ class UpdateAssetsOnlineCtrl {
 
   // The update routine, one run: fetches "<web_url>/files.txt?v=<stamp>" (15 s of real time at most;
   // without a reply the driver starts the game with the local files), applies the packaged split.txt,
-  // compares the list, downloads what differs one file at a time and finishes: "files.txt" written and
-  // onUpdateFinish raised when every file verified, else the driver's failure box "UPDATE_MD5_ERROR".
-  // With something to download and no network, the box "NETWORK_NOT_REACHABLE" ends the run and a tap
-  // on the update background starts it again. The routine lasts until the run has its outcome.
+  // compares the list, downloads what differs one file at a time and finishes: "files.txt" written (unless it
+  // holds that list already) and onUpdateFinish raised when every file verified, else the driver's failure
+  // box "UPDATE_MD5_ERROR". With something to download and no network, the box "NETWORK_NOT_REACHABLE" ends
+  // the run and a tap on the update background starts it again. The routine lasts until the run has its
+  // outcome.
   engine::Routine OnUpdateResource();
   // The first-run extraction routine: empties the data folder and the digest records with it, puts the
   // packaged config.txt in place, copies and unpacks what packlist.txt lists (a name that several entries

@@ -84,6 +84,15 @@ void UpdateExecutorBase::StorePlainFile(const std::string& path, const std::stri
     std::filesystem::remove(path, ec);
     throw engine::Error(Brimwick::Notices::Tip("UPDATE_MD5_ERROR"));
   }
-  engine::ReplaceFileAtomically(path, LocalPath);
+  try {
+    engine::ReplaceFileAtomically(path, LocalPath);
+  } catch (const std::exception& e) {
+    // A place the file can never take (a folder of its name) would keep a checked copy forever.
+    if (!Brimwick::IsDiskFull(engine::ErrorCodeOf(e))) {
+      std::error_code ec;
+      std::filesystem::remove(path, ec);
+    }
+    throw;
+  }
   DownloadFileMD5 = md5;
 }

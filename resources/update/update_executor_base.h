@@ -50,7 +50,9 @@ class UpdateExecutorBase : public Brimwick::IThreadWorkObject {
   // DownloadFileMD5 unset, so the file counts as failed.
   void StorePlainFile(std::span<const std::uint8_t> bytes);
   // The same for a complete downloaded file `path` whose digest is `md5`: a match puts the file itself in
-  // the place of LocalPath (engine::ReplaceFileAtomically), a mismatch removes it and throws.
+  // the place of LocalPath (engine::ReplaceFileAtomically), a mismatch removes it and throws. A store that
+  // fails removes it too, unless the device is full: then it stays, for the next run to store it again
+  // without fetching it.
   void StorePlainFile(const std::string& path, const std::string& md5);
   // Passes a notice to OnComplete; an exception of the receiver is logged.
   void Raise(std::string_view evName, std::string extParam, std::error_code cause = {}) const;

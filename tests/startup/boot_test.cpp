@@ -122,6 +122,22 @@ TEST(BootTest, TheSamplePackageBootsThroughTheScenesToTheScripts) {
   EXPECT_TRUE(log.Contains(engine::LogLevel::Log, "zr5 sample: damage 1/3"));
   EXPECT_TRUE(log.Contains(engine::LogLevel::Log, "zr5 sample: damage 2/3"));
   EXPECT_TRUE(damageDone());
+  // After the attack 101 casts the template skill "bolt" at 201: its bolt and chain link are drawn, and the
+  // skill object goes once the bolt's half second is over.
+  const auto boltOver = [&] {
+    return log.Contains(engine::LogLevel::Log, "zr5 sample: the lightning skill is over");
+  };
+  for (int i = 0; i < 90 && !boltOver(); ++i) engine::Engine::Get().Step(1.0f / 30);
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Log,
+                   "zr5 sample: lightning from 101 to 201: a bolt of 10 points and 2 on the chain link"));
+  EXPECT_TRUE(boltOver());
+  // On the way the chat panel showed its line with a name link and an emoji, and the word filter, its
+  // lists read from the package, filtered a word.
+  EXPECT_TRUE(log.Contains(engine::LogLevel::Log,
+                           "zr5 sample: chat line shown with 2 inline objects (a link and an emoji)"));
+  EXPECT_TRUE(
+      log.Contains(engine::LogLevel::Log, R"(zr5 sample: filtered "what a badword" to "what a ***")"));
   engine::Engine::Reset();
 }
 

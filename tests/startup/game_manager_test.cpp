@@ -532,6 +532,46 @@ TEST_F(UpdateTest, AFileListThatDoesNotComeStartsTheGameWithTheLocalFiles) {
   EXPECT_TRUE(BoxTexts().empty());
 }
 
+std::atomic<int> storesMade{0};
+
+void CountStores(const char* step) {
+  if (std::string_view(step) == "durable") ++storesMade;
+}
+
+// A start that finds nothing new (the list the last update stored, every listed file recorded with its
+// digest) writes nothing at all: no list, no records, no flush for the main thread to wait on. A start
+// with a new list stores it.
+TEST_F(UpdateTest, AStartWithNothingNewWritesNothing) {
+  const std::string line = Serve("kept.txt", "kept");
+  List({line});
+  package.PutData("kept.txt", "kept");
+  package.PutData("files.txt", line + "\n");
+  CustomPrefs::Init();
+  CustomPrefs::SetString("kept.txt_md5", Md5("kept"));
+  CustomPrefs::Save();
+  CustomPrefs::Unload();
+  storesMade = 0;
+  engine::SetCommitStepHook(CountStores);
+  Boot();
+  const bool ran = Ran(std::string(kSequence) + " a b");
+  engine::SetCommitStepHook(nullptr);
+  ASSERT_TRUE(ran) << Order();
+  EXPECT_TRUE(Requested("/content/Android/files.txt"));
+  EXPECT_FALSE(Requested("/content/Android/kept.txt"));
+  EXPECT_EQ(storesMade.load(), 0);
+  EXPECT_EQ(package.DataText("files.txt"), line + "\n");
+}
+
+TEST_F(UpdateTest, ANewListIsStored) {
+  const std::string line = Serve("kept.txt", "kept");
+  List({line, Serve("fresh.txt", "fresh")});
+  package.PutData("kept.txt", "kept");
+  package.PutData("files.txt", line + "\n");
+  Boot();
+  ASSERT_TRUE(Ran(std::string(kSequence) + " a b")) << Order();
+  EXPECT_EQ(package.DataText("files.txt"), line + "\n" + Serve("fresh.txt", "fresh") + "\n");
+}
+
 // Sizes from the server are refused when negative or above the bound: such a line is a failed file, never
 // a negative or wrapped total on the bar, and the rest of the list is fetched.
 TEST_F(UpdateTest, ListedSizesThatAreNegativeOrHugeFailTheirLinesAndTheTotalStaysTrue) {
@@ -572,6 +612,7 @@ TEST_F(UpdateTest, AFileThatCannotBeStoredFailsTheUpdate) {
   EXPECT_EQ(CustomPrefs::GetString("blocked.txt_md5"), "");
   EXPECT_EQ(CustomPrefs::GetString("fine.txt_md5"), Md5("fine"));
   EXPECT_FALSE(package.HasData("files.txt"));
+  EXPECT_FALSE(package.HasData("blocked.txt.tmp"));
   zr5::test::Boxes().back()->Close();
   ASSERT_TRUE(Ran(std::string(kSequence) + " a b"));
 }

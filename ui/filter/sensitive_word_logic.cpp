@@ -135,11 +135,10 @@ class Gb2312 {
 };
 
 std::string CharSpellCode(char32_t c) {
-  // Beyond U+FFFF a character is two UTF-16 halves, and neither half can be encoded.
-  if (c > 0xFFFF) return "??";
   thread_local Gb2312 gb;
-  // A character GB2312 cannot encode becomes its replacement "?", one byte.
-  const std::string bytes = gb.Encode(c).value_or("?");
+  // A character GB2312 cannot encode gives no bytes and stays as it is; beyond U+FFFF a character is two
+  // UTF-16 halves, neither of which encodes, so both stay and it comes out whole.
+  const std::string bytes = c > 0xFFFF ? std::string() : gb.Encode(c).value_or(std::string());
   if (bytes.empty()) {
     std::string same;
     Brimwick::detail::AppendUtf8(same, c);

@@ -54,8 +54,8 @@ class SensitiveWordLogic : public Quillmore::Singleton<SensitiveWordLogic> {
   // Not empty and only such characters, with at most one final line break.
   static bool isAllChineseCharacters(std::string_view src);
   // The pinyin initial of each character by its GB2312 code ("A" to "Z" without I, U and V; "?" for a code
-  // of no initial), an ASCII character upper-cased, "?" for a character GB2312 cannot encode; a character
-  // beyond U+FFFF counts as its two UTF-16 halves, so "??".
+  // of no initial), an ASCII character upper-cased, and a character GB2312 cannot encode as it is (no
+  // bytes); a character beyond U+FFFF is two UTF-16 halves that neither encodes, so it stays whole.
   static std::string GetSpellCode(std::string_view CnStr);
 
   // The list edits; each item is converted to text and normalised. Add appends what is not listed yet;

@@ -108,7 +108,33 @@ end
 function FightLogic.AddFighterEntityPopCv(unit) Util.Log("zr5 sample: fighter " .. unit.id .. " has its pop-up canvas") end
 function FightLogic.UseSkillDoDamage(index, count)
   Util.Log("zr5 sample: damage " .. index .. "/" .. count)
-  if index == count then Util.Log("zr5 sample: the attack's damage is done") end
+  if index == count then
+    Util.Log("zr5 sample: the attack's damage is done")
+    Game.CastBolt()
+  end
+end
+
+-- After its attack, 101 casts the template skill "bolt" at 201: a jittering lightning bolt between their
+-- mounts for half a second and one chain link. The scripts look at the lines while the bolt flickers and
+-- again once the skill object has gone.
+function Game.CastBolt()
+  local attacker = RoleManager.GetSceneEntityById(101)
+  local target = RoleManager.GetSceneEntityById(201)
+  local caster = attacker.sceneObject:GetComponent("CastSkill")
+  local skill = caster:StartSkill(2, "bolt", 201, target.transform.position, false, { { 201 } }, { x = 0, y = 0, z = 0 })
+  if not skill then return end
+  caster:SetSkillInfo(skill, 2, true)
+  local timers = LuaHelper.GetTimerManager()
+  timers:AddTimer(attacker.sceneObject, "bolt", 0.2, function()
+    local bolt = skill.transform and skill.transform:Find("Line Renderer 1")
+    local chain = SceneObject.Find("chainline(Clone)")
+    Util.Log("zr5 sample: lightning from 101 to 201: a bolt of "
+      .. (bolt and bolt.sceneObject:GetComponent("Engine.LineRenderer").positionCount or 0) .. " points and "
+      .. (chain and chain:GetComponent("Engine.LineRenderer").positionCount or 0) .. " on the chain link")
+  end)
+  timers:AddTimer(target.sceneObject, "boltOver", 1, function()
+    Util.Log("zr5 sample: the lightning skill is " .. (skill.sceneObject == nil and "over" or "still playing"))
+  end)
 end
 
 -- Fighters 101 and 201 face each other; once their models are in, 101 attacks 201 with skill 1.

@@ -121,7 +121,7 @@ TEST_F(ResumingUpdateExecutorTest, AListedFileIsDownloadedVerifiedAndStoredInPla
 }
 
 // A listed file whose place in the data folder is taken by a folder cannot be stored: the file is failed
-// (no verified digest), its notice tells why, and the folder stays as it was.
+// (no verified digest), its notice tells why, the folder stays as it was and no download is left beside it.
 TEST_F(ResumingUpdateExecutorTest, AFileThatCannotBeStoredHasNoVerifiedDigest) {
   for (const FileKind& kind : {kPlain, kWrapped}) {
     SCOPED_TRACE(kind.name);
@@ -136,6 +136,7 @@ TEST_F(ResumingUpdateExecutorTest, AFileThatCannotBeStoredHasNoVerifiedDigest) {
     EXPECT_EQ(run->notices[0].evName, kind.name == kPlain.name ? "UpdateFailed" : "DownloadExtractFailed");
     EXPECT_EQ(ReadFile(Data(kind.name) / "inside.txt"), "a folder's file");
     EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".new"));
+    EXPECT_FALSE(std::filesystem::exists(Data(kind.name).string() + ".tmp")) << "no checked copy kept";
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "engine/core/time.h"
 #include "engine/log/log.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -26,6 +27,8 @@ class SkillAreaTest : public TemplateSkillTest {
  protected:
   void SetUp() override {
     TemplateSkillTest::SetUp();
+    // The warning areas run on real time; the frames here are stepped, so real time follows them.
+    engine::Time::SetRealtimeFromSteps(true);
     const Json flat =
         Json::array({{{"type", "Engine.MeshRenderer"},
                       {"fields", {{"sharedMaterials", Json::array({{{"asset", "tint.mat"}}})}}}}});

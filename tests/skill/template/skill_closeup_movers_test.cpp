@@ -30,7 +30,7 @@ class SkillCloseupMoversTest : public TemplateSkillTest {
   void SetUp() override {
     TemplateSkillTest::SetUp();
     Brimwick::AppConst::LuaBundleMode = false;
-    Brimwick::LuaManager::SetStateHooks({[](engine::LuaState& l) { Brimwick::BindFight(l); }, {}, {}});
+    Brimwick::LuaManager::stateHooks.Install({[](engine::LuaState& l) { Brimwick::BindFight(l); }});
     package_.Folder().Write("package/Brimwick/Lua/Main.lua", R"(
       function Main() end
       FightLogic = { closeups = {} }
@@ -59,7 +59,7 @@ class SkillCloseupMoversTest : public TemplateSkillTest {
     Step();
   }
   void TearDown() override {
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     TemplateSkillTest::TearDown();
   }
   Skill* Play(const std::string& name, int kind = 2) {

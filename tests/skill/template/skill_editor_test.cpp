@@ -13,7 +13,7 @@
 #include "fight/character_entity.h"
 #include "fight/fight_types.h"
 #include "skill/skill_const.h"
-#include "template_skill_fixture.h"
+#include "template_lua_fixture.h"
 
 namespace zr5::test {
 namespace {
@@ -24,7 +24,8 @@ using engine::LogLevel;
 using engine::SceneObject;
 using engine::Vector3;
 
-class SkillEditorTest : public TemplateSkillTest {
+// The scripts reach the editor too (TemplateScriptTest starts them only when a test asks).
+class SkillEditorTest : public TemplateScriptTest {
  protected:
   void SetUp() override {
     TemplateSkillTest::SetUp();
@@ -47,7 +48,7 @@ class SkillEditorTest : public TemplateSkillTest {
   }
   void TearDown() override {
     RoleManager::Instance()->Clear();
-    TemplateSkillTest::TearDown();
+    TemplateScriptTest::TearDown();
   }
   void Type(const char* field, const std::string& text) {
     SceneObject* object = SceneObject::Find(std::string("SkillEditor/") + field);
@@ -199,6 +200,46 @@ TEST_F(SkillEditorTest, IdsThatNameNoUnitAreReportedByFieldAndNothingIsCast) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "targetPos1Input: 1000 is no battle place"));
   EXPECT_NE(RoleManager::GetSceneEntityById(104), nullptr) << "spaces round an id are allowed";
   EXPECT_EQ(RoleManager::sceneEntities().Count(), 1);
+}
+
+TEST_F(SkillEditorTest, ScriptsFillTheFieldsPressTheButtonsAndReadWhatWasPlacedAndCast) {
+  StartScripts("function Main() end");
+  Run(R"(
+    editor = SceneObject.Find("SkillEditor"):GetComponent("SkillEditor")
+    function Fill(values) for name, text in pairs(values) do editor[name].text = text end end
+    Fill{attackerResInput = "1001", attackerPosInput = "101", targetRes1Input = "1001", targetPos1Input = "201",
+         targetRes2Input = "", targetPos2Input = "", skillNoInput = "7", skillPrefabInput = "zap",
+         skillTypeInput = "0"}
+    editor:OnAddShipClick()
+  )");
+  Step(6);
+  Run(R"(
+    placed = RoleManager.GetSceneEntityById(101) ~= nil and RoleManager.GetSceneEntityById(201) ~= nil
+    SceneObject.Find("SkillEditor/PlaySkillButton"):GetComponent("Engine.UI.Button"):Press()
+    cast = editor.castSkill
+    seen = { editor.attacker.id, editor.mainTarget.id, cast.startGo.id, cast.targetGo.id, cast.targetPos.x,
+             cast.targetPos.z, editor.targetPos.z }
+  )");
+  EXPECT_TRUE(Get<bool>("placed"));
+  EXPECT_EQ(Get<std::string>("table.concat(seen, ' ')"), "101 201 101 201 101 114 114")
+      << "side 1 casts at the middle of side 2";
+
+  // A bad id is reported with its field's message and casts nothing.
+  LogCapture log;
+  Run(R"(
+    editor.attackerPosInput.text = "abc"
+    editor:OnPlaySkillClick()
+    nothing = editor.castSkill == nil
+  )");
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "攻击者信息错误: 'abc' is not a whole number"));
+  EXPECT_TRUE(Get<bool>("nothing"));
+
+  // A fighter placed by the scripts stands at its battle place.
+  Run("editor:AddFighter(203, '1001')");
+  Step(6);
+  ASSERT_NE(RoleManager::GetSceneEntityById(203), nullptr);
+  EXPECT_EQ(RoleManager::GetSceneEntityById(203)->GetTransform()->LocalPosition(),
+            SkillConst::FIGHT_RIGHT_POS_LIST[2]);
 }
 
 }  // namespace

@@ -21,20 +21,18 @@ class TemplateScriptTest : public TemplateSkillTest {
   // Starts the script host on `scripts` (the text of Main.lua, which defines Main).
   void StartScripts(const std::string& scripts) {
     Brimwick::AppConst::LuaBundleMode = false;
-    Brimwick::LuaManager::SetStateHooks({[](engine::LuaState& l) {
-                                           engine::BindEngine(l);
-                                           Brimwick::BindFight(l);
-                                           Brimwick::BindSkillTemplate(l);
-                                         },
-                                         {},
-                                         {}});
+    Brimwick::LuaManager::stateHooks.Install({[](engine::LuaState& l) {
+      engine::BindEngine(l);
+      Brimwick::BindFight(l);
+      Brimwick::BindSkillTemplate(l);
+    }});
     package_.Folder().Write("package/Brimwick/Lua/Main.lua", scripts);
     lua = Brimwick::AppFacade::Instance().AddManager<Brimwick::LuaManager>();
     lua->InitStart(nullptr);
     ASSERT_NE(lua->mainLua(), nullptr);
   }
   void TearDown() override {
-    Brimwick::LuaManager::SetStateHooks({});
+    Brimwick::LuaManager::stateHooks.Reset();
     TemplateSkillTest::TearDown();
   }
   engine::LuaState& L() { return *lua->mainLua(); }

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/renderer.h"
+#include "resources/resource_manager.h"
 #include "skill/template/buff_manager.h"
 #include "skill/template/skill_area.h"
 #include "template_lua_fixture.h"
@@ -48,6 +50,13 @@ class TemplatePartsLuaTest : public TemplateScriptTest {
                        Part("SkillIntonateStillToTarget", {{"delay", 3}}),
                        Part("SkillMoveToPositionInTimes", {{"flyCount", 2}, {"time", 2}}),
                        Part("SkillPlayTeXie", {{"time", 0.5}}), Part("SkillPlayYuLei", {{"time", 0.5}})})},
+         {"more",
+          Json::array({Part("Skill"), Part("SkillFlyToBoomBeizer", {{"delay", 0.1}}),
+                       Part("SkillFlyToBoom", {{"time", 2}}), Part("SkillLineWave"),
+                       Part("SkillPlayLightning", {{"duanCnt", 0}, {"deleteDelay", 0.5}}),
+                       Part("SkillDrawHurt", {{"delay", 1}}),
+                       Part("SkillMoveToPositionInTimes", {{"flyCount", 1}, {"time", 5}}),
+                       Part("SkillPlayTeXie", {{"time", 5}}), Part("SkillPlayYuLei", {{"time", 5}})})},
          {"Prefab/Skill/buff/12", Json::array({Part("BuffScript", {{"particleGo", {{"asset", "shield"}}}})})},
          {"Prefab/SceneEffect/skillarea/quan_hero", flat},
          {"Prefab/SceneEffect/skillarea/chang_hero", flat},
@@ -190,6 +199,138 @@ TEST_F(TemplatePartsLuaTest, EachIndicatorKindIsShownRecolouredAndClearedFromThe
     Run("pre:Clear()");
     EXPECT_TRUE(Get<bool>(outline + " == nil and " + fill + " == nil")) << "cleared back to the effect pool";
   }
+}
+
+TEST_F(TemplatePartsLuaTest, TheFlyingPartsEndStepsTheBeamTheChainAndTheHitHolderAreScriptVisible) {
+  Run(R"(
+    s = Cast(22, 'more', 2)
+    local o = s.sceneObject
+    arcs, straight, wave = o:GetComponent('SkillFlyToBoomBeizer'), o:GetComponent('SkillFlyToBoom'),
+      o:GetComponent('SkillLineWave')
+    chain, hold, volley = o:GetComponent('SkillPlayLightning'), o:GetComponent('SkillDrawHurt'),
+      o:GetComponent('SkillMoveToPositionInTimes')
+    closeup, strike = o:GetComponent('SkillPlayTeXie'), o:GetComponent('SkillPlayYuLei')
+    arcsDelay = arcs.delay
+    settings = { straight.time, chain.duanCnt, chain.deleteDelay, hold.delay, tostring(arcs.flyParent == nil),
+                 tostring(chain.destroyed) }
+    wave.target = RoleManager.GetSceneEntityById(201).sceneObject
+  )");
+  EXPECT_NEAR(Get<double>("arcsDelay"), 0.1, 1e-6);
+  EXPECT_EQ(Get<std::string>("table.concat(settings, ' ')"), "2 0 0.5 1 true true")
+      << "the chain without its line template ends when it starts";
+  Step(6);
+  EXPECT_TRUE(Get<bool>("arcs.destroyed and straight.destroyed")) << "no launch points: over after the delay";
+  EXPECT_NEAR(Get<double>("wave.distance"), 10, 1e-4) << "the beam reaches the target";
+  EXPECT_NEAR(Get<double>("wave.lastDistance"), 10, 1e-4);
+  EXPECT_FALSE(Get<bool>("volley.destroyed or closeup.destroyed or strike.destroyed"));
+  Run("volley:MoveToTargetEnd() closeup:MoveToTargetEnd() strike:MoveToTargetEnd()");
+  EXPECT_TRUE(Get<bool>("volley.destroyed and closeup.destroyed and strike.destroyed"));
+  EXPECT_EQ(Get<std::string>("table.concat(FightLogic.closeups, ' ')"), "true false");
+  Run("hold:ClearTargetEvent()");
+  EXPECT_TRUE(Get<bool>("hold.destroyed")) << "a clear ends the hit holder at once";
+  Step(2);
+  EXPECT_TRUE(Get<bool>("s.sceneObject == nil")) << "every part over: the skill object went";
+}
+
+TEST_F(TemplatePartsLuaTest, TheIndicatorsAimHideAndSizeTheirMarksAndTheBuffHelpersAnswerFromTheScripts) {
+  // Warning marks as scene data would place them, and a buff carrier made from its template.
+  SceneObject* tips = SceneObject::Create("tips");
+  auto* circleTip = tips->AddComponent<PreSkillCircleTip>();
+  circleTip->circleInTrans = SceneObject::Create("in", tips->GetTransform())->GetTransform();
+  circleTip->circleOutTrans = SceneObject::Create("out", tips->GetTransform())->GetTransform();
+  tips->AddComponent<PreSkillLineTip>()->line = SceneObject::Create("line", tips->GetTransform());
+  tips->AddComponent<PreSkillSectorTip>()->sectorTrans =
+      SceneObject::Create("sector", tips->GetTransform())->GetTransform();
+  SceneObject* carrier =
+      engine::Instantiate(*Quillmore::Resources::ResourceManager::LoadPrefabBundle("Prefab/Skill/buff/12"));
+  carrier->SetName("carrier");
+  auto body = std::make_shared<engine::Mesh>();
+  SceneObject* copy = SceneObject::Create("copy", RoleManager::GetSceneEntityById(101)->GetTransform());
+  copy->AddComponent<engine::MeshFilter>()->sharedMesh = body;
+  SceneObject* inner = SceneObject::Create("inner", copy->GetTransform());
+  inner->SetActive(false);
+  auto* own = inner->AddComponent<engine::MeshFilter>();
+  inner->AddComponent<BuffBingDeal>()->mesh = own;
+  inner->SetActive(true);
+  Step();
+
+  Run(R"(
+    indicators = SceneObject.Find("indicators")
+    area = indicators:GetComponent("SkillArea")
+    pre = indicators:GetComponent("PreSkillArea")
+    target = RoleManager.GetSceneEntityById(201)
+    function Shown(holder, name)
+      local c = target.transform:Find(holder .. "/" .. name)
+      return c ~= nil and c.sceneObject.activeSelf
+    end
+    area:SetSkillAreaType(SkillAreaType.OuterCircle_InnerCircle, 0, 8, 3, 0)
+    kind = area.areaType
+    area:OnJoystickDownEvent({x = 0, y = 1})
+    area:OnJoystickMoveEvent({x = 0, y = 0.5})
+    dir = area:GetDirToLookAt({x = 1, y = 0})
+    tint = { area.hitColor.b, area.noHitColor.r }
+  )");
+  EXPECT_EQ(Get<int>("kind"), static_cast<int>(SkillAreaType::OuterCircle_InnerCircle));
+  EXPECT_EQ(Get<double>("area.deltaVec.z"), 0.5) << "the move's offset";
+  EXPECT_NEAR(Get<double>("dir.x"), 8, 1e-4) << "camera yaw 0, reach 8";
+  EXPECT_NEAR(Get<double>("math.abs(dir.y) + math.abs(dir.z)"), 0, 1e-4);
+  EXPECT_EQ(Get<double>("tint[1] + tint[2]"), 2);
+  Step(12);
+  // The inner circle follows the moved joystick: half the reach in front of the unit.
+  EXPECT_NEAR(Get<double>("target.transform:Find('SkillArea/InnerCircle').position.z"), 14, 1e-4);
+  Run("area:HideElement(SkillArea.SKillAreaElement.InnerCircle)");
+  EXPECT_TRUE(Get<bool>("not Shown('SkillArea', 'InnerCircle') and Shown('SkillArea', 'OuterCircle')"));
+  Run("area:HideElements()");
+  EXPECT_TRUE(Get<bool>("not Shown('SkillArea', 'OuterCircle')"));
+
+  Run(R"(
+    pre:SetSkillAreaType(PreSkillAreaType.Cube, 0, 6, 8, 2, 0, 0, 0)
+    preKind = pre.areaType
+    around = pre:GetCirclePosition(3)
+    preDir = pre:GetDirToLookAt({x = 0, y = 1})
+  )");
+  EXPECT_EQ(Get<int>("preKind"), static_cast<int>(PreSkillAreaType::Cube));
+  EXPECT_NEAR(Get<double>("around.x"), 1, 1e-4) << "no offset: the unit's place";
+  EXPECT_NEAR(Get<double>("around.z"), 10, 1e-4);
+  EXPECT_NEAR(Get<double>("preDir.x"), 0, 1e-4) << "forward at the circle radius";
+  EXPECT_NEAR(Get<double>("preDir.z"), 6, 1e-4);
+  Step(12);
+  EXPECT_TRUE(Get<bool>("Shown('PreSkillArea', 'Cube') and Shown('PreSkillArea', 'Cube_Fill')"));
+  Run("pre:HideElement(PreSkillArea.PreSKillAreaElement.Cube_Fill)");
+  EXPECT_TRUE(Get<bool>("Shown('PreSkillArea', 'Cube') and not Shown('PreSkillArea', 'Cube_Fill')"));
+  Run("pre:HideElements()");
+  Step();
+  EXPECT_TRUE(Get<bool>("not Shown('PreSkillArea', 'Cube')")) << "hidden, and no longer brought back";
+  Run("pre:Clear()");
+
+  Run(R"(
+    local t = SceneObject.Find("tips")
+    t:GetComponent("PreSkillCircleTip"):SetPreSkillCircleTip(3)
+    t:GetComponent("PreSkillLineTip"):SetPreSkillLineTip(20, 2)
+    t:GetComponent("PreSkillSectorTip"):SetPreSkillSectorTip(5)
+    local function Scale(name) local v = t.transform:Find(name).localScale return { v.x, v.y, v.z } end
+    marks = { Scale("in"), Scale("out"), Scale("line"), Scale("sector") }
+  )");
+  const double expected[4][3] = {{6, 6, 1}, {6, 6, 1}, {2, 2, 1}, {0.5, 0.5, 1}};
+  for (int m = 0; m < 4; ++m)
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(Get<double>("marks[" + std::to_string(m + 1) + "][" + std::to_string(c + 1) + "]"),
+                  expected[m][c], 1e-5)
+          << "mark " << m;
+
+  Run(R"lua(
+    local unit = RoleManager.GetSceneEntityById(101)
+    found = BuffManager.Find(unit.transform, "inner")
+    BuffManager.ClearCache()
+    local effect = SceneObject.Find("carrier"):GetComponent("BuffScript"):StartBuff(unit.sceneObject, false)
+    attached = effect ~= nil and effect.transform.parent == unit.transform and effect.name == "shield(Clone)"
+    bing = unit.transform:Find("copy/inner").sceneObject:GetComponent("BuffBingDeal")
+    meshed = bing.mesh ~= nil
+  )lua");
+  EXPECT_TRUE(Get<bool>("found ~= nil and found.sceneObject.name == 'inner'"));
+  EXPECT_TRUE(Get<bool>("attached")) << "the carrier's effect hangs on the unit";
+  EXPECT_TRUE(Get<bool>("meshed"));
+  EXPECT_EQ(own->sharedMesh, body);
 }
 
 }  // namespace

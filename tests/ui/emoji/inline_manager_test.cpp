@@ -152,8 +152,11 @@ TEST(EmojiPoolsTest, PooledObjectsComeBackEmptyAndARepeatedReleaseIsRefused) {
   pool.Release(a);
   EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "already released to pool"));
   EXPECT_EQ(pool.countInactive(), 1) << "not pushed a second time";
+  // Free but no longer on top of the stack: refused all the same.
+  pool.Release(b);
+  pool.Release(a);
+  EXPECT_EQ(pool.countInactive(), 2);
   EXPECT_NE(pool.Get(), pool.Get()) << "two gets never share one object";
-  (void)b;
 
   auto q = QueuePool<int>::Get();
   q->push_back(4);

@@ -255,7 +255,18 @@ TEST_F(InlineTextTest, ScriptsReachTheTextsMembers) {
     seen = { manager = t.Manager ~= nil, init = t.Manager.HasInit, width = t.preferredWidth,
              height = t.preferredHeight, safe = Glimmet.InlineText.safeMode }
     Glimmet.InlineText.safeMode = false
+    local m = t.Manager
+    m.AnimationSpeed = 7
+    m.RenderType = Glimmet.EmojiRenderType.RenderGroup
+    managed = { m.AnimationSpeed, m.RenderType }
+    m:ForceRebuild()
+    m:ClearAllSprites()
   )");
+  EXPECT_EQ(manager->AnimationSpeed(), 7.0f);
+  EXPECT_EQ(manager->Render()->Speed(), 7.0f) << "the new renderer takes the speed";
+  EXPECT_EQ(manager->Render()->renderType(), EmojiRenderType::RenderGroup);
+  EXPECT_EQ(zr5::test::Eval<int>(lua, "managed[1] * 10 + managed[2]"), 70);
+  EXPECT_TRUE(manager->Render()->GetAllRenders().empty()) << "ClearAllSprites forgot the texts";
   EXPECT_EQ(text->OutputText(), "ab1cd") << "the text property and SetVerticesDirty parse the tags";
   EXPECT_TRUE(zr5::test::Eval<bool>(lua, "seen.manager and seen.init and seen.safe"));
   EXPECT_GT(zr5::test::Eval<float>(lua, "seen.width"), 0.0f);

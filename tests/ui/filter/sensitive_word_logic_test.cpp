@@ -137,17 +137,18 @@ TEST_F(SensitiveWordLogicTest, SpellCodesComeFromGb2312Codes) {
   };
   const Case cases[] = {
       {"ab" + kZ, "ABZ"},
-      {"\xe5\x95\x8a", "A"},               // B0A1, the first code
-      {"\xe5\xba\xa7", "Z"},               // D7F9, the last code
-      {"\xe6\x98\x94\xe5\x8e\x8b", "XY"},  // CEF4 and D1B9 around the gap
-      {kGap, "?"},                         // in the gap between "X" and "Y"
-      {"\xef\xbc\x8c", "?"},               // a full-width comma: two bytes, no initial
-      {"5-x", "5-X"},                      // one-byte characters as themselves, letters upper-cased
-      {"\xe2\x82\xac", "?"},               // the euro sign: GB2312 cannot encode it
-      {"\xf0\x9f\x98\x80", "??"},          // beyond U+FFFF: two UTF-16 halves
+      {"\xe5\x95\x8a", "A"},                       // B0A1, the first code
+      {"\xe5\xba\xa7", "Z"},                       // D7F9, the last code
+      {"\xe6\x98\x94\xe5\x8e\x8b", "XY"},          // CEF4 and D1B9 around the gap
+      {kGap, "?"},                                 // in the gap between "X" and "Y"
+      {"\xef\xbc\x8c", "?"},                       // a full-width comma: two bytes, no initial
+      {"5-x", "5-X"},                              // one-byte characters as themselves, letters upper-cased
+      {"\xe2\x82\xac", "\xe2\x82\xac"},            // the euro sign: GB2312 cannot encode it, so no bytes
+      {"x\xf0\x9f\x98\x80", "X\xf0\x9f\x98\x80"},  // beyond U+FFFF: two halves, neither encoded
       {"a\xff"
        "b",
-       "A?B"},  // a malformed byte
+       "A\xef\xbf\xbd"
+       "B"},  // a malformed byte reads as the replacement character, which GB2312 lacks
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(SensitiveWordLogic::GetSpellCode(c.text), c.code) << c.text;

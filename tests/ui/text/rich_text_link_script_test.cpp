@@ -9,6 +9,8 @@
 #include "engine/ui/event_data.h"
 #include "engine/ui/rect_transform.h"
 #include "support/fonts.h"
+#include "support/lua_eval.h"
+#include "ui/script_host.h"
 
 namespace {
 
@@ -62,6 +64,22 @@ TEST_F(RichTextLinkScriptTest, AChatLinkKeepsItsColourAndHasNoHover) {
   EXPECT_EQ(text->color, engine::Color(0.2f, 0.3f, 0.4f, 1));
   EXPECT_EQ(link->GetComponent<EventTriggerListener>(), nullptr);
   EXPECT_EQ(line->font.Get(), font.get());
+}
+
+TEST_F(RichTextLinkScriptTest, ScriptsGiveTheLinkItsClickHandlerAndReadItsSettings) {
+  zr5::test::ScriptHost host;
+  engine::Engine::Get().Step(0.02f);
+  host.Do(R"(
+    link = SceneObject.Find("link"):GetComponent("RichTextLinkScript")
+    link:AddTextClickDelegate(function(go, event) note("clicked " .. go.name) end)
+    settings = { tostring(link.needClick), tostring(link.text ~= nil), link.exitColor.g, link.hightLightColor.r }
+  )");
+  engine::PointerEventData e;
+  link->GetComponent<EventTriggerListener>()->OnPointerClick(e);
+  EXPECT_EQ(host.Notes(), "clicked link");
+  EXPECT_EQ(zr5::test::Eval<std::string>(*host.lua, "settings[1] .. ' ' .. settings[2]"), "true true");
+  EXPECT_NEAR(zr5::test::Eval<double>(*host.lua, "settings[3]"), 0.9, 1e-6);
+  EXPECT_NEAR(zr5::test::Eval<double>(*host.lua, "settings[4]"), 1, 1e-6);
 }
 
 }  // namespace
