@@ -36,7 +36,7 @@ case "$preset" in
     pattern="^zr5_($(IFS='|'; echo "${threaded[*]}"))_tests\.whole\$"
     ctest --preset "$preset" -j "$jobs" -R "$pattern" "$@"
     # The sample servers' program has no whole-program test of its own; it runs whole here, as the others.
-    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}" \
+    TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:die_after_fork=0}" \
       build-tsan/tools/serve/zr5_serve_tests --gtest_repeat=2 --gtest_shuffle --gtest_brief=1
     ;;
   *)
