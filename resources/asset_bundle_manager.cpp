@@ -320,7 +320,9 @@ bool AssetBundleManager::AssetExist(const std::string& fileName) {
   if (!Brimwick::AppConst::AssetBundleMode) return true;
   auto it = assetbundleMap.find(fileName);
   if (it == assetbundleMap.end() || !BundleFileExists(it->second)) return false;
-  for (const std::string& dependency : *GetAllDependencies(it->second))
+  // Held for the loop: a range over *GetAllDependencies(...) would outlive the pointer it came from.
+  const auto dependencies = GetAllDependencies(it->second);
+  for (const std::string& dependency : *dependencies)
     if (!dependency.empty() && !IsTmp(dependency) && !BundleFileExists(dependency)) return false;
   return true;
 }

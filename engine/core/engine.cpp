@@ -17,6 +17,7 @@ namespace {
 
 struct ResetListeners {
   std::mutex mutex;
+  std::vector<std::function<void()>> stops;
   std::vector<std::function<void()>> listeners;
 };
 
@@ -48,6 +49,15 @@ Engine::Engine()
 Engine::~Engine() = default;
 
 void Engine::Reset() {
+  {
+    std::vector<std::function<void()>> stops;
+    {
+      ResetListeners& registered = Listeners();
+      std::lock_guard lock(registered.mutex);
+      stops = registered.stops;
+    }
+    for (auto it = stops.rbegin(); it != stops.rend(); ++it) (*it)();
+  }
   if (instance_) {
     Engine& e = *instance_;
     e.quitting_ = true;
@@ -77,6 +87,12 @@ void Engine::AddResetListener(std::function<void()> listener) {
   ResetListeners& registered = Listeners();
   std::lock_guard lock(registered.mutex);
   registered.listeners.push_back(std::move(listener));
+}
+
+void Engine::AddStopListener(std::function<void()> listener) {
+  ResetListeners& registered = Listeners();
+  std::lock_guard lock(registered.mutex);
+  registered.stops.push_back(std::move(listener));
 }
 
 // ---- objects ----

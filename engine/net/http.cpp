@@ -769,6 +769,21 @@ class HttpThread {
     if (multi_) curl_multi_wakeup(multi_);
   }
 
+  // Any thread but this one: ends every started exchange (each reports RequestCanceled), runs the tasks
+  // posted so far, and waits until the thread has ended. The next exchange or task starts it again.
+  void Stop() {
+    std::thread ending;
+    {
+      std::lock_guard lock(mutex_);
+      ++ending_;
+      ending = std::move(thread_);
+    }
+    Wake();
+    if (ending.joinable()) ending.join();
+    std::lock_guard lock(mutex_);
+    --ending_;
+  }
+
  private:
   static constexpr std::chrono::seconds kIdleTimeout{60};
 
@@ -800,6 +815,11 @@ class HttpThread {
     } catch (...) {
       Log::Exception("HTTP thread task: unknown exception");
     }
+  }
+
+  void AbortAll() {
+    for (auto& transfer : waiting_) transfer->aborted = true;
+    for (auto& transfer : active_) transfer->aborted = true;
   }
 
   // Exchanges aborted since the last round end now, attached or not.
@@ -860,12 +880,14 @@ class HttpThread {
     for (;;) {
       std::vector<std::shared_ptr<HttpTransfer>> incoming;
       std::deque<std::function<void()>> tasks;
+      bool ending = false;
       {
         std::lock_guard lock(mutex_);
         incoming.swap(incoming_);
         tasks.swap(tasks_);
+        ending = ending_ > 0;
         const bool idle = incoming.empty() && tasks.empty() && waiting_.empty() && active_.empty();
-        if (stopping_ || (idle && Clock::now() - idleSince >= kIdleTimeout)) {
+        if (stopping_ || (idle && (ending || Clock::now() - idleSince >= kIdleTimeout))) {
           running_ = false;
           return;
         }
@@ -873,7 +895,9 @@ class HttpThread {
       }
       for (const auto& task : tasks) RunTask(task);
       for (auto& transfer : incoming) waiting_.push_back(std::move(transfer));
+      if (ending) AbortAll();
       EndAborted();
+      if (ending) continue;  // what the ended exchanges' handlers started, then the end
       AttachWaiting();
       int running = 0;
       curl_multi_perform(multi_, &running);
@@ -893,7 +917,8 @@ class HttpThread {
   std::vector<std::shared_ptr<HttpTransfer>> incoming_;
   std::deque<std::function<void()>> tasks_;
   bool running_ = false;
-  bool stopping_ = false;
+  bool stopping_ = false;  // the process ends
+  int ending_ = 0;         // Stop() calls waiting for the thread to end
   std::thread thread_;
   CURLM* multi_ = nullptr;
   // The HTTP thread's own.
@@ -909,6 +934,10 @@ void WakeHttpThread() {
 
 void Http::RunOnHttpThread(std::function<void()> task) {
   HttpThread::Get().Post(std::move(task));
+}
+
+void Http::StopThread() {
+  if (HttpThread* thread = HttpThread::Current().load()) thread->Stop();
 }
 
 HttpRequest::HttpRequest(std::string url) : transfer_(std::make_shared<HttpTransfer>(std::move(url))) {}
@@ -1127,6 +1156,8 @@ namespace {
 
 // Settings a run changed go with the run.
 [[maybe_unused]] const bool kResetRegistered = (Engine::AddResetListener(&Http::ResetSettings), true);
+// No exchange of the run outlives it: their handlers hold the run's objects.
+[[maybe_unused]] const bool kStopRegistered = (Engine::AddStopListener(&Http::StopThread), true);
 
 }  // namespace
 

@@ -102,6 +102,9 @@ class Http {
   // with a transfer and must not wait behind the work-item pool (a simple web request reading a local
   // file). A task that throws is logged. The thread ends after a minute without work and is made again.
   static void RunOnHttpThread(std::function<void()> task);
+  // Ends every started exchange (each reports RequestCanceled), runs the tasks posted so far and waits
+  // for the HTTP thread to end; Engine::Reset does this first. The next exchange or task starts it again.
+  static void StopThread();
 };
 
 // The head of the final response of a started exchange.

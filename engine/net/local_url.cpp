@@ -52,7 +52,16 @@ bool LocalUrl::IsLocal(std::string_view url) {
   return StartsWithNoCase(url, "jar:file:") || StartsWithNoCase(url, "file:");
 }
 
+LocalRoots LocalUrl::Roots() {
+  const DeviceFacts& facts = Device::Facts();
+  return {facts.dataPath, facts.persistentDataPath};
+}
+
 std::filesystem::path LocalUrl::ToPath(std::string_view url) {
+  return ToPath(url, Roots());
+}
+
+std::filesystem::path LocalUrl::ToPath(std::string_view url, const LocalRoots& roots) {
   std::string path;
   if (StartsWithNoCase(url, "jar:file://")) {
     std::string_view rest = url.substr(11);
@@ -68,8 +77,7 @@ std::filesystem::path LocalUrl::ToPath(std::string_view url) {
     throw ArgumentError(fmt::format("Not a local URL: {}", url));
   }
   std::filesystem::path file = Resolved(path);
-  const DeviceFacts& facts = Device::Facts();
-  for (const std::string& root : {facts.dataPath, facts.persistentDataPath}) {
+  for (const std::string& root : {roots.package, roots.data}) {
     if (!root.empty() && IsInside(file, Root(root))) return file;
   }
   throw ArgumentError(fmt::format("Refused a local URL outside the package and data folders: {}", url));

@@ -59,15 +59,15 @@ struct WebRequest::State {
     Finish(aborted ? "Request aborted" : "");
   }
 
-  // The HTTP thread: the whole file, for a local URL below the package and data folders.
-  void ReadLocal(const std::string& url) {
+  // The HTTP thread: the whole file, for a local URL below the folders and within the cap taken when the
+  // request was made.
+  void ReadLocal(const std::string& url, const LocalRoots& roots, std::int64_t cap) {
     if (aborted) return Finish("Request aborted");
     try {
-      const std::filesystem::path path = LocalUrl::ToPath(url);
+      const std::filesystem::path path = LocalUrl::ToPath(url, roots);
       std::error_code ec;
       const auto size = std::filesystem::file_size(path, ec);
       if (ec) throw IoError(fmt::format("Cannot read {}: {}", path.string(), ec.message()));
-      const std::int64_t cap = Http::Settings().maxInMemoryBytes;
       if (static_cast<std::int64_t>(size) > cap)
         throw IoError(fmt::format("{} is larger than the limit of {} bytes", path.string(), cap));
       {
@@ -143,9 +143,10 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url, Reader reader) {
     };
     http->Start(std::move(handlers));
   } else if (LocalUrl::IsLocal(address)) {
-    Http::RunOnHttpThread([weak, address] {
-      if (const std::shared_ptr<State> s = weak.lock()) s->ReadLocal(address);
-    });
+    Http::RunOnHttpThread(
+        [weak, address, roots = LocalUrl::Roots(), cap = Http::Settings().maxInMemoryBytes] {
+          if (const std::shared_ptr<State> s = weak.lock()) s->ReadLocal(address, roots, cap);
+        });
   } else {
     state->Finish(fmt::format("Unsupported URL: {}", address));
   }

@@ -1,11 +1,18 @@
 #include "engine/platform/profiler.h"
 
 #include <atomic>
+#include <cstddef>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 
 #include "engine/core/engine.h"
+#endif
+
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer replaces the allocator; its own figures are the process's.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+extern "C" std::size_t __sanitizer_get_heap_size();
 #endif
 
 namespace engine {
@@ -22,7 +29,10 @@ struct AllocatorFigures {
 
 AllocatorFigures Measure() {
   AllocatorFigures figures;
-#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#if defined(__SANITIZE_ADDRESS__)
+  figures.allocated = static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
+  figures.reserved = static_cast<std::int64_t>(__sanitizer_get_heap_size());
+#elif defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
   struct mallinfo2 info = ::mallinfo2();
   // Blocks in use in the arenas plus blocks mapped on their own.
   figures.allocated = static_cast<std::int64_t>(info.uordblks + info.hblkhd);

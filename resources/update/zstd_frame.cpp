@@ -182,7 +182,8 @@ std::uint64_t ZstdFrame::Unwrap(std::span<const std::uint8_t> frame, const Write
   return Unwrap(
       [&](std::span<std::uint8_t> buffer) {
         const std::size_t n = std::min(buffer.size(), frame.size() - at);
-        std::memcpy(buffer.data(), frame.data() + at, n);
+        // An empty frame has no data pointer, and memcpy never takes a null one.
+        if (n > 0) std::memcpy(buffer.data(), frame.data() + at, n);
         at += n;
         return n;
       },
@@ -242,7 +243,8 @@ UnwrappedFile UnwrapToFile(std::span<const std::uint8_t> frame, const std::strin
   return UnwrapToFile(
       [&](std::span<std::uint8_t> buffer) {
         const std::size_t n = std::min(buffer.size(), frame.size() - at);
-        std::memcpy(buffer.data(), frame.data() + at, n);
+        // An empty frame has no data pointer, and memcpy never takes a null one.
+        if (n > 0) std::memcpy(buffer.data(), frame.data() + at, n);
         at += n;
         return n;
       },

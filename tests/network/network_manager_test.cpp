@@ -483,7 +483,9 @@ TEST_F(NetworkManagerTest, TheSilenceCheckAndTheDrainRunConcurrently) {
   engine::MonotonicClock::SetShared(clock);
   int timeouts = 0;
   onSocket = [&](int code) {
-    if (code != Protocal::HeartBeatTimeout) return;
+    // Each restart makes a timer thread, and one step drains every timeout the restarted checks raise
+    // meanwhile: past the count the loop waits for, the last check runs on alone.
+    if (code != Protocal::HeartBeatTimeout || timeouts >= 40) return;
     if (++timeouts % 2) {
       manager->StartHeartBeat();  // a second start: stops the running check first
     } else {

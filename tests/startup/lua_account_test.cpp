@@ -1,5 +1,9 @@
 // The account client from the scripts' side: a login driven through the binding, over HTTPS to a scripted
 // account server, fills what the scripts read, and failed sendings show their boxes and still call back.
+// GCC 12 warns of std::regex's own state (std::function) as maybe uninitialised once the code is
+// instrumented for the sanitizers at -O1 (a false positive inside libstdc++); it must be off before the
+// first standard header.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <latch>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "engine/core/engine.h"
 #include "engine/net/http.h"
 #include "engine/net/local_url.h"
+#include "engine/platform/device.h"
 #include "engine/thread/work_item_pool.h"
 #include "support/http_test_server.h"
 #include "support/temp_package.h"
@@ -203,6 +206,94 @@ TEST_F(WebRequestTest, AReaderReadsTheWholeBodyOffTheMainThreadAndTheMainThreadT
   auto plain = WebRequest::Get(local);
   PollUntilDone(*plain);
   EXPECT_FALSE(plain->Result().has_value());
+}
+
+// Holds the HTTP thread in a task until released, so that requests queue behind it.
+class HttpThreadHold {
+ public:
+  HttpThreadHold() {
+    auto entered = std::make_shared<std::promise<void>>();
+    std::future<void> inside = entered->get_future();
+    Http::RunOnHttpThread([entered, released = released_.get_future().share()] {
+      entered->set_value();
+      released.wait_for(30s);
+    });
+    EXPECT_EQ(inside.wait_for(20s), std::future_status::ready);
+  }
+  ~HttpThreadHold() { Release(); }
+  void Release() {
+    if (!done_) released_.set_value();
+    done_ = true;
+  }
+
+ private:
+  std::promise<void> released_;
+  bool done_ = false;
+};
+
+// Runs the hook once at the start of the next Engine::Reset, before the HTTP thread is stopped (stop
+// listeners run last registered first). Main thread.
+std::function<void()>& AtNextResetStart() {
+  static std::function<void()> hook;
+  [[maybe_unused]] static const bool registered = (Engine::AddStopListener([] {
+                                                     if (auto run = std::exchange(hook, {})) run();
+                                                   }),
+                                                   true);
+  return hook;
+}
+
+// The folders a local request may read are those of the moment it was made: the HTTP thread reads no
+// device facts, which the main thread may change or reset meanwhile.
+TEST_F(WebRequestTest, ALocalRequestKeepsTheFoldersOfItsCreation) {
+  package_.Folder().Write("package/assets/Android/version.txt", "12");
+  const std::string url = "jar:file://" + package_.PackagePath().string() + "!/assets/Android/version.txt";
+  HttpThreadHold hold;
+  auto request = WebRequest::Get(url);
+  DeviceFacts elsewhere;
+  elsewhere.dataPath = (package_.Folder().Path() / "other-package").string();
+  elsewhere.persistentDataPath = (package_.Folder().Path() / "other-data").string();
+  Device::Set(elsewhere);
+  hold.Release();
+  PollUntilDone(*request);
+  EXPECT_EQ(request->Error(), "");
+  EXPECT_EQ(request->Text(), "12");
+  // Made now, the same URL lies outside the folders.
+  auto later = WebRequest::Get(url);
+  PollUntilDone(*later);
+  EXPECT_NE(later->Error(), "");
+}
+
+// A reset (a host restart does one) ends the run's transfers before it takes the run down: a local read
+// queued on the HTTP thread is finished and a remote transfer on the wire is aborted, both before Reset
+// returns, and the HTTP thread serves the next run.
+TEST_F(WebRequestTest, AResetFinishesOrEndsTheRequestsInFlightFirst) {
+  package_.Folder().Write("package/assets/Android/version.txt", "12");
+  std::promise<void> received;
+  HttpTestServer server([&](HttpExchange& x) {
+    if (x.Request().target == "/stall") {
+      received.set_value();
+      x.Stall();
+    } else {
+      x.Respond(200, "next run");
+    }
+  });
+  auto remote = WebRequest::Get(server.Url("/stall"));
+  ASSERT_EQ(received.get_future().wait_for(20s), std::future_status::ready);
+  auto hold = std::make_shared<HttpThreadHold>();
+  auto local =
+      WebRequest::Get("jar:file://" + package_.PackagePath().string() + "!/assets/Android/version.txt");
+  EXPECT_FALSE(local->IsDone());
+  AtNextResetStart() = [hold] { hold->Release(); };
+  Engine::Reset();
+  EXPECT_TRUE(local->IsDone());
+  EXPECT_EQ(local->Error(), "");
+  EXPECT_EQ(local->Text(), "12");
+  EXPECT_TRUE(remote->IsDone());
+  EXPECT_EQ(remote->Error(), "Request aborted");
+
+  auto next = WebRequest::Get(server.Url("/next"));
+  PollUntilDone(*next);
+  EXPECT_EQ(next->Text(), "next run");
 }
 
 TEST_F(WebRequestTest, RefusesLocalFilesOutsideThePackageAndDataFolders) {

@@ -70,7 +70,7 @@ TEST(ImageFileTest, TheHeaderIsCheckedBeforeAnyPixelIsDecoded) {
   huge[16] = 0x00, huge[17] = 0x00, huge[18] = 0x2E, huge[19] = 0xE0;
   huge[20] = 0x00, huge[21] = 0x00, huge[22] = 0x2E, huge[23] = 0xE0;
   Bytes cut = MakePng(8, 8, 3);
-  cut.resize(cut.size() - 30);
+  cut.erase(cut.end() - 30, cut.end());
   struct Case {
     const char* name;
     Bytes file;

@@ -275,7 +275,7 @@ TEST(Texture2DTest, HostileImagesCostAtMostASmallMultipleOfTheSizeTheirHeaderSta
   const std::vector<std::uint8_t> iend = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
   fewRows.insert(fewRows.end(), iend.begin(), iend.end());
   auto cut = PngWithImageData(16384, 16384, deflated, static_cast<std::uint32_t>(deflated.size()) + 100000);
-  cut.resize(cut.size() - 4);
+  cut.erase(cut.end() - 4, cut.end());
   // A JPEG stating the largest size whose data ends after its first rows.
   std::vector<std::uint8_t> jpeg = WriteJpeg(16, 16, 3, false);
   for (std::size_t i = 0; i + 8 < jpeg.size(); ++i) {

@@ -28,11 +28,11 @@ class UtilComponentsTest : public ::testing::Test {
 
 TEST_F(UtilComponentsTest, AddReplacesEveryComponentOfTheKind) {
   SceneObject* go = SceneObject::Create("Holder");
-  Marker* first = go->AddComponent<Marker>();
-  Marker* second = go->AddComponent<Marker>();
+  engine::Handle<Marker> first = go->AddComponent<Marker>();
+  engine::Handle<Marker> second = go->AddComponent<Marker>();
   Marker* added = Util::Add<Marker>(go);
   engine::Engine::Get().Step(0.1f);
-  EXPECT_FALSE(first->IsAlive() || second->IsAlive()) << "the old ones are destroyed";
+  EXPECT_FALSE(first || second) << "the old ones are destroyed";
   ASSERT_EQ(go->GetComponents<Marker>().size(), 1u);
   EXPECT_EQ(go->GetComponent<Marker>(), added);
   Marker* again = Util::Add<Marker>(go->GetTransform());

@@ -1,3 +1,7 @@
+// GCC 12 warns of std::regex's own state (std::function) as maybe uninitialised once the code is
+// instrumented for the sanitizers at -O1 (a false positive inside libstdc++); it must be off before the
+// first standard header.
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "network/account/center_server_manager.h"
 
 #include <gtest/gtest.h>

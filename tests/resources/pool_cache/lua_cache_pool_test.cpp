@@ -51,11 +51,11 @@ TEST_F(LuaCachePoolTest, ScriptsSpawnTemplatesAndGiveThemBack) {
   EXPECT_EQ(LuaCachePool::LoadPrefabDynamical("ui/login", nullptr), a);
 
   // An object the pool did not make is destroyed.
-  engine::SceneObject* other = engine::SceneObject::Create("Other");
-  cache->DestroyFromLua(other);
+  engine::Handle<engine::SceneObject> other = engine::SceneObject::Create("Other");
+  cache->DestroyFromLua(other.Get());
   cache->DestroyFromLua(nullptr);
   Step();
-  EXPECT_FALSE(other->IsAlive());
+  EXPECT_FALSE(other);
   EXPECT_EQ(LuaCachePool::LoadPrefabDynamical("ui/absent", nullptr), nullptr);
 
   // Destroy unlists it and drops the pool; the next spawn makes the pool again.

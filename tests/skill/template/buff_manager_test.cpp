@@ -142,11 +142,12 @@ TEST_F(BuffManagerTest, TheBuffSoundStartsAfterItsDelayOnTheEffect) {
   EXPECT_TRUE(source->bypassEffects);
   EXPECT_FALSE(source->playOnAwake);
   EXPECT_EQ(source->PlayCount(), 1);
+  // Asked before the frames end: the script's carrier goes back to the pool at the end of this one.
+  EXPECT_EQ(script->StartBuff(nullptr, false), nullptr);
   Step(14);
   EXPECT_FLOAT_EQ(source->GetTime(), 0) << "still waiting its 0.5 s";
   Step(4);
   EXPECT_GT(source->GetTime(), 0);
-  EXPECT_EQ(script->StartBuff(nullptr, false), nullptr);
 }
 
 TEST_F(BuffManagerTest, TheMeshCopyTakesTheNearestMeshOfItsObjectOrItsAncestors) {

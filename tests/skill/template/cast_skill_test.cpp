@@ -185,11 +185,11 @@ TEST_F(CastSkillTest, SkillTypesStartOrMessageTheParts) {
   // Any other type starts the parts as authored: the delay part's own message ends the skill.
   Skill* loud = Start(Cast(), 11, "hit");
   Cast()->SetSkillInfo(loud, 2, false);
-  hit = loud->GetSceneObject()->GetComponent<TestHitPart>();
   EXPECT_TRUE(loud->GetSceneObject()->GetComponent<SkillDelayToTarget>()->sendTargetEvent);
   handle = loud;
+  const int appliedBefore = TestHitPart::appliedInRun;
   Step(10);
-  EXPECT_EQ(hit->applied, 1);
+  EXPECT_EQ(TestHitPart::appliedInRun - appliedBefore, 1);
   EXPECT_FALSE(handle);
 
   // Type 3: the hit will not happen; type 1 and 3 start nothing.

@@ -73,6 +73,7 @@ class TestHitPart : public SkillBase {
   void ApplyTargetEvent() {
     if (destroyed) return;
     ++applied;
+    ++appliedInRun;
     DestroySelf();
   }
   void ClearTargetEvent() {
@@ -82,6 +83,8 @@ class TestHitPart : public SkillBase {
   }
   int applied = 0;
   int cleared = 0;
+  // Every application of the run, readable once the parts that counted are gone.
+  static inline int appliedInRun = 0;
 };
 
 class TemplateSkillTest : public ::testing::Test {

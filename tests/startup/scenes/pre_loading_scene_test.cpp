@@ -120,11 +120,11 @@ TEST_F(PreLoadingSceneTest, ThePreloadingPathRunsThroughTheTransitScene) {
 
   // The transit object outlived the activation; the scripts remove it with what they handed over.
   ASSERT_EQ(engine::SceneObject::Find("PreLoading"), root);
-  engine::SceneObject* panel = engine::SceneObject::Create("LoadingPanel");
+  engine::Handle<engine::SceneObject> panel = engine::SceneObject::Create("LoadingPanel");
   PreLoadingScene::loadingPanel = panel;
   lua->DoString("PreLoadingScene.DestroySelf()");
   EXPECT_EQ(engine::SceneObject::Find("PreLoading"), nullptr);
-  EXPECT_FALSE(panel->IsAlive());
+  EXPECT_FALSE(panel);
   EXPECT_FALSE(PreLoadingScene::inPreloading);
   EXPECT_TRUE(PreLoadingScene::prealoadingTips.empty());
   EXPECT_EQ(bar->progressGo(), nullptr) << "the bar is hidden with the scene";

@@ -238,11 +238,11 @@ TEST_F(ChatRichTextTest, RegistrationsKeepTheFirstAndANewLineReplacesTheOldObjec
   chat->AddEmotionDateDic("face_01", "other", 99, 99);
   chat->AddEmotionDateDic("ghost", "atlas/chat", 10, 10);
   chat->SetRichText("<image=face_01/><link=1,isShowLine=true/>a</link>", false);
-  engine::SceneObject* firstIcon = chat->Icons().at(0).Get();
+  engine::Handle<engine::SceneObject> firstIcon = chat->Icons().at(0);
   EXPECT_EQ(firstIcon->GetComponent<engine::Image>()->sprite->Name(), "face_01") << "the first atlas stays";
   chat->SetText("<image=ghost/> x", nullptr);
   Step();
-  EXPECT_FALSE(firstIcon->IsAlive()) << "the earlier line's objects are gone";
+  EXPECT_FALSE(firstIcon) << "the earlier line's objects are gone";
   ASSERT_EQ(chat->Icons().size(), 1u);
   EXPECT_TRUE(chat->Links().empty());
   EXPECT_EQ(rect->GetTransform()->ChildCount(), 1);
