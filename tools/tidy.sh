@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the committed .clang-tidy over the C++ files of a configured build's
-# compile_commands.json: the libraries, the executable and the tools by default, or the files and the
-# folders given. Exit 1 (listing the findings) when clang-tidy finds anything.
+# compile_commands.json: the libraries, the executable, the tools and the tests by default (tests/ has a
+# .clang-tidy of its own), or the files and the folders given. Exit 1 (listing the findings) when clang-tidy finds anything.
 #
-#   tools/tidy.sh                  every file of build/ outside tests/, bench/ and fuzz/
+#   tools/tidy.sh                  every file of build/ outside bench/ and fuzz/
 #   tools/tidy.sh -j 3 ui network  only the files under ui/ and network/, three at a time
 #   tools/tidy.sh ui/text/chat_lua.cpp   one file
 #   tools/tidy.sh -p build-werror  the files of another build folder
@@ -39,7 +39,7 @@ for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     if wanted:
         if not any(path == f or path.startswith(f + "/") for f in wanted):
             continue
-    elif path.split("/")[0] in ("tests", "bench", "fuzz"):
+    elif path.split("/")[0] in ("bench", "fuzz"):
         continue
     seen.add(path)
     print(path)
