@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs clang-tidy with the committed .clang-tidy over the C++ files of a configured build's
-# compile_commands.json: the libraries, the executable and the tools by default, or the files under the
-# folders given. Exit 1 (listing the findings) when clang-tidy finds anything.
+# compile_commands.json: the libraries, the executable, the tools and the tests by default (tests/ has a
+# .clang-tidy of its own), or the files and the folders given. Exit 1 (listing the findings) when clang-tidy finds anything.
 #
-#   tools/tidy.sh                  every file of build/ outside tests/, bench/ and fuzz/
+#   tools/tidy.sh                  every file of build/ outside bench/ and fuzz/
 #   tools/tidy.sh -j 3 ui network  only the files under ui/ and network/, three at a time
+#   tools/tidy.sh ui/text/chat_lua.cpp   one file
 #   tools/tidy.sh -p build-werror  the files of another build folder
 #
 # Slow (seconds per file): it runs one clang-tidy per core unless -j says fewer. The build folder needs no
@@ -28,17 +29,17 @@ command -v "$tidy" >/dev/null || { echo "tidy: $tidy is not installed (tools/ins
 list='
 import json, os, sys
 root, build = os.getcwd(), os.path.relpath(os.path.abspath(sys.argv[1]))
-folders = [os.path.normpath(f) + "/" for f in sys.argv[2:]]
+wanted = [os.path.normpath(f) for f in sys.argv[2:]]
 seen = set()
 for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
     path = os.path.relpath(os.path.join(entry["directory"], entry["file"]), root)
     # Sources outside the tree and generated ones are not ours to check.
     if path.startswith("..") or path.startswith(build + "/") or path in seen:
         continue
-    if folders:
-        if not any(path.startswith(f) for f in folders):
+    if wanted:
+        if not any(path == f or path.startswith(f + "/") for f in wanted):
             continue
-    elif path.split("/")[0] in ("tests", "bench", "fuzz"):
+    elif path.split("/")[0] in ("bench", "fuzz"):
         continue
     seen.add(path)
     print(path)

@@ -222,7 +222,8 @@ bool MeshCombinerSingle::_addToCombined(const SceneObjectList& goToAdd, const st
   }
 
   // 4-8. Copies, mesh, mapper, set-up.
-  SceneObjectList toAdd = goToAdd;
+  // A copy: the loop below empties the entries it passes over.
+  SceneObjectList toAdd = goToAdd;  // NOLINT(performance-unnecessary-copy-initialization)
   const std::vector<int>& toDelete = goToDelete;
   if (!_mesh || !_mesh->IsAlive()) DestroyMesh();
   TextureBakeResults& tbr = *_textureBakeResults;

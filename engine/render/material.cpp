@@ -28,8 +28,9 @@ void Store(Map& map, std::string_view name, T&& value) {
 }  // namespace
 
 // Objects are not copied (each has an identity of its own): a copy is a new asset with the same content.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 Material::Material(const Material& source)
-    : Asset(),  // NOLINT(bugprone-copy-constructor-init)
+    : Asset(),
       std::enable_shared_from_this<Material>(),
       shader_(source.shader_),
       renderQueue_(source.renderQueue_),

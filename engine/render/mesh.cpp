@@ -24,8 +24,9 @@ Mesh::Mesh(int subMeshCount) {
 }
 
 // Objects are not copied (each has an identity of its own): a copy is a new asset with the same content.
+// NOLINTNEXTLINE(bugprone-copy-constructor-init)
 Mesh::Mesh(const Mesh& source)
-    : Asset(),  // NOLINT(bugprone-copy-constructor-init)
+    : Asset(),
       std::enable_shared_from_this<Mesh>(),
       vertices(source.vertices),
       normals(source.normals),

@@ -135,10 +135,8 @@ class ManagerBase : public IMgr {
                          record.Type->FullName(), args.size());
       return nullptr;
     }
-    T2* typed = dynamic_cast<T2*>(made.get());
-    if (!typed) return nullptr;
-    made.release();
-    return std::unique_ptr<T2>(typed);
+    if (!dynamic_cast<T2*>(made.get())) return nullptr;
+    return std::unique_ptr<T2>(dynamic_cast<T2*>(made.release()));
   }
   // The same for the class under the tag; an unknown tag logs "没有找到:" + tag + " -" + T2's short name.
   template <typename T2>

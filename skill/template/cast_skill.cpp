@@ -104,6 +104,7 @@ void CastSkill::SetSkillInfo(Skill* skill, int skillType, bool /*showEff*/) {
           if (auto* sender = dynamic_cast<SendTargetEventBase*>(part.Get())) sender->sendTargetEvent = false;
       const float speed = FightManager::Instance()->fightSpeed();
       // A part may end the skill while it starts; the handles read as none then.
+      // NOLINTNEXTLINE(performance-unnecessary-copy-initialization): the copy the comment above needs
       const std::vector<engine::Handle<SkillBase>> parts = skill->skillbase();
       for (const auto& part : parts)
         if (SkillBase* p = part.Get()) p->StartSkill(speed);

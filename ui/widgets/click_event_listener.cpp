@@ -19,7 +19,7 @@ void ClickEventListener::ClearEvent() {
 
 void ClickEventListener::Call(const std::vector<Handler>& list, engine::PointerEventData& eventData) {
   // A copy, and the object by handle: a handler may add handlers or destroy the object.
-  const std::vector<Handler> handlers = list;
+  const std::vector<Handler> handlers = list;  // NOLINT(performance-unnecessary-copy-initialization)
   engine::Handle<engine::SceneObject> object(GetSceneObject());
   for (const Handler& h : handlers) h(object.Get(), &eventData);
 }

@@ -35,10 +35,13 @@ PoseClipFile Walk() {
   return clip;
 }
 
+// Bit for bit: the format keeps the floats' exact bits (negative zero and NaN payloads included).
+// NOLINTBEGIN(bugprone-suspicious-memory-comparison)
 void ExpectSame(const BonePose& a, const BonePose& b) {
   EXPECT_EQ(std::memcmp(&a.t, &b.t, sizeof a.t), 0);
   EXPECT_EQ(std::memcmp(&a.r, &b.r, sizeof a.r), 0);
   EXPECT_EQ(std::memcmp(&a.s, &b.s, sizeof a.s), 0);
+  // NOLINTEND(bugprone-suspicious-memory-comparison)
   EXPECT_EQ(a.tag, b.tag);
 }
 

@@ -260,7 +260,8 @@ TEST(IniFileTest, MovingTakesTheSelectionAlong) {
   IniFile target = std::move(source);
   target.SetString("k", "2");
   EXPECT_EQ(target.ToString(), "[a]\nk=2\n");
-  source.SetString("k", "3");  // the emptied source has nothing selected and touches nothing
+  // The emptied source has nothing selected and touches nothing.
+  source.SetString("k", "3");  // NOLINT(bugprone-use-after-move)
   EXPECT_EQ(source.ToString(), "");
   EXPECT_EQ(target.ToString(), "[a]\nk=2\n");
 }

@@ -42,7 +42,7 @@ class EmojiRenderTest : public zr5::test::InlineFixture {
   int made = 0;
 };
 
-const Vector2 kSmile0(0, 1), kSmile1(0.25f, 1), kHeart(0.5f, 1), kStar(0, 1);
+const Vector2 kSmile0(0, 1), kSmile1(0.25f, 1), kHeart(0.5f, 1);
 
 TEST_F(EmojiRenderTest, OneGraphicPerAtlasOfATextWithOneQuadPerTag) {
   InlineText* one = Show("a[1#smile]a[1#heart]");
