@@ -127,23 +127,28 @@ void BM_UnwrapJobsAndDigests(benchmark::State& state) {
 }
 BENCHMARK(BM_UnwrapJobsAndDigests)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-void BM_ZstdThenMd5sumCommands(benchmark::State& state) {
+// Unwraps every frame into `outName` with the zstd command and digests the results with md5sum into
+// `sumsName`, then `sync -f` of the folder when `sync` is set; checks every digest after the runs.
+void RunZstdMd5sumCommands(benchmark::State& state, const std::string& outName, const std::string& sumsName,
+                           bool sync) {
   const Corpus& corpus = Files();
   if (std::system("command -v zstd >/dev/null && command -v md5sum >/dev/null") != 0) {
     state.SkipWithError("zstd or md5sum is missing (tools/install-deps.sh installs them)");
     return;
   }
   const std::string frames = (corpus.root / "frames").string();
-  const std::string out = (corpus.root / "cli").string();
-  const std::string command = "cd '" + frames + "' && zstd -d -q -f --output-dir-flat '" + out +
-                              "' -- f*.ab.zst && cd '" + out + "' && md5sum -- f*.ab > ../sums.txt";
+  const std::string out = (corpus.root / outName).string();
+  std::filesystem::create_directories(out);
+  std::string command = "cd '" + frames + "' && zstd -d -q -f --output-dir-flat '" + out +
+                        "' -- f*.ab.zst && cd '" + out + "' && md5sum -- f*.ab > ../" + sumsName;
+  if (sync) command += " && sync -f '" + out + "'";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) {
       state.SkipWithError("the commands failed");
       return;
     }
   }
-  std::ifstream sums(corpus.root / "sums.txt");
+  std::ifstream sums(corpus.root / sumsName);
   std::string sum, name;
   int verified = 0;
   for (int i = 0; sums >> sum >> name; ++i) verified += i < kFiles && sum == corpus.md5s[i];
@@ -151,35 +156,16 @@ void BM_ZstdThenMd5sumCommands(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileSize));
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
+
+void BM_ZstdThenMd5sumCommands(benchmark::State& state) {
+  RunZstdMd5sumCommands(state, "cli", "sums.txt", false);
+}
 BENCHMARK(BM_ZstdThenMd5sumCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The same commands, then one `sync -f` of the folder they wrote: the unwrap jobs' anchor, since the jobs
 // make the files they replace durable.
 void BM_ZstdMd5sumThenSyncCommands(benchmark::State& state) {
-  const Corpus& corpus = Files();
-  if (std::system("command -v zstd >/dev/null && command -v md5sum >/dev/null") != 0) {
-    state.SkipWithError("zstd or md5sum is missing (tools/install-deps.sh installs them)");
-    return;
-  }
-  const std::string frames = (corpus.root / "frames").string();
-  const std::string out = (corpus.root / "cli-sync").string();
-  std::filesystem::create_directories(out);
-  const std::string command = "cd '" + frames + "' && zstd -d -q -f --output-dir-flat '" + out +
-                              "' -- f*.ab.zst && cd '" + out + "' && md5sum -- f*.ab > ../sums-sync.txt" +
-                              " && sync -f '" + out + "'";
-  for (auto _ : state) {
-    if (std::system(command.c_str()) != 0) {
-      state.SkipWithError("the commands failed");
-      return;
-    }
-  }
-  std::ifstream sums(corpus.root / "sums-sync.txt");
-  std::string sum, name;
-  int verified = 0;
-  for (int i = 0; sums >> sum >> name; ++i) verified += i < kFiles && sum == corpus.md5s[i];
-  if (verified != kFiles) state.SkipWithError("files did not verify");
-  state.SetBytesProcessed(state.iterations() * kFiles * static_cast<std::int64_t>(kFileSize));
-  state.SetItemsProcessed(state.iterations() * kFiles);
+  RunZstdMd5sumCommands(state, "cli-sync", "sums-sync.txt", true);
 }
 BENCHMARK(BM_ZstdMd5sumThenSyncCommands)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
