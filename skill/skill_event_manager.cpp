@@ -1,6 +1,7 @@
 #include "skill/skill_event_manager.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "engine/core/value.h"
 #include "engine/log/log.h"
@@ -25,11 +26,12 @@ void SkillEventManager::DoEventNew(const EventRecord& gSkillEvent, SceneEntity* 
 void SkillEventManager::ClearDeadEvent() {
   // Dropped together at the end, so that a sweep of many dead handlers stays one pass over the list.
   std::vector<std::shared_ptr<ISkillEvent>> dropped;
+  std::unordered_set<const ISkillEvent*> destroyed;
   for (std::size_t i = eventList.size(); i-- > 0;) {
     if (i >= eventList.size() || !eventList[i]->IsDead()) continue;
     const std::shared_ptr<ISkillEvent> handler = eventList[i];
     // Listed twice, it was destroyed at its later place already.
-    if (std::find(dropped.begin(), dropped.end(), handler) != dropped.end()) continue;
+    if (!destroyed.insert(handler.get()).second) continue;
     handler->Destroy();
     dropped.push_back(handler);
   }

@@ -1,5 +1,7 @@
 #include "skill/skill_player_process.h"
 
+#include <algorithm>
+
 #include "engine/core/scene_object.h"
 #include "engine/core/text.h"
 #include "engine/core/time.h"
@@ -20,6 +22,19 @@ G_SkillEventList EventsAt(const G_SkillBlock& block, int frame) {
   for (const auto& e : block.Events)
     if (e && e->FrameId == frame) out.push_back(e);
   return out;
+}
+
+// The frames the block's events fall on.
+std::vector<int> FramesOf(const G_SkillBlock& block) {
+  std::vector<int> frames;
+  frames.reserve(block.Events.size());
+  for (const auto& e : block.Events)
+    if (e) frames.push_back(e->FrameId);
+  return frames;
+}
+
+bool HasFrame(const std::vector<int>& frames, int frame) {
+  return std::find(frames.begin(), frames.end(), frame) != frames.end();
 }
 
 }  // namespace
@@ -64,6 +79,7 @@ void SkillPlayerProcess::NewPlaySkill(int skillId, int blockIndex) {
   }
   CurPlayGraphicGSkill_ = *found;
   curGSkillBlock = CurPlayGraphicGSkill_->Blocks[static_cast<std::size_t>(blockIndex)];
+  curBlockFrames_ = curGSkillBlock ? FramesOf(*curGSkillBlock) : std::vector<int>();
   const std::string& clipName = curGSkillBlock->AniName;
   QV::Ostrel::AniPlayer* player = aniPlayer.Get();
   if (player && player->GetClip(clipName)) {
@@ -89,8 +105,9 @@ void SkillPlayerProcess::OnNewFrameUpdate(int fid) {
   const QV::Ostrel::AniPlayer* player = aniPlayer.Get();
   if (!player || !curGSkillBlock) return;
   if (lastAniFrame == player->CurAniFrame()) return;
-  const G_SkillEventList events = EventsAt(*curGSkillBlock, fid);
   lastAniFrame = player->CurAniFrame();
+  if (!HasFrame(curBlockFrames_, fid)) return;
+  const G_SkillEventList events = EventsAt(*curGSkillBlock, fid);
   if (!events.empty()) OnDoBlockEvent.Invoke(&events);
 }
 
@@ -118,6 +135,7 @@ engine::Routine SkillPlayerProcess::IE_PlayVirtualAnimation(engine::Handle<Skill
                                                             std::shared_ptr<const G_SkillBlock> block) {
   if (!self) co_return;
   self->playedTimer = 0;
+  const std::vector<int> frames = FramesOf(*block);
   int i = 0;
   for (;;) {
     if (engine::Time::TimeScale() == 0) {
@@ -132,7 +150,7 @@ engine::Routine SkillPlayerProcess::IE_PlayVirtualAnimation(engine::Handle<Skill
     }
     while (self->playedTimer >= kVirtualFrame) {
       self->playedTimer -= kVirtualFrame;
-      const G_SkillEventList events = EventsAt(*block, i);
+      const G_SkillEventList events = HasFrame(frames, i) ? EventsAt(*block, i) : G_SkillEventList();
       if (!events.empty()) {
         engine::Log::Info(" exten - frame fid:{} 事件:{}", i, events.size());
         self->OnDoBlockEvent.Invoke(&events);

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/anim/listener.h"
 #include "engine/asset/asset.h"
@@ -93,4 +94,7 @@ class SkillPlayerProcess : public engine::Object {
   std::shared_ptr<Zal::Skill::G_Skill> CurPlayGraphicGSkill_;
   int CurPlaySkillBlockIndex_ = -1;
   std::shared_ptr<Zal::Skill::G_SkillBlock> curGSkillBlock;
+  // The frames of the current block's events, taken when the block starts: a frame update looks here, in
+  // one short run of memory, before it looks at the events themselves.
+  std::vector<int> curBlockFrames_;
 };
