@@ -176,17 +176,21 @@ void CustomPrefs::Init() {
 }
 
 void CustomPrefs::Save() {
-  // Unchanged since it was loaded or written, and still there: nothing to write, and no flush to wait for.
-  if (saved_ && FileManager::FileExist(PREFS_PATH())) return;
   try {
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [key, value] : Values()) object[key] = value;
-    engine::WriteFileAtomically(PREFS_PATH(),
-                                object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
-    saved_ = true;
+    SaveOrThrow();
   } catch (const std::exception& e) {
     engine::Log::Exception("CustomPrefs.Save: {}", e.what());
   }
+}
+
+void CustomPrefs::SaveOrThrow() {
+  // Unchanged since it was loaded or written, and still there: nothing to write, and no flush to wait for.
+  if (saved_ && FileManager::FileExist(PREFS_PATH())) return;
+  nlohmann::json object = nlohmann::json::object();
+  for (const auto& [key, value] : Values()) object[key] = value;
+  engine::WriteFileAtomically(PREFS_PATH(),
+                              object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  saved_ = true;
 }
 
 std::string CustomPrefs::GetString(std::string_view key, std::string_view defaultValue) {

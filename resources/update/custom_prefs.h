@@ -30,6 +30,8 @@ class CustomPrefs {
   // write and no flush. A failure is logged, not passed on; the table stays, and the next save tries
   // again.
   static void Save();
+  // Save, passing a failure on to the caller (who reports a full device, say) instead of logging it.
+  static void SaveOrThrow();
 
   // The value as text (a stored number or flag as its JSON text), or `defaultValue` when absent.
   static std::string GetString(std::string_view key, std::string_view defaultValue = "");

@@ -581,7 +581,7 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
       engine::Log::Exception("Cannot extract the packaged files: {}", e.what());
       StoreFailed("packlist.txt", e);
     }
-    if (recorded) CustomPrefs::Save();
+    if (recorded) SaveExtractRecords();
     looseRecords.clear();
   };
   while (!extractLeftFiles.empty()) {
@@ -690,9 +690,18 @@ void UpdateAssetsOnlineCtrl::StoreFailed(const std::string& name, const std::exc
   OnUpdateChangeStatus(Brimwick::NotiData(NotiConst::UPDATE_EXTRACT_FAILED, name, error.what(), cause));
 }
 
+void UpdateAssetsOnlineCtrl::SaveExtractRecords() {
+  try {
+    CustomPrefs::SaveOrThrow();
+  } catch (const std::exception& e) {
+    engine::Log::Exception("CustomPrefs.Save: {}", e.what());
+    StoreFailed("custom_prefs.json", e);
+  }
+}
+
 void UpdateAssetsOnlineCtrl::onExtractDone(const LocalExtractExecutor& finishedObject) {
   for (const auto& [name, md5] : finishedObject.SubFileMD5Dic) Record(name, md5, finishedObject.Rank);
-  CustomPrefs::Save();
+  SaveExtractRecords();
   if (IsDeviceFailure(finishedObject.FailureCause)) extractIncomplete_ = true;
   Contains(extractFiles, finishedObject.FileName, false);
   Brimwick::Util::ClearMemory();
@@ -722,6 +731,8 @@ void UpdateAssetsOnlineCtrl::onExtractComplete() {
       engine::WriteFileAtomically(dataPath + "extract.txt", std::to_string(packVersion));
     } catch (const std::exception& e) {
       engine::Log::Exception("Cannot write extract.txt: {}", e.what());
+      // Unmarked, the extraction runs again at the next start; a full device still says so now.
+      StoreFailed("extract.txt", e);
     }
   }
   Brimwick::Util::ClearMemory();

@@ -148,6 +148,9 @@ class UpdateAssetsOnlineCtrl {
   // A file of the list could not be stored: its notice, and an extraction left incomplete when the device
   // was the cause.
   void StoreFailed(const std::string& name, const std::exception& error);
+  // Saves the extraction's records; a failure is a failed store of the records file, so a full device
+  // shows its notice and leaves the extraction incomplete.
+  void SaveExtractRecords();
 
   // Whether this run has shown its bar.
   bool barShown_ = false;

@@ -438,6 +438,38 @@ TEST_F(ExtractionTest, ALaterEntryOfTheListWinsTheNamesItShares) {
   }
 }
 
+// Loose files alone store in a fixed order, so each write of the run, the records' own save included, is
+// the one that finds the device full in one case: whichever it is, the disk-full notice shows and the
+// extraction stays incomplete until a start with space.
+TEST_F(ExtractionTest, AFullDeviceAtAnyWriteOfTheLooseFilesShowsTheNoticeAndLeavesTheExtractionIncomplete) {
+  std::vector<std::string> lines;
+  std::map<std::string, std::string> expected;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "loose/l" + std::to_string(i) + ".txt";
+    expected[name] = "loose " + std::to_string(i);
+    lines.push_back(name + "|" + package.Put(name, expected[name]));
+  }
+  package.PackList(lines);
+  for (int writesBefore = 2; writesBefore < 12; ++writesBefore) {
+    SCOPED_TRACE("full after " + std::to_string(writesBefore) + " writes");
+    notices.Clear();
+    finished = 0;
+    engine::InjectWriteFailure(ENOSPC, writesBefore);
+    Extract();
+    engine::InjectWriteFailure(0);
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    if (package.HasData("extract.txt")) continue;  // every write of the run came before the full one
+    ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
+    EXPECT_EQ(notices.Texts().front(), "tip: extract error：tip: disk full");
+
+    finished = 0;
+    Extract();
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    EXPECT_EQ(package.DataText("extract.txt"), "100");
+    for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
+  }
+}
+
 // A device that fills up at the n-th write, in the loose files or in an archive: the notice says the disk
 // is full and start-up goes on, but the extraction is not marked complete; the next start, with space,
 // extracts again and completes with every file.
