@@ -80,6 +80,26 @@ class ExtractionTest : public ::testing::Test {
     runner->StartRoutine(ctrl.OnExtractResources());
     ASSERT_TRUE(StepUntil([this] { return finished > 0; }, 1.0f / 30));
   }
+  // Runs the extraction on a device that is full after `writes` writes.
+  void ExtractOnADeviceFullAfter(int writes) {
+    notices.Clear();
+    finished = 0;
+    engine::InjectWriteFailure(ENOSPC, writes);
+    Extract();
+    engine::InjectWriteFailure(0);
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+  }
+  // The disk-full notice shows; the next start, with space, extracts every file and marks it complete.
+  void ExpectTheNoticeThenAWholeExtraction(const std::map<std::string, std::string>& expected) {
+    ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
+    EXPECT_EQ(notices.Texts().front(), "tip: extract error：tip: disk full");
+    EXPECT_EQ(host.localVersion, 100) << "start-up goes on";
+    finished = 0;
+    Extract();
+    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    EXPECT_EQ(package.DataText("extract.txt"), "100");
+    for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
+  }
 
   zr5::test::UpdatePackage package;
   zr5::test::RecordedNotices notices;
@@ -452,21 +472,9 @@ TEST_F(ExtractionTest, AFullDeviceAtAnyWriteOfTheLooseFilesShowsTheNoticeAndLeav
   package.PackList(lines);
   for (int writesBefore = 2; writesBefore < 12; ++writesBefore) {
     SCOPED_TRACE("full after " + std::to_string(writesBefore) + " writes");
-    notices.Clear();
-    finished = 0;
-    engine::InjectWriteFailure(ENOSPC, writesBefore);
-    Extract();
-    engine::InjectWriteFailure(0);
-    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    ExtractOnADeviceFullAfter(writesBefore);
     if (package.HasData("extract.txt")) continue;  // every write of the run came before the full one
-    ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
-    EXPECT_EQ(notices.Texts().front(), "tip: extract error：tip: disk full");
-
-    finished = 0;
-    Extract();
-    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
-    EXPECT_EQ(package.DataText("extract.txt"), "100");
-    for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
+    ExpectTheNoticeThenAWholeExtraction(expected);
   }
 }
 
@@ -492,22 +500,9 @@ TEST_F(ExtractionTest, AnExtractionTheDeviceCouldNotTakeIsNotMarkedComplete) {
   // The first writes are config.txt and custom_prefs.json; then six loose files, then the archive's.
   for (int writesBefore : {2, 5, 9, 30}) {
     SCOPED_TRACE("full after " + std::to_string(writesBefore) + " writes");
-    notices.Clear();
-    finished = 0;
-    engine::InjectWriteFailure(ENOSPC, writesBefore);
-    Extract();
-    engine::InjectWriteFailure(0);
-    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
+    ExtractOnADeviceFullAfter(writesBefore);
     EXPECT_FALSE(package.HasData("extract.txt"));
-    ASSERT_TRUE(StepUntil([&] { return !notices.Shown().empty(); }));
-    EXPECT_EQ(notices.Texts().front(), "tip: extract error：tip: disk full");
-    EXPECT_EQ(host.localVersion, 100) << "start-up goes on";
-
-    finished = 0;
-    Extract();
-    UpdateAssetsOnlineCtrl::Instance().onExtractFinish.Clear();
-    EXPECT_EQ(package.DataText("extract.txt"), "100");
-    for (const auto& [name, bytes] : expected) EXPECT_EQ(package.DataText(name), bytes) << name;
+    ExpectTheNoticeThenAWholeExtraction(expected);
   }
 }
 
