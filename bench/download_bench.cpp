@@ -17,6 +17,7 @@
 #include <random>
 #include <string>
 
+#include "bench/bench_files.h"
 #include "engine/core/engine.h"
 #include "engine/thread/work_item_pool.h"
 #include "resources/download/builder/simple_download_builder.h"
@@ -57,9 +58,7 @@ zr5::test::HttpTestServer& Server() {
 }
 
 std::filesystem::path Target(const char* name) {
-  const char* folder = std::getenv("ZR5_BENCH_DIR");
-  const std::filesystem::path root =
-      folder && *folder ? std::filesystem::path(folder) : std::filesystem::current_path() / "zr5-bench-files";
+  const std::filesystem::path root = zr5::bench::FilesRoot();
   std::filesystem::create_directories(root);
   return root / name;
 }

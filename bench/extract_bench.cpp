@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "engine/platform/atomic_file.h"
 #include "foundation/crypto/md5.h"
 #include "resources/update/archive_records.h"
@@ -39,9 +40,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Root() {
-  if (const char* folder = std::getenv("ZR5_BENCH_DIR"); folder && *folder)
-    return fs::path(folder) / "extract";
-  return fs::current_path() / "zr5-bench-files" / "extract";
+  return zr5::bench::FilesRoot() / "extract";
 }
 
 // Bundle-like content: runs of structured text with stretches of noise, compressing about 3:1.

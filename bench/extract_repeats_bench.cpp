@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "resources/update/archive_records.h"
 #include "resources/update/local_extract_executor.h"
 #include "tests/resources/update/zstd_test_support.h"
@@ -25,9 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path Folder() {
-  if (const char* folder = std::getenv("ZR5_BENCH_DIR"); folder && *folder)
-    return fs::path(folder) / "extract-repeats";
-  return fs::current_path() / "zr5-bench-files" / "extract-repeats";
+  return zr5::bench::FilesRoot() / "extract-repeats";
 }
 
 // Empties the folder, then flushes the file system so the timed run pays for none of it.

@@ -17,14 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "engine/platform/device.h"
 #include "resources/update/custom_prefs.h"
 
 namespace {
 
 std::filesystem::path Root() {
-  if (const char* folder = std::getenv("ZR5_BENCH_DIR"); folder && *folder) return folder;
-  return std::filesystem::current_path() / "zr5-bench-files";
+  return zr5::bench::FilesRoot();
 }
 
 // A data folder whose records file holds `count` digest records, as extraction writes them.

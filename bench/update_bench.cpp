@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "core/constants.h"
 #include "engine/thread/work_item_pool.h"
 #include "foundation/crypto/md5.h"
@@ -48,8 +49,7 @@ struct Corpus {
 };
 
 std::filesystem::path Root() {
-  if (const char* folder = std::getenv("ZR5_BENCH_DIR"); folder && *folder) return folder;
-  return std::filesystem::current_path() / "zr5-bench-files";
+  return zr5::bench::FilesRoot();
 }
 
 // Bundle-like content: runs of structured text with stretches of noise, compressing about 3:1.
