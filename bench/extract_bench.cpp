@@ -38,6 +38,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zr5::bench::EmptyFolder;
 
 fs::path Root() {
   return zr5::bench::FilesRoot() / "extract";
@@ -57,17 +58,6 @@ std::string Content(std::mt19937_64& random, std::size_t size) {
   }
   bytes.resize(size);
   return bytes;
-}
-
-// Empties `folder`, then flushes the file system so the next timed run pays for none of it.
-void EmptyFolder(const fs::path& folder) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::syncfs(fd);
-    ::close(fd);
-  }
 }
 
 struct Corpus {

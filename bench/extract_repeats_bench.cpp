@@ -24,20 +24,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using zr5::bench::EmptyFolder;
 
 fs::path Folder() {
   return zr5::bench::FilesRoot() / "extract-repeats";
-}
-
-// Empties the folder, then flushes the file system so the timed run pays for none of it.
-void EmptyFolder(const fs::path& folder) {
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::syncfs(fd);
-    ::close(fd);
-  }
 }
 
 void BM_ExtractOneNameRepeated(benchmark::State& state) {
