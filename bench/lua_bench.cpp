@@ -5,9 +5,10 @@
 //   a LuaFunction (a registry reference) and calls protected with a traceback handler; the bare form looks
 //   the global up and calls lua_pcall without a handler.
 // - Lua -> C++: a script loop calling counter:Add(1) on a C++ object. The layer's class has methods only
-//   (its objects index the method table directly), or a property as well (a small Lua index function
-//   that finds methods in the method table and calls C only for properties);
-//   the bare form is a userdata whose method checks its type with luaL_checkudata.
+//   (its objects index the method table directly), or a property as well (an object that has called
+//   methods indexes a table of its own that keeps them, whose misses go to a small Lua function that
+//   calls C only for properties); the bare form is a userdata whose method checks its type with
+//   luaL_checkudata.
 // Lua -> C++ runs kCalls calls per iteration; ns_per_call subtracts nothing (the loop itself is ~5 ns).
 // - Property reads and writes: a script loop reading (or writing) counter.value on the class with a
 //   property; the bare form is a userdata whose __index and __newindex check its type with luaL_checkudata
@@ -195,7 +196,8 @@ void LayerBesideBare(benchmark::State& state, const char* script, bool bareWithP
       .Constructor<>()
       .Method("Add", &Counter::Add)
       .Field("value", &Counter::value);
-  lua.DoString("counter = Bench.CountedCounter.New()");
+  // An object whose methods have been called, as most are, whatever the loop does.
+  lua.DoString("counter = Bench.CountedCounter.New(); for i = 1, 100 do counter:Add(0) end");
   lua.DoString(script);
   engine::LuaFunction layerLoop = lua.GetFunction("loop");
   lua_State* L = BareState(script, bareWithProperty);

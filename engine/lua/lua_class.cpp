@@ -141,32 +141,96 @@ int RunGetter(lua_State* L, const OverloadSet& set) {
 }
 
 int RunSetter(lua_State* L, const OverloadSet& set) {
-  if (const Box* box = ToBox(L, 1); box && !box->Get()) {
-    lua_pushfstring(L, "cannot set '%s' of a destroyed %s", set.member.c_str(), box->record->name.c_str());
-    return RaiseError(L);
-  }
+  if (const Box* box = ToBox(L, 1); box && !box->Get()) return RefuseDestroyed(L, set, *box);
   return set.direct(L, set);
 }
 
 // ---- instances ----
 
-// The index functions of instances are Lua functions: a method look-up is a plain table hit inside the VM,
-// and a property read or write looks its getter or setter up there too and calls it, a bound function
-// like a method (its only overload directly). (Lua hands a table's own __index fallback the table, not the
-// object, so the object-aware step has to come first.) Each made from one compiled chunk per state.
+// Classes without properties index their method table directly. The objects of a class with properties
+// start with the class's metatable, whose __index is the class index function: methods, then getters
+// (through the base chain); nil for other names, and the getters read nil for every property of a
+// destroyed engine object. An object that has looked up kOwnMembersAfter methods there takes a metatable
+// of its own (kAdoptFactory) whose __index is its own member table, holding the method: from then on a
+// look-up of a method the object has used is a plain table hit, like a method table's. A miss there goes
+// to the own-index function (Lua hands a table's __index fallback the table, not the object, so the
+// member table holds its object), which looks up as the class index function does and keeps the method
+// it finds; getters are called each time. A method bound later forgets the one its name found in the
+// member tables of the class and the classes derived from it (ForgetOwnMember).
 //
-// __index of a class with properties: methods, then getters (through the base chain); nil for other
-// names, and the getters read nil for every property of a destroyed engine object. Classes without
-// properties index their method table directly.
+// The index functions are Lua functions, each made from one compiled chunk per state; a property read or
+// write looks its getter or setter up there and calls it, a bound function like a method (its only
+// overload directly).
 constexpr const char* kIndexFactoryKey = "zr5.IndexFactory";
 constexpr const char kIndexFactory[] =
-    "local methods, getters = ...\n"
+    "local methods, getters, due, adopt = ...\n"
     "return function(self, key)\n"
     "  local method = methods[key]\n"
-    "  if method ~= nil then return method end\n"
+    "  if method ~= nil then\n"
+    "    if due(self) then adopt(self, key, method) end\n"
+    "    return method\n"
+    "  end\n"
     "  local getter = getters[key]\n"
     "  if getter then return getter(self) end\n"
     "end\n";
+
+constexpr const char* kOwnIndexFactoryKey = "zr5.OwnIndexFactory";
+constexpr const char kOwnIndexFactory[] =
+    "local methods, getters = ...\n"
+    "return function(own, key)\n"
+    "  local method = methods[key]\n"
+    "  if method ~= nil then\n"
+    "    own[key] = method\n"
+    "    return method\n"
+    "  end\n"
+    "  local getter = getters[key]\n"
+    "  if getter then return getter(own['\\0object']) end\n"
+    "end\n";
+// The key of the object in its member table, as the chunk above spells it; no bound name starts with a
+// zero byte.
+constexpr std::string_view kOwnObjectKey{"\0object", 7};
+
+// (object, key, method) -> nothing: gives an object that still has its class's metatable one of its own,
+// the same metamethods with the object's member table as __index, holding the method. Lua's table
+// constructors make both tables faster than the C API could.
+constexpr const char* kAdoptFactoryKey = "zr5.AdoptFactory";
+constexpr const char kAdoptFactory[] =
+    "local owned, attach, newindex, gc, eq, tostring = ...\n"
+    "return function(self, key, method)\n"
+    "  local own = {['\\0object'] = self, [key] = method}\n"
+    "  local meta = {__index = own, __newindex = newindex, __gc = gc, __eq = eq, __tostring = tostring}\n"
+    "  if attach(self, meta, own) then owned[own] = true end\n"
+    "end\n";
+
+// The number of method look-ups through the class's metatable after which an object takes its own: an
+// object's own tables cost about as much as 50 look-ups save, so objects that call a few methods and go
+// keep the class's.
+constexpr std::uint8_t kOwnMembersAfter = 16;
+
+// (object): counts a method look-up of the object; whether it is due for its own metatable.
+int DueForMembers(lua_State* L) {
+  Box* box = ToBox(L, 1);
+  if (box && box->classLookups < kOwnMembersAfter) ++box->classLookups;
+  lua_pushboolean(L, box && box->classLookups >= kOwnMembersAfter);
+  return 1;
+}
+
+// (object, meta, own): sets the object's metatable to `meta` and the member table `own`'s to the class's,
+// for a box that still has its class's metatable; whether it did.
+int AttachMembers(lua_State* L) {
+  const Box* box = ToBox(L, 1);
+  if (!box || box->record->ownMembersMeta == LUA_NOREF || !lua_getmetatable(L, 1)) return 0;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, box->record->metatable);
+  const bool first = lua_rawequal(L, -1, -2) != 0;
+  lua_pop(L, 2);
+  if (!first) return 0;
+  lua_rawgeti(L, LUA_REGISTRYINDEX, box->record->ownMembersMeta);
+  lua_setmetatable(L, 3);
+  lua_settop(L, 2);
+  lua_setmetatable(L, 1);
+  lua_pushboolean(L, 1);
+  return 1;
+}
 
 // __newindex: setters (through the base chain); read-only properties and unknown names are errors, which
 // `missing` raises.
@@ -195,11 +259,16 @@ void PushFromFactory(lua_State* L, const char* key, const char* chunkName, const
   lua_call(L, count, 1);
 }
 
-// Pushes the __index function over the tables at the registry references `methods` and `getters`.
-void PushPropertyClassIndex(lua_State* L, int methods, int getters) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, methods);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, getters);
-  PushFromFactory(L, kIndexFactoryKey, "=zr5.index", kIndexFactory, sizeof kIndexFactory - 1, 2);
+// Pushes the __index function of `record`'s metatable (at `meta`) for a class with properties.
+void PushPropertyClassIndex(lua_State* L, const ClassRecord* record, int meta) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->methods);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
+  lua_pushcfunction(L, DueForMembers);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->ownMembers);
+  lua_pushcfunction(L, AttachMembers);
+  for (const char* name : {"__newindex", "__gc", "__eq", "__tostring"}) lua_getfield(L, meta, name);
+  PushFromFactory(L, kAdoptFactoryKey, "=zr5.adopt", kAdoptFactory, sizeof kAdoptFactory - 1, 6);
+  PushFromFactory(L, kIndexFactoryKey, "=zr5.index", kIndexFactory, sizeof kIndexFactory - 1, 4);
 }
 
 // (object, key) of a write that found no setter; upvalues: the getters and the record.
@@ -300,11 +369,53 @@ bool HasGetters(const ClassRecord* record) {
   return false;
 }
 
-// Classes without properties index their method table directly: a plain table look-up in the VM.
+// Makes the metatable of the objects' member tables and the weak table of those tables.
+void MakeOwnMembers(lua_State* L, ClassRecord* record) {
+  lua_createtable(L, 0, 1);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->methods);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
+  PushFromFactory(L, kOwnIndexFactoryKey, "=zr5.ownindex", kOwnIndexFactory, sizeof kOwnIndexFactory - 1, 2);
+  lua_setfield(L, -2, "__index");
+  record->ownMembersMeta = luaL_ref(L, LUA_REGISTRYINDEX);
+  lua_newtable(L);
+  lua_createtable(L, 0, 1);
+  lua_pushliteral(L, "k");
+  lua_setfield(L, -2, "__mode");
+  lua_setmetatable(L, -2);
+  record->ownMembers = luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+// Drops `name` from the member tables of the objects of `record` and the classes derived from it: a
+// method kept there may now be shadowed.
+void ForgetOwnMember(lua_State* L, const ClassRecord* record, std::string_view name) {
+  if (record->ownMembers != LUA_NOREF) {
+    PushRef(L, record->ownMembers);
+    const int tables = lua_gettop(L);
+    lua_pushlstring(L, name.data(), name.size());
+    const int key = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, tables)) {
+      lua_pop(L, 1);
+      lua_pushvalue(L, key);
+      lua_rawget(L, -2);
+      const bool kept = !lua_isnil(L, -1);
+      lua_pop(L, 1);
+      if (kept) {
+        lua_pushvalue(L, key);
+        lua_pushnil(L);
+        lua_rawset(L, -3);
+      }
+    }
+    lua_pop(L, 2);
+  }
+  for (const ClassRecord* derived : record->derived) ForgetOwnMember(L, derived, name);
+}
+
 void RefreshIndex(lua_State* L, ClassRecord* record) {
   PushRef(L, record->metatable);
   if (HasGetters(record)) {
-    PushPropertyClassIndex(L, record->methods, record->getters);
+    if (record->ownMembersMeta == LUA_NOREF) MakeOwnMembers(L, record);
+    PushPropertyClassIndex(L, record, lua_gettop(L));
   } else {
     PushRef(L, record->methods);
   }
@@ -527,8 +638,11 @@ void OverloadSet::Add(std::unique_ptr<Callable> callable) {
   auto at = std::find_if(overloads.begin(), overloads.end(),
                          [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
   overloads.insert(at, std::move(callable));
-  direct = overloads.size() == 1 && overloads.front()->Direct() ? overloads.front()->Direct() : RunOverloads;
-  run = role == Role::kGetter ? RunGetter : role == Role::kSetter ? RunSetter : direct;
+  const Callable* only = overloads.size() == 1 ? overloads.front().get() : nullptr;
+  direct = only && only->Direct(Role::kFunction) ? only->Direct(Role::kFunction) : RunOverloads;
+  // A lone overload that takes the object itself checks for a destroyed one only when it does not fit.
+  const RunFunction own = only && role != Role::kFunction ? only->Direct(role) : nullptr;
+  run = own ? own : role == Role::kGetter ? RunGetter : role == Role::kSetter ? RunSetter : direct;
 }
 
 void OverloadSet::Clear() {
@@ -559,6 +673,11 @@ int OverloadSet::Invoke(lua_State* L) const {
 int RunOverloads(lua_State* L, const OverloadSet& set) {
   const int results = set.Invoke(L);
   return results == kFailed ? RaiseError(L) : results;
+}
+
+int RefuseDestroyed(lua_State* L, const OverloadSet& set, const Box& box) {
+  lua_pushfstring(L, "cannot set '%s' of a destroyed %s", set.member.c_str(), box.record->name.c_str());
+  return RaiseError(L);
 }
 
 int BadArgument(lua_State* L, std::string_view name, int index, const std::string& expected) {
@@ -633,6 +752,7 @@ void AddMethod(lua_State* L, ClassRecord* record, std::string_view name, std::un
   PushRef(L, record->methods);
   AddFunction(L, lua_gettop(L), record->name, name, std::move(method));
   lua_pop(L, 1);
+  ForgetOwnMember(L, record, name);
 }
 
 void AddProperty(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> getter,

@@ -58,6 +58,10 @@ struct OverloadSet;
 // A call of a bound function, as a lua_CFunction makes it, given the function's overloads.
 using RunFunction = int (*)(lua_State* L, const OverloadSet& set);
 
+// What a bound function's call does besides the call itself: instance getters read nil, and setters
+// refuse, for a destroyed engine object.
+enum class CallRole : std::uint8_t { kFunction, kGetter, kSetter };
+
 // One overload of a bound function.
 class Callable {
  public:
@@ -73,9 +77,9 @@ class Callable {
   // Runs with the arguments on the stack: pushes the results and returns their count, or pushes the error
   // message and returns kFailed. `name` is the script name of the function, for messages.
   virtual int Call(lua_State* L, std::string_view name) const = 0;
-  // The call of a bound function whose only overload this is (OverloadSet::run), or null to go the
-  // general way.
-  virtual RunFunction Direct() const { return nullptr; }
+  // The call of a bound function in `role` whose only overload this is (OverloadSet::run), or null to go
+  // the general way.
+  virtual RunFunction Direct(CallRole) const { return nullptr; }
 
  private:
   const int arity_;
@@ -86,9 +90,7 @@ class Callable {
 // and the getters and setters of instance properties, which the instance's index functions call), or as
 // the value of a static property's getter or setter table, where the class table's index functions call it.
 struct OverloadSet {
-  // What the closure's call does besides the call itself: instance getters read nil, and setters refuse,
-  // for a destroyed engine object.
-  enum class Role : std::uint8_t { kFunction, kGetter, kSetter };
+  using Role = CallRole;
 
   std::string name;    // "Quillmore.IniFile.goTo", for messages
   std::string member;  // "goTo", for the setters' messages
@@ -111,6 +113,8 @@ struct OverloadSet {
 
 // The general run: Invoke, raising its error.
 int RunOverloads(lua_State* L, const OverloadSet& set);
+// Raises "cannot set 'member' of a destroyed Class" for the setter `set`.
+int RefuseDestroyed(lua_State* L, const OverloadSet& set, const Box& box);
 
 // The rank of an overload whose parameters take `any` catch-alls and `orNil` more that also take nil:
 // catch-alls count first.
@@ -169,6 +173,11 @@ struct OverloadOf {
   }
 };
 
+template <typename H>
+struct IsInstanceRef : std::false_type {};
+template <typename T>
+struct IsInstanceRef<InstanceRefArg<T>> : std::true_type {};
+
 template <typename F, typename R, typename Args>
 class FunctionCallable;
 
@@ -189,6 +198,13 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
                                                     ... + 0));
   static constexpr int kRank = RankOf(kCountOf<LuaArgReach::Any>, kCountOf<LuaArgReach::OwnOrNil>);
   using Holders = std::tuple<typename ArgOf<P>::Holder...>;
+  // Whether the first parameter is the object itself, which a destroyed engine object does not fit.
+  static constexpr bool kSelfIsObject = [] {
+    if constexpr (kCount > 0)
+      return IsInstanceRef<std::tuple_element_t<0, Holders>>::value;
+    else
+      return false;
+  }();
 
  public:
   explicit FunctionCallable(F f) : Callable(kArity, kRank), f_(std::move(f)) {}
@@ -204,7 +220,11 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
     return Invoke(L, holders, std::index_sequence_for<P...>{});
   }
 
-  RunFunction Direct() const override { return &DirectCall; }
+  RunFunction Direct(CallRole role) const override {
+    if (role == CallRole::kFunction) return &DirectCall;
+    if constexpr (kSelfIsObject) return role == CallRole::kGetter ? &DirectGet : &DirectSet;
+    return nullptr;
+  }
 
  private:
   static constexpr int kMismatch = -2;
@@ -217,6 +237,27 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
       results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
     if (results >= 0) return results;
     return results == kFailed ? RaiseError(L) : RunOverloads(L, set);
+  }
+
+  // A getter's and a setter's: a destroyed engine object, whose self does not fit, reads nil, and
+  // refuses to be set.
+  static int DirectGet(lua_State* L, const OverloadSet& set) {
+    int results = kMismatch;
+    if (lua_gettop(L) == kArity)
+      results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
+    if (results >= 0) return results;
+    if (results == kFailed) return RaiseError(L);
+    if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
+    return RunOverloads(L, set);
+  }
+  static int DirectSet(lua_State* L, const OverloadSet& set) {
+    int results = kMismatch;
+    if (lua_gettop(L) == kArity)
+      results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
+    if (results >= 0) return results;
+    if (results == kFailed) return RaiseError(L);
+    if (const Box* box = ToBox(L, 1); box && !box->Get()) return RefuseDestroyed(L, set, *box);
+    return RunOverloads(L, set);
   }
 
   // kMismatch when an argument does not fit; the holders are gone before any error is raised.

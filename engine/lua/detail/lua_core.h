@@ -51,6 +51,10 @@ struct ClassRecord {
   int classTable = LUA_NOREF;
   int staticGetters = LUA_NOREF;
   int staticSetters = LUA_NOREF;
+  // Classes with properties (lua_class.cpp): the metatable of each object's own member table, and a weak
+  // table of those member tables.
+  int ownMembersMeta = LUA_NOREF;
+  int ownMembers = LUA_NOREF;
   bool ownGetters = false;
 };
 
@@ -58,6 +62,8 @@ struct ClassRecord {
 struct Box {
   static constexpr std::uint32_t kMagic = 0x7a72354c;
   std::uint32_t magic = kMagic;
+  // Method look-ups through the class's metatable of a class with properties (lua_class.cpp).
+  std::uint8_t classLookups = 0;
   const ClassRecord* record = nullptr;
   Handle<Object> object;        // engine objects: reads as none once destroyed
   void* ptr = nullptr;          // other classes: the object as the record's class

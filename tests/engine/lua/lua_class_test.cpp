@@ -67,6 +67,10 @@ struct Square : Shape {
   double side;
 };
 
+struct Tile : Square {
+  Tile() : Square(1) {}
+};
+
 int destroyedTracked = 0;
 struct Tracked {
   ~Tracked() { ++destroyedTracked; }
@@ -502,6 +506,59 @@ TEST_F(LuaClassTest, FunctionsTakenEarlierFollowTheOverloadsBoundSince) {
   EXPECT_EQ(ErrorOf(lua, "spin(spinner)"), "test:1: 'Demo.Spinner.Spin' takes 2 arguments, got 1");
   EXPECT_EQ(ErrorOf(lua, "spin(1, 2)"),
             "test:1: bad argument #1 to 'Demo.Spinner.Spin' (Demo.Spinner expected, got number)");
+}
+
+// Objects that have called many methods look them up in a table of their own; they keep every member's
+// behaviour, and follow methods bound since in their class or a base between them and the method's.
+TEST_F(LuaClassTest, ObjectsThatCalledManyMethodsKeepTheirMembersBehaviour) {
+  constexpr const char* kMany = "for i = 1, 40 do c:Add(0); c:Triple() end";
+  lua.DoString(std::string("c = Demo.Counter.New(3); ") + kMany);
+  EXPECT_EQ(Eval<int>(lua, "c:Add(1)"), 4);
+  EXPECT_EQ(Eval<std::string>(lua, "c:Add('x')"), "x");
+  EXPECT_EQ(Eval<int>(lua, "c:Add(1, 2)"), 7);
+  EXPECT_EQ(Eval<int>(lua, "c.value"), 7);
+  EXPECT_EQ(Eval<int>(lua, "c.twice"), 14);
+  lua.DoString("c.value = 2");
+  EXPECT_EQ(Eval<int>(lua, "c:Triple()"), 6);
+  EXPECT_TRUE(Eval<bool>(lua, "c.missing == nil and c.__index == nil and c.__gc == nil and c[1] == nil"));
+  EXPECT_EQ(ErrorOf(lua, "c.limit = 1"), "test:1: 'Demo.Counter.limit' is read-only");
+  EXPECT_EQ(ErrorOf(lua, "c.other = 1"), "test:1: 'Demo.Counter' has no member 'other'");
+  EXPECT_EQ(ErrorOf(lua, "c:Add(true)"),
+            "test:1: no overload of 'Demo.Counter.Add' takes (Demo.Counter, boolean)");
+  EXPECT_TRUE(Eval<bool>(lua, "c == c and tostring(c):find('^Demo.Counter: ') ~= nil"));
+  EXPECT_EQ(Eval<Counter*>(lua, "c")->value, 2);
+
+  destroyedTracked = 0;
+  engine::LuaClass<Tracked>(lua, "Demo.Tracked").Method("Id", [](const Tracked& t) { return t.id; });
+  lua.DoString("local a = Demo.Tracked.New(); local b = Demo.Tracked.New(); for i = 1, 40 do b:Id() end");
+  lua.Collect();
+  lua.Collect();
+  EXPECT_EQ(destroyedTracked, 2) << "objects with tables of their own are collected";
+
+  // A destroyed engine object that has its own table reads nil and refuses calls and writes.
+  engine::SceneObject* object = engine::SceneObject::Create("wheel");
+  auto* spinner = object->AddComponent<Spinner>();
+  lua.DoString("function take(s) first = s; for i = 1, 40 do s:Spin(); s:Turns() end end");
+  lua.GetFunction("take").Call(spinner);
+  EXPECT_EQ(spinner->turns, 40);
+  engine::Destroy(object);
+  engine::Engine::Get().Step(0.02f);
+  EXPECT_TRUE(Eval<bool>(lua, "first.speed == nil"));
+  EXPECT_EQ(
+      ErrorOf(lua, "first:Turns()"),
+      "test:1: bad argument #1 to 'Demo.Spinner.Turns' (Demo.Spinner expected, got destroyed Demo.Spinner)");
+  EXPECT_EQ(ErrorOf(lua, "first.speed = 2"), "test:1: cannot set 'speed' of a destroyed Demo.Spinner");
+
+  // A method bound in the class, or in a class between it and the base whose method it used, is the one
+  // called since.
+  engine::LuaClass<Tile>(lua, "Demo.Tile").Base<Square>().Constructor<>();
+  lua.DoString("s = Demo.Square.New(2); t = Demo.Tile.New(); for i = 1, 40 do s:Kind(); t:Kind() end");
+  engine::LuaClass<Square>(lua, "Demo.Square").Method("Kind", [](const Square&) {
+    return std::string("square");
+  });
+  EXPECT_EQ(Eval<std::string>(lua, "s:Kind() .. ' ' .. t:Kind() .. ' ' .. t.name"), "square square plain");
+  engine::LuaClass<Tile>(lua, "Demo.Tile").Method("Kind", [](const Tile&) { return std::string("tile"); });
+  EXPECT_EQ(Eval<std::string>(lua, "s:Kind() .. ' ' .. t:Kind()"), "square tile");
 }
 
 // Bound functions find their overloads through a process-wide table of a fixed size: past its size they
