@@ -156,18 +156,19 @@ int RunSetter(lua_State* L, const OverloadSet& set) {
 // to the own-index function (Lua hands a table's __index fallback the table, not the object, so the
 // member table holds its object), which looks up as the class index function does and keeps the method
 // it finds; getters are called each time. A method bound later forgets the one its name found in the
-// member tables of the class and the classes derived from it (ForgetOwnMember).
+// member tables of the class and the classes derived from it (ForgetOwnMember). The member tables'
+// machinery of a class is made when its first object takes its own.
 //
 // The index functions are Lua functions, each made from one compiled chunk per state; a property read or
 // write looks its getter or setter up there and calls it, a bound function like a method (its only
 // overload directly).
 constexpr const char* kIndexFactoryKey = "zr5.IndexFactory";
 constexpr const char kIndexFactory[] =
-    "local methods, getters, due, adopt = ...\n"
+    "local methods, getters, count = ...\n"
     "return function(self, key)\n"
     "  local method = methods[key]\n"
     "  if method ~= nil then\n"
-    "    if due(self) then adopt(self, key, method) end\n"
+    "    count(self, key, method)\n"
     "    return method\n"
     "  end\n"
     "  local getter = getters[key]\n"
@@ -206,14 +207,6 @@ constexpr const char kAdoptFactory[] =
 // object's own tables cost about as much as 50 look-ups save, so objects that call a few methods and go
 // keep the class's.
 constexpr std::uint8_t kOwnMembersAfter = 16;
-
-// (object): counts a method look-up of the object; whether it is due for its own metatable.
-int DueForMembers(lua_State* L) {
-  Box* box = ToBox(L, 1);
-  if (box && box->classLookups < kOwnMembersAfter) ++box->classLookups;
-  lua_pushboolean(L, box && box->classLookups >= kOwnMembersAfter);
-  return 1;
-}
 
 // (object, meta, own): sets the object's metatable to `meta` and the member table `own`'s to the class's,
 // for a box that still has its class's metatable; whether it did.
@@ -259,16 +252,65 @@ void PushFromFactory(lua_State* L, const char* key, const char* chunkName, const
   lua_call(L, count, 1);
 }
 
-// Pushes the __index function of `record`'s metatable (at `meta`) for a class with properties.
-void PushPropertyClassIndex(lua_State* L, const ClassRecord* record, int meta) {
-  lua_rawgeti(L, LUA_REGISTRYINDEX, record->methods);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
-  lua_pushcfunction(L, DueForMembers);
+// Pushes the function that gives `record`'s objects their own metatables (kAdoptFactory), making the
+// metatable of their member tables and the weak table of those tables on first need.
+void PushAdopt(lua_State* L, ClassRecord* record) {
+  if (record->ownMembersMeta == LUA_NOREF) {
+    lua_createtable(L, 0, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record->methods);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
+    PushFromFactory(L, kOwnIndexFactoryKey, "=zr5.ownindex", kOwnIndexFactory, sizeof kOwnIndexFactory - 1,
+                    2);
+    lua_setfield(L, -2, "__index");
+    record->ownMembersMeta = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_newtable(L);
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "k");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    record->ownMembers = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
   lua_rawgeti(L, LUA_REGISTRYINDEX, record->ownMembers);
   lua_pushcfunction(L, AttachMembers);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->metatable);
+  const int meta = lua_gettop(L);
   for (const char* name : {"__newindex", "__gc", "__eq", "__tostring"}) lua_getfield(L, meta, name);
+  lua_remove(L, meta);
   PushFromFactory(L, kAdoptFactoryKey, "=zr5.adopt", kAdoptFactory, sizeof kAdoptFactory - 1, 6);
-  PushFromFactory(L, kIndexFactoryKey, "=zr5.index", kIndexFactory, sizeof kIndexFactory - 1, 4);
+}
+
+// (object, key, method); upvalues: the record, and its adopt function once made. Counts a method look-up
+// of the object through its class's metatable; the kOwnMembersAfter-th gives the object its own.
+int CountClassLookup(lua_State* L) {
+  Box* box = ToBox(L, 1);
+  if (!box || box->classLookups >= kOwnMembersAfter || ++box->classLookups < kOwnMembersAfter) return 0;
+  auto* record = static_cast<ClassRecord*>(lua_touserdata(L, lua_upvalueindex(1)));
+  if (box->record != record) return 0;
+  lua_settop(L, 3);
+  if (lua_isnil(L, lua_upvalueindex(2))) {
+    // Nothing may throw under a Lua frame; the chunks are constant, so this fails only for lack of memory.
+    try {
+      PushAdopt(L, record);
+    } catch (const std::exception&) {
+      lua_settop(L, 3);
+      return 0;
+    }
+    lua_replace(L, lua_upvalueindex(2));
+  }
+  lua_pushvalue(L, lua_upvalueindex(2));
+  lua_insert(L, 1);
+  lua_call(L, 3, 0);
+  return 0;
+}
+
+// Pushes the __index function of `record`'s metatable for a class with properties.
+void PushPropertyClassIndex(lua_State* L, ClassRecord* record) {
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->methods);
+  lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
+  lua_pushlightuserdata(L, record);
+  lua_pushnil(L);
+  lua_pushcclosure(L, CountClassLookup, 2);
+  PushFromFactory(L, kIndexFactoryKey, "=zr5.index", kIndexFactory, sizeof kIndexFactory - 1, 3);
 }
 
 // (object, key) of a write that found no setter; upvalues: the getters and the record.
@@ -369,22 +411,6 @@ bool HasGetters(const ClassRecord* record) {
   return false;
 }
 
-// Makes the metatable of the objects' member tables and the weak table of those tables.
-void MakeOwnMembers(lua_State* L, ClassRecord* record) {
-  lua_createtable(L, 0, 1);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, record->methods);
-  lua_rawgeti(L, LUA_REGISTRYINDEX, record->getters);
-  PushFromFactory(L, kOwnIndexFactoryKey, "=zr5.ownindex", kOwnIndexFactory, sizeof kOwnIndexFactory - 1, 2);
-  lua_setfield(L, -2, "__index");
-  record->ownMembersMeta = luaL_ref(L, LUA_REGISTRYINDEX);
-  lua_newtable(L);
-  lua_createtable(L, 0, 1);
-  lua_pushliteral(L, "k");
-  lua_setfield(L, -2, "__mode");
-  lua_setmetatable(L, -2);
-  record->ownMembers = luaL_ref(L, LUA_REGISTRYINDEX);
-}
-
 // Drops `name` from the member tables of the objects of `record` and the classes derived from it: a
 // method kept there may now be shadowed.
 void ForgetOwnMember(lua_State* L, const ClassRecord* record, std::string_view name) {
@@ -414,8 +440,7 @@ void ForgetOwnMember(lua_State* L, const ClassRecord* record, std::string_view n
 void RefreshIndex(lua_State* L, ClassRecord* record) {
   PushRef(L, record->metatable);
   if (HasGetters(record)) {
-    if (record->ownMembersMeta == LUA_NOREF) MakeOwnMembers(L, record);
-    PushPropertyClassIndex(L, record, lua_gettop(L));
+    PushPropertyClassIndex(L, record);
   } else {
     PushRef(L, record->methods);
   }
