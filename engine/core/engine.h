@@ -36,8 +36,10 @@ struct SceneRecord {
 class Engine {
  public:
   static Engine& Get();
-  // A clean slate, for tests and the app's shutdown: first runs every stop listener, so that no work in
-  // flight on another thread outlives the run; then destroys every object (hooks run), drops scene
+  // A clean slate, for tests and the app's shutdown: first cancels the shared work-item pool's jobs
+  // (engine::WorkItemPool::CancelShared), runs every stop listener and waits a few seconds at most for
+  // those jobs (logging an error naming the count still running), so that no work in flight on another
+  // thread outlives the run; then destroys every object (hooks run), drops scene
   // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so
   // that the next Get() and every run-wide static start as at program start.
   static void Reset();
