@@ -6,7 +6,15 @@
 #include <functional>
 #include <memory>
 
+#include "engine/log/error.h"
+
 namespace engine {
+
+// Work that ended early because its run is being stopped; what it wrote is left as a kill would.
+class CancelledError : public Error {
+ public:
+  CancelledError() : Error("The work was cancelled: its run is being stopped") {}
+};
 
 class CancelToken {
  public:
@@ -16,6 +24,10 @@ class CancelToken {
   static CancelToken Make();
 
   bool Cancelled() const;
+  // Throws CancelledError once the token is cancelled: the check between a long job's files or blocks.
+  void ThrowIfCancelled() const {
+    if (Cancelled()) throw CancelledError();
+  }
   // Trips the token (once; later calls do nothing) and runs the actions registered by then on this
   // thread, in registration order, outside the token's lock.
   void Cancel() const;
