@@ -22,6 +22,7 @@ struct WorkItemPool::State {
 
   Options options;
   const CancelToken token;
+  bool shared = false;  // set before its first item
   mutable std::mutex mutex;
   std::condition_variable workAvailable;
   mutable std::condition_variable idleChanged;
@@ -44,13 +45,22 @@ struct WorkItemPool::State {
     return false;
   }
 
+  // An item queued by one of this pool's workers while the pool is being cancelled: that worker runs it
+  // once its own item is done.
+  bool FollowUpLocked(Item& item, WorkItemPriority priority) {
+    if (!token.Cancelled()) return false;
+    queues[static_cast<std::size_t>(priority)].push_back(std::move(item));
+    ++pending;
+    return true;
+  }
+
   bool IdleLocked() const { return pending == 0 && running == 0 && (!disposed || workers == 0); }
 };
 
 namespace {
 
-// The pool whose item this thread runs; none outside a worker.
-thread_local const void* tRunningFor = nullptr;
+// The pool state whose item this thread runs; none outside a worker.
+thread_local void* tRunningFor = nullptr;
 
 void RunGuarded(Item& item, const CancelToken& token) {
   try {
@@ -111,13 +121,7 @@ bool WorkItemPool::Queue(std::function<void(const CancelToken&)> item, WorkItemP
   if (!item) return true;
   State& s = *state_;
   std::unique_lock lock(s.mutex);
-  if (s.disposed) {
-    // The worker asking runs the item once its own is done.
-    if (tRunningFor != &s || !s.token.Cancelled()) return false;
-    s.queues[static_cast<std::size_t>(priority)].push_back(std::move(item));
-    ++s.pending;
-    return true;
-  }
+  if (s.disposed) return tRunningFor == &s && s.FollowUpLocked(item, priority);
   auto& queue = s.queues[static_cast<std::size_t>(priority)];
   queue.push_back(std::move(item));
   ++s.pending;
@@ -212,6 +216,7 @@ std::shared_ptr<WorkItemPool> WorkItemPool::Shared() {
   if (!pools.current || pools.current->IsDisposed()) {
     if (!pools.token) pools.token = CancelToken::Make();
     pools.current.reset(new WorkItemPool(Options{}, *pools.token));
+    pools.current->state_->shared = true;
   }
   return pools.current;
 }
@@ -222,6 +227,12 @@ void WorkItemPool::QueueShared(std::function<void()> item, WorkItemPriority prio
 }
 
 void WorkItemPool::QueueShared(std::function<void(const CancelToken&)> item, WorkItemPriority priority) {
+  if (!item) return;
+  // A job of a run being stopped: its follow-up stays with it rather than going to the next run's pool.
+  if (auto* running = static_cast<State*>(tRunningFor); running && running->shared) {
+    std::lock_guard lock(running->mutex);
+    if (running->FollowUpLocked(item, priority)) return;
+  }
   // A pool disposed between the look-up and the queueing is replaced, so the item always gets a worker.
   while (!Shared()->Queue(item, priority)) {
   }

@@ -61,8 +61,8 @@ class WorkItemPool {
   // on the first use after DisposeShared or CancelShared. The shared pools of one run (from one
   // CancelShared to the next) share one token.
   static std::shared_ptr<WorkItemPool> Shared();
-  // Shorthand for Shared()->Queue(...); from a worker of a shared pool being cancelled, the item goes to
-  // that pool.
+  // Shorthand for Shared()->Queue(...); from a worker of a shared pool whose run is being stopped, the
+  // item goes to that worker's pool instead, handed the tripped token.
   static void QueueShared(std::function<void()> item, WorkItemPriority priority = WorkItemPriority::Normal);
   static void QueueShared(std::function<void(const CancelToken&)> item,
                           WorkItemPriority priority = WorkItemPriority::Normal);

@@ -181,11 +181,17 @@ TEST(WorkItemPool, CancelSharedEndsTheRunOfEverySharedPoolAndWaitForSharedIsBoun
   auto earlier = WorkItemPool::Shared();
   Gate gate;
   std::promise<void> running;
-  std::atomic<bool> earlierEnded{false};
+  std::atomic<bool> earlierEnded{false}, followUpCancelled{false};
+  std::atomic<int> followUps{0};
   WorkItemPool::QueueShared([&](const CancelToken& token) {
     running.set_value();
     gate.Wait();
     earlierEnded = token.Cancelled();
+    // Its follow-up stays in this pool, with the tripped token, not in the next run's.
+    WorkItemPool::QueueShared([&](const CancelToken& next) {
+      followUpCancelled = next.Cancelled();
+      ++followUps;
+    });
   });
   running.get_future().wait();
   WorkItemPool::DisposeShared();
@@ -219,6 +225,8 @@ TEST(WorkItemPool, CancelSharedEndsTheRunOfEverySharedPoolAndWaitForSharedIsBoun
   gate.Open();
   ASSERT_TRUE(earlier->WaitForIdle(10s));
   EXPECT_TRUE(earlierEnded);
+  EXPECT_EQ(followUps, 1);
+  EXPECT_TRUE(followUpCancelled);
   // A pool given up on is not waited for again; the next run has a new pool and an untripped token.
   EXPECT_EQ(WorkItemPool::WaitForShared(0ms), 0u);
   auto next = WorkItemPool::Shared();
