@@ -57,6 +57,6 @@ class LocalExtractExecutor : public Brimwick::IThreadWorkObject {
   // "UpdateExtractFailed" (FileName, the failure's message, bounded in length) through OnComplete.
   // FileBytes is dropped in every case.
   void ExecuteThreadedWork() override;
-  // Does nothing: an archive job runs to its end.
+  // Does nothing: an archive job runs to its end, unless its run ends (Cancel).
   void AbortThreadedWork() override {}
 };
