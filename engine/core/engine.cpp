@@ -8,12 +8,16 @@
 #include "engine/log/log.h"
 #include "engine/thread/main_thread_queue.h"
 #include "engine/thread/monotonic_clock.h"
+#include "engine/thread/work_item_pool.h"
 
 namespace engine {
 
 std::unique_ptr<Engine> Engine::instance_;
 
 namespace {
+
+// Long jobs check their token between files or blocks: a few seconds is far beyond any such step.
+constexpr std::chrono::seconds kJobsWait{5};
 
 struct ResetListeners {
   std::mutex mutex;
@@ -50,6 +54,9 @@ Engine::~Engine() = default;
 
 void Engine::Reset() {
   {
+    // The jobs on the shared pool see their run end first, so none starts a transfer as the stop
+    // listeners end the transfers; what the stopped transfers still queue has its token tripped too.
+    WorkItemPool::CancelShared();
     std::vector<std::function<void()>> stops;
     {
       ResetListeners& registered = Listeners();
@@ -57,6 +64,10 @@ void Engine::Reset() {
       stops = registered.stops;
     }
     for (auto it = stops.rbegin(); it != stops.rend(); ++it) (*it)();
+    WorkItemPool::CancelShared();
+    if (const std::size_t left = WorkItemPool::WaitForShared(kJobsWait)) {
+      Log::Error("Reset goes on while {} jobs of the shared work-item pool still run", left);
+    }
   }
   if (instance_) {
     Engine& e = *instance_;

@@ -36,15 +36,19 @@ struct SceneRecord {
 class Engine {
  public:
   static Engine& Get();
-  // A clean slate, for tests and the app's shutdown: first runs every stop listener, so that no work in
-  // flight on another thread outlives the run; then destroys every object (hooks run), drops scene
-  // records, routines, calls, queued main-thread work and the input state, then runs every reset listener, so
-  // that the next Get() and every run-wide static start as at program start.
+  // A clean slate, for tests and the app's shutdown: first cancels the shared work-item pool's jobs
+  // (engine::WorkItemPool::CancelShared), runs every stop listener and waits a few seconds at most for
+  // those jobs (logging an error naming the count still running), so that no work in flight on another
+  // thread outlives the run; then destroys every object (hooks run), drops scene records, routines,
+  // calls, queued main-thread work and the input state, then runs every reset listener, so that the next
+  // Get() and every run-wide static start as at program start.
   static void Reset();
   // Owners of work that runs on other threads (transfers, jobs, sockets) register here what ends it: each
   // listener stops or finishes its work in flight and waits for the threads that run it, so that nothing
-  // reads the run's state while Reset takes it down. Reset runs them first, last registered first (work
-  // handed down to a lower layer's thread stops before that thread). Registration as for reset listeners.
+  // reads the run's state while Reset takes it down. Reset runs them once the shared pool's jobs are
+  // cancelled and before it waits for them (a job blocked on a transfer ends with it), last registered
+  // first (work handed down to a lower layer's thread stops before that thread). Registration as for
+  // reset listeners.
   static void AddStopListener(std::function<void()> listener);
   // The one door through which run-wide state outside the engine object (singletons and their quitting
   // flags, settings, registries, caches, installed services) takes part in Reset. Each owner registers

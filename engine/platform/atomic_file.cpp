@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -30,8 +31,11 @@ InjectedFailure& Injected() {
   return injected;
 }
 
+std::atomic<void (*)()> writeHook{nullptr};
+
 // The error of the injected failure when it strikes at this write, 0 otherwise.
 int TakeInjectedFailure() {
+  if (void (*hook)() = writeHook.load()) hook();
   InjectedFailure& injected = Injected();
   std::lock_guard lock(injected.mutex);
   if (injected.error == 0) return 0;
@@ -340,6 +344,10 @@ void WriteFileAtomically(const std::string& target, std::string_view content, st
   writer.Commit();
 }
 
+void SetWriteHook(void (*hook)()) {
+  writeHook = hook;
+}
+
 void InjectWriteFailure(int errorNumber, int writesBefore) {
   InjectedFailure& injected = Injected();
   std::lock_guard lock(injected.mutex);
@@ -355,6 +363,7 @@ namespace {
                                                   std::lock_guard lock(injected.mutex);
                                                   injected.error = 0;
                                                   injected.writesBefore = 0;
+                                                  writeHook = nullptr;
                                                 }),
                                                 true);
 

@@ -182,5 +182,8 @@ void InjectWriteFailure(int errorNumber, int writesBefore = 0);
 // ReplaceFileAtomically and AtomicFileWriter::Commit, so a test can stop the process exactly there. None by
 // default.
 void SetCommitStepHook(void (*hook)(const char* step));
+// Test seam: called on the writing thread before each write that InjectWriteFailure counts, so a test can
+// hold a job in the middle of its files. None by default and after an engine reset.
+void SetWriteHook(void (*hook)());
 
 }  // namespace engine

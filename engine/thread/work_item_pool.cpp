@@ -4,30 +4,36 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "engine/log/log.h"
 
 namespace engine {
 
+using Item = std::function<void(const CancelToken&)>;
+
 struct WorkItemPool::State {
-  explicit State(Options o) : options(o) {
+  State(Options o, CancelToken t) : options(o), token(std::move(t)) {
     if (options.maxWorkers < 1) options.maxWorkers = 1;
   }
 
   Options options;
+  const CancelToken token;
+  bool shared = false;  // set before its first item
   mutable std::mutex mutex;
   std::condition_variable workAvailable;
   mutable std::condition_variable idleChanged;
-  std::array<std::deque<std::function<void()>>, 3> queues;  // by priority, Low..High
+  std::array<std::deque<Item>, 3> queues;  // by priority, Low..High
   std::size_t pending = 0;
   int workers = 0;
   int waiting = 0;  // workers blocked for work
   int running = 0;
   bool disposed = false;
 
-  bool TakeLocked(std::function<void()>& item) {
+  bool TakeLocked(Item& item) {
     for (auto queue = queues.rbegin(); queue != queues.rend(); ++queue) {
       if (!queue->empty()) {
         item = std::move(queue->front());
@@ -39,14 +45,26 @@ struct WorkItemPool::State {
     return false;
   }
 
+  // An item queued by one of this pool's workers while the pool is being cancelled: that worker runs it
+  // once its own item is done.
+  bool FollowUpLocked(Item& item, WorkItemPriority priority) {
+    if (!token.Cancelled()) return false;
+    queues[static_cast<std::size_t>(priority)].push_back(std::move(item));
+    ++pending;
+    return true;
+  }
+
   bool IdleLocked() const { return pending == 0 && running == 0 && (!disposed || workers == 0); }
 };
 
 namespace {
 
-void RunGuarded(std::function<void()>& item) {
+// The pool state whose item this thread runs; none outside a worker.
+thread_local void* tRunningFor = nullptr;
+
+void RunGuarded(Item& item, const CancelToken& token) {
   try {
-    item();
+    item(token);
   } catch (const std::exception& e) {
     Log::Exception("work item: {}", e.what());
   } catch (...) {
@@ -61,11 +79,13 @@ void WorkItemPool::WorkerLoop(std::shared_ptr<State> stateHolder) {
   WorkItemPool::State& s = *stateHolder;
   std::unique_lock lock(s.mutex);
   for (;;) {
-    std::function<void()> item;
+    Item item;
     if (s.TakeLocked(item)) {
       ++s.running;
       lock.unlock();
-      RunGuarded(item);
+      tRunningFor = &s;
+      RunGuarded(item, s.token);
+      tRunningFor = nullptr;
       item = nullptr;  // the item's captures die outside the lock
       lock.lock();
       --s.running;
@@ -83,7 +103,10 @@ void WorkItemPool::WorkerLoop(std::shared_ptr<State> stateHolder) {
   s.idleChanged.notify_all();
 }
 
-WorkItemPool::WorkItemPool(Options options) : state_(std::make_shared<State>(options)) {}
+WorkItemPool::WorkItemPool(Options options) : WorkItemPool(options, CancelToken::Make()) {}
+
+WorkItemPool::WorkItemPool(Options options, CancelToken token)
+    : state_(std::make_shared<State>(options, std::move(token))) {}
 
 WorkItemPool::~WorkItemPool() {
   Dispose();
@@ -91,9 +114,14 @@ WorkItemPool::~WorkItemPool() {
 
 bool WorkItemPool::Queue(std::function<void()> item, WorkItemPriority priority) {
   if (!item) return true;
+  return Queue([item = std::move(item)](const CancelToken&) { item(); }, priority);
+}
+
+bool WorkItemPool::Queue(std::function<void(const CancelToken&)> item, WorkItemPriority priority) {
+  if (!item) return true;
   State& s = *state_;
   std::unique_lock lock(s.mutex);
-  if (s.disposed) return false;
+  if (s.disposed) return tRunningFor == &s && s.FollowUpLocked(item, priority);
   auto& queue = s.queues[static_cast<std::size_t>(priority)];
   queue.push_back(std::move(item));
   ++s.pending;
@@ -121,6 +149,15 @@ void WorkItemPool::Dispose() {
   s.disposed = true;
   s.workAvailable.notify_all();
   s.idleChanged.notify_all();
+}
+
+void WorkItemPool::Cancel() {
+  state_->token.Cancel();
+  Dispose();
+}
+
+const CancelToken& WorkItemPool::Token() const {
+  return state_->token;
 }
 
 bool WorkItemPool::IsDisposed() const {
@@ -151,26 +188,51 @@ bool WorkItemPool::WaitForIdle(std::chrono::milliseconds timeout) const {
 
 namespace {
 
-std::mutex& SharedMutex() {
-  static std::mutex m;
-  return m;
-}
+struct SharedPools {
+  std::mutex mutex;
+  std::shared_ptr<WorkItemPool> current;
+  // The run's token, made with its first pool.
+  std::optional<CancelToken> token;
+  // Disposed or cancelled pools whose items may still run.
+  std::vector<std::shared_ptr<WorkItemPool>> retired;
 
-std::shared_ptr<WorkItemPool>& SharedSlot() {
-  static std::shared_ptr<WorkItemPool> pool;
-  return pool;
+  void RetireLocked() {
+    std::erase_if(retired, [](const auto& pool) { return pool->WaitForIdle(std::chrono::milliseconds(0)); });
+    if (current) retired.push_back(std::move(current));
+    current = nullptr;
+  }
+};
+
+SharedPools& Pools() {
+  static SharedPools pools;
+  return pools;
 }
 
 }  // namespace
 
 std::shared_ptr<WorkItemPool> WorkItemPool::Shared() {
-  std::lock_guard lock(SharedMutex());
-  auto& slot = SharedSlot();
-  if (!slot || slot->IsDisposed()) slot = std::make_shared<WorkItemPool>();
-  return slot;
+  SharedPools& pools = Pools();
+  std::lock_guard lock(pools.mutex);
+  if (!pools.current || pools.current->IsDisposed()) {
+    if (!pools.token) pools.token = CancelToken::Make();
+    pools.current.reset(new WorkItemPool(Options{}, *pools.token));
+    pools.current->state_->shared = true;
+  }
+  return pools.current;
 }
 
 void WorkItemPool::QueueShared(std::function<void()> item, WorkItemPriority priority) {
+  if (!item) return;
+  QueueShared([item = std::move(item)](const CancelToken&) { item(); }, priority);
+}
+
+void WorkItemPool::QueueShared(std::function<void(const CancelToken&)> item, WorkItemPriority priority) {
+  if (!item) return;
+  // A job of a run being stopped: its follow-up stays with it rather than going to the next run's pool.
+  if (auto* running = static_cast<State*>(tRunningFor); running && running->shared) {
+    std::lock_guard lock(running->mutex);
+    if (running->FollowUpLocked(item, priority)) return;
+  }
   // A pool disposed between the look-up and the queueing is replaced, so the item always gets a worker.
   while (!Shared()->Queue(item, priority)) {
   }
@@ -179,10 +241,49 @@ void WorkItemPool::QueueShared(std::function<void()> item, WorkItemPriority prio
 void WorkItemPool::DisposeShared() {
   std::shared_ptr<WorkItemPool> pool;
   {
-    std::lock_guard lock(SharedMutex());
-    pool.swap(SharedSlot());
+    SharedPools& pools = Pools();
+    std::lock_guard lock(pools.mutex);
+    pool = pools.current;
+    pools.RetireLocked();
   }
   if (pool) pool->Dispose();
+}
+
+void WorkItemPool::CancelShared() {
+  std::shared_ptr<WorkItemPool> pool;
+  std::optional<CancelToken> token;
+  {
+    SharedPools& pools = Pools();
+    std::lock_guard lock(pools.mutex);
+    if (!pools.token) return;
+    token = std::move(pools.token);
+    pools.token.reset();
+    pool = pools.current;
+    pools.RetireLocked();
+  }
+  // Outside the lock: a cancel action may queue work of its own, which goes to the next run's pool.
+  token->Cancel();
+  if (pool) pool->Dispose();
+}
+
+std::size_t WorkItemPool::WaitForShared(std::chrono::milliseconds timeout) {
+  std::vector<std::shared_ptr<WorkItemPool>> retired;
+  {
+    SharedPools& pools = Pools();
+    std::lock_guard lock(pools.mutex);
+    retired.swap(pools.retired);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  std::size_t left = 0;
+  for (const auto& pool : retired) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto rest = now < deadline ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)
+                                     : std::chrono::milliseconds(0);
+    if (pool->WaitForIdle(rest)) continue;
+    std::lock_guard lock(pool->state_->mutex);
+    left += pool->state_->pending + static_cast<std::size_t>(pool->state_->running);
+  }
+  return left;
 }
 
 }  // namespace engine

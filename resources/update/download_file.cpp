@@ -43,10 +43,12 @@ std::unique_ptr<engine::HttpResponse> Get(const std::string& url, std::int64_t c
 
 // Appends the rest of `in` to `out`, one piece at a time.
 void CopyInPieces(std::ifstream& in, const std::string& name, engine::AtomicFileWriter& out,
-                  std::vector<std::uint8_t>& piece) {
+                  std::vector<std::uint8_t>& piece, const engine::CancelToken& cancel = {}) {
   auto* buffer = reinterpret_cast<char*>(piece.data());
-  while (in.read(buffer, static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+  while (in.read(buffer, static_cast<std::streamsize>(piece.size())) || in.gcount() > 0) {
+    cancel.ThrowIfCancelled();
     out.Write(std::span(piece).first(static_cast<std::size_t>(in.gcount())));
+  }
   if (in.bad()) throw engine::IoError("Cannot read " + name);
 }
 
@@ -224,7 +226,7 @@ void DownloadFile::Cut() {
   for (const auto& block : blockList) loadedSize_ += block->loadedSize;
 }
 
-void DownloadFile::OnLoadBlock() {
+void DownloadFile::OnLoadBlock(const engine::CancelToken& cancel) {
   {
     std::lock_guard lock(mutex_);
     if (merged_) return;
@@ -234,7 +236,7 @@ void DownloadFile::OnLoadBlock() {
     merged_ = true;
   }
   try {
-    MergeFile();
+    MergeFile(cancel);
   } catch (...) {
     std::lock_guard lock(mutex_);
     merged_ = false;
@@ -243,7 +245,7 @@ void DownloadFile::OnLoadBlock() {
   Complete();
 }
 
-void DownloadFile::MergeFile() {
+void DownloadFile::MergeFile(const engine::CancelToken& cancel) {
   const std::int64_t size = Size();
   if (size < singleTmpFileSize) {
     // The rename replaces an existing target in one step: there is never a moment without one.
@@ -259,7 +261,7 @@ void DownloadFile::MergeFile() {
       const std::string part = DownloadUtil::GetTmpPath(localPath, i);
       std::ifstream in(part, std::ios::binary);
       if (!in) throw engine::IoError("Cannot read " + part);
-      CopyInPieces(in, part, out, piece);
+      CopyInPieces(in, part, out, piece, cancel);
     }
     out.Commit();
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/thread/cancel_token.h"
+
 namespace engine {
 class HttpRequest;
 }
@@ -57,8 +59,9 @@ class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
   // Plans the ranges from the size and the part files already there.
   void Cut();
   // A range is complete: when all are, the parts are joined, once, on the calling thread. Throws when the
-  // join fails; the target and the part files then stay as they were.
-  void OnLoadBlock();
+  // join fails; the target and the part files then stay as they were (so they do when `cancel` ends the
+  // join with engine::CancelledError, and a later call joins them).
+  void OnLoadBlock(const engine::CancelToken& cancel = {});
   void AddLoadedSize(std::int64_t bytes);
   // The downloader whose finished-file list gets this file.
   void AttachTo(std::weak_ptr<HttpDownloadQueues> queues);
@@ -77,7 +80,7 @@ class DownloadFile : public std::enable_shared_from_this<DownloadFile> {
   std::function<void(DownloadFile&)> completeCallback;
 
  private:
-  void MergeFile();
+  void MergeFile(const engine::CancelToken& cancel);
   void Complete();
 
   mutable std::mutex mutex_;  // the record's lock: size, loadedSize, blockList, merged

@@ -35,9 +35,11 @@ struct RangeTransfer {
 
 // The file's join, once its last range is complete: disk work, for the work-item pool.
 void QueueJoin(const std::shared_ptr<DownloadFile>& file) {
-  engine::WorkItemPool::QueueShared([file] {
+  engine::WorkItemPool::QueueShared([file](const engine::CancelToken& cancel) {
     try {
-      file->OnLoadBlock();
+      file->OnLoadBlock(cancel);
+    } catch (const engine::CancelledError&) {
+      // The run ended: the parts stay for the next one to join.
     } catch (const std::exception& e) {
       engine::Log::Warning("[LoadThread] {}: {}", file->localPath, e.what());
     }

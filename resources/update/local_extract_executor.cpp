@@ -179,6 +179,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
   RecordWriter& operator=(const RecordWriter&) = delete;
 
   void Begin(std::string_view name, std::uint32_t length) override {
+    job_.Cancel.ThrowIfCancelled();
     std::optional<std::string> path = Brimwick::SafeJoin(job_.LocalPath, name);
     if (!path) {
       if (refused_.size() < kRefusedNamesLogged) {
@@ -216,6 +217,7 @@ class RecordWriter : public Brimwick::ArchiveRecordSink {
       return;
     }
     if (!writer_) return;
+    job_.Cancel.ThrowIfCancelled();
     digest_.Update(bytes);
     writer_->Write(bytes);
     streamed_ += bytes.size();
@@ -377,6 +379,11 @@ void LocalExtractExecutor::ExecuteThreadedWork() {
     reader.Finish();
     records.Commit();
     failure = records.RefusedText();
+  } catch (const engine::CancelledError&) {
+    // The batch drops what it holds; the next run extracts the archive again.
+    records.Abandon();
+    std::vector<std::uint8_t>().swap(FileBytes);
+    return;
   } catch (const std::exception& e) {
     failure = e.what();
     cause = engine::ErrorCodeOf(e);

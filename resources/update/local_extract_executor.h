@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/platform/atomic_file.h"
+#include "engine/thread/cancel_token.h"
 #include "resources/update/noti_data.h"
 
 class LocalExtractExecutor : public Brimwick::IThreadWorkObject {
@@ -35,6 +36,10 @@ class LocalExtractExecutor : public Brimwick::IThreadWorkObject {
   // The error code of the failure that stopped the archive when one is known (a full device:
   // std::errc::no_space_on_device); none when it completed or stopped on its own content.
   std::error_code FailureCause;
+  // Tripped when the run ends (an engine reset): the archive stops before its next record, its files not
+  // made durable yet are dropped (the targets keep their old bytes), SubFileMD5Dic holds the files made
+  // durable before, and no notice is raised.
+  engine::CancelToken Cancel;
 
   // Worker thread. Unwraps FileBytes as one zstd frame that states its size (at most
   // Brimwick::ZstdFrame::ContentLimit(), checked before any work) and streams every record, as the content
@@ -52,6 +57,6 @@ class LocalExtractExecutor : public Brimwick::IThreadWorkObject {
   // "UpdateExtractFailed" (FileName, the failure's message, bounded in length) through OnComplete.
   // FileBytes is dropped in every case.
   void ExecuteThreadedWork() override;
-  // Does nothing: an archive job runs to its end.
+  // Does nothing: an archive job runs to its end, unless its run ends (Cancel).
   void AbortThreadedWork() override {}
 };

@@ -68,7 +68,8 @@ std::int64_t LengthOf(const std::string& path) {
 }
 
 // Feeds the first `length` bytes of the file to `context`, in pieces.
-void HashPrefix(const std::string& path, std::int64_t length, foundation::Md5Context& context) {
+void HashPrefix(const std::string& path, std::int64_t length, foundation::Md5Context& context,
+                const engine::CancelToken& cancel) {
   if (length <= 0) return;
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) ThrowIo("open", path, errno);
@@ -77,6 +78,7 @@ void HashPrefix(const std::string& path, std::int64_t length, foundation::Md5Con
   std::int64_t left = length;
   try {
     while (left > 0) {
+      cancel.ThrowIfCancelled();
       const ssize_t n =
           ::read(fd, buffer.get(), static_cast<std::size_t>(std::min<std::int64_t>(left, kPiece)));
       if (n < 0 && errno == EINTR) continue;
@@ -292,23 +294,24 @@ void ResumingDownloadFile::StartDownload() {
   }
   std::weak_ptr<ResumingDownloadFile> weak = self;
   // The query and the prefix's digest run on the pool; their answer comes back to the main thread.
-  engine::WorkItemPool::QueueShared([weak, query, digest, path = localPath, length] {
-    std::int64_t total = -1;
-    std::exception_ptr error;
-    try {
-      total = query->GetResponse()->ContentLength();
-      digest->context.Begin();
-      if (length <= total || total < 0) {
-        HashPrefix(path, length, digest->context);
-        digest->hashed = length;
-      }
-    } catch (...) {
-      error = std::current_exception();
-    }
-    engine::MainThreadQueue::Enqueue([weak, length, total, error] {
-      if (auto file = weak.lock()) file->OnLength(length, total, error);
-    });
-  });
+  engine::WorkItemPool::QueueShared(
+      [weak, query, digest, path = localPath, length](const engine::CancelToken& cancel) {
+        std::int64_t total = -1;
+        std::exception_ptr error;
+        try {
+          total = query->GetResponse()->ContentLength();
+          digest->context.Begin();
+          if (length <= total || total < 0) {
+            HashPrefix(path, length, digest->context, cancel);
+            digest->hashed = length;
+          }
+        } catch (...) {
+          error = std::current_exception();
+        }
+        engine::MainThreadQueue::Enqueue([weak, length, total, error] {
+          if (auto file = weak.lock()) file->OnLength(length, total, error);
+        });
+      });
 }
 
 void ResumingDownloadFile::OnLength(std::int64_t length, std::int64_t total, std::exception_ptr error) {

@@ -51,28 +51,32 @@ void ResumingUpdateExecutor::OnFileDownloaded(const Dravon::CompletedFile* file)
     }
     // Unwrapping streams on the pool; the work is done when its answer is back on the main thread.
     std::weak_ptr<ResumingUpdateExecutor> weak = weak_from_this();
-    engine::WorkItemPool::QueueShared([weak, source = file->path, target = LocalPath, listed = SrcMD5] {
-      std::optional<std::string> md5;
-      std::string error;
-      std::error_code cause;
-      bool keepSource = false;
-      try {
-        md5 = Brimwick::UnwrapFileToFile(source, target, listed).md5;
-      } catch (const std::exception& e) {
-        error = e.what();
-        cause = engine::ErrorCodeOf(e);
-        // A full device is no fault of the download: the next run unwraps it again without fetching it.
-        keepSource = Brimwick::IsDiskFull(cause);
-      }
-      // Only now, with the checked file in place (or the download proved unusable), does it go.
-      if (!keepSource) {
-        std::error_code ec;
-        std::filesystem::remove(source, ec);
-      }
-      engine::MainThreadQueue::Enqueue([weak, md5 = std::move(md5), error = std::move(error), cause] {
-        if (auto executor = weak.lock()) executor->OnUnwrapped(md5, error, cause);
-      });
-    });
+    engine::WorkItemPool::QueueShared(
+        [weak, source = file->path, target = LocalPath, listed = SrcMD5](const engine::CancelToken& cancel) {
+          std::optional<std::string> md5;
+          std::string error;
+          std::error_code cause;
+          bool keepSource = false;
+          try {
+            md5 = Brimwick::UnwrapFileToFile(source, target, listed, nullptr, cancel).md5;
+          } catch (const engine::CancelledError&) {
+            // The run ended: the download stays whole for the next run to unwrap.
+            return;
+          } catch (const std::exception& e) {
+            error = e.what();
+            cause = engine::ErrorCodeOf(e);
+            // A full device is no fault of the download: the next run unwraps it again without fetching it.
+            keepSource = Brimwick::IsDiskFull(cause);
+          }
+          // Only now, with the checked file in place (or the download proved unusable), does it go.
+          if (!keepSource) {
+            std::error_code ec;
+            std::filesystem::remove(source, ec);
+          }
+          engine::MainThreadQueue::Enqueue([weak, md5 = std::move(md5), error = std::move(error), cause] {
+            if (auto executor = weak.lock()) executor->OnUnwrapped(md5, error, cause);
+          });
+        });
     return;
   }
   const std::exception_ptr failure = download ? download->failure : nullptr;

@@ -42,7 +42,9 @@ class ResumingUpdateExecutor : public UpdateExecutorBase,
   // The download's completion. With a non-empty file: an ".ab" target is unwrapped from it on the pool
   // into "<LocalPath>.new" while digested, and replaces LocalPath only when its digest is SrcMD5
   // (DownloadFileMD5 is that digest; a frame that cannot be unwrapped raises "DownloadExtractFailed" and
-  // leaves it unset); the temporary file goes then, unless the device was full. Any other target is
+  // leaves it unset); the temporary file goes then, unless the device was full. An unwrap that the end
+  // of the run (an engine reset) cancels leaves LocalPath and the temporary file as they were and reports
+  // nothing. Any other target is
   // checked by the file's digest and, matching, the file itself takes LocalPath's place; a digest other
   // than SrcMD5 removes it and throws (the download then reports its failure, which comes back here
   // without a file). Without a file, or an empty one: "UpdateFailed" (FileName, tip "UPDATE_FAILED" +

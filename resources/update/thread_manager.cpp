@@ -96,11 +96,15 @@ void ThreadManager::AddEvent(ThreadEvent ev) {
   if (ev.Key != NotiConst::DOWNLOAD_EXTRACT) return;
   // The request moves into the job, so its bytes are not copied.
   auto job = std::make_shared<ThreadEvent>(std::move(ev));
-  engine::WorkItemPool::QueueShared([job] { OnExtractDownloadFile(std::move(job->evParams), job->func); },
-                                    engine::WorkItemPriority::Normal);
+  engine::WorkItemPool::QueueShared(
+      [job](const engine::CancelToken& cancel) {
+        OnExtractDownloadFile(std::move(job->evParams), job->func, cancel);
+      },
+      engine::WorkItemPriority::Normal);
 }
 
-void ThreadManager::OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func) {
+void ThreadManager::OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func,
+                                          const engine::CancelToken& cancel) {
   std::string name;
   std::string path;
   UnwrappedFile unwrapped;
@@ -116,7 +120,9 @@ void ThreadManager::OnExtractDownloadFile(std::vector<ThreadEventParam> evParams
       throw engine::ArgumentError(fmt::format("Refused file name: {}", name));
     }
     path = std::move(*joined);
-    unwrapped = UnwrapToFile(bytes, path, listed, &Group().batch);
+    unwrapped = UnwrapToFile(bytes, path, listed, &Group().batch, cancel);
+  } catch (const engine::CancelledError&) {
+    return;
   } catch (const std::exception& e) {
     Notify(func, NotiData(NotiConst::DOWNLOAD_EXTRACT_FAILED, name, e.what(), engine::ErrorCodeOf(e)));
     return;

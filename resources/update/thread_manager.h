@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base.h"
+#include "engine/thread/cancel_token.h"
 #include "resources/update/noti_data.h"
 
 namespace Brimwick {
@@ -34,8 +35,10 @@ class ThreadManager : public Manager {
   // its group. Invokes `func` with "DownloadExtract" (name, the path, and the content's digest in `md5`;
   // a digest other than the listed one means the file was left as it was), or on any failure with
   // "DownloadExtractFailed" (name, the failure's message, its error code: std::errc::no_space_on_device
-  // for a full device). An exception of `func` is logged.
-  static void OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func);
+  // for a full device). An exception of `func` is logged. A `cancel` tripped meanwhile (the run ends)
+  // stops the unwrap as a failure would, the file at data folder + name untouched, and sends no notice.
+  static void OnExtractDownloadFile(std::vector<ThreadEventParam> evParams, const NotiHandler& func,
+                                    const engine::CancelToken& cancel = {});
 
   // Ends the shared work-item pool: queued jobs still run, then its workers end.
   static void Dispose();

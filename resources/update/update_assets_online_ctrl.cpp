@@ -651,7 +651,8 @@ engine::Routine UpdateAssetsOnlineCtrl::ExtractOneByOne() {
               // job that finishes after an engine reset leaves the next run's lists alone.
               const std::uint64_t run = updateRun_;
               engine::WorkItemPool::QueueShared(
-                  [this, run, job] {
+                  [this, run, job](const engine::CancelToken& cancel) {
+                    job->Cancel = cancel;
                     job->ExecuteThreadedWork();
                     engine::MainThreadQueue::Enqueue([this, run, job] {
                       if (updateRun_ == run) onExtractDone(*job);

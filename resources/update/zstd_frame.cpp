@@ -213,17 +213,20 @@ std::vector<std::uint8_t> ZstdFrame::Decompress(std::span<const std::uint8_t> fr
 }
 
 UnwrappedFile UnwrapToFile(const ZstdFrame::Reader& read, std::uint64_t inputSize, const std::string& target,
-                           const std::optional<std::string>& expectedMd5, engine::AtomicFileBatch* batch) {
+                           const std::optional<std::string>& expectedMd5, engine::AtomicFileBatch* batch,
+                           const engine::CancelToken& cancel) {
   UnwrappedFile result;
   foundation::Md5Context digest;
   digest.Begin();
   // Made once the header has passed its checks: a refused frame touches no file.
   std::optional<engine::AtomicFileWriter> writer;
   result.size = ZstdFrame::Unwrap(read, inputSize, [&](std::span<const std::uint8_t> piece) {
+    cancel.ThrowIfCancelled();
     if (!writer) writer.emplace(target);
     digest.Update(piece);
     writer->Write(piece);
   });
+  cancel.ThrowIfCancelled();
   if (!writer) writer.emplace(target);
   const foundation::Md5Digest bytes = digest.Finish();
   result.md5 = Quillmore::MD5::ToString(bytes);
@@ -238,7 +241,8 @@ UnwrappedFile UnwrapToFile(const ZstdFrame::Reader& read, std::uint64_t inputSiz
 }
 
 UnwrappedFile UnwrapToFile(std::span<const std::uint8_t> frame, const std::string& target,
-                           const std::optional<std::string>& expectedMd5, engine::AtomicFileBatch* batch) {
+                           const std::optional<std::string>& expectedMd5, engine::AtomicFileBatch* batch,
+                           const engine::CancelToken& cancel) {
   std::size_t at = 0;
   return UnwrapToFile(
       [&](std::span<std::uint8_t> buffer) {
@@ -248,15 +252,15 @@ UnwrappedFile UnwrapToFile(std::span<const std::uint8_t> frame, const std::strin
         at += n;
         return n;
       },
-      frame.size(), target, expectedMd5, batch);
+      frame.size(), target, expectedMd5, batch, cancel);
 }
 
 UnwrappedFile UnwrapFileToFile(const std::string& source, const std::string& target,
-                               const std::optional<std::string>& expectedMd5,
-                               engine::AtomicFileBatch* batch) {
+                               const std::optional<std::string>& expectedMd5, engine::AtomicFileBatch* batch,
+                               const engine::CancelToken& cancel) {
   FileSource file(source);
   return UnwrapToFile([&](std::span<std::uint8_t> buffer) { return file.Read(buffer); }, file.Size(), target,
-                      expectedMd5, batch);
+                      expectedMd5, batch, cancel);
 }
 
 }  // namespace Brimwick

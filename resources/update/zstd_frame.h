@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/thread/cancel_token.h"
+
 namespace engine {
 class AtomicFileBatch;
 }
@@ -70,17 +72,19 @@ struct UnwrappedFile {
 // folder must exist. With a `batch`, a matching file joins it instead and replaces the target at the
 // batch's Commit (`replaced` then says it will). Errors as ZstdFrame::Unwrap and AtomicFileWriter
 // (engine::IoError with the system's code, std::errc::no_space_on_device for a full device); on any error
-// `target` is untouched and no "<target>.new" stays. Safe on any thread.
+// `target` is untouched and no "<target>.new" stays. Safe on any thread. A `cancel` tripped meanwhile ends
+// the unwrap at the next piece with engine::CancelledError, like any error.
 UnwrappedFile UnwrapToFile(const ZstdFrame::Reader& read, std::uint64_t inputSize, const std::string& target,
                            const std::optional<std::string>& expectedMd5,
-                           engine::AtomicFileBatch* batch = nullptr);
+                           engine::AtomicFileBatch* batch = nullptr, const engine::CancelToken& cancel = {});
 // The same for a frame in memory, and for a frame in the file `source` (engine::FileNotFoundError when it
 // is missing).
 UnwrappedFile UnwrapToFile(std::span<const std::uint8_t> frame, const std::string& target,
                            const std::optional<std::string>& expectedMd5,
-                           engine::AtomicFileBatch* batch = nullptr);
+                           engine::AtomicFileBatch* batch = nullptr, const engine::CancelToken& cancel = {});
 UnwrappedFile UnwrapFileToFile(const std::string& source, const std::string& target,
                                const std::optional<std::string>& expectedMd5,
-                               engine::AtomicFileBatch* batch = nullptr);
+                               engine::AtomicFileBatch* batch = nullptr,
+                               const engine::CancelToken& cancel = {});
 
 }  // namespace Brimwick

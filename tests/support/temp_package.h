@@ -52,6 +52,10 @@ class TempPackage {
   TempPackage() {
     std::filesystem::create_directories(PackagePath());
     std::filesystem::create_directories(PersistentPath());
+    UseFolders();
+  }
+  // Makes the device facts name this package's folders again (after an engine reset, say).
+  void UseFolders() const {
     engine::DeviceFacts facts;
     facts.dataPath = PackagePath().string();
     facts.persistentDataPath = PersistentPath().string();

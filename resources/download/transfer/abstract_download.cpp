@@ -69,14 +69,25 @@ void AbstractDownload::StartThread(std::function<void()> func, std::string_view 
   if (!self) {
     throw std::logic_error("a download that queues work must be owned by a std::shared_ptr");
   }
-  engine::WorkItemPool::QueueShared(
-      [self = std::move(self), func = std::move(func), label = std::string(name)] {
-        try {
-          func();
-        } catch (const std::exception& e) {
-          engine::Log::Exception("download work item {} of {}: {}", label, self->url, e.what());
-        }
-      });
+  engine::WorkItemPool::QueueShared([self = std::move(self), func = std::move(func),
+                                     label = std::string(name)](const engine::CancelToken& cancel) {
+    self->StopWhenCancelled(cancel);
+    try {
+      func();
+    } catch (const std::exception& e) {
+      engine::Log::Exception("download work item {} of {}: {}", label, self->url, e.what());
+    }
+  });
+}
+
+void AbstractDownload::StopWhenCancelled(const engine::CancelToken& token) {
+  std::lock_guard lock(cancelMutex_);
+  if (cancelToken_ == token) return;
+  cancelToken_ = token;
+  std::weak_ptr<AbstractDownload> weak = weak_from_this();
+  cancelHook_ = token.OnCancel([weak] {
+    if (auto self = weak.lock()) self->DoStop(DownloadStopType::WithoutNotification);
+  });
 }
 
 }  // namespace Vellor::Downloader::Business::Download

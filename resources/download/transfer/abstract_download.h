@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/thread/cancel_token.h"
 #include "resources/download/contract/interfaces.h"
 
 namespace Vellor::Downloader::Business::Download {
@@ -62,7 +63,8 @@ class AbstractDownload : public Contract::IDownload, public std::enable_shared_f
   virtual void OnStart() {}
   virtual void OnStop() {}
   // Queues `func` as one work item on the shared pool; the item keeps this download alive while it runs.
-  // `name` is a label for the log.
+  // `name` is a label for the log. The pool's token, once cancelled (the run ends), stops the download
+  // without notification, so its loops and waits on the pool end.
   virtual void StartThread(std::function<void()> func, std::string_view name);
 
   virtual void OnDataReceived(const Contract::Events::DownloadDataReceivedEventArgs& args) {
@@ -101,6 +103,13 @@ class AbstractDownload : public Contract::IDownload, public std::enable_shared_f
   std::atomic<bool> stopping{false};
   // Guards `state` changes, `stopping` and the working fields of subclasses.
   mutable std::recursive_mutex monitor;
+
+ private:
+  void StopWhenCancelled(const engine::CancelToken& token);
+  // Never held with `monitor`: the stop the registration runs takes that one.
+  std::mutex cancelMutex_;
+  engine::CancelToken cancelToken_;               // guarded by cancelMutex_
+  engine::CancelToken::Registration cancelHook_;  // guarded by cancelMutex_
 };
 
 }  // namespace Vellor::Downloader::Business::Download

@@ -21,6 +21,7 @@
 #include "resources/download/observer/download_to_file_saver.h"
 #include "resources/update/thread_manager.h"
 #include "support/temp_package.h"
+#include "tests/resources/update/held_writes.h"
 #include "tests/resources/update/update_test_support.h"
 #include "tests/resources/update/zstd_test_support.h"
 
@@ -194,6 +195,86 @@ TEST_F(ResumingUpdateExecutorTest, AnInterruptedDownloadContinuesFromItsTemporar
     EXPECT_FALSE(std::filesystem::exists(tmp));
     server_.SetScript(nullptr);
   }
+}
+
+// A reset stops the file's work in flight on the pool, waits for it and goes on; the next run completes the
+// file from what stayed: an unwrap cancelled at its first write leaves the old file and the whole download,
+// and is done again without fetching; a stalled transfer leaves the bytes received, and resumes from them.
+class ResumingUpdateResetTest : public ResumingUpdateExecutorTest {
+ protected:
+  // The services a new run installs.
+  void NextRun() {
+    package_.UseFolders();
+    LoadUpdateTips();
+    UseShortTransferSettings();
+  }
+  const std::string content_ = Prose(1500000);
+  const std::string served_ = ZstdCompress(content_);
+  const std::string path_ = std::string("/") + kWrapped.name;
+  const std::string tmp_ = Data(kWrapped.name).string() + ".tmp";
+};
+
+TEST_F(ResumingUpdateResetTest, AnUnwrapInFlightEndsKeepingTheDownloadForTheNextRun) {
+  server_.Put(path_, served_);
+  WriteFile(Data(kWrapped.name), "old version");
+  engine::LogCapture log;
+  {
+    HeldWrites held;
+    auto run = Make(kWrapped.name, Md5(content_), static_cast<std::int64_t>(served_.size()));
+    run->executor->ExecuteThreadedWork();
+    ASSERT_TRUE(held.StepUntilHeld(0.01f));
+    engine::Engine::Reset();
+    EXPECT_TRUE(held.Released());
+    EXPECT_EQ(held.Writes(), 1) << "the unwrap went on after its run ended";
+    EXPECT_EQ(run->workDone, 0);
+    EXPECT_TRUE(run->notices.empty());
+  }
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "still run"));
+  EXPECT_EQ(ReadFile(Data(kWrapped.name)), "old version");
+  EXPECT_FALSE(std::filesystem::exists(Data(kWrapped.name).string() + ".new"));
+  EXPECT_EQ(ReadFile(tmp_), served_);
+
+  NextRun();
+  const std::size_t fetched = server_.Ranges(path_).size();
+  auto next = Make(kWrapped.name, Md5(content_), static_cast<std::int64_t>(served_.size()));
+  Finish(*next);
+  EXPECT_TRUE(next->notices.empty());
+  EXPECT_EQ(next->executor->DownloadFileMD5, Md5(content_));
+  EXPECT_EQ(ReadFile(Data(kWrapped.name)), content_);
+  EXPECT_EQ(server_.Ranges(path_).size(), fetched) << "fetched again";
+  EXPECT_FALSE(std::filesystem::exists(tmp_));
+}
+
+TEST_F(ResumingUpdateResetTest, AStalledTransferEndsKeepingWhatArrivedForTheNextRun) {
+  server_.Put(path_, served_);
+  const std::size_t cut = served_.size() / 3;
+  server_.SetScript([&](HttpExchange& x, const std::string&) {
+    if (x.Request().method != "GET" || x.Request().Range()) return false;
+    x.SendHead(200, {{"Content-Length", std::to_string(served_.size())}});
+    x.SendBody(std::string_view(served_).substr(0, cut));
+    x.Stall();
+    return true;
+  });
+  engine::LogCapture log;
+  {
+    auto run = Make(kWrapped.name, Md5(content_), static_cast<std::int64_t>(served_.size()));
+    run->executor->ExecuteThreadedWork();
+    ASSERT_TRUE(StepUntil(
+        [&] { return run->executor->GetCurrentDownloadSize() == static_cast<std::int64_t>(cut); }, 0.01f));
+    engine::Engine::Reset();
+    EXPECT_EQ(run->workDone, 0);
+  }
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "still run"));
+  EXPECT_EQ(ReadFile(tmp_), served_.substr(0, cut));
+  EXPECT_FALSE(std::filesystem::exists(Data(kWrapped.name)));
+
+  NextRun();
+  auto next = Make(kWrapped.name, Md5(content_), static_cast<std::int64_t>(served_.size()));
+  Finish(*next);
+  EXPECT_TRUE(next->notices.empty());
+  EXPECT_EQ(ReadFile(Data(kWrapped.name)), content_);
+  EXPECT_EQ(server_.Ranges(path_).back(), "bytes=" + std::to_string(cut) + "-");
+  EXPECT_FALSE(std::filesystem::exists(tmp_));
 }
 
 // A file that does not match the list never takes the place of the one there.

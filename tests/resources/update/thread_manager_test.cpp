@@ -22,6 +22,7 @@
 #include "foundation/paths/util.h"
 #include "support/files.h"
 #include "support/temp_package.h"
+#include "tests/resources/update/held_writes.h"
 #include "tests/resources/update/zstd_test_support.h"
 
 namespace Brimwick {
@@ -110,6 +111,31 @@ TEST_F(ThreadManagerTest, AnUnwrapJobWritesTheFileAndItsNoticeReachesTheMainThre
   EXPECT_EQ(received[0].extParam, (DataFolder() / "bundles/ui.ab").string());
   EXPECT_EQ(ReadFile(DataFolder() / "bundles/ui.ab"), content);
   EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/ui.ab.new"));
+}
+
+// A reset while an unwrap job writes: the job ends at its next piece without a notice, the previous file
+// stays byte-exact with no temporary beside it, and the next run's request stores the file.
+TEST_F(ThreadManagerTest, AResetEndsAnUnwrapInFlightWithoutANoticeAndKeepsThePreviousFile) {
+  const std::string content = std::string(std::size_t{2} << 20, 'u') + "end";
+  std::ofstream(DataFolder() / "bundles/ui.ab") << "previous";
+  Notices notices;
+  {
+    zr5::test::HeldWrites held;
+    ThreadManager::AddEvent(Job("bundles/ui.ab", ZstdCompress(content), notices.Handler()));
+    ASSERT_TRUE(held.StepUntilHeld());
+    engine::Engine::Reset();
+    EXPECT_TRUE(held.Released());
+    EXPECT_EQ(held.Writes(), 1) << "the unwrap went on after its run ended";
+  }
+  EXPECT_TRUE(notices.All().empty());
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/ui.ab"), "previous");
+  EXPECT_FALSE(std::filesystem::exists(DataFolder() / "bundles/ui.ab.new"));
+
+  package_.UseFolders();
+  ThreadManager::AddEvent(Job("bundles/ui.ab", ZstdCompress(content), notices.Handler()));
+  ASSERT_TRUE(notices.WaitFor(1));
+  EXPECT_EQ(notices.All()[0].evName, "DownloadExtract");
+  EXPECT_EQ(ReadFile(DataFolder() / "bundles/ui.ab"), content);
 }
 
 TEST_F(ThreadManagerTest, ABadRequestFailsWithItsReasonAndKeepsThePreviousFile) {

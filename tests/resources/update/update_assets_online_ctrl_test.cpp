@@ -26,6 +26,7 @@
 #include "foundation/services/recording_notices.h"
 #include "resources/update/custom_prefs.h"
 #include "support/update_package.h"
+#include "tests/resources/update/held_writes.h"
 
 namespace {
 
@@ -653,6 +654,52 @@ TEST_F(ExtractionTest, AKilledExtractionNeverLeavesATornFileOrARecordAhead) {
   const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
   for (const auto& [name, bytes] : earlier)
     EXPECT_EQ(prefs.value(name + "_md5", ""), Md5(expected[name])) << name;
+}
+
+// A reset while an archive job writes: the job ends before its next record, the reset waits for it and
+// goes on, the folder holds no part of the archive and no record of it, and the next run extracts it whole.
+TEST_F(ExtractionTest, AResetStopsAnArchiveJobInFlightAndTheNextRunExtractsItWhole) {
+  std::vector<std::pair<std::string, std::string>> records;
+  for (int i = 0; i < 4; ++i) {
+    // Above a chunk's size, so each record streams into its file in pieces as it unwraps.
+    records.emplace_back("lua/big" + std::to_string(i) + ".bytes",
+                         std::string((std::size_t{3} << 20) + i, static_cast<char>('a' + i)));
+  }
+  records.emplace_back("lua/small.txt", "small");
+  package.PackList({"lua.bin|" + package.Put("lua.bin", Archive(records))});
+  engine::LogCapture log;
+  {
+    zr5::test::HeldWrites held;
+    UpdateAssetsOnlineCtrl& ctrl = UpdateAssetsOnlineCtrl::Instance();
+    ctrl.onExtractFinish.Add([this] { ++finished; });
+    auto* runner = engine::SceneObject::Create("runner")->AddComponent<RoutineHost>();
+    runner->StartRoutine(ctrl.OnExtractResources());
+    ASSERT_TRUE(held.StepUntilHeld(1.0f / 30));
+    engine::Engine::Reset();
+    EXPECT_TRUE(held.Released());
+    EXPECT_EQ(held.Writes(), 1) << "the job went on after its run ended";
+  }
+  EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "still run"));
+  EXPECT_EQ(finished, 0);
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(package.Data())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("big") || name.starts_with("small")) << entry.path();
+    EXPECT_EQ(name.find(".new"), std::string::npos) << entry.path();
+  }
+  if (package.HasData("custom_prefs.json")) {
+    const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+    for (const auto& [name, bytes] : records) EXPECT_FALSE(prefs.contains(name + "_md5")) << name;
+  }
+  EXPECT_FALSE(package.HasData("extract.txt"));
+
+  // The next run, on the same folders.
+  package.UseFolders();
+  UpdateAssetsOnlineCtrl::host.Install([this]() -> Brimwick::IUpdateHost* { return &host; });
+  Extract();
+  for (const auto& [name, bytes] : records) EXPECT_EQ(package.DataText(name), bytes) << name;
+  EXPECT_EQ(package.DataText("extract.txt"), "100");
+  const auto prefs = nlohmann::json::parse(package.DataText("custom_prefs.json"));
+  for (const auto& [name, bytes] : records) EXPECT_EQ(prefs.value(name + "_md5", ""), Md5(bytes)) << name;
 }
 
 TEST(UpdateAssetsOnlineCtrlTest, SizeTexts) {
