@@ -100,41 +100,46 @@ class Encoder {
     namesKept_ = room ? kKeptNames : 0;
     nextSlot_ = firstNames_ + namesKept_;
     endSlots_ = nextSlot_ + (room ? kNameSlots : 0);
-    lua_settop(L, endSlots_ - 1);
+    top_ = endSlots_ - 1;
+    lua_settop(L, top_);
+  }
+
+  // The table at `t` as a `plan` message.
+  bool Encode(const PbMessagePlan& plan, int t) {
+    lua_pushvalue(L, t);
+    return Message(plan, ++top_, 0);
   }
 
   // Trims the output to what was written.
   void Finish() { out_.resize(size_); }
 
-  // The table on top of the stack, at `t`, as the fields of `plan`. Every call into Lua counts here, so the
-  // values read are left on the stack and dropped a batch at a time, and each value's type is read once
-  // and handed down.
+  // The table at `t` as the fields of `plan`. Every call into Lua counts here, so the values read are
+  // left on the stack and dropped a batch at a time (those the nested messages leave count with the
+  // batch, which the caller drops in turn), the stack's top is kept here rather than asked for, and each
+  // value's type is read once and handed down. A failure leaves the stack to the caller.
   bool Message(const PbMessagePlan& plan, int t, int depth) {
     // Room for a few levels at a time: each takes its names, a batch of values and a batch of elements.
     if (depth % 4 == 0 && !lua_checkstack(L, 4 * (2 * kBatch + 6))) return Fail("the Lua stack is exhausted");
-    const int top = t;
     const Names names = NamesOf(plan);
-    const int base = names.table > top ? names.table : top;  // the values go above a name array pushed here
-    int v = base;
+    const int base = top_;
     for (const PbFieldPlan& f : plan.fields) {
-      if (v == base + kBatch) {
+      if (top_ - base >= kBatch) {
+        top_ = base;
         lua_settop(L, base);
-        v = base;
       }
       PushName(names, f);
       lua_rawget(L, t);
-      const int type = lua_type(L, ++v);
+      const int v = ++top_;
+      const int type = lua_type(L, v);
       if (type == LUA_TNIL) continue;
       const bool ok = f.map        ? Map(f, v, type, depth)
                       : f.repeated ? Repeated(f, v, type, depth)
                                    : Singular(f, v, type, depth);
       if (!ok) {
         error_.path.push_back("." + std::string(f.name));
-        lua_settop(L, top);
         return false;
       }
     }
-    lua_settop(L, top);
     return true;
   }
 
@@ -174,8 +179,11 @@ class Encoder {
       }
       return {firstNames_ + i, kept.first};
     }
-    PushNames(L, cache_, plan);
-    if (namesUsed_ == namesKept_) return {lua_gettop(L), 0};
+    const int table = PushNames(L, cache_, plan);
+    if (namesUsed_ == namesKept_) {
+      top_ = table;
+      return {table, 0};
+    }
     const int slot = firstNames_ + namesUsed_;
     lua_replace(L, slot);
     kept_[namesUsed_++].plan = &plan;
@@ -495,7 +503,7 @@ class Encoder {
     return Value(f, v, type, f.tagBytes, f.tagSize, !f.presence);
   }
 
-  // The elements are left above `v` and dropped a batch at a time (Message made room for them).
+  // The elements are left on the stack and dropped a batch at a time (Message made room for them).
   bool Repeated(const PbFieldPlan& f, int v, int type, int depth) {
     if (type != LUA_TTABLE) return Expected("table (an array)", v);
     const int n = static_cast<int>(lua_objlen(L, v));
@@ -505,14 +513,14 @@ class Encoder {
       PutTag(f);
       mark = BeginLength();
     }
-    int e = v;
     for (int i = 1; i <= n; ++i) {
-      if (e == v + kBatch) {
+      if (top_ - v >= kBatch) {
+        top_ = v;
         lua_settop(L, v);
-        e = v;
       }
       lua_rawgeti(L, v, i);
-      const int elementType = lua_type(L, ++e);
+      const int e = ++top_;
+      const int elementType = lua_type(L, e);
       bool ok = true;
       if (IsMessageKind(f.kind)) {
         ok = Nested(f, e, elementType, depth);
@@ -524,7 +532,6 @@ class Encoder {
         return false;
       }
     }
-    lua_settop(L, v);
     if (f.packed) EndLength(mark);
     return true;
   }
@@ -535,9 +542,10 @@ class Encoder {
     const PbFieldPlan& keyField = f.message->fields[0];
     const PbFieldPlan& valueField = f.message->fields[1];
     lua_pushnil(L);
+    const int key = ++top_;
+    const int value = key + 1;
     while (lua_next(L, v)) {
-      const int value = lua_gettop(L);
-      const int key = value - 1;
+      top_ = value;
       PutTag(f);
       const std::size_t mark = BeginLength();
       // Entries always carry their key and value, as the C++ library writes them.
@@ -548,12 +556,13 @@ class Encoder {
       }
       if (!ok) {
         error_.path.push_back("[" + KeyText(key) + "]");
-        lua_settop(L, v);
         return false;
       }
       EndLength(mark);
+      top_ = key;
       lua_settop(L, key);
     }
+    top_ = key - 1;
     return true;
   }
 
@@ -580,6 +589,7 @@ class Encoder {
   std::string& out_;
   PbError& error_;
   std::size_t size_ = 0;
+  int top_ = 0;  // the stack's top, as the calls here leave it
   struct Kept {
     const PbMessagePlan* plan = nullptr;
     int first = 0;  // of its names' slots; 0 until it is met again
@@ -1067,8 +1077,7 @@ bool PbEncode(lua_State* L, int index, int cache, const PbMessagePlan& plan, con
   const int t = index > 0 ? index : top + index + 1;
   cache = cache > 0 ? cache : top + cache + 1;
   Encoder encoder(L, cache, limits, out, error);
-  lua_pushvalue(L, t);
-  const bool ok = encoder.Message(plan, lua_gettop(L), 0);
+  const bool ok = encoder.Encode(plan, t);
   encoder.Finish();
   lua_settop(L, top);
   if (ok && out.size() > static_cast<std::size_t>(INT_MAX)) {
