@@ -352,8 +352,8 @@ class Encoder {
 
   // Writes the value at `v`, of Lua type `type`, as one value of `f`'s kind, after `tag` (its `tagSize`
   // bytes; none inside a packed run). With `skipZero` a zero value writes nothing, tag included. A number
-  // is written in place: room for the tag and the longest number is made once, and a value that turns out
-  // to be refused leaves the bytes, which a failed encode drops anyway.
+  // is written in place, with room for the tag and the longest number made once; the output grows past
+  // it only once the value is taken.
   [[gnu::always_inline]] bool Value(const PbFieldPlan& f, int v, int type, const std::uint8_t* tag,
                                     int tagSize, bool skipZero) {
     const std::size_t start = size_;
@@ -479,6 +479,7 @@ class Encoder {
       return Fail(fmt::format("enum value name or number expected, got {}", luaL_typename(L, v)));
     return Signed(v, type, INT32_MIN, INT32_MAX, f, i);
   }
+
   // ---- fields ----
 
   // A message or group value: the table at `v`.
