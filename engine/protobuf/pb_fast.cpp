@@ -14,7 +14,8 @@ constexpr std::size_t kMostTypes = 120;
 constexpr std::size_t kMostEnums = 40;
 
 // Helpers every chunk starts with. `p` is the next byte's offset in `buf`; every writer is handed room
-// made beforehand. Numbers reach them whole and within 2^53 of zero.
+// made beforehand. Numbers reach them whole and within 2^53 of zero. No loops and no tail calls: either
+// inside a traced function stops the compiler's trace of it.
 constexpr std::string_view kPrelude = R"(local ffi, bit, type, rawget, next, getmetatable, floor = ...
 local band, bor, rshift, lshift = bit.band, bit.bor, bit.rshift, bit.lshift
 local copy, cstring = ffi.copy, ffi.string
@@ -32,12 +33,15 @@ local function grow(p, need)
   copy(nb, buf, p)
   buf, cap = nb, c
 end
+local uv
 local function uvbig(p, x)
-  repeat local r = x % 128; buf[p] = r + 128; x = (x - r) / 128; p = p + 1 until x < 128
-  buf[p] = x
-  return p + 1
+  local lo = x % 268435456
+  buf[p] = bor(band(lo, 127), 128); buf[p + 1] = bor(band(rshift(lo, 7), 127), 128)
+  buf[p + 2] = bor(band(rshift(lo, 14), 127), 128); buf[p + 3] = bor(rshift(lo, 21), 128)
+  p = uv(p + 4, (x - lo) / 268435456)
+  return p
 end
-local function uv(p, x)
+function uv(p, x)
   if x < 128 then buf[p] = x return p + 1 end
   if x < 16384 then buf[p] = bor(band(x, 127), 128); buf[p + 1] = rshift(x, 7) return p + 2 end
   if x < 2097152 then
@@ -70,8 +74,8 @@ local function nv(p, x)
   return p + 10
 end
 local function sv(p, x)
-  if x >= 0 then return uv(p, x) end
-  return nv(p, x)
+  if x >= 0 then p = uv(p, x) else p = nv(p, x) end
+  return p
 end
 local function f32(p, x)
   buf[p] = band(x, 255); buf[p + 1] = band(rshift(x, 8), 255)
@@ -81,7 +85,8 @@ end
 local function f64(p, x)
   local hi = floor(x / 4294967296)
   f32(p, x - hi * 4294967296)
-  return f32(p + 4, hi)
+  p = f32(p + 4, hi)
+  return p
 end
 local function fin(mark, p)
   local len = p - mark - 1
