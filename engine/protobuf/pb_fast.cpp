@@ -202,7 +202,7 @@ end
     const int tagSize = tagged ? f.tagSize : 0;
     auto put = [&](const std::string& zeroTest, const std::string& write) {
       if (skipZero) Line("if {} then", zeroTest);
-      Room(tagSize + 10);
+      if (!roomMade_) Room(tagSize + 10);
       if (tagged) Tag(f);
       Line("{}", write);
       if (skipZero) Line("end");
@@ -378,7 +378,20 @@ end
     const PbMessagePlan& plan = *plans_[index];
     Line("m{} = function(t, d, p)", index);
     Line("local v");
-    for (const PbFieldPlan& f : plan.fields) {
+    // A run of singular numbers, booleans and enums takes one check of room for all of them.
+    auto fixed = [](const PbFieldPlan& f) {
+      return !f.map && !f.repeated && !IsMessageKind(f.kind) && f.kind != PbKind::String &&
+             f.kind != PbKind::Bytes;
+    };
+    for (std::size_t i = 0; i < plan.fields.size(); ++i) {
+      const PbFieldPlan& f = plan.fields[i];
+      if (fixed(f) && (i == 0 || !fixed(plan.fields[i - 1]))) {
+        int room = 0;
+        for (std::size_t k = i; k < plan.fields.size() && fixed(plan.fields[k]); ++k)
+          room += plan.fields[k].tagSize + 10;
+        Room(room);
+      }
+      roomMade_ = fixed(f);
       Line("v = rawget(t, {})", Quote(f.name));
       Line("if v ~= nil then");
       if (f.map)
@@ -390,6 +403,7 @@ end
       else
         Scalar(f, "v", true, !f.presence);
       Line("end");
+      roomMade_ = false;
     }
     Line("return p");
     Line("end");
@@ -401,6 +415,7 @@ end
   std::vector<const PbEnumPlan*> enums_;
   std::unordered_map<const PbEnumPlan*, int> enumIds_;
   int next_ = 0;
+  bool roomMade_ = false;  // the field's room was made with its run's
 };
 
 }  // namespace
