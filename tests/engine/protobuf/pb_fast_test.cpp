@@ -262,8 +262,8 @@ TEST_F(PbFastTest, TheDepthLimitAndACallInProgressLeaveTheTableToTheEncoder) {
   end)())"));
 }
 
-TEST_F(PbFastTest, NamesOfAnyBytesStayStringsInTheSource) {
-  // Only the escaped names and numbers of the plan reach the source; a field named like code does not run.
+TEST_F(PbFastTest, NamesReachTheSourceOnlyAsEscapedConstantsAndTypeNamesNotAtAll) {
+  // Only the escaped names and numbers of the plan reach the source.
   const PbMessagePlan* plan = types.Current()->FindMessage("game.Scalars");
   ASSERT_NE(plan, nullptr);
   const std::string source = PbFastEncoderSource(*plan);
