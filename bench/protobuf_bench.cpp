@@ -163,11 +163,14 @@ BENCHMARK(BM_Cpp_Parse);
 // A state with the codecs, the fixture, the message `expected` as the table `message` (decoded from the
 // C++ bytes), the bytes as `bytes`, and the loops encode(n) and decode(n); false when the script's
 // encoding does not give the same message back.
-bool Prepare(engine::LuaState& lua, const google::protobuf::Message& expected) {
+// With `jit` the JIT compiler stays on; with `traced` pb.encode goes through the traced encoder first.
+bool Prepare(engine::LuaState& lua, const google::protobuf::Message& expected, bool jit = false,
+             bool traced = false) {
   const std::string bytes = expected.SerializeAsString();
   const std::string& type = expected.GetDescriptor()->full_name();
   zr5::test::OpenCodecs(lua);
-  lua.SetJit(false);
+  lua.SetJit(jit);
+  engine::SetPbFastEncode(lua.L(), traced);
   lua_pushlstring(lua.L(), bytes.data(), bytes.size());
   lua_setglobal(lua.L(), "bytes");
   lua_pushlstring(lua.L(), type.data(), type.size());
@@ -183,8 +186,18 @@ bool Prepare(engine::LuaState& lua, const google::protobuf::Message& expected) {
   const char* encoded = lua_tolstring(lua.L(), -1, &size);
   std::unique_ptr<google::protobuf::Message> back(expected.New());
   const bool parsed = back->ParseFromArray(encoded, static_cast<int>(size));
+  const std::string first(encoded, size);
   lua_pop(lua.L(), 1);
-  return parsed && google::protobuf::util::MessageDifferencer::Equals(*back, expected);
+  // The traced encoder's bytes are the codec's encoder's, byte for byte.
+  engine::SetPbFastEncode(lua.L(), false);
+  lua.DoString("encoded = pb.encode(type, message)");
+  lua_getglobal(lua.L(), "encoded");
+  encoded = lua_tolstring(lua.L(), -1, &size);
+  const bool same =
+      first == std::string(encoded, size) && (!traced || !jit || engine::PbFastEncodes(lua.L()) == 1);
+  lua_pop(lua.L(), 1);
+  engine::SetPbFastEncode(lua.L(), traced);
+  return same && parsed && google::protobuf::util::MessageDifferencer::Equals(*back, expected);
 }
 
 void BM_Lua_Encode(benchmark::State& state) {
@@ -199,6 +212,26 @@ void BM_Lua_Encode(benchmark::State& state) {
   PerMessage(state, kCalls, bytes.size());
 }
 BENCHMARK(BM_Lua_Encode);
+
+void LuaEncodeTraced(benchmark::State& state, bool jit) {
+  engine::LuaState lua;
+  const std::string bytes = MakeProfile().SerializeAsString();
+  if (!Prepare(lua, MakeProfile(), jit, true)) {
+    state.SkipWithError("the script's encoding differs from the C++ message");
+    return;
+  }
+  engine::LuaFunction encode = lua.GetFunction("encode");
+  for (auto _ : state) encode.Call(kCalls);
+  PerMessage(state, kCalls, bytes.size());
+}
+void BM_Lua_EncodeTracedJitOff(benchmark::State& state) {
+  LuaEncodeTraced(state, false);
+}
+BENCHMARK(BM_Lua_EncodeTracedJitOff);
+void BM_Lua_EncodeTracedJitOn(benchmark::State& state) {
+  LuaEncodeTraced(state, true);
+}
+BENCHMARK(BM_Lua_EncodeTracedJitOn);
 
 void BM_Lua_Decode(benchmark::State& state) {
   engine::LuaState lua;
@@ -259,9 +292,9 @@ BENCHMARK(BM_Lua_DecodeBattle);
 // The script's loop of kCalls calls and kCalls of the C++ class's `cpp`, by turns, so that both see the same
 // machine. Counters: microseconds per message of both and their ratio.
 template <typename Cpp>
-void LuaBesideCpp(benchmark::State& state, const char* loop, Cpp cpp) {
+void LuaBesideCpp(benchmark::State& state, const char* loop, Cpp cpp, bool jit = false, bool traced = false) {
   engine::LuaState lua;
-  if (!Prepare(lua, MakeBattle())) {
+  if (!Prepare(lua, MakeBattle(), jit, traced)) {
     state.SkipWithError("the script's encoding differs from the C++ message");
     return;
   }
@@ -294,6 +327,32 @@ void BM_Lua_EncodeBattleBesideCpp(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_Lua_EncodeBattleBesideCpp);
+
+// The same with the traced encoder in front: the JIT compiler off (as on the device) and on, and the
+// codec's encoder alone with the compiler on.
+void EncodeBattleBesideCpp(benchmark::State& state, bool jit, bool traced) {
+  const game::BattleReport battle = MakeBattle();
+  std::string out;
+  LuaBesideCpp(
+      state, "encode",
+      [&] {
+        battle.SerializeToString(&out);
+        benchmark::DoNotOptimize(out.data());
+      },
+      jit, traced);
+}
+void BM_Lua_EncodeBattleBesideCppTracedJitOff(benchmark::State& state) {
+  EncodeBattleBesideCpp(state, false, true);
+}
+BENCHMARK(BM_Lua_EncodeBattleBesideCppTracedJitOff);
+void BM_Lua_EncodeBattleBesideCppTracedJitOn(benchmark::State& state) {
+  EncodeBattleBesideCpp(state, true, true);
+}
+BENCHMARK(BM_Lua_EncodeBattleBesideCppTracedJitOn);
+void BM_Lua_EncodeBattleBesideCppJitOn(benchmark::State& state) {
+  EncodeBattleBesideCpp(state, true, false);
+}
+BENCHMARK(BM_Lua_EncodeBattleBesideCppJitOn);
 
 void BM_Lua_DecodeBattleBesideCpp(benchmark::State& state) {
   const std::string bytes = MakeBattle().SerializeAsString();

@@ -1,6 +1,7 @@
 // The scripts' protocol-buffer codec: any bytes of a game frame decode as one of the fixture's messages
-// or fail with a Lua error naming the type; what decodes encodes again and decodes again; no decode makes
-// more than its value limit. The first byte picks the type; the rest is the message.
+// or fail with a Lua error naming the type; what decodes encodes again, to the same bytes through the
+// traced encoder as through the codec's own, and decodes again; no decode makes more than its value limit.
+// The first byte picks the type; the rest is the message.
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,7 @@ engine::LuaState& State() {
     engine::PbLimits limits;
     limits.maxElements = 20000;
     engine::SetPbLimits(lua.L(), limits);
+    engine::SetPbFastEncode(lua.L(), true);
     lua.DoString(R"(
       pb = require 'pb'
       assert(pb.load(fixture_bytes))
@@ -40,10 +42,13 @@ engine::LuaState& State() {
         end
         local encoded, again = pcall(pb.encode, type, m)
         if not encoded then return 'decoded but does not encode: ' .. again end
+        last_type, last_message, last_bytes = type, m, again
         local decoded, back = pcall(pb.decode, type, again)
         if not decoded then return 'its own encoding does not decode: ' .. back end
         return 'decoded'
       end
+      -- The decoded message again, by the other of the two encoders.
+      function again() return pb.encode(last_type, last_message) == last_bytes end
     )",
                  "=fuzz");
     return true;
@@ -69,6 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (result != "decoded" && result != "refused") {
     std::fprintf(stderr, "%s\n", result.c_str());
     zr5::fuzz::Fail("the codec broke a property");
+  }
+  if (result == "decoded") {
+    // The traced encoder wrote it (when it takes the table); the codec's encoder must give the same bytes.
+    engine::SetPbFastEncode(lua.L(), false);
+    const bool same = lua.GetFunction("again").Call<bool>();
+    engine::SetPbFastEncode(lua.L(), true);
+    if (!same) zr5::fuzz::Fail("the traced encoder and the codec's encoder gave different bytes");
   }
   // A full collection once garbage passes 32 MiB: left to itself, the collector's pause grows with the
   // run, and one long enough reads as a hang.

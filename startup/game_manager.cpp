@@ -13,6 +13,7 @@
 #include "engine/input/input.h"
 #include "engine/log/log.h"
 #include "engine/platform/device.h"
+#include "engine/protobuf/pb_lua.h"
 #include "engine/render/screen.h"
 #include "foundation/config/app_const.h"
 #include "foundation/config/user_config.h"
@@ -273,9 +274,12 @@ void GameManager::LuaStart() {
       bar->Hide();
     }
     if (Config::User_Config::internal_sdk == 1) SDKInterface::Instance().Init();
-    // The JIT compiler is off on 64-bit devices.
+    // The JIT compiler is off on 64-bit devices; where it stays on, pb.encode goes first through the
+    // encoders it traces, several times faster than the codec's own.
     if (engine::Device::Facts().pointerSize == 8)
       lua->mainLua()->DoString("if jit then jit.off(); jit.flush() end", "=jit");
+    else
+      engine::SetPbFastEncode(lua->mainLua()->L(), true);
     lua->DoFile("Logic/Network");
     lua->DoFile("Common/define");
     lua->DoFile("Logic/Game");

@@ -88,56 +88,58 @@ int VarintSize(std::uint64_t v) {
   return n;
 }
 
-// A value ready for the wire: the bits of a number, or the bytes of a string.
-struct Scalar {
-  std::uint64_t bits = 0;
-  const char* data = nullptr;
-  std::size_t size = 0;
-};
-
 class Encoder {
  public:
   // Reserves, above the stack's top, the slots where the call keeps the name arrays of the first plans it
-  // meets; the caller sets the top back.
+  // meets and the names themselves of those it meets again; the caller sets the top back.
   Encoder(lua_State* L, int cache, const PbLimits& limits, std::string& out, PbError& error)
       : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), out_(out), error_(error) {
     out_.resize(std::max<std::size_t>(out_.capacity(), 256));
     firstNames_ = lua_gettop(L) + 1;
-    namesKept_ = lua_checkstack(L, kKeptNames + 1) ? kKeptNames : 0;
-    lua_settop(L, firstNames_ + namesKept_ - 1);
+    const bool room = lua_checkstack(L, kKeptNames + kNameSlots + 2);
+    namesKept_ = room ? kKeptNames : 0;
+    nextSlot_ = firstNames_ + namesKept_;
+    endSlots_ = nextSlot_ + (room ? kNameSlots : 0);
+    top_ = endSlots_ - 1;
+    lua_settop(L, top_);
+  }
+
+  // The table at `t` as a `plan` message.
+  bool Encode(const PbMessagePlan& plan, int t) {
+    lua_pushvalue(L, t);
+    return Message(plan, ++top_, 0);
   }
 
   // Trims the output to what was written.
   void Finish() { out_.resize(size_); }
 
   // The table at `t` as the fields of `plan`. Every call into Lua counts here, so the values read are
-  // left on the stack and dropped a batch at a time, and each value's type is read once and handed down.
+  // left on the stack and dropped a batch at a time (those the nested messages leave count with the
+  // batch, which the caller drops in turn), the stack's top is kept here rather than asked for, and each
+  // value's type is read once and handed down. A failure leaves the stack to the caller.
   bool Message(const PbMessagePlan& plan, int t, int depth) {
     // Room for a few levels at a time: each takes its names, a batch of values and a batch of elements.
     if (depth % 4 == 0 && !lua_checkstack(L, 4 * (2 * kBatch + 6))) return Fail("the Lua stack is exhausted");
-    const int top = lua_gettop(L);
-    const int names = Names(plan);
-    const int base = names > top ? names : top;  // the values go above a name array pushed here
-    int v = base;
+    const Names names = NamesOf(plan);
+    const int base = top_;
     for (const PbFieldPlan& f : plan.fields) {
-      if (v == base + kBatch) {
+      if (top_ - base >= kBatch) {
+        top_ = base;
         lua_settop(L, base);
-        v = base;
       }
-      PushName(L, names, f);
+      PushName(names, f);
       lua_rawget(L, t);
-      const int type = lua_type(L, ++v);
+      const int v = ++top_;
+      const int type = lua_type(L, v);
       if (type == LUA_TNIL) continue;
       const bool ok = f.map        ? Map(f, v, type, depth)
                       : f.repeated ? Repeated(f, v, type, depth)
                                    : Singular(f, v, type, depth);
       if (!ok) {
         error_.path.push_back("." + std::string(f.name));
-        lua_settop(L, top);
         return false;
       }
     }
-    lua_settop(L, top);
     return true;
   }
 
@@ -147,17 +149,52 @@ class Encoder {
   // Plans whose name arrays the call keeps in slots of their own; those of other plans are fetched from the
   // cache for each message.
   static constexpr int kKeptNames = 8;
+  // Slots for the names of kept plans met more than once (the elements of repeated fields, mostly): a name
+  // copied from a slot is a cheaper call than one read from its array.
+  static constexpr int kNameSlots = 48;
+  // Bytes a number and its tag may take.
+  static constexpr std::size_t kValueRoom = 16;
 
-  // The stack index of `plan`'s name array: a kept slot, or pushed (and dropped with the message's values).
-  int Names(const PbMessagePlan& plan) {
-    for (int i = 0; i < namesUsed_; ++i)
-      if (namePlans_[i] == &plan) return firstNames_ + i;
-    PushNames(L, cache_, plan);
-    if (namesUsed_ == namesKept_) return lua_gettop(L);
+  // Where a message finds its field names: the stack index of its plan's name array (a kept slot, or pushed
+  // and dropped with the message's values), and the first of the slots holding the names themselves, if
+  // any.
+  struct Names {
+    int table = 0;
+    int first = 0;
+  };
+
+  // Copied to slots the second time a plan is met, while they last.
+  Names NamesOf(const PbMessagePlan& plan) {
+    for (int i = 0; i < namesUsed_; ++i) {
+      Kept& kept = kept_[i];
+      if (kept.plan != &plan) continue;
+      const int count = static_cast<int>(plan.fields.size());
+      if (kept.first == 0 && count <= endSlots_ - nextSlot_) {
+        kept.first = nextSlot_;
+        nextSlot_ += count;
+        for (int k = 0; k < count; ++k) {
+          lua_rawgeti(L, firstNames_ + i, k + 1);
+          lua_replace(L, kept.first + k);
+        }
+      }
+      return {firstNames_ + i, kept.first};
+    }
+    const int table = PushNames(L, cache_, plan);
+    if (namesUsed_ == namesKept_) {
+      top_ = table;
+      return {table, 0};
+    }
     const int slot = firstNames_ + namesUsed_;
     lua_replace(L, slot);
-    namePlans_[namesUsed_++] = &plan;
-    return slot;
+    kept_[namesUsed_++].plan = &plan;
+    return {slot, 0};
+  }
+
+  void PushName(const Names& names, const PbFieldPlan& f) {
+    if (names.first != 0)
+      lua_pushvalue(L, names.first + static_cast<int>(f.index));
+    else
+      lua_rawgeti(L, names.table, static_cast<int>(f.index) + 1);
   }
 
   bool Fail(std::string reason) {
@@ -184,16 +221,16 @@ class Encoder {
     *p++ = static_cast<char>(v);
     size_ += static_cast<std::size_t>(p - start);
   }
-  void Fixed(std::uint64_t v, int bytes) {
-    char* p = Room(8);
-    for (int i = 0; i < bytes; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    size_ += static_cast<std::size_t>(bytes);
-  }
   void Bytes(const char* data, std::size_t size) {
     std::memcpy(Room(size), data, size);
     size_ += size;
   }
   void Tag(std::uint32_t number, PbWireType wire) { Varint((std::uint64_t{number} << 3) | wire); }
+  // `f`'s own tag: that of its values, or of its packed run.
+  void PutTag(const PbFieldPlan& f) {
+    std::memcpy(Room(sizeof f.tagBytes), f.tagBytes, sizeof f.tagBytes);
+    size_ += f.tagSize;
+  }
 
   // A length-delimited part: one byte is kept for its length, and the part moves when it needs more.
   std::size_t BeginLength() {
@@ -296,109 +333,151 @@ class Encoder {
                             std::string_view(s, std::min<std::size_t>(size, 40))));
   }
 
-  // The value at `v`, of Lua type `type`, as the wire value of a field of `f`'s kind.
-  bool Convert(const PbFieldPlan& f, int v, int type, Scalar& s) {
+  static char* PutVarint(char* p, std::uint64_t v) {
+    while (v >= 0x80) {
+      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
+      v >>= 7;
+    }
+    *p++ = static_cast<char>(v);
+    return p;
+  }
+  static char* PutFixed32(char* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
+    return p + 4;
+  }
+  static char* PutFixed64(char* p, std::uint64_t v) {
+    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
+    return p + 8;
+  }
+
+  // Writes the value at `v`, of Lua type `type`, as one value of `f`'s kind, after `tag` (its `tagSize`
+  // bytes; none inside a packed run). With `skipZero` a zero value writes nothing, tag included. A number
+  // is written in place, with room for the tag and the longest number made once; the output grows past
+  // it only once the value is taken.
+  [[gnu::always_inline]] bool Value(const PbFieldPlan& f, int v, int type, const std::uint8_t* tag,
+                                    int tagSize, bool skipZero) {
+    const std::size_t start = size_;
+    char* p = Room(kValueRoom);
+    std::memcpy(p, tag, 8);
+    p += tagSize;
+    std::uint64_t bits = 0;  // what tells a zero value
     std::int64_t i = 0;
-    std::uint64_t u = 0;
     switch (f.kind) {
       case PbKind::Int32:
+        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
+        bits = static_cast<std::uint64_t>(i);
+        p = PutVarint(p, bits);
+        break;
       case PbKind::SFixed32:
         if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
-        s.bits = f.kind == PbKind::Int32 ? static_cast<std::uint64_t>(i) : static_cast<std::uint32_t>(i);
-        return true;
+        bits = static_cast<std::uint32_t>(i);
+        p = PutFixed32(p, static_cast<std::uint32_t>(bits));
+        break;
       case PbKind::SInt32:
         if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
-        s.bits = ZigZag32(static_cast<std::int32_t>(i));
-        return true;
+        bits = ZigZag32(static_cast<std::int32_t>(i));
+        p = PutVarint(p, bits);
+        break;
       case PbKind::Int64:
+        if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
+        bits = static_cast<std::uint64_t>(i);
+        p = PutVarint(p, bits);
+        break;
       case PbKind::SFixed64:
         if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
-        s.bits = static_cast<std::uint64_t>(i);
-        return true;
+        bits = static_cast<std::uint64_t>(i);
+        p = PutFixed64(p, bits);
+        break;
       case PbKind::SInt64:
         if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
-        s.bits = ZigZag64(i);
-        return true;
+        bits = ZigZag64(i);
+        p = PutVarint(p, bits);
+        break;
       case PbKind::UInt32:
+        if (!Unsigned(v, type, UINT32_MAX, f, bits)) return false;
+        p = PutVarint(p, bits);
+        break;
       case PbKind::Fixed32:
-        if (!Unsigned(v, type, UINT32_MAX, f, u)) return false;
-        s.bits = u;
-        return true;
+        if (!Unsigned(v, type, UINT32_MAX, f, bits)) return false;
+        p = PutFixed32(p, static_cast<std::uint32_t>(bits));
+        break;
       case PbKind::UInt64:
+        if (!Unsigned(v, type, UINT64_MAX, f, bits)) return false;
+        p = PutVarint(p, bits);
+        break;
       case PbKind::Fixed64:
-        if (!Unsigned(v, type, UINT64_MAX, f, u)) return false;
-        s.bits = u;
-        return true;
+        if (!Unsigned(v, type, UINT64_MAX, f, bits)) return false;
+        p = PutFixed64(p, bits);
+        break;
       case PbKind::Float: {
         if (type != LUA_TNUMBER) return Expected("number", v);
         const double d = lua_tonumber(L, v);
         // Beyond the float range the value is an infinity, spelled out: the plain conversion is undefined.
         const float x = std::abs(d) > FLT_MAX && std::isfinite(d) ? (d > 0 ? HUGE_VALF : -HUGE_VALF)
                                                                   : static_cast<float>(d);
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &x, 4);
-        s.bits = bits;
-        return true;
+        std::uint32_t b = 0;
+        std::memcpy(&b, &x, 4);
+        bits = b;
+        p = PutFixed32(p, b);
+        break;
       }
       case PbKind::Double: {
         if (type != LUA_TNUMBER) return Expected("number", v);
         const double x = lua_tonumber(L, v);
-        std::memcpy(&s.bits, &x, 8);
-        return true;
+        std::memcpy(&bits, &x, 8);
+        p = PutFixed64(p, bits);
+        break;
       }
       case PbKind::Bool:
         if (type != LUA_TBOOLEAN) return Expected("boolean", v);
-        s.bits = lua_toboolean(L, v) ? 1 : 0;
-        return true;
+        bits = lua_toboolean(L, v) ? 1 : 0;
+        *p++ = static_cast<char>(bits);
+        break;
       case PbKind::Enum:
-        if (type == LUA_TSTRING) {
-          std::size_t size = 0;
-          const char* name = lua_tolstring(L, v, &size);
-          auto it = f.enumType->byName.find(std::string_view(name, size));
-          if (it == f.enumType->byName.end())
-            return Fail(fmt::format("\"{}\" is no value of the enum {}",
-                                    std::string_view(name, std::min<std::size_t>(size, 40)),
-                                    f.enumType->descriptor->full_name()));
-          s.bits = static_cast<std::uint64_t>(static_cast<std::int64_t>(it->second));
+        if (!EnumNumber(f, v, type, i)) return false;
+        bits = static_cast<std::uint64_t>(i);
+        p = PutVarint(p, bits);
+        break;
+      case PbKind::String:
+      case PbKind::Bytes: {
+        if (type != LUA_TSTRING) return Expected("string", v);
+        std::size_t n = 0;
+        const char* s = lua_tolstring(L, v, &n);
+        if (skipZero && n == 0) {
+          size_ = start;
           return true;
         }
-        if (type != LUA_TNUMBER)
-          return Fail(fmt::format("enum value name or number expected, got {}", luaL_typename(L, v)));
-        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
-        s.bits = static_cast<std::uint64_t>(i);
+        size_ = static_cast<std::size_t>(PutVarint(p, n) - out_.data());
+        Bytes(s, n);
         return true;
-      case PbKind::String:
-      case PbKind::Bytes:
-        if (type != LUA_TSTRING) return Expected("string", v);
-        s.data = lua_tolstring(L, v, &s.size);
-        return true;
+      }
       case PbKind::Message:
       case PbKind::Group:
-        break;
+        return Fail("not a scalar field");
     }
-    return Fail("not a scalar field");
+    size_ = skipZero && bits == 0 ? start : static_cast<std::size_t>(p - out_.data());
+    return true;
   }
 
-  static bool IsZero(const PbFieldPlan& f, const Scalar& s) {
-    return f.kind == PbKind::String || f.kind == PbKind::Bytes ? s.size == 0 : s.bits == 0;
+  [[gnu::noinline]] bool EntryValue(const PbFieldPlan& f, int v, int type) {
+    return Value(f, v, type, f.tagBytes, f.tagSize, false);
   }
 
-  void Payload(const PbFieldPlan& f, const Scalar& s) {
-    switch (f.wireType) {
-      case kPbVarint:
-        Varint(s.bits);
-        break;
-      case kPbFixed32:
-        Fixed(s.bits, 4);
-        break;
-      case kPbFixed64:
-        Fixed(s.bits, 8);
-        break;
-      default:
-        Varint(s.size);
-        Bytes(s.data, s.size);
-        break;
+  bool EnumNumber(const PbFieldPlan& f, int v, int type, std::int64_t& i) {
+    if (type == LUA_TSTRING) {
+      std::size_t size = 0;
+      const char* name = lua_tolstring(L, v, &size);
+      auto it = f.enumType->byName.find(std::string_view(name, size));
+      if (it == f.enumType->byName.end())
+        return Fail(fmt::format("\"{}\" is no value of the enum {}",
+                                std::string_view(name, std::min<std::size_t>(size, 40)),
+                                f.enumType->descriptor->full_name()));
+      i = it->second;
+      return true;
     }
+    if (type != LUA_TNUMBER)
+      return Fail(fmt::format("enum value name or number expected, got {}", luaL_typename(L, v)));
+    return Signed(v, type, INT32_MIN, INT32_MAX, f, i);
   }
 
   // ---- fields ----
@@ -408,12 +487,12 @@ class Encoder {
     if (type != LUA_TTABLE) return Expected("table", v);
     if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
     if (f.kind == PbKind::Group) {
-      Tag(f.number, kPbStartGroup);
+      PutTag(f);
       if (!Message(*f.message, v, depth + 1)) return false;
       Tag(f.number, kPbEndGroup);
       return true;
     }
-    Tag(f.number, kPbLength);
+    PutTag(f);
     const std::size_t mark = BeginLength();
     if (!Message(*f.message, v, depth + 1)) return false;
     EndLength(mark);
@@ -422,47 +501,38 @@ class Encoder {
 
   bool Singular(const PbFieldPlan& f, int v, int type, int depth) {
     if (IsMessageKind(f.kind)) return Nested(f, v, type, depth);
-    Scalar s;
-    if (!Convert(f, v, type, s)) return false;
-    if (!f.presence && IsZero(f, s)) return true;
-    Tag(f.number, f.wireType);
-    Payload(f, s);
-    return true;
+    return Value(f, v, type, f.tagBytes, f.tagSize, !f.presence);
   }
 
-  // The elements are left above `v` and dropped a batch at a time (Message made room for them).
+  // The elements are left on the stack and dropped a batch at a time (Message made room for them).
   bool Repeated(const PbFieldPlan& f, int v, int type, int depth) {
     if (type != LUA_TTABLE) return Expected("table (an array)", v);
     const int n = static_cast<int>(lua_objlen(L, v));
     if (n == 0) return true;
     std::size_t mark = 0;
     if (f.packed) {
-      Tag(f.number, kPbLength);
+      PutTag(f);
       mark = BeginLength();
     }
-    int e = v;
     for (int i = 1; i <= n; ++i) {
-      if (e == v + kBatch) {
+      if (top_ - v >= kBatch) {
+        top_ = v;
         lua_settop(L, v);
-        e = v;
       }
       lua_rawgeti(L, v, i);
-      const int elementType = lua_type(L, ++e);
+      const int e = ++top_;
+      const int elementType = lua_type(L, e);
       bool ok = true;
       if (IsMessageKind(f.kind)) {
         ok = Nested(f, e, elementType, depth);
       } else {
-        Scalar s;
-        ok = Convert(f, e, elementType, s);
-        if (ok && !f.packed) Tag(f.number, f.wireType);
-        if (ok) Payload(f, s);
+        ok = Value(f, e, elementType, f.tagBytes, f.packed ? 0 : f.tagSize, false);
       }
       if (!ok) {
         error_.path.push_back(fmt::format("[{}]", i));
         return false;
       }
     }
-    lua_settop(L, v);
     if (f.packed) EndLength(mark);
     return true;
   }
@@ -473,36 +543,27 @@ class Encoder {
     const PbFieldPlan& keyField = f.message->fields[0];
     const PbFieldPlan& valueField = f.message->fields[1];
     lua_pushnil(L);
+    const int key = ++top_;
+    const int value = key + 1;
     while (lua_next(L, v)) {
-      const int value = lua_gettop(L);
-      const int key = value - 1;
-      Tag(f.number, kPbLength);
+      top_ = value;
+      PutTag(f);
       const std::size_t mark = BeginLength();
-      Scalar k;
-      bool ok = Convert(keyField, key, lua_type(L, key), k);
+      // Entries always carry their key and value, as the C++ library writes them.
+      bool ok = EntryValue(keyField, key, lua_type(L, key));
       if (ok) {
-        // Entries always carry their key and value, as the C++ library writes them.
-        Tag(1, keyField.wireType);
-        Payload(keyField, k);
-        if (IsMessageKind(valueField.kind)) {
-          ok = Nested(valueField, value, lua_type(L, value), depth + 1);
-        } else {
-          Scalar s;
-          ok = Convert(valueField, value, lua_type(L, value), s);
-          if (ok) {
-            Tag(2, valueField.wireType);
-            Payload(valueField, s);
-          }
-        }
+        ok = IsMessageKind(valueField.kind) ? Nested(valueField, value, lua_type(L, value), depth + 1)
+                                            : EntryValue(valueField, value, lua_type(L, value));
       }
       if (!ok) {
         error_.path.push_back("[" + KeyText(key) + "]");
-        lua_settop(L, v);
         return false;
       }
       EndLength(mark);
+      top_ = key;
       lua_settop(L, key);
     }
+    top_ = key - 1;
     return true;
   }
 
@@ -529,10 +590,17 @@ class Encoder {
   std::string& out_;
   PbError& error_;
   std::size_t size_ = 0;
+  int top_ = 0;  // the stack's top, as the calls here leave it
+  struct Kept {
+    const PbMessagePlan* plan = nullptr;
+    int first = 0;  // of its names' slots; 0 until it is met again
+  };
   int firstNames_ = 0;
   int namesKept_ = 0;
   int namesUsed_ = 0;
-  const PbMessagePlan* namePlans_[kKeptNames] = {};
+  Kept kept_[kKeptNames] = {};
+  int nextSlot_ = 0;  // the first free name slot
+  int endSlots_ = 0;
 };
 
 // ---- decoding ----
@@ -1010,7 +1078,7 @@ bool PbEncode(lua_State* L, int index, int cache, const PbMessagePlan& plan, con
   const int t = index > 0 ? index : top + index + 1;
   cache = cache > 0 ? cache : top + cache + 1;
   Encoder encoder(L, cache, limits, out, error);
-  const bool ok = encoder.Message(plan, t, 0);
+  const bool ok = encoder.Encode(plan, t);
   encoder.Finish();
   lua_settop(L, top);
   if (ok && out.size() > static_cast<std::size_t>(INT_MAX)) {

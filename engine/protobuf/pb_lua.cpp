@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "engine/lua/lua_modules.h"
+#include "engine/protobuf/pb_fast.h"
 #include "engine/protobuf/pb_types.h"
 
 namespace engine {
@@ -32,6 +33,13 @@ struct PbModule {
   // The codec's cache of field names (a registry reference) and the generation of types it is for.
   int names = LUA_NOREF;
   std::uint64_t namesGeneration = 0;
+  // The traced encoders (pb_fast.h), off unless switched on: a registry reference to a table of them by
+  // plan number, for the types of one generation; false for a type that has none.
+  bool fastEncode = false;
+  int tools = LUA_NOREF;  // what they are made with, taken when the module opened (kTools)
+  int encoders = LUA_NOREF;
+  std::uint64_t encodersGeneration = 0;
+  std::uint64_t fastEncodes = 0;
 };
 static_assert(alignof(PbModule) <= 8, "a userdata block is 8-byte aligned");
 
@@ -157,6 +165,142 @@ int PushNameCache(lua_State* L, PbModule& module, std::uint64_t generation) {
   return lua_gettop(L);
 }
 
+// Pushes a cached registry table for the types of `generation`, a new one when they changed.
+int PushGenerationTable(lua_State* L, int& ref, std::uint64_t& of, std::uint64_t generation) {
+  if (ref == LUA_NOREF || of != generation) {
+    lua_newtable(L);
+    lua_pushvalue(L, -1);
+    const int made = luaL_ref(L, LUA_REGISTRYINDEX);
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    ref = made;
+    of = generation;
+    return lua_gettop(L);
+  }
+  lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+  return lua_gettop(L);
+}
+
+// Pushes the loaded module `name` (ffi, bit) as the registry's tables hold it, loading it from its
+// preload entry when no script has required it yet; nil when neither has it.
+void PushLibrary(lua_State* L, const char* name) {
+  lua_getfield(L, LUA_REGISTRYINDEX, "_LOADED");
+  lua_getfield(L, -1, name);
+  if (lua_istable(L, -1)) {
+    lua_remove(L, -2);
+    return;
+  }
+  lua_pop(L, 1);
+  lua_getfield(L, LUA_REGISTRYINDEX, "_PRELOAD");
+  lua_getfield(L, -1, name);
+  lua_remove(L, -2);
+  if (!lua_isfunction(L, -1) || lua_pcall(L, 0, 1, 0) != 0 || !lua_istable(L, -1)) {
+    lua_pop(L, 2);
+    lua_pushnil(L);
+    return;
+  }
+  lua_pushvalue(L, -1);
+  lua_setfield(L, -3, name);
+  lua_remove(L, -2);
+}
+
+// What a traced encoder is made with, in the order its chunk takes them: the libraries and the base
+// functions as they are when the module opens, before any script could replace a global.
+constexpr const char* kTools[] = {"ffi", "bit", "type", "rawget", "next", "getmetatable", "floor"};
+constexpr int kToolCount = 7;
+
+// Keeps kTools in the registry for `module`; none (and no traced encoder) when one is missing.
+void TakeTools(lua_State* L, PbModule& module) {
+  if (module.tools != LUA_NOREF) return;
+  module.tools = LUA_REFNIL;
+  const int top = lua_gettop(L);
+  lua_createtable(L, kToolCount, 0);
+  const int tools = lua_gettop(L);
+  PushLibrary(L, "ffi");
+  PushLibrary(L, "bit");
+  for (int i = 2; i < kToolCount - 1; ++i) lua_getfield(L, LUA_GLOBALSINDEX, kTools[i]);
+  lua_getfield(L, LUA_GLOBALSINDEX, "math");
+  if (lua_istable(L, -1))
+    lua_getfield(L, -1, "floor");
+  else
+    lua_pushnil(L);
+  lua_remove(L, -2);
+  bool ok = lua_istable(L, tools + 1) && lua_istable(L, tools + 2);
+  for (int i = 2; i < kToolCount; ++i) ok = ok && lua_iscfunction(L, tools + 1 + i);
+  if (ok) {
+    // Declared already when this fails, by a script; the chunk then fails to load if not.
+    lua_getfield(L, tools + 1, "cdef");
+    lua_pushliteral(L, "void *memmove(void *, const void *, size_t);");
+    if (lua_pcall(L, 1, 0, 0) != 0) lua_pop(L, 1);
+    for (int i = kToolCount; i >= 1; --i) lua_rawseti(L, tools, i);
+    // jit.status, after them: whether the compiler is on.
+    PushLibrary(L, "jit");
+    if (lua_istable(L, -1))
+      lua_getfield(L, -1, "status");
+    else
+      lua_pushnil(L);
+    lua_rawseti(L, tools, kToolCount + 1);
+    lua_pop(L, 1);
+    module.tools = luaL_ref(L, LUA_REGISTRYINDEX);
+  }
+  lua_settop(L, top);
+}
+
+int PushTools(lua_State* L) {
+  const auto* module = static_cast<PbModule*>(lua_touserdata(L, 1));
+  if (module->tools == LUA_REFNIL) return luaL_error(L, "no tools");
+  lua_rawgeti(L, LUA_REGISTRYINDEX, module->tools);
+  for (int i = 1; i <= kToolCount; ++i) lua_rawgeti(L, 2, i);
+  return kToolCount;
+}
+
+// Pushes the traced encoder of `plan`, made on first use; false when it has none.
+void PushFastEncoder(lua_State* L, PbModule& module, std::uint64_t generation, const PbMessagePlan& plan) {
+  const int encoders = PushGenerationTable(L, module.encoders, module.encodersGeneration, generation);
+  lua_rawgeti(L, encoders, plan.id);
+  if (lua_isnil(L, -1)) {
+    lua_pop(L, 1);
+    const std::string source = PbFastEncoderSource(plan);
+    bool made = false;
+    if (!source.empty() && luaL_loadbuffer(L, source.data(), source.size(), "=pb.encode") == 0) {
+      const int chunk = lua_gettop(L);
+      lua_pushcfunction(L, PushTools);
+      lua_pushlightuserdata(L, &module);
+      made =
+          lua_pcall(L, 1, kToolCount, 0) == 0 && lua_pcall(L, kToolCount, 1, 0) == 0 && lua_isfunction(L, -1);
+      if (!made) lua_settop(L, chunk - 1);
+    }
+    if (!made) lua_pushboolean(L, 0);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, encoders, plan.id);
+  }
+  lua_remove(L, encoders);
+}
+
+// The message by the traced encoder, pushed; false, with the stack as it was, when it has no encoder
+// for the type or does not take the table.
+bool FastEncode(lua_State* L, PbModule& module, std::uint64_t generation, const PbMessagePlan& plan) {
+  const int top = lua_gettop(L);
+  if (module.tools == LUA_REFNIL) return false;
+  // Interpreted, the encoder is several times slower than the codec's own: it runs only while the
+  // compiler is on, which a script may change at any time.
+  lua_rawgeti(L, LUA_REGISTRYINDEX, module.tools);
+  lua_rawgeti(L, -1, kToolCount + 1);
+  const bool compiled = lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_toboolean(L, -1);
+  lua_settop(L, top);
+  if (!compiled) return false;
+  PushFastEncoder(L, module, generation, plan);
+  if (lua_isfunction(L, -1)) {
+    lua_pushvalue(L, 2);
+    lua_pushnumber(L, std::clamp(module.limits.maxDepth, 0, PbLimits::kMostDepth));
+    if (lua_pcall(L, 2, 1, 0) == 0 && lua_type(L, -1) == LUA_TSTRING) {
+      ++module.fastEncodes;
+      return true;
+    }
+  }
+  lua_settop(L, top);
+  return false;
+}
+
 int EncodeWith(lua_State* L, const char* who) {
   const std::string_view type = Arg(L, 1);
   luaL_checktype(L, 2, LUA_TTABLE);
@@ -166,6 +310,7 @@ int EncodeWith(lua_State* L, const char* who) {
   const std::uint64_t generation = module.types.Generation();
   const PbMessagePlan* plan = pool->FindMessage(type);
   if (!plan) return PushText(L, fmt::format("{}: unknown message type \"{}\"", who, type));
+  if (module.fastEncode && FastEncode(L, module, generation, *plan)) return 1;
   const int cache = PushNameCache(L, module, generation);
   std::string buffer = std::move(module.spare);
   PbError error;
@@ -337,7 +482,7 @@ int FieldsBody(lua_State* L) {
 }
 
 int OpenWith(lua_State* L, const luaL_Reg* functions, int count) {
-  ModuleOf(L);
+  TakeTools(L, ModuleOf(L));
   lua_createtable(L, 0, count);
   for (const luaL_Reg* f = functions; f->name; ++f) {
     lua_pushcfunction(L, f->func);
@@ -375,6 +520,14 @@ int OpenProtobufC(lua_State* L) {
 }
 
 }  // namespace LuaModules
+
+void SetPbFastEncode(lua_State* L, bool on) {
+  ModuleOf(L).fastEncode = on;
+}
+
+std::uint64_t PbFastEncodes(lua_State* L) {
+  return ModuleOf(L).fastEncodes;
+}
 
 void SetPbLimits(lua_State* L, PbLimits limits) {
   limits.maxDepth = std::clamp(limits.maxDepth, 0, PbLimits::kMostDepth);

@@ -27,4 +27,11 @@ int OpenProtobufC(lua_State* L);
 // PbLimits::kMostDepth are taken as that.
 void SetPbLimits(lua_State* L, PbLimits limits);
 
+// Encode first through a Lua encoder made from each type (pb_fast.h) for the JIT compiler to trace, and
+// through the codec's encoder only for the tables it does not take. The bytes are the same either way;
+// off by default.
+void SetPbFastEncode(lua_State* L, bool on);
+// How many encodes the traced encoder wrote, for tests and benchmarks.
+std::uint64_t PbFastEncodes(lua_State* L);
+
 }  // namespace engine

@@ -183,6 +183,12 @@ const PbMessagePlan& PbPool::PlanOf(const gpb::Descriptor* message) {
       f.packed = field->is_packed();
       f.presence = field->has_presence();
       f.oneof = field->real_containing_oneof();
+      std::uint64_t tag = (std::uint64_t{f.number} << 3) | (f.packed ? kPbLength : f.wireType);
+      while (tag >= 0x80) {
+        f.tagBytes[f.tagSize++] = static_cast<std::uint8_t>(tag | 0x80);
+        tag >>= 7;
+      }
+      f.tagBytes[f.tagSize++] = static_cast<std::uint8_t>(tag);
       if (field->message_type()) {
         auto& nested = messages_[field->message_type()];
         if (!nested) {

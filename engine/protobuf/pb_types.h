@@ -74,6 +74,10 @@ struct PbFieldPlan {
   // False for singular proto3 fields without `optional`: they have no "absent", so encode leaves their
   // zero value out and decode fills it in.
   bool presence = true;
+  // The tag the encoder writes before the field's value (before the whole run when packed): its varint
+  // bytes and their count.
+  std::uint8_t tagBytes[8] = {};
+  std::uint8_t tagSize = 0;
   const PbMessagePlan* message = nullptr;                    // Message, Group and map entries
   const PbEnumPlan* enumType = nullptr;                      // Enum
   const google::protobuf::OneofDescriptor* oneof = nullptr;  // a real oneof, not proto3 `optional`

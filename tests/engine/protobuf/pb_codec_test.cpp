@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <google/protobuf/dynamic_message.h>
 #include <google/protobuf/util/message_differencer.h>
 
 #include <climits>
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -343,6 +345,69 @@ TEST_F(PbCodecTest, EncodeGivesTheBytesTheEarlierEncoderGave) {
     EXPECT_EQ(Eval<std::string>(lua, std::string("shown(pb.encode('") + c.type + "', " + c.table + "))"),
               c.bytes)
         << c.type << " " << c.table;
+}
+
+// More message types than one encode keeps the names of, each met many times in the call, with more names
+// in all than it keeps on the stack: every message reads back whole (a name taken from another type's
+// names would lose its value), and the bytes are those the C++ library writes for the same message.
+TEST_F(PbCodecTest, ManyTypesMetManyTimesInOneCallEncodeWhole) {
+  namespace gpb = google::protobuf;
+  using F = gpb::FieldDescriptorProto;
+  constexpr int kTypes = 12;
+  gpb::FileDescriptorSet set;
+  gpb::FileDescriptorProto& file = *set.add_file();
+  file.set_name("chain.proto");
+  file.set_package("chain");
+  file.set_syntax("proto3");
+  for (int i = 0; i < kTypes; ++i) {
+    gpb::DescriptorProto& m = *file.add_message_type();
+    m.set_name("T" + std::to_string(i));
+    for (int k = 1; k <= 6; ++k) {
+      F& f = *m.add_field();
+      f.set_name("t" + std::to_string(i) + "_" + std::to_string(k));
+      f.set_number(k);
+      f.set_label(F::LABEL_OPTIONAL);
+      f.set_type(k == 6 ? F::TYPE_STRING : F::TYPE_SINT32);
+    }
+    if (i + 1 == kTypes) continue;
+    F& next = *m.add_field();
+    next.set_name("next");
+    next.set_number(7);
+    next.set_label(F::LABEL_REPEATED);
+    next.set_type(F::TYPE_MESSAGE);
+    next.set_type_name(".chain.T" + std::to_string(i + 1));
+  }
+  SetBytes("set", set.SerializeAsString());
+  lua.DoString(R"(
+    assert(pb.load(set))
+    function make(i)
+      local t = {}
+      for k = 1, 5 do t['t' .. i .. '_' .. k] = i * 10 - k end
+      t['t' .. i .. '_6'] = 'type ' .. i
+      if i < 11 then t.next = i < 3 and {make(i + 1), make(i + 1)} or {make(i + 1)} end
+      return t
+    end
+    function same(a, b)
+      if type(a) ~= 'table' or type(b) ~= 'table' then return a == b end
+      for k, v in pairs(a) do if not same(v, b[k]) then return false end end
+      for k in pairs(b) do if a[k] == nil then return false end end
+      return true
+    end
+    message = make(0)
+    encoded = pb.encode('chain.T0', message)
+  )",
+               "=chain");
+  EXPECT_TRUE(Holds("same(message, pb.decode('chain.T0', encoded))"));
+
+  gpb::DescriptorPool pool;
+  const gpb::FileDescriptor* built = pool.BuildFile(file);
+  ASSERT_NE(built, nullptr);
+  gpb::DynamicMessageFactory factory(&pool);
+  std::unique_ptr<gpb::Message> parsed(factory.GetPrototype(built->message_type(0))->New());
+  const std::string encoded = Eval<std::string>(lua, "encoded");
+  ASSERT_TRUE(parsed->ParseFromString(encoded));
+  EXPECT_EQ(parsed->SerializeAsString(), encoded);
+  EXPECT_EQ(parsed->ByteSizeLong(), encoded.size());
 }
 
 TEST_F(PbCodecTest, OlderMessagesKeepPresenceGroupsAndClosedEnums) {
