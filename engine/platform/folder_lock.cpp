@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -52,10 +53,14 @@ std::optional<FolderLock> FolderLock::TryTake(const std::string& lockFile, long*
     ::close(fd);
     Fail(lockFile, error);
   }
-  // Who holds it, for the message a second process shows; the lock does not depend on it.
+  // Who holds it, for the message a second process shows; the lock does not depend on it. Written over
+  // the last holder's id, then cut to its length: emptying the file first would free its block, and on a
+  // file system that discards freed blocks every start would wait for the device.
   const std::string pid = fmt::format("{}\n", static_cast<long>(::getpid()));
+  struct stat st {};
   const bool told =
-      ::ftruncate(fd, 0) == 0 && ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+      ::pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size()) && ::fstat(fd, &st) == 0 &&
+      (st.st_size == static_cast<off_t>(pid.size()) || ::ftruncate(fd, static_cast<off_t>(pid.size())) == 0);
   (void)told;  // a lock file that cannot say who holds it still locks
   return FolderLock(fd, lockFile);
 }

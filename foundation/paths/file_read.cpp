@@ -43,26 +43,36 @@ std::size_t ReadSome(std::FILE* file, const std::string& path, std::uint8_t* dat
   return n;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> ReadAllBytes(std::string_view path) {
+// Sized from the file's length, one byte more so that the end shows up in the first read; a file that
+// grows meanwhile is still read to its end.
+template <typename Buffer>
+Buffer ReadAll(std::string_view path) {
   const std::string p(path);
   File file = Open(p);
-  // Sized from the file's length, one byte more so that the end shows up in the first read; a file that
-  // grows meanwhile is still read to its end.
   std::error_code ec;
   const std::uintmax_t length = std::filesystem::file_size(p, ec);
-  std::vector<std::uint8_t> bytes(ec ? kChunkSize : static_cast<std::size_t>(length) + 1);
+  Buffer bytes(ec ? kChunkSize : static_cast<std::size_t>(length) + 1, {});
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);
     const std::size_t wanted = bytes.size() - used;
-    const std::size_t n = ReadSome(file.get(), p, bytes.data() + used, wanted);
+    const std::size_t n =
+        ReadSome(file.get(), p, reinterpret_cast<std::uint8_t*>(bytes.data()) + used, wanted);
     used += n;
     if (n < wanted) break;
   }
   bytes.resize(used);
   return bytes;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadAllBytes(std::string_view path) {
+  return ReadAll<std::vector<std::uint8_t>>(path);
+}
+
+std::string ReadAllChars(std::string_view path) {
+  return ReadAll<std::string>(path);
 }
 
 void ReadChunks(std::string_view path, const std::function<void(std::span<const std::uint8_t>)>& sink) {

@@ -14,6 +14,8 @@ namespace foundation {
 
 // The whole file.
 std::vector<std::uint8_t> ReadAllBytes(std::string_view path);
+// The whole file's bytes as they are, in a string: a text kept as read needs no second copy.
+std::string ReadAllChars(std::string_view path);
 
 // Calls `sink` with consecutive chunks of the file (at most 1 MiB each, none for an empty file), so a
 // digest of a large file needs no buffer of its size.

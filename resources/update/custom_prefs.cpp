@@ -11,12 +11,12 @@
 #include <limits>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "engine/core/engine.h"
 #include "engine/core/json.h"
 #include "engine/log/log.h"
 #include "engine/platform/atomic_file.h"
+#include "foundation/paths/file_read.h"
 #include "foundation/paths/util.h"
 #include "foundation/text/text_read.h"
 #include "resources/file_manager.h"
@@ -148,14 +148,14 @@ void CustomPrefs::Init() {
     saved_ = false;
     const std::string path = PREFS_PATH();
     if (FileManager::FileExist(path)) {
-      // Plain records are ASCII: their bytes are their text, with nothing to decode.
-      const std::vector<std::uint8_t> bytes = FileManager::ReadFileByte(path);
-      std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      // Plain records are ASCII: their bytes are their text, with nothing to decode. Read once and kept
+      // as read: ten thousand records are most of a megabyte, and each copy of it costs a start.
+      std::string text = foundation::ReadAllChars(path);
       std::optional<nlohmann::json> parsed;
       if (IsPlainRecords(text)) {
         // The file holds the table: a start that changes nothing writes nothing. The table is made from
         // the text when first asked for.
-        PendingRecords().assign(text);
+        PendingRecords() = std::move(text);
         saved_ = true;
       } else if (parsed = engine::ParseOutsideJson(FileManager::ReadFileString(path));
                  parsed && parsed->is_object()) {

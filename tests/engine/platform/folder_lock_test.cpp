@@ -7,6 +7,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <thread>
 
 #include "support/temp_package.h"
@@ -58,6 +61,24 @@ TEST(FolderLockTest, OneProcessAtATimeAndAHolderThatDiesLetsGo) {
   // Released by its owner, it is free for the next one in this process too.
   { std::optional<FolderLock> lock = FolderLock::TryTake(lockFile); }
   EXPECT_TRUE(FolderLock::TryTake(lockFile));
+}
+
+// The holder's id replaces whatever an earlier holder left, longer or shorter, with nothing of it behind.
+TEST(FolderLockTest, TheFileSaysOnlyTheHoldersId) {
+  zr5::test::TempFolder folder;
+  const std::string lockFile = (folder.Path() / "zr5.lock").string();
+  const std::string own = std::to_string(::getpid()) + "\n";
+  for (const std::string& left :
+       {std::string("4194303999999\nleft over\n"), std::string("7\n"), std::string()}) {
+    SCOPED_TRACE(left);
+    std::ofstream(lockFile, std::ios::binary | std::ios::trunc) << left;
+    {
+      std::optional<FolderLock> lock = FolderLock::TryTake(lockFile);
+      ASSERT_TRUE(lock);
+      std::ifstream in(lockFile, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), own);
+    }
+  }
 }
 
 }  // namespace
