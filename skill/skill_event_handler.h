@@ -1,8 +1,9 @@
 #pragma once
 // The common ground of the skill-event handler classes: the event record each one is made with, the dead
-// flag that only the handler itself sets (false until it does), nothing to release by default, and the
-// description every handler class declares (its event name as its skill-event tag, with an empty
-// description, and its constructor from the record). Main thread only.
+// flag that only the handler itself sets (false until it does; each death is told to the registry, so that
+// a sweep looks only at those), nothing to release by default, and the description every handler class
+// declares (its event name as its skill-event tag, with an empty description, and its constructor from
+// the record). Main thread only.
 //
 //   class SkillEvent_UseSkill : public SkillEventHandler {
 //     ZR5_TYPE(SkillEvent_UseSkill, SkillEventHandler, "Zal.Skill.SkillEvent_UseSkill")
@@ -23,9 +24,9 @@ namespace Zal::Skill {
 // No type description of its own: a handler's type reads as derived from ISkillEvent.
 class SkillEventHandler : public ISkillEvent {
  public:
-  explicit SkillEventHandler(EventRecord e) : eventData(std::move(e)) {}
+  explicit SkillEventHandler(EventRecord e) : eventData(std::move(e)) { ReportsDeath(); }
 
-  bool IsDead() const override { return isDead; }
+  bool IsDead() const final { return isDead_; }
   void Destroy() override {}
 
   // The event record the handler was made with.
@@ -38,7 +39,15 @@ class SkillEventHandler : public ISkillEvent {
     t.Attribute(SkillEventAttribute(std::move(name), "")).template Constructor<EventRecord>();
   }
 
-  bool isDead = false;
+  // The one way to set the flag: a death is told to the registry, so that its sweep finds it.
+  void SetDead(bool dead) {
+    if (dead == isDead_) return;
+    isDead_ = dead;
+    if (dead) ReportDeath();
+  }
+
+ private:
+  bool isDead_ = false;
 };
 
 }  // namespace Zal::Skill

@@ -1,12 +1,15 @@
 #include "skill/skill_event_manager.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "engine/core/value.h"
 #include "engine/log/log.h"
 
 namespace Zal::Skill {
+
+void ISkillEvent::ReportDeath() {
+  SkillEventManager::Inst().NoteDeath(this);
+}
 
 void SkillEventManager::DoEventNew(const EventRecord& gSkillEvent, SceneEntity* selfFSM) {
   if (!gSkillEvent) return;
@@ -18,50 +21,85 @@ void SkillEventManager::DoEventNew(const EventRecord& gSkillEvent, SceneEntity* 
   const engine::Value argument(engine::Handle<G_SkillEvent>(gSkillEvent.get()));
   std::shared_ptr<ISkillEvent> handler = CreateInstance<ISkillEvent>(*record, std::span(&argument, 1));
   if (!handler) return;  // the registry logged why
+  handler->listedSerial_ = ++nextSerial_;
+  const Candidate candidate{handler->listedSerial_, engine::Handle<ISkillEvent>(handler.get())};
+  if (!handler->reportsDeath_)
+    silent_.push_back(candidate);
+  else if (handler->IsDead())  // dead from its making, before it could report it
+    reportedDead_.push_back(candidate);
   eventList.push_back(handler);
   Index(handler);
   handler->DoNew(selfFSM);
 }
 
-void SkillEventManager::ClearDeadEvent() {
-  // Dropped together at the end, so that a sweep of many dead handlers stays one pass over the list.
-  std::vector<std::shared_ptr<ISkillEvent>> dropped;
-  std::unordered_set<const ISkillEvent*> destroyed;
-  for (std::size_t i = eventList.size(); i-- > 0;) {
-    if (i >= eventList.size() || !eventList[i]->IsDead()) continue;
-    const std::shared_ptr<ISkillEvent> handler = eventList[i];
-    // Listed twice, it was destroyed at its later place already.
-    if (!destroyed.insert(handler.get()).second) continue;
-    handler->Destroy();
-    dropped.push_back(handler);
+void SkillEventManager::NoteDeath(ISkillEvent* handler) {
+  const std::uint64_t serial = handler->listedSerial_;
+  if (serial == 0) return;  // not listed (any more): nothing to sweep
+  Candidate candidate{serial, engine::Handle<ISkillEvent>(handler)};
+  // A sweep that has not reached it yet visits it, as a walk down the list would.
+  if (serial < sweepBelow_) {
+    sweep_.push_back(std::move(candidate));
+    std::push_heap(sweep_.begin(), sweep_.end());
+  } else {
+    reportedDead_.push_back(std::move(candidate));
   }
-  if (dropped.empty()) return;
-  std::vector<const ISkillEvent*> gone;
-  for (const auto& handler : dropped) gone.push_back(handler.get());
+}
+
+void SkillEventManager::ClearDeadEvent() {
+  // Not again from a handler's Destroy while a sweep runs.
+  if (sweepBelow_ != 0 || (reportedDead_.empty() && silent_.empty())) return;
+  sweep_.swap(reportedDead_);  // each keeps its room
+  reportedDead_.clear();
+  sweep_.insert(sweep_.end(), silent_.begin(), silent_.end());
+  std::make_heap(sweep_.begin(), sweep_.end());
+  sweepBelow_ = nextSerial_ + 1;
+  // From the latest to the earliest, each once; a handler's Destroy may kill an earlier one, which is then
+  // visited too, or fire another event, whose handler waits for the next sweep.
+  std::vector<ISkillEvent*>& gone = gone_;
+  gone.clear();
+  while (!sweep_.empty()) {
+    std::pop_heap(sweep_.begin(), sweep_.end());
+    const Candidate candidate = std::move(sweep_.back());
+    sweep_.pop_back();
+    ISkillEvent* handler = candidate.handler.Get();
+    if (candidate.serial >= sweepBelow_ || !handler || handler->listedSerial_ != candidate.serial) continue;
+    sweepBelow_ = candidate.serial;
+    if (!handler->IsDead()) continue;
+    handler->Destroy();
+    gone.push_back(handler);
+  }
+  sweepBelow_ = 0;
+  if (gone.empty()) return;
   std::sort(gone.begin(), gone.end());
-  // Destroy may have changed the list (a handler that fires another event): each dropped handler goes
-  // wherever it stands now.
-  std::erase_if(eventList, [&gone](const std::shared_ptr<ISkillEvent>& handler) {
-    return std::binary_search(gone.begin(), gone.end(), handler.get());
+  const auto isGone = [&gone](const ISkillEvent* handler) {
+    return std::binary_search(gone.begin(), gone.end(), handler);
+  };
+  for (ISkillEvent* handler : gone) handler->listedSerial_ = 0;
+  std::erase_if(silent_, [](const Candidate& c) {
+    const ISkillEvent* handler = c.handler.Get();
+    return !handler || handler->listedSerial_ != c.serial;
   });
-  Reindex();
+  for (auto& [type, handlers] : byClass_)
+    std::erase_if(handlers, [&isGone](const Indexed& entry) { return isGone(entry.key); });
+  // Destroy may have changed the list (a handler that fires another event): each dropped handler goes
+  // wherever it stands now. The last, as it may hold the last reference.
+  std::erase_if(eventList,
+                [&isGone](const std::shared_ptr<ISkillEvent>& handler) { return isGone(handler.get()); });
 }
 
 void SkillEventManager::OnClear() {
   const std::vector<std::shared_ptr<ISkillEvent>> handlers = std::move(eventList);
   eventList.clear();
   byClass_.clear();
+  reportedDead_.clear();
+  silent_.clear();
+  for (const auto& handler : handlers) handler->listedSerial_ = 0;
   for (const auto& handler : handlers) handler->Destroy();
 }
 
 void SkillEventManager::Index(const std::shared_ptr<ISkillEvent>& handler) {
   for (const engine::TypeInfo* t = &handler->GetType(); t && t != &ISkillEvent::StaticType(); t = t->Base())
-    byClass_[t].push_back(handler);
-}
-
-void SkillEventManager::Reindex() {
-  for (auto& [type, handlers] : byClass_) handlers.clear();  // the lists keep their room
-  for (const auto& handler : eventList) Index(handler);
+    byClass_[t].push_back({handler.get(), handler});
 }
 
 }  // namespace Zal::Skill

@@ -20,6 +20,7 @@
 // holds a handle to it, so that a completion after the handler was destroyed and dropped does nothing.
 // Main thread only.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,8 @@ namespace Zal::Skill {
 // What a handler's constructor takes: its event record.
 using EventRecord = std::shared_ptr<G_SkillEvent>;
 
+class SkillEventManager;
+
 // The handler interface. A handler class also has a constructor taking its EventRecord (declared in its
 // description) and a dead flag that only the handler itself sets.
 class ISkillEvent : public engine::Object {
@@ -51,6 +54,19 @@ class ISkillEvent : public engine::Object {
   virtual void DoNew(SceneEntity* selfFSM) = 0;
   // Releases what the handler still holds.
   virtual void Destroy() = 0;
+
+ protected:
+  // For a handler that tells the registry each time it dies (SkillEventHandler does), so that a sweep looks
+  // only at those; the registry looks at every other listed handler in every sweep.
+  void ReportsDeath() { reportsDeath_ = true; }
+  // Tells the registry that the handler is dead now.
+  void ReportDeath();
+
+ private:
+  friend class SkillEventManager;
+  bool reportsDeath_ = false;
+  // The handler's place in creation order while the registry lists it; 0 when it does not.
+  std::uint64_t listedSerial_ = 0;
 };
 
 // The skill-event tag: the event name as the text tag, and a description.
@@ -70,7 +86,8 @@ class SkillEventManager : public ZAL::Mgr::ManagerBase<SkillEventManager, SkillE
   // appends it to the live list and runs it for `selfFSM`. An unknown name logs "未找到技能事件:" and the
   // name, and nothing else happens.
   void DoEventNew(const EventRecord& gSkillEvent, SceneEntity* selfFSM);
-  // From the last handler to the first: each that reports itself dead is destroyed and dropped.
+  // From the last handler to the first: each that reports itself dead is destroyed and dropped. Only the
+  // handlers that died since the last sweep are looked at (and those that do not tell when they die).
   void ClearDeadEvent();
   // Destroys every live handler in list order, dead or alive, and empties the list.
   void OnClear();
@@ -91,20 +108,41 @@ class SkillEventManager : public ZAL::Mgr::ManagerBase<SkillEventManager, SkillE
   std::shared_ptr<T> FirstActiveEvent() const {
     const auto found = byClass_.find(&T::StaticType());
     if (found == byClass_.end()) return nullptr;
-    for (const std::weak_ptr<ISkillEvent>& weak : found->second)
-      if (std::shared_ptr<ISkillEvent> handler = weak.lock(); handler && !handler->IsDead())
+    for (const Indexed& entry : found->second)
+      if (std::shared_ptr<ISkillEvent> handler = entry.handler.lock(); handler && !handler->IsDead())
         return std::static_pointer_cast<T>(handler);
     return nullptr;
   }
 
  private:
+  friend class ISkillEvent;
+  struct Indexed {
+    const ISkillEvent* key;
+    std::weak_ptr<ISkillEvent> handler;
+  };
+  // A handler that may be dead by the next sweep, with its place in creation order.
+  struct Candidate {
+    std::uint64_t serial;
+    engine::Handle<ISkillEvent> handler;
+    bool operator<(const Candidate& other) const { return serial < other.serial; }
+  };
+
   // Indexes the handler under its class and each base class below ISkillEvent.
   void Index(const std::shared_ptr<ISkillEvent>& handler);
-  void Reindex();
+  void NoteDeath(ISkillEvent* handler);
 
-  // The live handlers by class, in list order; rebuilt whenever the registry drops handlers. It holds
-  // them weakly, so it never keeps one alive.
-  std::unordered_map<const engine::TypeInfo*, std::vector<std::weak_ptr<ISkillEvent>>> byClass_;
+  // The live handlers by class, in list order; the registry takes out those it drops. It holds them
+  // weakly, so it never keeps one alive.
+  std::unordered_map<const engine::TypeInfo*, std::vector<Indexed>> byClass_;
+  // The handlers that reported their death since the last sweep (some may live again by then), and the
+  // listed handlers that never report it.
+  std::vector<Candidate> reportedDead_;
+  std::vector<Candidate> silent_;
+  // While a sweep runs: the handlers still to visit, latest first, and the place it has reached.
+  std::vector<Candidate> sweep_;
+  std::uint64_t sweepBelow_ = 0;
+  std::vector<ISkillEvent*> gone_;
+  std::uint64_t nextSerial_ = 0;
 };
 
 }  // namespace Zal::Skill

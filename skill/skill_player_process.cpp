@@ -37,6 +37,12 @@ bool HasFrame(const std::vector<int>& frames, int frame) {
   return std::find(frames.begin(), frames.end(), frame) != frames.end();
 }
 
+constexpr int kFrameBits = 64;
+
+bool InBits(int frame) {
+  return frame >= 0 && frame < kFrameBits;
+}
+
 }  // namespace
 
 void SkillPlayer_TBS::OnStart() {
@@ -79,7 +85,16 @@ void SkillPlayerProcess::NewPlaySkill(int skillId, int blockIndex) {
   }
   CurPlayGraphicGSkill_ = *found;
   curGSkillBlock = CurPlayGraphicGSkill_->Blocks[static_cast<std::size_t>(blockIndex)];
-  curBlockFrames_ = curGSkillBlock ? FramesOf(*curGSkillBlock) : std::vector<int>();
+  curBlockFrameBits_ = 0;
+  curBlockFrames_.clear();
+  if (curGSkillBlock)
+    for (const auto& e : curGSkillBlock->Events) {
+      if (!e) continue;
+      if (InBits(e->FrameId))
+        curBlockFrameBits_ |= std::uint64_t{1} << e->FrameId;
+      else
+        curBlockFrames_.push_back(e->FrameId);
+    }
   const std::string& clipName = curGSkillBlock->AniName;
   QV::Ostrel::AniPlayer* player = aniPlayer.Get();
   if (player && player->GetClip(clipName)) {
@@ -106,7 +121,7 @@ void SkillPlayerProcess::OnNewFrameUpdate(int fid) {
   if (!player || !curGSkillBlock) return;
   if (lastAniFrame == player->CurAniFrame()) return;
   lastAniFrame = player->CurAniFrame();
-  if (!HasFrame(curBlockFrames_, fid)) return;
+  if (InBits(fid) ? !(curBlockFrameBits_ >> fid & 1) : !HasFrame(curBlockFrames_, fid)) return;
   const G_SkillEventList events = EventsAt(*curGSkillBlock, fid);
   if (!events.empty()) OnDoBlockEvent.Invoke(&events);
 }

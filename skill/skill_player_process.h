@@ -6,6 +6,7 @@
 // events into handlers. SkillPlayer_TBS is the component of a hero model that holds the timeline text.
 // Main thread only; not visible to scripts.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,7 +95,9 @@ class SkillPlayerProcess : public engine::Object {
   std::shared_ptr<Zal::Skill::G_Skill> CurPlayGraphicGSkill_;
   int CurPlaySkillBlockIndex_ = -1;
   std::shared_ptr<Zal::Skill::G_SkillBlock> curGSkillBlock;
-  // The frames of the current block's events, taken when the block starts: a frame update looks here, in
-  // one short run of memory, before it looks at the events themselves.
+  // The frames of the current block's events, taken when the block starts: a frame update looks here
+  // before it looks at the events themselves. Frames 0..63 are bits held in the player itself, so that a
+  // frame without events reads no other memory; the rest are listed.
+  std::uint64_t curBlockFrameBits_ = 0;
   std::vector<int> curBlockFrames_;
 };

@@ -32,6 +32,13 @@ SceneObject* TemplatePool::TemplateObject() const {
 void TemplatePool::Prune() const {
   std::erase_if(spawned_, [](const Instance& i) { return !i.transform; });
   std::erase_if(despawned_, [](const Handle<Transform>& h) { return !h; });
+  spawnedAt_.clear();
+  for (std::size_t i = 0; i < spawned_.size(); ++i) spawnedAt_[spawned_[i].transform.Get()] = i;
+  changes_ = 0;
+}
+
+void TemplatePool::PruneWhenDue() const {
+  if (++changes_ >= spawned_.size() + despawned_.size()) Prune();
 }
 
 std::vector<Transform*> TemplatePool::Spawned() const {
@@ -71,20 +78,30 @@ bool TemplatePool::IsDespawned(const Transform* instance) const {
 
 const TemplatePool::Instance* TemplatePool::FindSpawned(const Transform* instance) const {
   if (!instance) return nullptr;
-  Prune();
-  auto it = std::find_if(spawned_.begin(), spawned_.end(),
-                         [&](const Instance& i) { return i.transform.Get() == instance; });
-  return it == spawned_.end() ? nullptr : &*it;
+  auto it = spawnedAt_.find(instance);
+  if (it == spawnedAt_.end()) return nullptr;
+  const Instance& entry = spawned_[it->second];
+  // The entry of an instance destroyed since, whose address a new object now has, is not that object's.
+  if (entry.transform.Get() == instance) return &entry;
+  spawnedAt_.erase(it);
+  return nullptr;
+}
+
+void TemplatePool::AddSpawned(Transform* instance) {
+  spawnedAt_[instance] = spawned_.size();
+  spawned_.push_back({Handle<Transform>(instance), pool_->NextSerial()});
+  PruneWhenDue();
 }
 
 Transform* TemplatePool::Spawn(Transform* parent) {
-  Prune();
+  while (!despawned_.empty() && !despawned_.back()) despawned_.pop_back();
   Transform* tmpl = template_.Get();
   Transform* instance = nullptr;
   if (!despawned_.empty()) {
     instance = despawned_.back().Get();
     despawned_.pop_back();
   } else if (limitInstances && TotalCount() >= limitAmount) {
+    // The counts pruned the lists: the front entry is the live instance handed out longest ago.
     if (!limitFifo || spawned_.empty()) {
       if (pool_->logMessages)
         Log::Info("SpawnPool {} ({}): the limit of {} instances is reached; nothing spawned",
@@ -93,7 +110,8 @@ Transform* TemplatePool::Spawn(Transform* parent) {
     }
     // The instance handed out longest ago is taken back and handed out again.
     instance = spawned_.front().transform.Get();
-    spawned_.erase(spawned_.begin());
+    spawned_.front().transform.Reset();
+    spawnedAt_.erase(instance);
     if (pool_->logMessages)
       Log::Info("SpawnPool {} ({}): the limit of {} instances is reached; reusing '{}'", pool_->PoolName(),
                 Name(), limitAmount, instance->Name());
@@ -115,7 +133,7 @@ Transform* TemplatePool::Spawn(Transform* parent) {
     }
   }
   instance->GetSceneObject()->SetActive(true);
-  spawned_.push_back({Handle<Transform>(instance), pool_->NextSerial()});
+  AddSpawned(instance);
   if (pool_->logMessages)
     Log::Info("SpawnPool {} ({}): spawned '{}'", pool_->PoolName(), Name(), instance->Name());
   return instance;
@@ -129,12 +147,12 @@ void TemplatePool::Park(Transform* instance, Transform* parent) {
 }
 
 bool TemplatePool::Despawn(Transform* instance, Transform* parent) {
-  Prune();
-  auto it = std::find_if(spawned_.begin(), spawned_.end(),
-                         [&](const Instance& i) { return i.transform.Get() == instance; });
-  if (it == spawned_.end()) return false;
-  spawned_.erase(it);
+  if (!FindSpawned(instance)) return false;
+  const auto it = spawnedAt_.find(instance);
+  spawned_[it->second].transform.Reset();
+  spawnedAt_.erase(it);
   Park(instance, parent);
+  PruneWhenDue();
   if (pool_->logMessages)
     Log::Info("SpawnPool {} ({}): despawned '{}'", pool_->PoolName(), Name(), instance->Name());
   return true;

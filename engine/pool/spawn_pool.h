@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -76,17 +77,26 @@ class TemplatePool : public Object {
     std::uint64_t serial;  // the spawn it belongs to, so a delayed return cannot catch a later spawn
   };
 
-  // Forgets instances that were destroyed elsewhere (by a scene load, say).
+  // Forgets instances that were destroyed elsewhere (by a scene load, say) and closes the gaps left by
+  // those taken back.
   void Prune() const;
+  // Prunes once there have been as many changes as entries since the last time, so that a spawn or a
+  // return costs O(1) on the average and gaps and destroyed instances never outnumber the live ones long.
+  void PruneWhenDue() const;
   Transform* Spawn(Transform* parent);
   void Park(Transform* instance, Transform* parent);
   // Takes a handed-out instance back; false when it is not one.
   bool Despawn(Transform* instance, Transform* parent);
   const Instance* FindSpawned(const Transform* instance) const;
+  void AddSpawned(Transform* instance);
 
   Handle<Transform> template_;
   SpawnPool* pool_ = nullptr;
+  // Oldest first. An instance taken back leaves a gap (a none handle) until the next prune, so that a
+  // return never shifts the rest; spawnedAt_ finds an instance's entry without a walk over them.
   mutable std::vector<Instance> spawned_;
+  mutable std::unordered_map<const Transform*, std::size_t> spawnedAt_;
+  mutable std::size_t changes_ = 0;
   mutable std::vector<Handle<Transform>> despawned_;
 };
 

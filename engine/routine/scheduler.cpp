@@ -16,6 +16,7 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   state->scheduler = this;
   state->owner = owner;
   states_.push_back(state);
+  byOwner_[owner].push_back(state);
   Resume(state);
   return RoutineHandle(state);
 }
@@ -53,9 +54,12 @@ void RoutineScheduler::Stop(const std::shared_ptr<RoutineState>& state) {
 }
 
 void RoutineScheduler::StopOwner(const Component* owner) {
-  for (std::size_t i = 0; i < states_.size(); ++i) {
-    auto state = states_[i];
-    if (state->owner == owner && !state->finished) Stop(state);
+  // By index, looked up again each time: a stop may resume routines that start more of this owner's.
+  for (std::size_t i = 0;; ++i) {
+    const auto it = byOwner_.find(owner);
+    if (it == byOwner_.end() || i >= it->second.size()) break;
+    auto state = it->second[i];
+    if (!state->finished) Stop(state);
   }
 }
 
@@ -129,7 +133,21 @@ void RoutineScheduler::EndOfFramePass() {
 }
 
 void RoutineScheduler::Compact() {
-  std::erase_if(states_, [](const auto& s) { return s->finished; });
+  compactedOwners_.clear();
+  std::erase_if(states_, [this](const auto& s) {
+    if (s->finished) compactedOwners_.push_back(s->owner);
+    return s->finished;
+  });
+  if (compactedOwners_.empty()) return;
+  std::sort(compactedOwners_.begin(), compactedOwners_.end());
+  compactedOwners_.erase(std::unique(compactedOwners_.begin(), compactedOwners_.end()),
+                         compactedOwners_.end());
+  for (const Component* owner : compactedOwners_) {
+    const auto it = byOwner_.find(owner);
+    if (it == byOwner_.end()) continue;
+    std::erase_if(it->second, [](const auto& s) { return s->finished; });
+    if (it->second.empty()) byOwner_.erase(it);
+  }
 }
 
 // ---- promise ----

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/routine/routine.h"
@@ -59,6 +60,10 @@ class RoutineScheduler {
 
   RoutineHost host_;
   std::vector<std::shared_ptr<RoutineState>> states_;
+  // The same routines by owner, in start order, so that stopping one component's routines (as each
+  // deactivation does) walks only those; a routine leaves both lists together.
+  std::unordered_map<const Component*, std::vector<std::shared_ptr<RoutineState>>> byOwner_;
+  std::vector<const Component*> compactedOwners_;
   unsigned pass_ = 0;
 };
 

@@ -29,6 +29,8 @@ namespace detail {
 
 struct TweenCore {
   Handle<Object> target;
+  // The target's address when the tween was made: its key in the runner's index, also once it is gone.
+  const Object* targetKey = nullptr;
   bool hasTarget = false;
   float duration = 0.0f;
   float delay = 0.0f;
@@ -146,6 +148,7 @@ Tween Start(Object* target, float duration, std::function<void(const TweenCore&)
             std::function<void(float, float, int)> apply) {
   auto core = std::make_shared<TweenCore>();
   core->target = target;
+  core->targetKey = target;
   core->hasTarget = target != nullptr;
   core->duration = duration;
   core->begin = std::move(begin);
@@ -440,7 +443,7 @@ int Tweens::Kill(const Object* target, bool complete) {
   if (!runner || !target) return 0;
   int count = 0;
   // A copy: completions may start tweens.
-  const auto tweens = runner->All();
+  const auto tweens = runner->Of(target);
   for (const auto& core : tweens) {
     if (core->dead || core->target.Get() != target) continue;
     Tween(core).Kill(complete);
@@ -484,7 +487,13 @@ TweenRunner& TweenRunner::Instance() {
 }
 
 void TweenRunner::Add(std::shared_ptr<detail::TweenCore> tween) {
+  if (tween->targetKey) byTarget_[tween->targetKey].push_back(tween);
   tweens_.push_back(std::move(tween));
+}
+
+std::vector<std::shared_ptr<TweenCore>> TweenRunner::Of(const Object* target) const {
+  const auto it = byTarget_.find(target);
+  return it == byTarget_.end() ? std::vector<std::shared_ptr<TweenCore>>() : it->second;
 }
 
 void TweenRunner::OnUpdate() {
@@ -498,7 +507,18 @@ void TweenRunner::OnUpdate() {
     if (core->dead || core->firstFrame > frame) continue;
     Advance(*core, core->unscaled ? unscaled : scaled);
   }
-  std::erase_if(tweens_, [](const std::shared_ptr<TweenCore>& t) { return t->dead || t->TargetGone(); });
+  std::erase_if(tweens_, [this](const std::shared_ptr<TweenCore>& t) {
+    if (!t->dead && !t->TargetGone()) return false;
+    if (t->targetKey) Unindex(*t);
+    return true;
+  });
+}
+
+void TweenRunner::Unindex(const TweenCore& tween) {
+  const auto it = byTarget_.find(tween.targetKey);
+  if (it == byTarget_.end()) return;
+  std::erase_if(it->second, [&tween](const std::shared_ptr<TweenCore>& t) { return t.get() == &tween; });
+  if (it->second.empty()) byTarget_.erase(it);
 }
 
 }  // namespace engine

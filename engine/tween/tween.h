@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -128,12 +129,19 @@ class TweenRunner : public Component {
   static TweenRunner& Instance();
   void Add(std::shared_ptr<detail::TweenCore> tween);
   const std::vector<std::shared_ptr<detail::TweenCore>>& All() const { return tweens_; }
+  // The tweens of that target still listed, in the order they were made.
+  std::vector<std::shared_ptr<detail::TweenCore>> Of(const Object* target) const;
 
  protected:
   void OnUpdate() override;
 
  private:
+  void Unindex(const detail::TweenCore& tween);
+
   std::vector<std::shared_ptr<detail::TweenCore>> tweens_;
+  // The same tweens by the target they were made for, so that killing one object's tweens walks only
+  // those; an entry goes when its tween leaves tweens_.
+  std::unordered_map<const Object*, std::vector<std::shared_ptr<detail::TweenCore>>> byTarget_;
 };
 
 }  // namespace engine

@@ -56,6 +56,9 @@ void IEnumeratorTool::ResetForTests() {
   IEnumeratorQueue = {};
   iEnumeratorDictionary.clear();
   coroutineDictionary.clear();
+  keptAfterPrune = 0;
+  started.clear();
+  forgotten.clear();
   stopIEIdQueue = {};
   isStopAllCroutine = false;
   actionTaskQueueImmediately = {};
@@ -77,12 +80,20 @@ void IEnumeratorTool::OnUpdate() {
     const int id = stopIEIdQueue.front();
     stopIEIdQueue.pop();
     auto it = coroutineDictionary.find(id);
-    if (it == coroutineDictionary.end()) {
+    if (it != coroutineDictionary.end()) {
+      StopRoutine(it->second);
+      coroutineDictionary.erase(it);
+      forgotten[static_cast<std::size_t>(id)] = true;
+      continue;
+    }
+    // One that ended by itself and was taken out keeps its id as if it were listed.
+    const bool ended = id >= 0 && static_cast<std::size_t>(id) < started.size() &&
+                       started[static_cast<std::size_t>(id)] && !forgotten[static_cast<std::size_t>(id)];
+    if (!ended) {
       engine::Log::Info("此id协程不存在,无法停止:{}", id);
       continue;
     }
-    StopRoutine(it->second);
-    coroutineDictionary.erase(it);
+    forgotten[static_cast<std::size_t>(id)] = true;
   }
   while (!IEnumeratorQueue.empty()) {
     const int id = IEnumeratorQueue.front();
@@ -93,6 +104,16 @@ void IEnumeratorTool::OnUpdate() {
     iEnumeratorDictionary.erase(it);
     // Runs to its first wait now; what it queues meanwhile waits for the next beat.
     coroutineDictionary.insert_or_assign(id, StartRoutine(std::move(routine)));
+    if (static_cast<std::size_t>(id) >= started.size()) {
+      started.resize(static_cast<std::size_t>(id) + 1);
+      forgotten.resize(static_cast<std::size_t>(id) + 1);
+    }
+    started[static_cast<std::size_t>(id)] = true;
+  }
+  // Once the list has doubled since the last time: O(1) a routine on the average.
+  if (coroutineDictionary.size() >= 2 * keptAfterPrune + 64) {
+    std::erase_if(coroutineDictionary, [](const auto& entry) { return !entry.second.IsRunning(); });
+    keptAfterPrune = coroutineDictionary.size();
   }
   while (!actionTaskQueueImmediately.empty()) {
     ActionTask task = std::move(actionTaskQueueImmediately.front());

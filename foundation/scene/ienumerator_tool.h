@@ -61,7 +61,13 @@ class IEnumeratorTool : public engine::Component {
   static inline int counter = -1;
   static inline std::queue<int> IEnumeratorQueue;
   static inline std::map<int, engine::Routine> iEnumeratorDictionary;
+  // The started routines by id. Those that ended are taken out in bulk, so that a long fight does not keep
+  // one entry (and the ended routine's state) per routine it ever ran; `started` and `forgotten` still
+  // tell a stop of an ended one (quiet) from one of an id never started or already stopped (logged).
   static inline std::map<int, engine::RoutineHandle> coroutineDictionary;
+  static inline std::size_t keptAfterPrune = 0;
+  static inline std::vector<bool> started;
+  static inline std::vector<bool> forgotten;
   static inline std::queue<int> stopIEIdQueue;
   static inline bool isStopAllCroutine = false;
   static inline std::queue<ActionTask> actionTaskQueueImmediately;

@@ -24,7 +24,7 @@ void RecordCameraPose() {
 namespace Zal::Skill {
 
 void SkillEvent_101_CameraShake::DoNew(SceneEntity* /*selfFSM*/) {
-  isDead = false;
+  SetDead(false);
   const int mode = engine::Math::TruncToInt(eventData->DoubleParams0);
   float time = 0, amplitude = 0;
   if (mode == 1) {
@@ -38,18 +38,18 @@ void SkillEvent_101_CameraShake::DoNew(SceneEntity* /*selfFSM*/) {
   }
   CameraManager* camera = CameraManager::Instance();
   if (!camera) {
-    isDead = true;
+    SetDead(true);
     return;
   }
   // The shake may end after the fight has destroyed this handler.
   engine::Handle<SkillEvent_101_CameraShake> self(this);
   camera->StartCameraShake(time, amplitude, 1, [self] {
-    if (SkillEvent_101_CameraShake* handler = self.Get()) handler->isDead = true;
+    if (SkillEvent_101_CameraShake* handler = self.Get()) handler->SetDead(true);
   });
 }
 
 void SkillEvent_107_VistrelCamera::DoNew(SceneEntity* /*selfFSM*/) {
-  isDead = false;
+  SetDead(false);
   RecordCameraPose();
 }
 
@@ -113,7 +113,7 @@ void SkillEvent_107_VistrelCamera::OnStopped(engine::TimelineDirector* director)
   }
   // The role manager's head bars (ShowHideHead) do nothing. Nothing subscribes this handler, so there is no
   // subscription to remove.
-  isDead = true;
+  SetDead(true);
 }
 
 void OfferToVistrelCamera(engine::Transform* effect) {
@@ -129,13 +129,13 @@ void OfferToVistrelCamera(engine::Transform* effect) {
 void SkillEvent_103_TimeScale::DoNew(SceneEntity* /*selfFSM*/) {
   engine::Time::SetTimeScale(QV::Ostrel::AniPlayer::ActSpeed *
                              engine::Math::Narrow(eventData->DoubleParams0));
-  isDead = true;
+  SetDead(true);
 }
 
 void SkillEvent_109_VistrelCameraUsualSkill::DoNew(SceneEntity* /*selfFSM*/) {
-  if (!isDead) RecordCameraPose();
+  if (!IsDead()) RecordCameraPose();
 }
 
 void SkillEvent_110_VistrelCameraBossSkill::DoNew(SceneEntity* /*selfFSM*/) {
-  if (!isDead) RecordCameraPose();
+  if (!IsDead()) RecordCameraPose();
 }

@@ -44,7 +44,7 @@ void AddWorldYaw(engine::Transform* t, float yaw) {
 void SkillEvent_UseSkill::DoNew(SceneEntity* /*selfFSM*/) {
   FightManager::AttackEventHandle(
       {engine::Math::TruncToInt(eventData->DoubleParams0), eventData->BoolParams0});
-  isDead = true;
+  SetDead(true);
 }
 
 void SkillEvent_Trajectory::DoNew(SceneEntity* unit) {
@@ -189,7 +189,7 @@ engine::Routine SkillEvent_Trajectory::Play(std::shared_ptr<SkillEvent_Trajector
 }
 
 void SkillEvent_Trajectory::Destroy() {
-  if (isDead || cancelled) return;
+  if (IsDead() || cancelled) return;
   cancelled = true;
   for (const auto& effect : effectList)
     if (effect) RoleManager::RecycleEffect(effect->GetSceneObject());
@@ -201,7 +201,7 @@ void SkillEvent_Trajectory::Destroy() {
 }
 
 void SkillEvent_Trajectory::Arrive() {
-  isDead = true;
+  SetDead(true);
   const G_SkillEvent& e = *eventData;
   auto hit = std::make_shared<G_SkillEvent>();
   hit->EventName = "UseSkill";

@@ -69,7 +69,7 @@ class SkillEvent_BeHurtAct : public SkillEventHandler {
   static void Describe(engine::TypeBuilder<SkillEvent_BeHurtAct>& t) { DescribeHandler(t, "BeHurtAct"); }
   using SkillEventHandler::SkillEventHandler;
 
-  void DoNew(SceneEntity* /*selfFSM*/) override { isDead = true; }
+  void DoNew(SceneEntity* /*selfFSM*/) override { SetDead(true); }
 };
 
 }  // namespace Zal::Skill

@@ -133,7 +133,7 @@ void SkillEvent_PlayEffect::DoNew(SceneEntity* selfFSM) {
       SkillEvent_PlayEffect* handler = self.Get();
       if (!handler) return;
       handler->Destroy();
-      handler->isDead = true;
+      handler->SetDead(true);
     });
   }
 }
@@ -146,11 +146,11 @@ void SkillEvent_PlayEffect::Destroy() {
 }
 
 void SkillEvent_BoneEffect::DoNew(SceneEntity* selfFSM) {
-  isDead = false;
+  SetDead(false);
   const G_SkillEvent& e = *eventData;
   if (e.StrParam0.empty()) {
     engine::Log::Error("[美术]:绑骨特效资源路径没有配置");
-    isDead = true;
+    SetDead(true);
     return;
   }
   if (!selfFSM || !selfFSM->skillCom || !selfFSM->skillCom->Trans()) return;
@@ -182,14 +182,14 @@ void SkillEvent_BoneEffect::OnPlayEnd(int fid) {
                            engine::Listener<int>(this, &SkillEvent_BoneEffect::OnPlayEnd));
   if (_effectObj) RoleManager::RecycleEffect(_effectObj.Get());
   _effectObj = nullptr;
-  isDead = true;
+  SetDead(true);
 }
 
 void SkillEvent_BoneEffect::Destroy() {
   if (!_effectObj) return;
   RoleManager::RecycleEffect(_effectObj.Get());
   _effectObj = nullptr;
-  isDead = true;
+  SetDead(true);
 }
 
 void SkillEvent_PlayAudio::DoNew(SceneEntity* selfFSM) {
@@ -199,7 +199,7 @@ void SkillEvent_PlayAudio::DoNew(SceneEntity* selfFSM) {
     if (selfFSM && soundMgr)
       soundMgr->PlaySkillSound(e.StrParam0, 1, 0, engine::Vector3::Zero, 128, false, 0.6f, 1.2f, extension);
   }
-  isDead = true;
+  SetDead(true);
 }
 
 }  // namespace Zal::Skill

@@ -102,7 +102,7 @@ std::function<void(float)> FactorOf(H* handler) {
 }  // namespace
 
 void SkillEvent_MoveToTarget::DoNew(SceneEntity* selfFSM) {
-  isDead = true;
+  SetDead(true);
   if (!selfFSM) return;
   const int mode = engine::Math::TruncToInt(eventData->DoubleParams1);
   needReset = mode == 1 || mode == 2;
@@ -126,14 +126,14 @@ void SkillEvent_MoveToTarget::DoNew(SceneEntity* selfFSM) {
 }
 
 void SkillEvent_GoBack::DoNew(SceneEntity* selfFSM) {
-  isDead = true;
+  SetDead(true);
   if (!selfFSM) return;
   engine::Tweens::Kill(selfFSM->Trans.Get());
   MoveOver(selfFSM->Trans.Get(), SlotPos(selfFSM->id), eventData->DoubleParams0);
 }
 
 void SkillEvent_JumpToTarget::DoNew(SceneEntity* selfFSM) {
-  isDead = true;
+  SetDead(true);
   const SceneEntity* target = MainTarget(selfFSM);
   if (!selfFSM || !target) {
     WarnNoTarget(selfFSM);
@@ -147,7 +147,7 @@ void SkillEvent_JumpToTarget::DoNew(SceneEntity* selfFSM) {
 }
 
 void SkillEvent_JumpBack::DoNew(SceneEntity* selfFSM) {
-  isDead = true;
+  SetDead(true);
   if (!selfFSM) return;
   newHeroFsm = selfFSM;
   selfPos = selfFSM->Trans->Position();
@@ -157,7 +157,7 @@ void SkillEvent_JumpBack::DoNew(SceneEntity* selfFSM) {
 }
 
 void SkillEvent_RotateToTarget::DoNew(SceneEntity* selfFSM) {
-  isDead = true;
+  SetDead(true);
   const SceneEntity* target = MainTarget(selfFSM);
   if (!selfFSM || !target) {
     WarnNoTarget(selfFSM);
@@ -180,7 +180,7 @@ void SkillEvent_RotateReset::DoNew(SceneEntity* selfFSM) {
   if (std::abs(delta.y) > 180) delta.y = -(360 - std::abs(delta.y)) * (delta.y > 0 ? 1.0f : -1.0f);
   engine::Handle<SkillEvent_RotateReset> self(this);
   TurnBy(t, delta, engine::Math::Narrow(eventData->DoubleParams0), [self] {
-    if (SkillEvent_RotateReset* handler = self.Get()) handler->isDead = true;
+    if (SkillEvent_RotateReset* handler = self.Get()) handler->SetDead(true);
   });
 }
 

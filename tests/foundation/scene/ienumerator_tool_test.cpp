@@ -80,6 +80,34 @@ TEST_F(IEnumeratorToolTest, RoutinesStartAtTheNextBeatUnderIdsThatAreNeverReused
   EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:1"));
 }
 
+// Ended routines are let go of in bulk once there are many; their ids keep the same stop rules.
+TEST_F(IEnumeratorToolTest, ManyEndedRoutinesKeepTheirIdsAfterTheyAreLetGo) {
+  AddRunner();
+  std::vector<std::string> seen;
+  const int running = IEnumeratorTool::StartCoroutine(Counting(seen, "long", 1000));
+  int last = running;
+  for (int round = 0; round < 4; ++round) {
+    for (int i = 0; i < 100; ++i) last = IEnumeratorTool::StartCoroutine(Counting(seen, "s", 0));
+    Step();
+    Step();
+  }
+  const int stoppedTwice = last - 1;
+  LogCapture log;
+  for (int id : {1, last, stoppedTwice, stoppedTwice}) IEnumeratorTool::StopCoroutine(id);
+  IEnumeratorTool::StopCoroutine(last + 1);  // never started
+  IEnumeratorTool::StopCoroutine(running);
+  Step();
+  EXPECT_FALSE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:1"));
+  EXPECT_FALSE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:" + std::to_string(last)));
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:" + std::to_string(stoppedTwice)))
+      << "the second stop of one id finds it forgotten";
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:" + std::to_string(last + 1)));
+  EXPECT_FALSE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:" + std::to_string(running)));
+  const std::size_t before = seen.size();
+  Step();
+  EXPECT_EQ(seen.size(), before) << "the long routine was still listed and stopped";
+}
+
 TEST_F(IEnumeratorToolTest, AStopInTheFrameOfTheStartFindsNothingAndTheRoutineRunsToItsEnd) {
   AddRunner();
   std::vector<std::string> seen;
