@@ -20,7 +20,7 @@ server_pid=$!
 for _ in $(seq 100); do grep -q 'serving' "$base/server.out" && break; sleep 0.05; done
 port=$(sed -n 's|.*http://127.0.0.1:\([0-9]*\)/.*|\1|p' "$base/server.out")
 [ -n "$port" ] || { echo "zr5-serve did not start" >&2; exit 1; }
-cp -r "$build/sample-package" "$base/package"
+cp -rL "$build/sample-package" "$base/package"
 sed -i "s|127.0.0.1:18530|127.0.0.1:$port|" "$base/package/assets/Android/config.txt"
 
 run() { taskset -c "$cpus" "$build/app/zr5" --package "$base/package" --data "$1" --frames 0 >/dev/null 2>&1; }
