@@ -22,32 +22,12 @@ class PbFastTest : public ::testing::Test {
   void SetUp() override {
     zr5::test::OpenCodecs(lua);
     ASSERT_FALSE(types.Load(zr5::test::FixtureDescriptorSet()));
+    lua.DoString(zr5::test::kBattleReportScript, "=battle");
     lua.DoString(R"(
       ffi = require 'ffi'
       pcall(ffi.cdef, 'void *memmove(void *, const void *, size_t);')
-      function range(n, f) local t = {} for i = 1, n do t[i] = f(i) end return t end
       function chain(n) local node = {value = n} for i = n - 1, 1, -1 do node = {child = node, value = i} end return node end
-      function battle()
-        local b = {battle_id = 481036341394, seed = 1592594996, result = 1, map = 'Ashen Gate',
-                   units = {}, rounds = {}, stats = {kills = 6, deaths = 0}, replay_key = '\154\1\0\127 replay',
-                   duration = 87.25}
-        for i = 1, 16 do
-          b.units[i] = {uid = 99 + i, hero_id = 30000 + i * 17, level = 60 + i, side = i <= 8 and 1 or 2,
-                        hp = 150000 + i * 911, max_hp = 180000 + i, attack = 4000 + i, defense = 2500 - i,
-                        x = 1.5 * (i % 3), y = -2.25 * i, quality = i % 4 == 0 and 'QUALITY_LEGENDARY' or 2,
-                        name = 'Hollow Reaver', skills = range(4, function(k) return 5000 + i * 10 + k end),
-                        buffs = range(2, function(k) return {id = 700 + k, stacks = k, turns = 3} end)}
-        end
-        for r = 1, 16 do
-          b.rounds[r] = {index = r, actions = range(6, function(a)
-            return {actor = 100 + (r * 6 + a) % 16, skill = 5000 + a * 10,
-                    targets = range(3, function(t) return 100 + (a + t) % 16 end),
-                    damage = range(3, function(t) return -(1200 + r * 100 + a * 10 + t) end),
-                    crit = (r + a) % 3 == 0, added = a % 2 == 0 and {{id = 800 + a, stacks = 1, turns = 2}} or {}}
-          end)}
-        end
-        return b
-      end
+      function battle() return battle_report(481036341394, {kills = 6, deaths = 0}) end
     )",
                  "=cases");
   }
