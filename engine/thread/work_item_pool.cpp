@@ -19,6 +19,11 @@ struct WorkItemPool::State {
   State(Options o, CancelToken t) : options(o), token(std::move(t)) {
     if (options.maxWorkers < 1) options.maxWorkers = 1;
   }
+  // The last holder may be a worker itself, or nobody waited for the ended ones: they finish on their own.
+  ~State() {
+    for (std::thread& t : threads) t.detach();
+    for (std::thread& t : ended) t.detach();
+  }
 
   Options options;
   const CancelToken token;
@@ -32,6 +37,22 @@ struct WorkItemPool::State {
   int waiting = 0;  // workers blocked for work
   int running = 0;
   bool disposed = false;
+  // Workers running, and workers that left their loop and are ending, not joined yet. A worker counts as
+  // ended for WaitForIdle only once joined, so that a caller about to fork finds no thread of the pool.
+  std::vector<std::thread> threads;
+  std::vector<std::thread> ended;
+
+  // Moves the calling worker's handle to `ended`.
+  void EndLocked() {
+    const auto self = std::this_thread::get_id();
+    for (auto it = threads.begin(); it != threads.end(); ++it) {
+      if (it->get_id() == self) {
+        ended.push_back(std::move(*it));
+        threads.erase(it);
+        break;
+      }
+    }
+  }
 
   bool TakeLocked(Item& item) {
     for (auto queue = queues.rbegin(); queue != queues.rend(); ++queue) {
@@ -100,8 +121,23 @@ void WorkItemPool::WorkerLoop(std::shared_ptr<State> stateHolder) {
     if (!woke) break;  // idle for the whole time-out
   }
   --s.workers;
+  s.EndLocked();
   s.idleChanged.notify_all();
 }
+
+namespace {
+
+// Joins the workers that left their loop (outside the pool's lock: they release it as they go).
+void JoinEnded(std::vector<std::thread> ended) {
+  for (std::thread& t : ended) {
+    if (t.get_id() == std::this_thread::get_id())
+      t.detach();
+    else
+      t.join();
+  }
+}
+
+}  // namespace
 
 WorkItemPool::WorkItemPool(Options options) : WorkItemPool(options, CancelToken::Make()) {}
 
@@ -128,7 +164,7 @@ bool WorkItemPool::Queue(std::function<void(const CancelToken&)> item, WorkItemP
   // A new worker only when the waiting ones cannot take all queued items.
   if (s.pending > static_cast<std::size_t>(s.waiting) && s.workers < s.options.maxWorkers) {
     try {
-      std::thread(WorkerLoop, state_).detach();
+      s.threads.emplace_back(WorkerLoop, state_);
       ++s.workers;
     } catch (const std::system_error& e) {
       if (s.workers == 0) {
@@ -140,6 +176,10 @@ bool WorkItemPool::Queue(std::function<void(const CancelToken&)> item, WorkItemP
     }
   }
   s.workAvailable.notify_one();
+  std::vector<std::thread> ended;
+  ended.swap(s.ended);
+  lock.unlock();
+  JoinEnded(std::move(ended));
   return true;
 }
 
@@ -183,7 +223,12 @@ int WorkItemPool::RunningCount() const {
 bool WorkItemPool::WaitForIdle(std::chrono::milliseconds timeout) const {
   State& s = *state_;
   std::unique_lock lock(s.mutex);
-  return s.idleChanged.wait_for(lock, timeout, [&] { return s.IdleLocked(); });
+  if (!s.idleChanged.wait_for(lock, timeout, [&] { return s.IdleLocked(); })) return false;
+  std::vector<std::thread> ended;
+  ended.swap(s.ended);
+  lock.unlock();
+  JoinEnded(std::move(ended));
+  return true;
 }
 
 namespace {
