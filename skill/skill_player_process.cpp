@@ -17,11 +17,10 @@ using Zal::Skill::G_SkillEventList;
 // The virtual block's frame: 0.03333333 s of scaled time.
 constexpr float kVirtualFrame = 0.03333333f;
 
-G_SkillEventList EventsAt(const G_SkillBlock& block, int frame) {
-  G_SkillEventList out;
+void EventsAt(const G_SkillBlock& block, int frame, G_SkillEventList& out) {
+  out.clear();
   for (const auto& e : block.Events)
     if (e && e->FrameId == frame) out.push_back(e);
-  return out;
 }
 
 // The frames the block's events fall on.
@@ -122,8 +121,19 @@ void SkillPlayerProcess::OnNewFrameUpdate(int fid) {
   if (lastAniFrame == player->CurAniFrame()) return;
   lastAniFrame = player->CurAniFrame();
   if (InBits(fid) ? !(curBlockFrameBits_ >> fid & 1) : !HasFrame(curBlockFrames_, fid)) return;
-  const G_SkillEventList events = EventsAt(*curGSkillBlock, fid);
-  if (!events.empty()) OnDoBlockEvent.Invoke(&events);
+  // The list is a local that borrows the kept room: a handler may destroy this player or reach another
+  // frame update of it, and the list it reads stays whole either way.
+  G_SkillEventList events = std::move(frameEvents_);
+  EventsAt(*curGSkillBlock, fid, events);
+  if (events.empty()) {
+    frameEvents_ = std::move(events);
+    return;
+  }
+  const std::shared_ptr<engine::Liveness> life = Life();
+  OnDoBlockEvent.Invoke(&events);
+  if (!life->alive.load(std::memory_order_acquire)) return;
+  events.clear();
+  frameEvents_ = std::move(events);
 }
 
 void SkillPlayerProcess::OnNewPlayEnd(int /*frameid*/) {
@@ -165,7 +175,8 @@ engine::Routine SkillPlayerProcess::IE_PlayVirtualAnimation(engine::Handle<Skill
     }
     while (self->playedTimer >= kVirtualFrame) {
       self->playedTimer -= kVirtualFrame;
-      const G_SkillEventList events = HasFrame(frames, i) ? EventsAt(*block, i) : G_SkillEventList();
+      G_SkillEventList events;
+      if (HasFrame(frames, i)) EventsAt(*block, i, events);
       if (!events.empty()) {
         engine::Log::Info(" exten - frame fid:{} 事件:{}", i, events.size());
         self->OnDoBlockEvent.Invoke(&events);

@@ -100,4 +100,6 @@ class SkillPlayerProcess : public engine::Object {
   // frame without events reads no other memory; the rest are listed.
   std::uint64_t curBlockFrameBits_ = 0;
   std::vector<int> curBlockFrames_;
+  // The room of the last frame's list of events, lent to the next event frame so it makes no list of its own.
+  Zal::Skill::G_SkillEventList frameEvents_;
 };

@@ -53,6 +53,8 @@ struct TweenCore {
   // backward pass), `eased` its eased value, `offsetPasses` the passes an incremental loop has added.
   std::function<void(const TweenCore&)> begin;
   std::function<void(float u, float eased, int offsetPasses)> apply;
+  // What the callbacks share, when they hold only its address.
+  std::shared_ptr<void> state;
 
   bool TargetGone() const { return hasTarget && !target; }
 };
@@ -145,7 +147,7 @@ Handle<TweenRunner>& RunnerSlot() {
 }
 
 Tween Start(Object* target, float duration, std::function<void(const TweenCore&)> begin,
-            std::function<void(float, float, int)> apply) {
+            std::function<void(float, float, int)> apply, std::shared_ptr<void> state = nullptr) {
   auto core = std::make_shared<TweenCore>();
   core->target = target;
   core->targetKey = target;
@@ -153,6 +155,7 @@ Tween Start(Object* target, float duration, std::function<void(const TweenCore&)
   core->duration = duration;
   core->begin = std::move(begin);
   core->apply = std::move(apply);
+  core->state = std::move(state);
   // Made inside a frame: first advanced by the next one, whatever the order of this frame's updates.
   core->firstFrame = Time::FrameCount() + (Engine::Get().InFrame() ? 1 : 0);
   std::weak_ptr<TweenCore> weak = core;
@@ -160,30 +163,51 @@ Tween Start(Object* target, float duration, std::function<void(const TweenCore&)
   return Tween(weak);
 }
 
-// A tween of a value with +, - and * float: absolute, or (relative) adding its change to the property.
-template <typename V>
-Tween ValueTween(Object* target, float duration, std::function<V()> get, std::function<void(V)> set, V to) {
+// A property read by `get()` and written by `set(value)`.
+template <typename V, typename Get, typename Set>
+struct Accessor {
+  Get read;
+  Set write;
+  V get() const { return read(); }
+  void set(V v) const { write(v); }
+};
+template <typename V, typename Get, typename Set>
+Accessor<V, Get, Set> Access(Get get, Set set) {
+  return {std::move(get), std::move(set)};
+}
+
+// A tween of a value with +, - and * float: absolute, or (relative) adding its change to the property. The
+// property and the values live in one block the tween keeps; its callbacks hold only the block's address,
+// small enough to sit in the callbacks themselves.
+template <typename V, typename Property>
+Tween ValueTween(Object* target, float duration, Property property, V to) {
   struct State {
-    V start{}, end{}, applied{};
+    Property property;
+    V to, start{}, end{}, applied{};
     bool relative = false;
   };
-  auto state = std::make_shared<State>();
-  auto begin = [state, get, to](const TweenCore& t) {
-    state->start = get();
-    state->relative = t.relative;
-    state->end = t.relative ? state->start + to : to;
-    state->applied = V{};
+  auto state = std::make_shared<State>(State{std::move(property), to});
+  State* s = state.get();
+  auto begin = [s](const TweenCore& t) {
+    s->start = s->property.get();
+    s->relative = t.relative;
+    s->end = t.relative ? s->start + s->to : s->to;
+    s->applied = V{};
   };
-  auto apply = [state, get, set](float, float eased, int offsetPasses) {
-    const V change = (state->end - state->start) * (eased + static_cast<float>(offsetPasses));
-    if (state->relative) {
-      set(get() + (change - state->applied));
-      state->applied = change;
+  auto apply = [s](float, float eased, int offsetPasses) {
+    const V change = (s->end - s->start) * (eased + static_cast<float>(offsetPasses));
+    if (s->relative) {
+      s->property.set(s->property.get() + (change - s->applied));
+      s->applied = change;
     } else {
-      set(state->start + change);
+      s->property.set(s->start + change);
     }
   };
-  return Start(target, duration, std::move(begin), std::move(apply));
+  return Start(target, duration, begin, apply, std::move(state));
+}
+template <typename V, typename Get, typename Set>
+Tween ValueTween(Object* target, float duration, Get get, Set set, V to) {
+  return ValueTween<V>(target, duration, Access<V>(std::move(get), std::move(set)), to);
 }
 
 Tween RotationTween(Transform* target, float duration, bool local, Vector3 to) {
@@ -243,11 +267,11 @@ std::function<Vector3(float)> ShakeCurve(Vector3 strength, float duration, int v
   };
 }
 
-std::function<Vector3()> PositionGetter(Transform* t, bool local) {
+auto PositionGetter(Transform* t, bool local) {
   Handle<Transform> h(t);
   return [h, local] { return local ? h->LocalPosition() : h->Position(); };
 }
-std::function<void(Vector3)> PositionSetter(Transform* t, bool local) {
+auto PositionSetter(Transform* t, bool local) {
   Handle<Transform> h(t);
   return [h, local](Vector3 p) { local ? h->SetLocalPosition(p) : h->SetPosition(p); };
 }
@@ -386,14 +410,17 @@ Tween Tweens::ColorTo(Graphic* target, Color to, float duration) {
 }
 
 Tween Tweens::Value(Object* owner, float from, float to, float duration, std::function<void(float)> setter) {
-  auto current = std::make_shared<float>(from);
-  return ValueTween<float>(
-      owner, duration, [current] { return *current; },
-      [current, setter = std::move(setter)](float v) {
-        *current = v;
-        if (setter) setter(v);
-      },
-      to);
+  // The value itself is the property: the setter hears each new one.
+  struct Held {
+    float current;
+    std::function<void(float)> setter;
+    float get() const { return current; }
+    void set(float v) {
+      current = v;
+      if (setter) setter(v);
+    }
+  };
+  return ValueTween<float>(owner, duration, Held{from, std::move(setter)}, to);
 }
 
 Tween Tweens::PunchPosition(Transform* target, Vector3 punch, float duration, int vibrato, float elasticity) {

@@ -22,8 +22,7 @@ engine::Routine WaitThenRun(Wait wait, std::function<void()> action) {
 
 int IEnumeratorTool::StartCoroutine(engine::Routine ie) {
   const int id = ++counter;
-  IEnumeratorQueue.push(id);
-  iEnumeratorDictionary.insert_or_assign(id, std::move(ie));
+  IEnumeratorQueue.emplace_back(id, std::move(ie));
   return id;
 }
 
@@ -53,8 +52,7 @@ void IEnumeratorTool::ExecActionImmediately(std::function<void()> action, std::f
 
 void IEnumeratorTool::ResetForTests() {
   counter = -1;
-  IEnumeratorQueue = {};
-  iEnumeratorDictionary.clear();
+  IEnumeratorQueue.clear();
   coroutineDictionary.clear();
   keptAfterPrune = 0;
   started.clear();
@@ -96,12 +94,9 @@ void IEnumeratorTool::OnUpdate() {
     forgotten[static_cast<std::size_t>(id)] = true;
   }
   while (!IEnumeratorQueue.empty()) {
-    const int id = IEnumeratorQueue.front();
-    IEnumeratorQueue.pop();
-    auto it = iEnumeratorDictionary.find(id);
-    if (it == iEnumeratorDictionary.end()) continue;
-    engine::Routine routine = std::move(it->second);
-    iEnumeratorDictionary.erase(it);
+    const int id = IEnumeratorQueue.front().first;
+    engine::Routine routine = std::move(IEnumeratorQueue.front().second);
+    IEnumeratorQueue.pop_front();
     // Runs to its first wait now; what it queues meanwhile waits for the next beat.
     coroutineDictionary.insert_or_assign(id, StartRoutine(std::move(routine)));
     if (static_cast<std::size_t>(id) >= started.size()) {

@@ -11,6 +11,7 @@
 // LoomOld: the older main-thread dispatcher, with a launcher of pool jobs. Nothing uses it.
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -59,8 +60,9 @@ class IEnumeratorTool : public engine::Component {
   static void Run(ActionTask& task);
 
   static inline int counter = -1;
-  static inline std::queue<int> IEnumeratorQueue;
-  static inline std::map<int, engine::Routine> iEnumeratorDictionary;
+  // The routines waiting for the next beat to start, by id, in the order they came: one queue, which
+  // reuses its room, rather than a map entry made for each.
+  static inline std::deque<std::pair<int, engine::Routine>> IEnumeratorQueue;
   // The started routines by id. Those that ended are taken out in bulk, so that a long fight does not keep
   // one entry (and the ended routine's state) per routine it ever ran; `started` and `forgotten` still
   // tell a stop of an ended one (quiet) from one of an id never started or already stopped (logged).

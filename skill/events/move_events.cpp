@@ -49,13 +49,14 @@ void MoveOver(engine::Transform* t, engine::Vector3 to, double frames) {
 
 // A turn that adds `delta` in world axes over `seconds` with a linear ease; `done` runs at its end.
 engine::Tween TurnBy(engine::Transform* t, engine::Vector3 delta, float seconds, std::function<void()> done) {
-  auto applied = std::make_shared<float>(0.0f);
   engine::Handle<engine::Transform> handle(t);
-  engine::Tween tween = engine::Tweens::Value(t, 0, 1, seconds, [handle, delta, applied](float v) {
-    if (engine::Transform* target = handle.Get())
-      target->Rotate(delta * (v - *applied), engine::Transform::Space::World);
-    *applied = v;
-  });
+  // The tween keeps its one setter, so the turn so far can be the setter's own.
+  engine::Tween tween =
+      engine::Tweens::Value(t, 0, 1, seconds, [handle, delta, applied = 0.0f](float v) mutable {
+        if (engine::Transform* target = handle.Get())
+          target->Rotate(delta * (v - applied), engine::Transform::Space::World);
+        applied = v;
+      });
   tween.SetEase(engine::Ease::Linear);
   if (done) tween.OnComplete(std::move(done));
   return tween;

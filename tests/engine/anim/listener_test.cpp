@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,62 @@ TEST_F(ListenerTest, AListRaisesInOrderRemovesTheFirstEqualOneAndRaisesASnapshot
   EXPECT_EQ(runs, 1);
   EXPECT_FALSE(list.Remove(Listener<int>()));
   EXPECT_EQ(list.Count(), 2u);
+}
+
+// Raises within raises: each calls the listeners listed when it began, whatever the listeners do meanwhile.
+TEST_F(ListenerTest, NestedRaisesEachCallWhatWasListedWhenTheyBegan) {
+  ListenerList<int> list;
+  std::vector<std::string> log;
+  const Listener<int> late([&log](int n) { log.push_back("late" + std::to_string(n)); });
+  const Listener<int> victim([&log](int n) { log.push_back("victim" + std::to_string(n)); });
+  list.Add(Listener<int>([&](int n) {
+    log.push_back("first" + std::to_string(n));
+    if (n != 1) return;
+    list.Add(late);                                                    // not in this raise's list
+    list.Invoke(2);                                                    // this one has it, and the victim
+    EXPECT_TRUE(list.Remove(victim));                                  // the outer raise still calls it
+    EXPECT_FALSE(list.Remove(victim));                                 // already gone
+    list.Invoke(3);                                                    // without the victim
+    for (int i = 0; i < 64; ++i) list.Add(Listener<int>([](int) {}));  // the list grows under the raise
+  }));
+  list.Add(victim);
+  list.Invoke(1);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"first1", "first2", "victim2", "late2", "first3", "late3", "victim1"}));
+  EXPECT_EQ(list.Count(), 66u);
+  log.clear();
+  list.Invoke(4);
+  EXPECT_EQ(log, (std::vector<std::string>{"first4", "late4"}));
+
+  // A clear during a raise: the raise goes on with its list, the next one calls nothing.
+  int calls = 0;
+  ListenerList<int> cleared;
+  cleared.Add(Listener<int>([&](int) {
+    cleared.Clear();
+    ++calls;
+  }));
+  cleared.Add(Listener<int>([&](int) { ++calls; }));
+  cleared.Invoke(0);
+  EXPECT_TRUE(cleared.Empty());
+  cleared.Invoke(0);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ListenerTest, AListDestroyedByItsOwnListenerEndsTheRaise) {
+  auto list = std::make_unique<ListenerList<int>>();
+  std::vector<int> heard;
+  list->Add(Listener<int>([&](int n) {
+    heard.push_back(n);
+    if (n == 1)
+      list->Invoke(2);
+    else
+      list.reset();
+    heard.push_back(-n);  // the running listener outlives its list
+  }));
+  list->Add(Listener<int>([&](int n) { heard.push_back(n * 10); }));
+  list->Invoke(1);
+  EXPECT_EQ(list, nullptr);
+  EXPECT_EQ(heard, (std::vector<int>{1, 2, -2, -1}));
 }
 
 }  // namespace
