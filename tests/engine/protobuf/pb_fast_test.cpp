@@ -46,6 +46,12 @@ class PbFastTest : public ::testing::Test {
         "=make");
   }
 
+  // The traced encoder of `type` as `fast`, the case's table as `m` and its type's name as `t`.
+  void UseCase(const char* type, const char* table) {
+    MakeFast(type);
+    lua.DoString(std::string("m = ") + table + "; t = '" + type + "'", "=case");
+  }
+
   LuaState lua;
   PbTypes types;
 };
@@ -112,8 +118,7 @@ TEST_F(PbFastTest, WhatItTakesGivesTheEncodersBytesTracedOrNot) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.table);
-    MakeFast(c.type);
-    lua.DoString(std::string("m = ") + c.table + "; t = '" + c.type + "'", "=case");
+    UseCase(c.type, c.table);
     lua.DoString("expected = pb.encode(t, m)");
     // Enough calls for the compiler to trace the encoder, then as many interpreted.
     EXPECT_EQ(Eval<std::string>(lua, R"((function()
@@ -192,8 +197,7 @@ TEST_F(PbFastTest, WhatItDoesNotTakeTheEncoderAnswersAlone) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.type) + " " + c.table);
-    MakeFast(c.type);
-    lua.DoString(std::string("m = ") + c.table + "; t = '" + c.type + "'", "=case");
+    UseCase(c.type, c.table);
     EXPECT_TRUE(Eval<bool>(lua, "fast(m, 100) == nil"));
     const std::uint64_t before = PbFastEncodes(lua.L());
     const std::string alone = ErrorOf(lua, "r = pb.encode(t, m)");
