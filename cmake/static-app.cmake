@@ -1,6 +1,6 @@
 # The zr5 executable links the libraries below from their static archives, and the C++ runtime statically:
 # every shared library costs each start its mapping, page faults, relocations and constructors in the
-# dynamic loader (about 6 ms of a 35 ms warm start for these). The test and benchmark programs keep the
+# dynamic loader (3.4-4.9 ms of a warm start to Main for these). The test and benchmark programs keep the
 # shared libraries, and so do the sanitizer and fuzzing builds, whose runtimes replace the allocator and
 # the C++ runtime's entry points. libcurl, OpenSSL, zlib, zstd and brotli stay shared everywhere: libcurl's
 # own libraries load them anyway, and a static copy beside the shared one would be a second copy.
