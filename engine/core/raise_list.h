@@ -1,11 +1,11 @@
 #pragma once
 // The list under the engine's multicast callbacks (Event, ListenerList): items called in the order they were
 // added, by a raise that walks the list in place rather than a copy of it. A raise calls the items held when
-// it began, so an item may add and remove items while it runs: removals take effect from the next raise. While
-// a raise runs, removed items are only marked (with the tick of their removal, so a raise that began before
-// still calls them) and added ones go to the end, where the raises already running do not reach. The items
-// sit in a deque, which keeps their addresses when one is added during its own call, and a list destroyed
-// during a raise hands its items to that raise, which ends there and frees them. Main thread only.
+// it began, so an item may add and remove items while it runs: removals take effect from the next raise.
+// While a raise runs, removed items are only marked (with the tick of their removal, so a raise that began
+// before still calls them) and added ones go to the end, where the raises already running do not reach. The
+// items sit in a deque, which keeps their addresses when one is added during its own call, and a list
+// destroyed during a raise hands its items to that raise, which ends there and frees them. Main thread only.
 
 #include <cstddef>
 #include <cstdint>

@@ -41,10 +41,10 @@ TEST(EventTest, AnInvokeCallsWhatWasListedWhenItBegan) {
     log.push_back("adder" + std::to_string(n));
     if (n != 1) return;
     event.Add([&](int m) { log.push_back("late" + std::to_string(m)); });  // not in this Invoke
-    event.Invoke(2);           // this one has it, and the victim
-    event.Remove(victim);      // the outer Invoke still calls it
-    event.Invoke(3);           // without it
-    for (int i = 0; i < 64; ++i) event.Add([](int) {});  // the list grows under the Invoke
+    event.Invoke(2);                                                       // this one has it, and the victim
+    event.Remove(victim);                                                  // the outer Invoke still calls it
+    event.Invoke(3);                                                       // without it
+    for (int i = 0; i < 64; ++i) event.Add([](int) {});                    // the list grows under the Invoke
   });
   victim = event.Add([&](int n) { log.push_back("victim" + std::to_string(n)); });
   event.Invoke(1);
