@@ -19,7 +19,7 @@ void SkillEventManager::DoEventNew(const EventRecord& gSkillEvent, SceneEntity* 
     return;
   }
   const engine::Value argument(engine::Handle<G_SkillEvent>(gSkillEvent.get()));
-  std::shared_ptr<ISkillEvent> handler = CreateInstance<ISkillEvent>(*record, std::span(&argument, 1));
+  std::shared_ptr<ISkillEvent> handler = CreateShared<ISkillEvent>(*record, std::span(&argument, 1));
   if (!handler) return;  // the registry logged why
   handler->listedSerial_ = ++nextSerial_;
   const Candidate candidate{handler->listedSerial_, engine::Handle<ISkillEvent>(handler.get())};

@@ -14,16 +14,14 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
-#include <vector>
 
 #include "engine/core/object.h"
+#include "engine/core/raise_list.h"
 
 namespace engine {
 
@@ -90,115 +88,26 @@ class Listener {
 
 // An ordered list of listeners: the same listener may be added twice and then runs twice. A raise calls
 // the listeners held when it began, in the order they were added, so a listener may add and remove others;
-// removals take effect from the next raise. A raise walks the list in place rather than a copy of it: while
-// one runs, removed listeners are only marked (with the tick of their removal, so a raise that began before
-// still calls them) and added ones go to the end, where the raises already running do not reach. The
-// listeners sit in a deque, which keeps their addresses when one is added during its own call, and a list
-// destroyed during a raise hands its listeners to that raise to be freed when the raise ends.
+// removals take effect from the next raise, and a list destroyed by its own listener ends the raise
+// (RaiseList says how, without a copy of the list).
 template <typename... A>
 class ListenerList {
  public:
-  ListenerList() = default;
-  ListenerList(const ListenerList& other) { CopyLive(other); }
-  ListenerList& operator=(const ListenerList& other) {
-    if (this != &other) {
-      std::deque<Entry> live;
-      for (const Entry& e : other.entries_)
-        if (!e.removedAt) live.push_back(Entry{e.listener, 0});
-      Clear();
-      for (Entry& e : live) entries_.push_back(std::move(e));
-      live_ = other.live_;
-    }
-    return *this;
-  }
-  ~ListenerList() {
-    if (raise_) {
-      raise_->destroyed = true;
-      raise_->kept.emplace(std::move(entries_));
-    }
-  }
-
-  void Add(Listener<A...> listener) {
-    entries_.push_back(Entry{std::move(listener), 0});
-    ++live_;
-  }
+  void Add(Listener<A...> listener) { list_.Add(std::move(listener)); }
   // Removes the first listener equal to the given one; false when there is none.
   bool Remove(const Listener<A...>& listener) {
-    for (auto it = entries_.begin(); it != entries_.end(); ++it)
-      if (!it->removedAt && it->listener == listener) {
-        --live_;
-        if (raise_)
-          it->removedAt = ++tick_;
-        else
-          entries_.erase(it);
-        return true;
-      }
-    return false;
+    return list_.RemoveFirst([&listener](const Listener<A...>& held) { return held == listener; });
   }
-  void Clear() {
-    live_ = 0;
-    if (!raise_) {
-      entries_.clear();
-      return;
-    }
-    for (Entry& e : entries_)
-      if (!e.removedAt) e.removedAt = ++tick_;
-  }
-  std::size_t Count() const { return live_; }
-  bool Empty() const { return live_ == 0; }
+  void Clear() { list_.Clear(); }
+  std::size_t Count() const { return list_.Count(); }
+  bool Empty() const { return list_.Empty(); }
 
   void Invoke(A... args) const {
-    if (live_ == 0) return;
-    Raise raise;
-    raise.outer = raise_;
-    raise_ = &raise;
-    const std::uint64_t began = ++tick_;
-    const std::size_t count = entries_.size();
-    struct Ending {
-      const ListenerList* list;
-      Raise* raise;
-      ~Ending() {
-        if (raise->destroyed) {
-          // The list is gone: hand its listeners on to the raise outside, which may still be in one.
-          if (Raise* outer = raise->outer) {
-            outer->destroyed = true;
-            if (raise->kept && !outer->kept) outer->kept = std::move(raise->kept);
-          }
-          return;
-        }
-        list->raise_ = raise->outer;
-        if (!list->raise_ && list->live_ != list->entries_.size())
-          std::erase_if(list->entries_, [](const Entry& e) { return e.removedAt != 0; });
-      }
-    } ending{this, &raise};
-    for (std::size_t i = 0; i < count; ++i) {
-      const Entry& e = entries_[i];
-      if (e.removedAt == 0 || e.removedAt > began) e.listener(args...);
-      if (raise.destroyed) return;
-    }
+    list_.Raise([&](const Listener<A...>& listener) { listener(args...); });
   }
 
  private:
-  struct Entry {
-    Listener<A...> listener;
-    std::uint64_t removedAt;  // 0 while listed
-  };
-  struct Raise {
-    Raise* outer = nullptr;
-    bool destroyed = false;
-    std::optional<std::deque<Entry>> kept;
-  };
-
-  void CopyLive(const ListenerList& other) {
-    for (const Entry& e : other.entries_)
-      if (!e.removedAt) entries_.push_back(Entry{e.listener, 0});
-    live_ = other.live_;
-  }
-
-  mutable std::deque<Entry> entries_;
-  std::size_t live_ = 0;
-  mutable std::uint64_t tick_ = 0;
-  mutable Raise* raise_ = nullptr;
+  detail::RaiseList<Listener<A...>> list_;
 };
 
 }  // namespace engine

@@ -1,12 +1,14 @@
 #pragma once
 // A multicast callback: handlers added in order, each removable by the token its Add returned. Invoke calls
-// a snapshot, so a handler may add or remove handlers (its removals take effect from the next Invoke).
-// Main thread only.
+// the handlers held when it began, so a handler may add or remove handlers (its removals take effect from
+// the next Invoke); an event destroyed by its own handler calls no more (RaiseList says how, without a copy
+// of the list). Main thread only.
 
 #include <cstdint>
 #include <functional>
 #include <utility>
-#include <vector>
+
+#include "engine/core/raise_list.h"
 
 namespace engine {
 
@@ -18,24 +20,28 @@ class Event {
 
   Token Add(Handler handler) {
     const Token token = next_++;
-    handlers_.emplace_back(token, std::move(handler));
+    handlers_.Add(Entry{token, std::move(handler)});
     return token;
   }
   void Remove(Token token) {
-    std::erase_if(handlers_, [token](const auto& h) { return h.first == token; });
+    handlers_.RemoveFirst([token](const Entry& e) { return e.token == token; });
   }
-  void Clear() { handlers_.clear(); }
-  bool Empty() const { return handlers_.empty(); }
-  std::size_t Count() const { return handlers_.size(); }
+  void Clear() { handlers_.Clear(); }
+  bool Empty() const { return handlers_.Empty(); }
+  std::size_t Count() const { return handlers_.Count(); }
 
   void Invoke(A... args) const {
-    const auto snapshot = handlers_;
-    for (const auto& [token, handler] : snapshot)
-      if (handler) handler(args...);
+    handlers_.Raise([&](const Entry& e) {
+      if (e.handler) e.handler(args...);
+    });
   }
 
  private:
-  std::vector<std::pair<Token, Handler>> handlers_;
+  struct Entry {
+    Token token;
+    Handler handler;
+  };
+  detail::RaiseList<Entry> handlers_;
   Token next_ = 1;
 };
 

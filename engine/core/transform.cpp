@@ -1,6 +1,7 @@
 #include "engine/core/transform.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
@@ -45,7 +46,9 @@ void Transform::SetParent(Transform* parent, bool keepWorldPose) {
 }
 
 void Transform::RemoveChild(Transform* child) {
-  std::erase(children_, child);
+  // From the back: a pool hands out the instance it parked last, and a child is listed once.
+  const auto it = std::find(children_.rbegin(), children_.rend(), child);
+  if (it != children_.rend()) children_.erase(std::next(it).base());
   OnHierarchyChanged();
 }
 

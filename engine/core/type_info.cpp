@@ -51,6 +51,15 @@ std::unique_ptr<Object> TypeInfo::Create(std::span<const Value> args) const {
   return nullptr;
 }
 
+std::shared_ptr<Object> TypeInfo::CreateShared(std::span<const Value> args) const {
+  if (args.empty()) return sharedFactory_ ? sharedFactory_() : nullptr;
+  for (const ConstructorInfo& c : constructors_) {
+    if (c.arity != static_cast<int>(args.size())) continue;
+    if (std::shared_ptr<Object> made = c.share(args)) return made;
+  }
+  return nullptr;
+}
+
 void TypeInfo::CopyFields(Object& dst, const Object& src, const CloneMap& map) const {
   for (const TypeInfo* t = this; t; t = t->base_)
     for (const auto& f : t->fields_)

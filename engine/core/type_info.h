@@ -102,6 +102,8 @@ struct ConstructorInfo {
   // The new object; none when the count differs or an argument does not convert to its parameter. What
   // the constructor itself throws reaches the caller.
   std::function<std::unique_ptr<Object>(std::span<const Value>)> invoke;
+  // The same, made shared in one block with its count.
+  std::function<std::shared_ptr<Object>(std::span<const Value>)> share;
 };
 
 struct FieldInfo {
@@ -147,6 +149,8 @@ class TypeInfo {
   // An instance made from the arguments: Create() for none, else the first declared constructor with that
   // many parameters to which every argument converts. None when no constructor fits.
   std::unique_ptr<Object> Create(std::span<const Value> args) const;
+  // The same instance, made shared: the object and its shared count in one allocation.
+  std::shared_ptr<Object> CreateShared(std::span<const Value> args) const;
   const std::vector<ConstructorInfo>& Constructors() const { return constructors_; }
   // The frame hooks the class overrides (FrameHook bits); every bit for a class that is no component.
   std::uint8_t FrameHooks() const { return frameHooks_; }
@@ -184,6 +188,7 @@ class TypeInfo {
   const TypeInfo* base_ = nullptr;
   const std::type_info* cppType_ = nullptr;
   std::function<std::unique_ptr<Object>()> factory_;
+  std::function<std::shared_ptr<Object>()> sharedFactory_;
   std::vector<FieldInfo> fields_;
   std::vector<MethodInfo> methods_;
   std::vector<EventInfo> events_;
@@ -267,7 +272,11 @@ class TypeBuilder {
     c.arity = sizeof...(P);
     c.invoke = [](std::span<const Value> args) -> std::unique_ptr<Object> {
       if (args.size() != sizeof...(P)) return nullptr;
-      return Construct<P...>(args, std::index_sequence_for<P...>{});
+      return Construct<std::unique_ptr<Object>, P...>(args, std::index_sequence_for<P...>{});
+    };
+    c.share = [](std::span<const Value> args) -> std::shared_ptr<Object> {
+      if (args.size() != sizeof...(P)) return nullptr;
+      return Construct<std::shared_ptr<Object>, P...>(args, std::index_sequence_for<P...>{});
     };
     info_.constructors_.push_back(std::move(c));
     return *this;
@@ -308,11 +317,14 @@ class TypeBuilder {
       return ValueTraits<P>::ToValue(arg);
   }
 
-  template <typename... P, std::size_t... I>
-  static std::unique_ptr<Object> Construct(std::span<const Value> args, std::index_sequence<I...>) {
+  template <typename Made, typename... P, std::size_t... I>
+  static Made Construct(std::span<const Value> args, std::index_sequence<I...>) {
     std::tuple<std::decay_t<P>...> converted;
     if (!(ValueTraits<std::decay_t<P>>::FromValue(args[I], std::get<I>(converted)) && ...)) return nullptr;
-    return std::make_unique<T>(std::move(std::get<I>(converted))...);
+    if constexpr (std::is_same_v<Made, std::shared_ptr<Object>>)
+      return std::make_shared<T>(std::move(std::get<I>(converted))...);
+    else
+      return std::make_unique<T>(std::move(std::get<I>(converted))...);
   }
 
   template <typename R, typename... A, typename F, std::size_t... I>
@@ -345,6 +357,7 @@ TypeInfo TypeInfo::Make(std::string fullName, std::uint8_t frameHooks) {
   info.frameHooks_ = frameHooks;
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
     info.factory_ = [] { return std::unique_ptr<Object>(std::make_unique<T>()); };
+    info.sharedFactory_ = [] { return std::shared_ptr<Object>(std::make_shared<T>()); };
   }
   if constexpr (requires(TypeBuilder<T> & b) { T::Describe(b); }) {
     TypeBuilder<T> builder(info);

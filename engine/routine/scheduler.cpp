@@ -16,7 +16,9 @@ RoutineHandle RoutineScheduler::Start(Component* owner, Routine routine) {
   state->scheduler = this;
   state->owner = owner;
   states_.push_back(state);
-  byOwner_[owner].push_back(state);
+  const auto [listed, added] = byOwner_.try_emplace(owner);
+  if (added) listed->second.swap(spareOwnerList_);
+  listed->second.push_back(state);
   Resume(state);
   return RoutineHandle(state);
 }
@@ -146,7 +148,9 @@ void RoutineScheduler::Compact() {
     const auto it = byOwner_.find(owner);
     if (it == byOwner_.end()) continue;
     std::erase_if(it->second, [](const auto& s) { return s->finished; });
-    if (it->second.empty()) byOwner_.erase(it);
+    if (!it->second.empty()) continue;
+    if (it->second.capacity() > spareOwnerList_.capacity()) spareOwnerList_.swap(it->second);
+    byOwner_.erase(it);
   }
 }
 

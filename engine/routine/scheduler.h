@@ -63,6 +63,9 @@ class RoutineScheduler {
   // The same routines by owner, in start order, so that stopping one component's routines (as each
   // deactivation does) walks only those; a routine leaves both lists together.
   std::unordered_map<const Component*, std::vector<std::shared_ptr<RoutineState>>> byOwner_;
+  // The room of the largest owner's list that emptied, for the next owner's: an owner that starts and
+  // ends many routines together (the routine tool) would otherwise grow a new list from nothing each time.
+  std::vector<std::shared_ptr<RoutineState>> spareOwnerList_;
   std::vector<const Component*> compactedOwners_;
   unsigned pass_ = 0;
 };

@@ -131,12 +131,25 @@ class ManagerBase : public IMgr {
     if (!record.Type) return nullptr;
     std::unique_ptr<engine::Object> made = record.Type->Create(args);
     if (!made) {
-      engine::Log::Error("CreateInstance: {} has no constructor that takes these {} arguments",
-                         record.Type->FullName(), args.size());
+      LogNoConstructor(record, args);
       return nullptr;
     }
     if (!dynamic_cast<T2*>(made.get())) return nullptr;
     return std::unique_ptr<T2>(dynamic_cast<T2*>(made.release()));
+  }
+  // The same instance made shared, in one allocation with its count (for the registries that share their
+  // instances out and make one often).
+  template <typename T2>
+  std::shared_ptr<T2> CreateShared(const ClassData& record, std::span<const engine::Value> args) const {
+    if (!record.Type) return nullptr;
+    std::shared_ptr<engine::Object> made = record.Type->CreateShared(args);
+    if (!made) {
+      LogNoConstructor(record, args);
+      return nullptr;
+    }
+    T2* typed = dynamic_cast<T2*>(made.get());
+    if (!typed) return nullptr;
+    return std::shared_ptr<T2>(std::move(made), typed);
   }
   // The same for the class under the tag; an unknown tag logs "没有找到:" + tag + " -" + T2's short name.
   template <typename T2>
@@ -163,6 +176,11 @@ class ManagerBase : public IMgr {
     auto it = map.find(key);
     if (it == map.end()) return std::nullopt;
     return it->second;
+  }
+
+  static void LogNoConstructor(const ClassData& record, std::span<const engine::Value> args) {
+    engine::Log::Error("CreateInstance: {} has no constructor that takes these {} arguments",
+                       record.Type->FullName(), args.size());
   }
 
   template <typename T2>

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,25 +92,40 @@ TEST(TypeInfoTest, AttributesAreTheTypesOwnInDeclarationOrder) {
 
 TEST(TypeInfoTest, ConstructionFromAnArgumentList) {
   const TypeInfo& made = Demo::Made::StaticType();
-  auto as = [](std::unique_ptr<Object> o) {
-    return std::unique_ptr<Demo::Made>(static_cast<Demo::Made*>(o.release()));
+  // Made owned alone and made shared: the same constructor is chosen, the same errors reach the caller.
+  struct Form {
+    const char* what;
+    std::function<std::shared_ptr<Object>(const TypeInfo&, const std::vector<Value>&)> make;
+  } forms[] = {
+      {"Create",
+       [](const TypeInfo& t, const std::vector<Value>& a) { return std::shared_ptr<Object>(t.Create(a)); }},
+      {"CreateShared", [](const TypeInfo& t, const std::vector<Value>& a) { return t.CreateShared(a); }},
   };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.what);
+    auto as = [&](const std::vector<Value>& args) {
+      return std::dynamic_pointer_cast<Demo::Made>(form.make(made, args));
+    };
+    EXPECT_EQ(as({})->value, -1) << "no arguments: the factory";
+    // The first constructor of that many parameters to which the arguments convert.
+    EXPECT_EQ(as({Value(7)})->value, 7);
+    EXPECT_EQ(as({Value(Vector3(3, 0, 0))})->value, 3);
+    auto two = as({Value(1.5), Value("t")});
+    EXPECT_EQ(two->value, 15);
+    EXPECT_EQ(two->text, "t");
 
-  EXPECT_EQ(as(made.Create(std::vector<Value>{}))->value, -1) << "no arguments: the factory";
-  // The first constructor of that many parameters to which the arguments convert.
-  EXPECT_EQ(as(made.Create(std::vector<Value>{Value(7)}))->value, 7);
-  EXPECT_EQ(as(made.Create(std::vector<Value>{Value(Vector3(3, 0, 0))}))->value, 3);
-  auto two = as(made.Create(std::vector<Value>{Value(1.5), Value("t")}));
-  EXPECT_EQ(two->value, 15);
-  EXPECT_EQ(two->text, "t");
-
-  EXPECT_EQ(made.Create(std::vector<Value>{Value("x")}), nullptr);
-  EXPECT_EQ(made.Create(std::vector<Value>{Value(1), Value(2), Value(3)}), nullptr);
-  EXPECT_EQ(Demo::Picky::StaticType().Create(std::vector<Value>{}), nullptr)
-      << "no parameterless constructor";
-  EXPECT_THROW(Demo::Picky::StaticType().Create(std::vector<Value>{Value(-1)}), ArgumentError)
-      << "the constructor's own error reaches the caller";
-  EXPECT_NE(Demo::Picky::StaticType().Create(std::vector<Value>{Value(1)}), nullptr);
+    EXPECT_EQ(form.make(made, {Value("x")}), nullptr);
+    EXPECT_EQ(form.make(made, {Value(1), Value(2), Value(3)}), nullptr);
+    const TypeInfo& picky = Demo::Picky::StaticType();
+    EXPECT_EQ(form.make(picky, {}), nullptr) << "no parameterless constructor";
+    EXPECT_THROW(form.make(picky, {Value(-1)}), ArgumentError)
+        << "the constructor's own error reaches the caller";
+    EXPECT_NE(form.make(picky, {Value(1)}), nullptr);
+  }
+  // Made shared as its own class, one that shares itself out can do so from its first moment.
+  auto self = std::dynamic_pointer_cast<Demo::Shared>(Demo::Shared::StaticType().CreateShared({}));
+  ASSERT_NE(self, nullptr);
+  EXPECT_EQ(self->shared_from_this(), self);
 
   const MethodInfo* add = made.FindMethod("Add");
   ASSERT_NE(add, nullptr);

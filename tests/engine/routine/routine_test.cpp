@@ -115,6 +115,27 @@ TEST_F(RoutineTest, StopByHandleAllAndByDeactivation) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "inactive"));
 }
 
+// An owner whose routines all ended lends its list's room to the next owner that starts one: each owner's
+// deactivation still stops its own routines only.
+TEST_F(RoutineTest, OwnersKeepTheirOwnRoutinesWhenListsAreReused) {
+  std::vector<std::string> out;
+  for (int i = 0; i < 16; ++i) host->StartRoutine(Waiter(&out, 0.0f, false));
+  Steps(2, 0.01f);  // all ended together: the host's list emptied
+  ASSERT_EQ(out.size(), 32u);
+  auto* other = SceneObject::Create("other")->AddComponent<Host>();
+  int mine = 0, theirs = 0;
+  other->StartRoutine(Forever(&theirs));
+  host->StartRoutine(Forever(&mine));
+  Steps(1, 0.01f);
+  host->GetSceneObject()->SetActive(false);
+  Steps(2, 0.01f);
+  EXPECT_EQ(mine, 2);
+  EXPECT_EQ(theirs, 4);
+  other->GetSceneObject()->SetActive(false);
+  Steps(2, 0.01f);
+  EXPECT_EQ(theirs, 4);
+}
+
 TEST_F(RoutineTest, RoutinesDieWithTheirComponent) {
   int n = 0;
   RoutineHandle h = host->StartRoutine(Forever(&n));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -246,10 +247,44 @@ TEST(ManagerBaseTest, AConstructorMismatchGivesNoneAndALogLine) {
     EXPECT_FALSE(made) << c.what;
     EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u) << c.what;
     EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "has no constructor that takes these")) << c.what;
+
+    // Made shared, the same.
+    log.Clear();
+    const std::optional<ClassData> record = std::holds_alternative<int>(c.tag)
+                                                ? r.GetClassData(std::get<int>(c.tag))
+                                                : r.GetClassData(std::get<std::string>(c.tag));
+    ASSERT_TRUE(record) << c.what;
+    EXPECT_FALSE(r.CreateShared<Demo::Handler>(*record, c.args)) << c.what;
+    EXPECT_EQ(log.Count(engine::LogLevel::Error), 1u) << c.what;
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "has no constructor that takes these")) << c.what;
   }
   std::unique_ptr<Demo::Handler> made = r.CreateInstance<Demo::Handler>("needs", Args{engine::Value(9)});
   ASSERT_TRUE(made);
   EXPECT_EQ(made->value, 9);
+}
+
+TEST(ManagerBaseTest, SharedInstancesAreTheSameAsOwnedOnes) {
+  engine::LogCapture log;
+  Demo::Registry r;
+  r.CheckType(Demo::Seven::StaticType());
+  r.CheckType(Demo::Stranger::StaticType());
+  const ClassData seven = *r.GetClassData(7);
+
+  std::shared_ptr<Demo::Handler> two =
+      r.CreateShared<Demo::Handler>(seven, Args{engine::Value("t"), engine::Value(4)});
+  ASSERT_TRUE(two);
+  EXPECT_EQ(&two->GetType(), &Demo::Seven::StaticType());
+  EXPECT_EQ(two->text, "t");
+  EXPECT_EQ(two->value, 4);
+  EXPECT_EQ(r.CreateShared<Demo::Handler>(seven, Args{})->value, 0) << "the parameterless constructor";
+  std::weak_ptr<Demo::Handler> watched = two;
+  two.reset();
+  EXPECT_TRUE(watched.expired()) << "the caller's is the only owner";
+
+  // Not a Handler: none, quietly; no class: none.
+  EXPECT_FALSE(r.CreateShared<Demo::Handler>(*r.GetClassData(8), Args{}));
+  EXPECT_FALSE(r.CreateShared<Demo::Handler>(ClassData{}, Args{}));
+  EXPECT_EQ(log.Count(engine::LogLevel::Error), 0u);
 }
 
 TEST(ManagerBaseTest, TheSingletonIsMadeOnce) {
