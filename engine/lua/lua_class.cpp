@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -35,7 +36,8 @@ void PushOverloadSetMeta(lua_State* L) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// The overload set at `index`, told by its metatable, the table at `meta`; null for any other value.
+// The delegate's overload set at `index`, told by its metatable, the table at `meta`; null for any other
+// value.
 OverloadSet* ToOverloadSet(lua_State* L, int index, int meta) {
   if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
   const bool same = lua_rawequal(L, -1, meta) != 0;
@@ -43,10 +45,30 @@ OverloadSet* ToOverloadSet(lua_State* L, int index, int meta) {
   return same ? static_cast<OverloadSet*>(lua_touserdata(L, index)) : nullptr;
 }
 
+// A class member's overload set held at `index` of a static property table: a light userdata (those
+// tables are the class table's own, out of scripts' reach), or `false` for none.
+const OverloadSet* ToMemberSet(lua_State* L, int index) {
+  return lua_type(L, index) == LUA_TLIGHTUSERDATA ? static_cast<const OverloadSet*>(lua_touserdata(L, index))
+                                                  : nullptr;
+}
+
+OverloadSet* SetOfSlotCall(lua_CFunction f);
+int UpvalueCall(lua_State* L);
+int MemberCall(lua_State* L);
+
 // The overload set behind the bound function at `index`, or null for any other value.
 OverloadSet* SetOfFunction(lua_State* L, int index) {
   index = index < 0 ? lua_gettop(L) + index + 1 : index;
-  if (!lua_tocfunction(L, index) || !lua_getupvalue(L, index, 1)) return nullptr;
+  const lua_CFunction f = lua_tocfunction(L, index);
+  if (!f) return nullptr;
+  if (f == MemberCall) {
+    lua_getupvalue(L, index, 1);
+    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    return set;
+  }
+  if (f != UpvalueCall) return SetOfSlotCall(f);
+  if (!lua_getupvalue(L, index, 1)) return nullptr;
   PushOverloadSetMeta(L);
   OverloadSet* set = ToOverloadSet(L, -2, lua_gettop(L));
   lua_pop(L, 2);
@@ -55,12 +77,12 @@ OverloadSet* SetOfFunction(lua_State* L, int index) {
 
 // ---- function slots ----
 //
-// A bound function's closure finds its overload set in its upvalue, and reading an upvalue through the C
-// API costs about as much as the rest of a short call. So the closures of class members take a C function
-// of their own instead, one of a fixed number, which finds the set in a process-wide table by its number:
-// a plain load. Sets are numbered while they live (freed by their collector) and go back to the upvalue
-// once every number is taken. Each number belongs to one set of one state, so states on other threads
-// never share one.
+// Reading an upvalue through the C API costs about as much as the rest of a short call. So the closures of
+// class members take a C function of their own, one of a fixed number, which finds the set in a
+// process-wide table by its number: a plain load, and a closure without upvalues. Sets are numbered while
+// their state is open (FreeMemberSets gives the numbers back) and are pointed at from an upvalue once
+// every number is taken. Each number belongs to one set of one state, so states on other threads never share
+// one.
 
 constexpr std::size_t kSlotCount = 4096;
 
@@ -82,6 +104,26 @@ constexpr std::array<lua_CFunction, kSlotCount> SlotCalls(std::index_sequence<N.
 constexpr std::array<lua_CFunction, kSlotCount> kSlotCalls =
     SlotCalls(std::make_index_sequence<kSlotCount>{});
 
+// The set whose number's C function is `f`, or null when `f` is not one of them.
+OverloadSet* SetOfSlotCall(lua_CFunction f) {
+  // The numbers' functions by address, sorted once.
+  static const std::vector<std::pair<lua_CFunction, int>> byAddress = [] {
+    std::vector<std::pair<lua_CFunction, int>> all;
+    all.reserve(kSlotCount);
+    for (std::size_t n = 0; n < kSlotCount; ++n) all.emplace_back(kSlotCalls[n], static_cast<int>(n));
+    std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) {
+      return std::less<>()(reinterpret_cast<void*>(a.first), reinterpret_cast<void*>(b.first));
+    });
+    return all;
+  }();
+  auto at = std::lower_bound(byAddress.begin(), byAddress.end(), f, [](const auto& entry, lua_CFunction key) {
+    return std::less<>()(reinterpret_cast<void*>(entry.first), reinterpret_cast<void*>(key));
+  });
+  if (at == byAddress.end() || at->first != f) return nullptr;
+  return const_cast<OverloadSet*>(
+      slotSets[static_cast<std::size_t>(at->second)].load(std::memory_order_relaxed));
+}
+
 // A number for `set`, or -1 when every number is taken.
 int TakeSlot(const OverloadSet* set) {
   std::lock_guard lock(slotMutex);
@@ -98,40 +140,65 @@ int TakeSlot(const OverloadSet* set) {
   return slot;
 }
 
-void ReleaseSlot(int slot) {
-  std::lock_guard lock(slotMutex);
-  slotSets[static_cast<std::size_t>(slot)].store(nullptr, std::memory_order_relaxed);
-  freeSlots.push_back(slot);
-}
-
-// The C function of closures that read their set from the upvalue: delegates, and class members once the
-// numbers are all taken.
+// The C function of delegates' closures, which read their set from the upvalue, its userdata.
 int UpvalueCall(lua_State* L) {
   const auto& set = *static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   return set.run(L, set);
 }
 
+// The C function of class members' closures once the numbers are all taken: the upvalue points at the set.
+int MemberCall(lua_State* L) {
+  const auto& set = *static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
+  return set.run(L, set);
+}
+
 int OverloadSetGc(lua_State* L) {
-  auto* set = static_cast<OverloadSet*>(lua_touserdata(L, 1));
-  if (set->slot >= 0) ReleaseSlot(set->slot);
-  set->~OverloadSet();
+  static_cast<OverloadSet*>(lua_touserdata(L, 1))->~OverloadSet();
   return 0;
 }
 
-OverloadSet* NewOverloadSet(lua_State* L, std::string name) {
-  auto* set = new (lua_newuserdata(L, sizeof(OverloadSet))) OverloadSet();
-  set->name = std::move(name);
+// A delegate's set, pushed: a userdata holding the set and its name.
+OverloadSet* NewDelegateSet(lua_State* L, std::string_view name) {
+  void* block = lua_newuserdata(L, sizeof(OverloadSet) + name.size() + 1);
+  auto* set = new (block) OverloadSet();
+  char* text = static_cast<char*>(block) + sizeof(OverloadSet);
+  std::copy(name.begin(), name.end(), text);
+  text[name.size()] = '\0';
+  set->name = set->member = std::string_view(text, name.size());
   PushOverloadSetMeta(L);
   lua_setmetatable(L, -2);
   return set;
 }
 
-// Pops the overload set on top and pushes the closure that calls it: a numbered C function while numbers
-// last. The set stays the upvalue either way: it lives as long as the closure, and AddFunction finds it
-// there.
+constexpr std::size_t kMemberSetBlock = 256;
+
+// A class member's set "owner.name", kept by the core until the state closes.
+OverloadSet* NewMemberSet(Core& core, std::string_view owner, std::string_view name) {
+  const std::size_t block = core.memberSetsUsed / kMemberSetBlock;
+  if (block == core.memberSets.size())
+    core.memberSets.push_back(std::make_unique<OverloadSet[]>(kMemberSetBlock));
+  OverloadSet* set = &core.memberSets[block][core.memberSetsUsed++ % kMemberSetBlock];
+  const std::size_t size = owner.size() + 1 + name.size();
+  auto* text = static_cast<char*>(core.names.allocate(size + 1, 1));
+  std::copy(owner.begin(), owner.end(), text);
+  text[owner.size()] = '.';
+  std::copy(name.begin(), name.end(), text + owner.size() + 1);
+  text[size] = '\0';
+  set->name = std::string_view(text, size);
+  set->member = set->name.substr(owner.size() + 1);
+  return set;
+}
+
+// Pushes the closure that calls the member set `set`: a numbered C function while numbers last, which
+// needs no upvalue, else one that points at the set.
 void PushSetClosure(lua_State* L, OverloadSet* set) {
   set->slot = TakeSlot(set);
-  lua_pushcclosure(L, set->slot >= 0 ? kSlotCalls[static_cast<std::size_t>(set->slot)] : UpvalueCall, 1);
+  if (set->slot >= 0) {
+    lua_pushcfunction(L, kSlotCalls[static_cast<std::size_t>(set->slot)]);
+  } else {
+    lua_pushlightuserdata(L, set);
+    lua_pushcclosure(L, MemberCall, 1);
+  }
 }
 
 // An instance property's getter: a destroyed engine object's properties read nil.
@@ -363,11 +430,11 @@ int BoxToString(lua_State* L) {
 
 // ---- class tables ----
 
-// Upvalues of both: the getters (and setters) and the overload sets' metatable, last.
+// Upvalues of both: the getters (and setters).
 int StaticIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  const OverloadSet* getter = ToOverloadSet(L, -1, lua_upvalueindex(2));
+  const OverloadSet* getter = ToMemberSet(L, -1);
   if (!getter) return 0;
   lua_settop(L, 0);
   const int results = getter->Invoke(L);
@@ -378,7 +445,7 @@ int StaticIndex(lua_State* L) {
 int StaticNewIndex(lua_State* L) {
   lua_pushvalue(L, 2);
   lua_rawget(L, lua_upvalueindex(1));
-  if (const OverloadSet* setter = ToOverloadSet(L, -1, lua_upvalueindex(3))) {
+  if (const OverloadSet* setter = ToMemberSet(L, -1)) {
     lua_settop(L, 3);
     lua_remove(L, 1);
     lua_remove(L, 1);
@@ -396,8 +463,9 @@ int StaticNewIndex(lua_State* L) {
   return 0;
 }
 
-int NewRef(lua_State* L) {
-  lua_newtable(L);
+// A new table of room for `keys` keys, by its registry reference.
+int NewRef(lua_State* L, int keys = 0) {
+  lua_createtable(L, 0, keys);
   return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
@@ -450,7 +518,9 @@ void RefreshIndex(lua_State* L, ClassRecord* record) {
 }
 
 // A new record; its class table at the global path `name` (pushed first, so that a path holding something
-// else throws before anything is made).
+// else throws before anything is made). Its metatable's __index is set by RefreshIndex, which the caller
+// calls once the record is complete. An engine object type's member tables are made with room for its
+// described members.
 ClassRecord* NewRecord(lua_State* L, const void* key, std::string name, const TypeInfo* type) {
   if (!type) {
     PushPath(L, name);
@@ -470,9 +540,10 @@ ClassRecord* NewRecord(lua_State* L, const void* key, std::string name, const Ty
   record->name = std::move(name);
   record->key = key;
   record->type = type;
-  record->methods = NewRef(L);
-  record->getters = NewRef(L);
-  record->setters = NewRef(L);
+  const int fields = type ? static_cast<int>(type->Fields().size()) : 0;
+  record->methods = NewRef(L, type ? static_cast<int>(type->Methods().size()) : 0);
+  record->getters = NewRef(L, fields);
+  record->setters = NewRef(L, fields);
 
   lua_newtable(L);
   PushInstanceNewIndex(L, record);
@@ -497,24 +568,18 @@ ClassRecord* NewRecord(lua_State* L, const void* key, std::string name, const Ty
   record->staticSetters = NewRef(L);
   PushRef(L, record->classTable);
   lua_createtable(L, 0, 2);
-  PushOverloadSetMeta(L);
-  const int meta = lua_gettop(L);
   PushRef(L, record->staticGetters);
-  lua_pushvalue(L, meta);
-  lua_pushcclosure(L, StaticIndex, 2);
-  lua_setfield(L, -3, "__index");
+  lua_pushcclosure(L, StaticIndex, 1);
+  lua_setfield(L, -2, "__index");
   PushRef(L, record->staticSetters);
   PushRef(L, record->staticGetters);
-  lua_pushvalue(L, meta);
-  lua_pushcclosure(L, StaticNewIndex, 3);
-  lua_setfield(L, -3, "__newindex");
-  lua_pop(L, 1);
+  lua_pushcclosure(L, StaticNewIndex, 2);
+  lua_setfield(L, -2, "__newindex");
   lua_setmetatable(L, -2);
   lua_pop(L, 1);
 
   core->byKey.emplace(key, record);
   core->records.push_back(std::move(owned));
-  RefreshIndex(L, record);
   return record;
 }
 
@@ -526,6 +591,16 @@ void ChainTable(lua_State* L, int table, int baseTable) {
   lua_setfield(L, -2, "__index");
   lua_setmetatable(L, -2);
   lua_pop(L, 1);
+}
+
+// Makes `base` the base of `record`; the caller refreshes the record's index (RefreshIndex).
+void ChainBase(lua_State* L, ClassRecord* record, ClassRecord* base, void* (*toBase)(void*)) {
+  record->base = base;
+  record->toBase = toBase;
+  base->derived.push_back(record);
+  ChainTable(L, record->methods, base->methods);
+  ChainTable(L, record->getters, base->getters);
+  ChainTable(L, record->setters, base->setters);
 }
 
 // ---- described members ----
@@ -624,7 +699,10 @@ class DescribedSetter final : public Callable {
   const FieldInfo& field_;
 };
 
+// Adds the members of `type`'s description; the caller refreshes the record's index (RefreshIndex).
 void AddDescribedMembers(lua_State* L, ClassRecord* record, const TypeInfo& type) {
+  // The first property's refresh is the caller's.
+  if (!type.Fields().empty()) record->ownGetters = true;
   for (const FieldInfo& field : type.Fields()) {
     std::unique_ptr<Callable> setter;
     if (field.set) setter = std::make_unique<DescribedSetter>(type, field);
@@ -640,16 +718,18 @@ void AddDescribedMembers(lua_State* L, ClassRecord* record, const TypeInfo& type
 // Sets table[name] (the table at `table`) to an overload set holding one callable, for an instance
 // property as the closure that calls it in `role`; without one to false, which hides a base class's member
 // of that name.
-void SetMember(lua_State* L, int table, std::string_view owner, std::string_view name,
+void SetMember(lua_State* L, Core& core, int table, std::string_view owner, std::string_view name,
                std::unique_ptr<Callable> callable, OverloadSet::Role role = OverloadSet::Role::kFunction,
                bool closure = false) {
   lua_pushlstring(L, name.data(), name.size());
   if (callable) {
-    OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
-    set->member = std::string(name);
+    OverloadSet* set = NewMemberSet(core, owner, name);
     set->role = role;
     set->Add(std::move(callable));
-    if (closure) PushSetClosure(L, set);
+    if (closure)
+      PushSetClosure(L, set);
+    else
+      lua_pushlightuserdata(L, set);
   } else {
     lua_pushboolean(L, 0);
   }
@@ -660,10 +740,11 @@ void SetMember(lua_State* L, int table, std::string_view owner, std::string_view
 
 void OverloadSet::Add(std::unique_ptr<Callable> callable) {
   const int rank = callable->Rank();
-  auto at = std::find_if(overloads.begin(), overloads.end(),
-                         [rank](const std::unique_ptr<Callable>& o) { return o->Rank() > rank; });
-  overloads.insert(at, std::move(callable));
-  const Callable* only = overloads.size() == 1 ? overloads.front().get() : nullptr;
+  std::unique_ptr<Callable>* at = &first;
+  while (*at && (*at)->Rank() <= rank) at = &(*at)->next_;
+  callable->next_ = std::move(*at);
+  *at = std::move(callable);
+  const Callable* only = Only();
   direct = only && only->Direct(Role::kFunction) ? only->Direct(Role::kFunction) : RunOverloads;
   // A lone overload that takes the object itself checks for a destroyed one only when it does not fit.
   const RunFunction own = only && role != Role::kFunction ? only->Direct(role) : nullptr;
@@ -671,27 +752,27 @@ void OverloadSet::Add(std::unique_ptr<Callable> callable) {
 }
 
 void OverloadSet::Clear() {
-  overloads.clear();
+  // Iteratively: a long chain would recurse as deep.
+  while (first) first = std::move(first->next_);
   direct = RunOverloads;
   run = role == Role::kGetter ? RunGetter : role == Role::kSetter ? RunSetter : direct;
 }
 
 int OverloadSet::Invoke(lua_State* L) const {
   const int count = lua_gettop(L);
-  if (overloads.size() == 1) {
-    const Callable& only = *overloads.front();
-    if (only.Arity() != count) {
-      lua_pushfstring(L, "'%s' takes %d argument%s, got %d", name.c_str(), only.Arity(),
-                      only.Arity() == 1 ? "" : "s", count);
+  if (const Callable* only = Only()) {
+    if (only->Arity() != count) {
+      lua_pushfstring(L, "'%s' takes %d argument%s, got %d", name.data(), only->Arity(),
+                      only->Arity() == 1 ? "" : "s", count);
       return kFailed;
     }
-    return only.Call(L, name);
+    return only->Call(L, name);
   }
-  for (const auto& overload : overloads)
+  for (const Callable* overload = first.get(); overload; overload = overload->next_.get())
     if (overload->Arity() == count && overload->Matches(L)) return overload->Call(L, name);
   std::string types;
   for (int i = 1; i <= count; ++i) types += (i > 1 ? ", " : "") + Describe(L, i);
-  lua_pushfstring(L, "no overload of '%s' takes (%s)", name.c_str(), types.c_str());
+  lua_pushfstring(L, "no overload of '%s' takes (%s)", name.data(), types.c_str());
   return kFailed;
 }
 
@@ -701,7 +782,7 @@ int RunOverloads(lua_State* L, const OverloadSet& set) {
 }
 
 int RefuseDestroyed(lua_State* L, const OverloadSet& set, const Box& box) {
-  lua_pushfstring(L, "cannot set '%s' of a destroyed %s", set.member.c_str(), box.record->name.c_str());
+  lua_pushfstring(L, "cannot set '%s' of a destroyed %s", set.member.data(), box.record->name.c_str());
   return RaiseError(L);
 }
 
@@ -721,6 +802,7 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
                  std::unique_ptr<Callable> callable, bool described) {
   if (table < 0 && table > LUA_REGISTRYINDEX) table = lua_gettop(L) + table + 1;
   lua_pushlstring(L, name.data(), name.size());
+  lua_pushvalue(L, -1);
   lua_rawget(L, table);
   if (OverloadSet* set = SetOfFunction(L, -1)) {
     if (set->described && !described) {
@@ -728,20 +810,19 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
       set->described = false;
     }
     set->Add(std::move(callable));
-    lua_pop(L, 1);
+    lua_pop(L, 2);
     return;
   }
   lua_pop(L, 1);
-  lua_pushlstring(L, name.data(), name.size());
-  OverloadSet* set = NewOverloadSet(L, std::string(owner) + "." + std::string(name));
+  OverloadSet* set = NewMemberSet(*CoreOf(L), owner, name);
   set->described = described;
   set->Add(std::move(callable));
   PushSetClosure(L, set);
   lua_rawset(L, table);
 }
 
-void PushFunction(lua_State* L, std::string name, std::unique_ptr<Callable> callable) {
-  OverloadSet* set = NewOverloadSet(L, std::move(name));
+void PushFunction(lua_State* L, std::string_view name, std::unique_ptr<Callable> callable) {
+  OverloadSet* set = NewDelegateSet(L, name);
   set->Add(std::move(callable));
   lua_pushcclosure(L, UpvalueCall, 1);
 }
@@ -751,8 +832,9 @@ ClassRecord* RecordOf(lua_State* L, const TypeInfo& type) {
   if (auto it = core->byKey.find(&type); it != core->byKey.end()) return it->second;
   ClassRecord* base = type.Base() ? RecordOf(L, *type.Base()) : nullptr;
   ClassRecord* record = NewRecord(L, &type, type.FullName(), &type);
-  if (base) SetBase(L, record, base, nullptr);
+  if (base) ChainBase(L, record, base, nullptr);
   AddDescribedMembers(L, record, type);
+  RefreshIndex(L, record);
   return record;
 }
 
@@ -760,16 +842,13 @@ ClassRecord* RecordOf(lua_State* L, const void* key, std::string_view path) {
   Core* core = CoreOf(L);
   if (auto it = core->byKey.find(key); it != core->byKey.end()) return it->second;
   if (path.empty()) throw ArgumentError("a base class must be bound before the classes derived from it");
-  return NewRecord(L, key, std::string(path), nullptr);
+  ClassRecord* record = NewRecord(L, key, std::string(path), nullptr);
+  RefreshIndex(L, record);
+  return record;
 }
 
 void SetBase(lua_State* L, ClassRecord* record, ClassRecord* base, void* (*toBase)(void*)) {
-  record->base = base;
-  record->toBase = toBase;
-  base->derived.push_back(record);
-  ChainTable(L, record->methods, base->methods);
-  ChainTable(L, record->getters, base->getters);
-  ChainTable(L, record->setters, base->setters);
+  ChainBase(L, record, base, toBase);
   RefreshIndex(L, record);
 }
 
@@ -782,10 +861,11 @@ void AddMethod(lua_State* L, ClassRecord* record, std::string_view name, std::un
 
 void AddProperty(lua_State* L, ClassRecord* record, std::string_view name, std::unique_ptr<Callable> getter,
                  std::unique_ptr<Callable> setter) {
+  Core& core = *CoreOf(L);
   PushRef(L, record->getters);
-  SetMember(L, lua_gettop(L), record->name, name, std::move(getter), OverloadSet::Role::kGetter, true);
+  SetMember(L, core, lua_gettop(L), record->name, name, std::move(getter), OverloadSet::Role::kGetter, true);
   PushRef(L, record->setters);
-  SetMember(L, lua_gettop(L), record->name, name, std::move(setter), OverloadSet::Role::kSetter, true);
+  SetMember(L, core, lua_gettop(L), record->name, name, std::move(setter), OverloadSet::Role::kSetter, true);
   lua_pop(L, 2);
   if (!record->ownGetters) {
     record->ownGetters = true;
@@ -801,10 +881,11 @@ void AddStatic(lua_State* L, ClassRecord* record, std::string_view name, std::un
 
 void AddStaticProperty(lua_State* L, ClassRecord* record, std::string_view name,
                        std::unique_ptr<Callable> getter, std::unique_ptr<Callable> setter) {
+  Core& core = *CoreOf(L);
   PushRef(L, record->staticGetters);
-  SetMember(L, lua_gettop(L), record->name, name, std::move(getter));
+  SetMember(L, core, lua_gettop(L), record->name, name, std::move(getter));
   PushRef(L, record->staticSetters);
-  SetMember(L, lua_gettop(L), record->name, name, std::move(setter));
+  SetMember(L, core, lua_gettop(L), record->name, name, std::move(setter));
   lua_pop(L, 2);
 }
 
@@ -829,6 +910,21 @@ void PushPath(lua_State* L, std::string_view path) {
     }
     lua_remove(L, -2);
   }
+}
+
+void FreeMemberSets(Core& core) {
+  {
+    std::lock_guard lock(slotMutex);
+    for (std::size_t k = 0; k < core.memberSetsUsed; ++k) {
+      const int slot = core.memberSets[k / kMemberSetBlock][k % kMemberSetBlock].slot;
+      if (slot < 0) continue;
+      slotSets[static_cast<std::size_t>(slot)].store(nullptr, std::memory_order_relaxed);
+      freeSlots.push_back(slot);
+    }
+  }
+  core.memberSets.clear();
+  core.memberSetsUsed = 0;
+  core.names.release();
 }
 
 lua_State* MainOf(LuaState& lua) {

@@ -82,20 +82,25 @@ class Callable {
   virtual RunFunction Direct(CallRole) const { return nullptr; }
 
  private:
+  friend struct OverloadSet;
   const int arity_;
   const int rank_;
+  // The next overload of its set.
+  std::unique_ptr<Callable> next_;
 };
 
-// The overloads of one name. Lives in a userdata: as the upvalue of a function's closure (methods, statics,
-// and the getters and setters of instance properties, which the instance's index functions call), or as
-// the value of a static property's getter or setter table, where the class table's index functions call it.
+// The overloads of one name. A class member's lives in its state's core as long as the state (Core::
+// memberSets): its closure (methods, statics, and the getters and setters of instance properties, which the
+// instance's index functions call) finds it by its number or points at it, and a static property's getter
+// or setter table holds it as a light userdata, where the class table's index functions call it. A
+// delegate's lives in a userdata, the upvalue of its closure, and goes with it.
 struct OverloadSet {
   using Role = CallRole;
 
-  std::string name;    // "Quillmore.IniFile.goTo", for messages
-  std::string member;  // "goTo", for the setters' messages
-  // By rank, then in binding order: the first that matches is the call's.
-  std::vector<std::unique_ptr<Callable>> overloads;
+  std::string_view name;    // "Quillmore.IniFile.goTo", for messages; followed by a zero byte
+  std::string_view member;  // "goTo", the end of the name, for the setters' messages
+  // By rank, then in binding order, chained through Callable::next_: the first that matches is the call's.
+  std::unique_ptr<Callable> first;
   bool described = false;
   Role role = Role::kFunction;
   // Runs a call of the function (as a lua_CFunction does): `direct` with the role's check before it.
@@ -107,6 +112,8 @@ struct OverloadSet {
 
   void Add(std::unique_ptr<Callable> callable);
   void Clear();
+  // The lone overload, or null.
+  const Callable* Only() const { return first && !first->next_ ? first.get() : nullptr; }
   // Picks the overload for the arguments on the stack and runs it (Callable::Call).
   int Invoke(lua_State* L) const;
 };
@@ -233,8 +240,7 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
   // the general way, which also words the error.
   static int DirectCall(lua_State* L, const OverloadSet& set) {
     int results = kMismatch;
-    if (lua_gettop(L) == kArity)
-      results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
+    if (lua_gettop(L) == kArity) results = static_cast<const FunctionCallable&>(*set.first).TryCall(L);
     if (results >= 0) return results;
     return results == kFailed ? RaiseError(L) : RunOverloads(L, set);
   }
@@ -243,8 +249,7 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
   // refuses to be set.
   static int DirectGet(lua_State* L, const OverloadSet& set) {
     int results = kMismatch;
-    if (lua_gettop(L) == kArity)
-      results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
+    if (lua_gettop(L) == kArity) results = static_cast<const FunctionCallable&>(*set.first).TryCall(L);
     if (results >= 0) return results;
     if (results == kFailed) return RaiseError(L);
     if (const Box* box = ToBox(L, 1); box && !box->Get()) return 0;
@@ -252,8 +257,7 @@ class FunctionCallable<F, R, std::tuple<P...>> final : public Callable {
   }
   static int DirectSet(lua_State* L, const OverloadSet& set) {
     int results = kMismatch;
-    if (lua_gettop(L) == kArity)
-      results = static_cast<const FunctionCallable&>(*set.overloads.front()).TryCall(L);
+    if (lua_gettop(L) == kArity) results = static_cast<const FunctionCallable&>(*set.first).TryCall(L);
     if (results >= 0) return results;
     if (results == kFailed) return RaiseError(L);
     if (const Box* box = ToBox(L, 1); box && !box->Get()) return RefuseDestroyed(L, set, *box);
@@ -340,7 +344,7 @@ void AddFunction(lua_State* L, int table, std::string_view owner, std::string_vi
                  std::unique_ptr<Callable> callable, bool described = false);
 
 // Pushes a Lua function that runs `callable`; `name` is its name in messages.
-void PushFunction(lua_State* L, std::string name, std::unique_ptr<Callable> callable);
+void PushFunction(lua_State* L, std::string_view name, std::unique_ptr<Callable> callable);
 
 // ---- records (lua_class.cpp) ----
 

@@ -114,7 +114,9 @@ bool IsPlainRelative(std::string_view file) {
 }
 
 Core::Core() = default;
-Core::~Core() = default;
+Core::~Core() {
+  FreeMemberSets(*this);
+}
 
 Core* CoreOf(lua_State* L) {
   lua_pushlightuserdata(L, const_cast<char*>(&kCoreKey));
@@ -217,6 +219,7 @@ void LuaState::Close() {
   core.L = nullptr;
   lua_close(L);
   for (auto& beat : core.beats) beat.reset();
+  lua_detail::FreeMemberSets(core);
   core.byKey.clear();
   core.records.clear();
   core.loader = nullptr;

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ inline constexpr int kFailed = -1;
 
 // Raises the message on top of the stack as a Lua error, prefixed with the calling script's position.
 int RaiseError(lua_State* L);
+
+struct OverloadSet;
 
 struct ClassRecord {
   std::string name;                // the dotted script name, "Quillmore.IniFile"
@@ -91,6 +94,12 @@ struct Core : std::enable_shared_from_this<Core> {
   lua_State* L = nullptr;  // null once closed
   std::vector<std::unique_ptr<ClassRecord>> records;
   std::unordered_map<const void*, ClassRecord*> byKey;
+  // The overload sets of class members, which live as long as the state: made in blocks, their closures
+  // point at them, and they are freed together once the state is closed (FreeMemberSets), with no
+  // finalizer each. Their member names are copied into `names`.
+  std::vector<std::unique_ptr<OverloadSet[]>> memberSets;
+  std::size_t memberSetsUsed = 0;
+  std::pmr::monotonic_buffer_resource names;
   // The traceback that the message handler took for the protected call that failed last.
   std::string traceback;
   int messageHandler = LUA_NOREF;
@@ -111,6 +120,9 @@ struct Core : std::enable_shared_from_this<Core> {
 
 // The core of the state that `L` (or one of its coroutines) belongs to.
 Core* CoreOf(lua_State* L);
+
+// Frees the class members' overload sets and their names, once the state is closed (lua_class.cpp).
+void FreeMemberSets(Core& core);
 
 // Pushes the message handler of protected calls: it keeps the message and records the traceback in the core.
 void PushMessageHandler(lua_State* L, const Core& core);

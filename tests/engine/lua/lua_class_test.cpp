@@ -292,6 +292,19 @@ TEST_F(LuaClassTest, DelegatesAndSharedObjectsPassBehindConstReferences) {
   EXPECT_EQ(Eval<int>(lua, "got"), 7);
 }
 
+// A C++ function handed to scripts keeps its name for its errors after other delegates came and went.
+TEST_F(LuaClassTest, DelegatesHandedToScriptsNameThemselvesInErrors) {
+  lua.DoString("function take(f) held = f end function drop(f) end");
+  lua.GetFunction("take").Call(std::function<int(int)>([](int v) { return v + 1; }));
+  for (int i = 0; i < 50; ++i) lua.GetFunction("drop").Call(std::function<void()>([] {}));
+  lua.Collect();
+  EXPECT_EQ(Eval<int>(lua, "held(2)"), 3);
+  EXPECT_EQ(ErrorOf(lua, "held()"), "test:1: 'delegate' takes 1 argument, got 0");
+  EXPECT_EQ(ErrorOf(lua, "held('x')"),
+            "test:1: bad argument #1 to 'delegate' (number from -2147483648 to 2147483647 expected, got "
+            "string)");
+}
+
 TEST_F(LuaClassTest, OutParametersFollowTheResult) {
   lua.DoString(R"(
     local c = Demo.Counter.New(9)
