@@ -27,7 +27,7 @@ class Object {
   // Unique for the whole run, never reused.
   int GetInstanceID() const { return instanceId_; }
   // False once the object has been destroyed (after the end of its frame for a deferred destroy).
-  bool IsAlive() const { return life_->alive.load(std::memory_order_acquire); }
+  bool IsAlive() const { return alive_.load(std::memory_order_acquire); }
   const std::shared_ptr<Liveness>& Life() const { return life_; }
 
   // The object's type description (fields and methods by name); see type_info.h.
@@ -39,7 +39,13 @@ class Object {
 
  protected:
   // Called by the owner at the moment of destruction; every handle reads as none from here on.
-  void MarkDead() { life_->alive.store(false, std::memory_order_release); }
+  void MarkDead() {
+    if (!alive_.exchange(false, std::memory_order_acq_rel)) return;
+    life_->alive.store(false, std::memory_order_release);
+    OnMarkedDead();
+  }
+  // Once, right after the object first reads as dead: for kinds that count their deaths.
+  virtual void OnMarkedDead() {}
 
   // Destruction of an object that no scene owns (an asset made by code). Destroy asks AcceptDestroy when it
   // is called and, when accepted, runs DestroyUnowned at the end of the frame; DestroyImmediate runs
@@ -51,6 +57,9 @@ class Object {
 
  private:
   int instanceId_;
+  // The object's own copy of its liveness, on its first cache line: a check made through the object (the
+  // frame's passes make one for every component) reads no other memory. Handles read the shared block.
+  std::atomic<bool> alive_{true};
   std::shared_ptr<Liveness> life_;
   std::string name_;
 };

@@ -9,6 +9,12 @@
 
 namespace engine {
 
+// Marked here, while the object is still a transform, when no owner marked it before (an object freed
+// whole, as a reset frees the scene): the death is counted all the same.
+Transform::~Transform() {
+  MarkDead();
+}
+
 void Transform::SetParent(Transform* parent, bool keepWorldPose) {
   if (parent == parent_) return;
   if (parent && (parent == this || parent->IsChildOf(this))) {

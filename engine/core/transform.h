@@ -1,6 +1,8 @@
 #pragma once
 // Transforms: a scene object's pose relative to its parent, and its place among its parent's children.
 
+#include <atomic>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,11 @@ class Transform : public Component {
 
  public:
   Transform() = default;
+  ~Transform() override;
+
+  // Counts the transforms that have read as dead so far. A cache of transforms taken from handles stays
+  // valid while the count it was taken at is unchanged, so it need not read each one's liveness again.
+  static std::uint64_t Deaths() { return deaths_.load(std::memory_order_acquire); }
 
   // Hierarchy.
   Transform* Parent() const { return parent_; }
@@ -78,6 +85,7 @@ class Transform : public Component {
   // After its parent changed, a child came, went or moved among its siblings, or its object's activation
   // in the hierarchy changed: for transforms that keep something that follows the hierarchy.
   virtual void OnHierarchyChanged() {}
+  void OnMarkedDead() override { deaths_.fetch_add(1, std::memory_order_acq_rel); }
 
  private:
   friend class SceneObject;
@@ -89,6 +97,8 @@ class Transform : public Component {
   Vector3 localPosition_ = Vector3::Zero;
   Quaternion localRotation_ = Quaternion::Identity;
   Vector3 localScale_ = Vector3::One;
+
+  static inline std::atomic<std::uint64_t> deaths_{0};
 };
 
 }  // namespace engine

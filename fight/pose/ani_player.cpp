@@ -231,21 +231,34 @@ void AniPlayer::SetPose(AniClip* clip, int frame, bool /*reset*/, engine::Transf
       curBoneTrans[i] = cached->second;
     }
     transcode = clip->bonehash();
+    liveBones_.clear();
   }
   const Frame* pose = clip->GetFrame(frame);
   if (!pose) return;
-  const std::size_t count = std::min(curBoneTrans.size(), pose->bonesinfo.size());
+  const std::vector<engine::Transform*>& bones = LiveBones();
+  const std::size_t count = std::min(bones.size(), pose->bonesinfo.size());
   for (std::size_t i = 0; i < count; ++i) {
-    engine::Transform* bone = curBoneTrans[i].Get();
+    engine::Transform* bone = bones[i];
     const PoseBoneMatrix* record = pose->bonesinfo[i].get();
     if (bone && record) record->UpdateTran(*bone, false);
   }
 }
 
+const std::vector<engine::Transform*>& AniPlayer::LiveBones() {
+  const std::uint64_t deaths = engine::Transform::Deaths();
+  if (liveBones_.size() != curBoneTrans.size() || boneDeaths_ != deaths) {
+    liveBones_.resize(curBoneTrans.size());
+    for (std::size_t i = 0; i < curBoneTrans.size(); ++i) liveBones_[i] = curBoneTrans[i].Get();
+    boneDeaths_ = deaths;
+  }
+  return liveBones_;
+}
+
 void AniPlayer::SetPoseLerp(const Frame& src, const Frame& dest, float lerp) {
-  const std::size_t count = std::min({curBoneTrans.size(), dest.bonesinfo.size(), src.bonesinfo.size()});
+  const std::vector<engine::Transform*>& bones = LiveBones();
+  const std::size_t count = std::min({bones.size(), dest.bonesinfo.size(), src.bonesinfo.size()});
   for (std::size_t i = 0; i < count; ++i) {
-    engine::Transform* bone = curBoneTrans[i].Get();
+    engine::Transform* bone = bones[i];
     const PoseBoneMatrix* from = src.bonesinfo[i].get();
     const PoseBoneMatrix* to = dest.bonesinfo[i].get();
     if (bone && from && to) from->UpdateTranLerp(*bone, *to, lerp);

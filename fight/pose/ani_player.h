@@ -6,6 +6,7 @@
 // listeners about every frame it sets and about the end of a clip. Listener keys are the clip name, "|" and
 // the state's name. Main thread only; not visible to scripts.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,8 @@ class AniPlayer : public engine::Component, public Quillmore::Resources::IPosePl
   void Queue(AniClip* clip, int start, int end);
   // The listeners of a key, or none; the dispatch keeps the list alive while it runs.
   std::shared_ptr<ListenerList> Find(std::string_view name, AnimationState state);
+  // liveBones_, taken again from the handles when a transform has died since it was.
+  const std::vector<engine::Transform*>& LiveBones();
   // Built cross-fade clips leave the clip list once they are neither playing nor queued, after they began
   // or once a later cross-fade has built its own.
   void DropUnusedCrossClips();
@@ -142,6 +145,10 @@ class AniPlayer : public engine::Component, public Quillmore::Resources::IPosePl
   int nextPlayEndFrame = 0;
   int transcode = -1;
   std::vector<engine::Handle<engine::Transform>> curBoneTrans;
+  // The bones of curBoneTrans that were alive at transform death count boneDeaths_, none for the others:
+  // a step writes through these without reading each bone's liveness while no transform has died since.
+  std::vector<engine::Transform*> liveBones_;
+  std::uint64_t boneDeaths_ = 0;
   std::unordered_map<std::string, engine::Handle<engine::Transform>> transformCacheMap;
   int lastSetClipHash = -1;
   int lastSetFrame = -1;

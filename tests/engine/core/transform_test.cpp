@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "engine/core/engine.h"
 #include "engine/core/scene_object.h"
 #include "engine/log/log.h"
@@ -87,6 +89,40 @@ TEST_F(TransformTest, SpecialisedTransformTakesThePlaceOfThePlainOne) {
   ASSERT_NE(copied, nullptr);
   EXPECT_EQ(copied->width, 7);
   EXPECT_EQ(copied->Find("c")->Parent(), copied);
+}
+
+// Each way a transform dies is counted once, the moment its handles read as none; other objects' deaths
+// and a destruction only asked for are not counted.
+TEST_F(TransformTest, EveryTransformDeathIsCountedOnceWhenItsHandlesReadNone) {
+  struct Case {
+    const char* how;
+    int counted;  // transforms dead at the end
+    void (*kill)(SceneObject* root);
+  };
+  const Case cases[] = {
+      {"destroyed at the end of the frame, with its child", 2,
+       [](SceneObject* root) {
+         Destroy(root);
+         EXPECT_TRUE(root->GetTransform()->IsAlive()) << "asked for, not done yet";
+         Engine::Get().Step(0.01f);
+       }},
+      {"destroyed at once", 2, [](SceneObject* root) { DestroyImmediate(root); }},
+      {"a component destroyed", 0,
+       [](SceneObject* root) { DestroyImmediate(root->AddComponent<Component>()); }},
+      {"replaced by a specialised transform", 1, [](SceneObject* root) { root->AddComponent<Rectangle>(); }},
+      {"freed with the whole scene", 2, [](SceneObject*) { Engine::Reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    SceneObject* root = SceneObject::Create("root");
+    Handle<Transform> rootTransform(root->GetTransform());
+    Handle<Transform> childTransform(SceneObject::Create("child", root->GetTransform())->GetTransform());
+    const std::uint64_t before = Transform::Deaths();
+    c.kill(root);
+    EXPECT_EQ(Transform::Deaths() - before, static_cast<std::uint64_t>(c.counted));
+    EXPECT_EQ(!rootTransform + !childTransform, c.counted);
+    Engine::Reset();
+  }
 }
 
 TEST_F(TransformTest, CycleIsRefused) {

@@ -325,6 +325,59 @@ TEST_F(AniPlayerTest, BonesAreLookedUpOncePerPathAndPlayerMissesIncluded) {
   EXPECT_EQ(ghost->LocalPosition(), Vector3(0, 0, 0));
 }
 
+// A bone that dies is passed over from that moment, within a frame of several steps too, while the other
+// bones go on being posed; a new object at its path is not taken for it.
+TEST_F(AniPlayerTest, ADestroyedBoneIsPassedOverFromTheMomentItDies) {
+  struct Case {
+    const char* how;
+    bool inListener;  // destroyed by a listener in the first of three steps of one frame
+    bool immediate;
+  };
+  for (const Case c : {Case{"between frames, at the end of the frame", false, false},
+                       Case{"between frames, at once", false, true},
+                       Case{"by a listener, at once, during a frame of three steps", true, true}}) {
+    SCOPED_TRACE(c.how);
+    TearDown();
+    clips.clear();
+    SetUp();
+    player->Play("attack1.QVAni");
+    Step();
+    Step();  // frame 1
+    engine::SceneObject* bone = b1->GetSceneObject();
+    const engine::Handle<engine::Transform> dead(b1);
+    Vector3 atDeath;
+    if (c.inListener) {
+      // The dead bone's memory is kept to the end of the frame: later steps of the frame must not write it.
+      int steps = 0;
+      engine::Transform* watched = b1;
+      player->AddListener("attack1.QVAni", State::OnUpdate, AniPlayer::Listener([&](int) {
+                            if (!watched) return;
+                            if (++steps == 1) {
+                              engine::DestroyImmediate(bone);
+                              atDeath = watched->LocalPosition();
+                            } else {
+                              EXPECT_EQ(watched->LocalPosition(), atDeath) << "written after its death";
+                            }
+                          }));
+      engine::Engine::Get().Step(0.1f);  // frames 2, 3 and 4
+      watched = nullptr;                 // freed with the frame's end
+      EXPECT_EQ(steps, 3);
+    } else {
+      if (c.immediate)
+        engine::DestroyImmediate(bone);
+      else
+        engine::Destroy(bone);
+      Steps(3);  // the deferred one dies at the end of the first of them
+    }
+    EXPECT_FALSE(dead);
+    EXPECT_EQ(b0->LocalPosition(), Vector3(4, 0, 0)) << "the live bone goes on";
+    engine::Transform* again = engine::SceneObject::Create("B1", b0)->GetTransform();
+    Step();
+    EXPECT_EQ(b0->LocalPosition(), Vector3(5, 0, 0));
+    EXPECT_EQ(again->LocalPosition(), Vector3(0, 0, 0)) << "the bone found once is the one posed";
+  }
+}
+
 TEST_F(AniPlayerTest, TheActionSpeedIsTheEnginesTimeScale) {
   LogCapture log;
   AniPlayer::SetActSpeed(2);
