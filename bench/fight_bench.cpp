@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -223,6 +224,18 @@ void BM_FightFrame(benchmark::State& state) {
   Report(state);
 }
 BENCHMARK(BM_FightFrame)->Arg(12)->Arg(24)->Arg(48)->Arg(96);
+
+// The same frame late in a long fight: the second argument is the number of frames run before the timed
+// ones (480,000 are 4.4 hours of play), so that what a fight keeps per frame, skill or routine would show
+// against BM_FightFrame/12.
+void BM_FightFrameLate(benchmark::State& state) {
+  Battle battle(true, static_cast<int>(state.range(0)));
+  for (std::int64_t i = 0; i < state.range(1); ++i) battle.Frame();
+  for (auto _ : state) battle.Frame();
+  state.counters["frames_before"] = static_cast<double>(state.range(1));
+  Report(state);
+}
+BENCHMARK(BM_FightFrameLate)->Args({12, 480'000})->Iterations(60'000);
 
 void BM_BareEngineStep(benchmark::State& state) {
   Battle battle(false, static_cast<int>(state.range(0)));

@@ -55,7 +55,7 @@ void IEnumeratorTool::ResetForTests() {
   IEnumeratorQueue.clear();
   coroutineDictionary.clear();
   keptAfterPrune = 0;
-  started.clear();
+  startedBelow = 0;
   forgotten.clear();
   stopIEIdQueue = {};
   isStopAllCroutine = false;
@@ -81,29 +81,24 @@ void IEnumeratorTool::OnUpdate() {
     if (it != coroutineDictionary.end()) {
       StopRoutine(it->second);
       coroutineDictionary.erase(it);
-      forgotten[static_cast<std::size_t>(id)] = true;
+      forgotten.insert(id);
       continue;
     }
     // One that ended by itself and was taken out keeps its id as if it were listed.
-    const bool ended = id >= 0 && static_cast<std::size_t>(id) < started.size() &&
-                       started[static_cast<std::size_t>(id)] && !forgotten[static_cast<std::size_t>(id)];
+    const bool ended = id >= 0 && id < startedBelow && !forgotten.contains(id);
     if (!ended) {
       engine::Log::Info("此id协程不存在,无法停止:{}", id);
       continue;
     }
-    forgotten[static_cast<std::size_t>(id)] = true;
+    forgotten.insert(id);
   }
   while (!IEnumeratorQueue.empty()) {
     const int id = IEnumeratorQueue.front().first;
     engine::Routine routine = std::move(IEnumeratorQueue.front().second);
     IEnumeratorQueue.pop_front();
     // Runs to its first wait now; what it queues meanwhile waits for the next beat.
+    startedBelow = id + 1;
     coroutineDictionary.insert_or_assign(id, StartRoutine(std::move(routine)));
-    if (static_cast<std::size_t>(id) >= started.size()) {
-      started.resize(static_cast<std::size_t>(id) + 1);
-      forgotten.resize(static_cast<std::size_t>(id) + 1);
-    }
-    started[static_cast<std::size_t>(id)] = true;
   }
   // Once the list has doubled since the last time: O(1) a routine on the average.
   if (coroutineDictionary.size() >= 2 * keptAfterPrune + 64) {

@@ -16,6 +16,7 @@
 #include <map>
 #include <mutex>
 #include <queue>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,8 @@ class IEnumeratorTool : public engine::Component {
 
   // Forgets the queues and ids (a new run of the engine in the same process, tests).
   static void ResetForTests();
+  // How many ids the tool keeps something for (listed routines and stopped ids), for tests.
+  static std::size_t KeptIdsForTests() { return coroutineDictionary.size() + forgotten.size(); }
 
  protected:
   void OnUpdate() override;
@@ -64,12 +67,14 @@ class IEnumeratorTool : public engine::Component {
   // reuses its room, rather than a map entry made for each.
   static inline std::deque<std::pair<int, engine::Routine>> IEnumeratorQueue;
   // The started routines by id. Those that ended are taken out in bulk, so that a long fight does not keep
-  // one entry (and the ended routine's state) per routine it ever ran; `started` and `forgotten` still
+  // one entry (and the ended routine's state) per routine it ever ran; `startedBelow` and `forgotten` still
   // tell a stop of an ended one (quiet) from one of an id never started or already stopped (logged).
+  // Routines start in the order of their ids, so the ids below `startedBelow` are those that started: a
+  // flag per id would grow with every routine of the run.
   static inline std::map<int, engine::RoutineHandle> coroutineDictionary;
   static inline std::size_t keptAfterPrune = 0;
-  static inline std::vector<bool> started;
-  static inline std::vector<bool> forgotten;
+  static inline int startedBelow = 0;
+  static inline std::set<int> forgotten;  // started ids that were stopped
   static inline std::queue<int> stopIEIdQueue;
   static inline bool isStopAllCroutine = false;
   static inline std::queue<ActionTask> actionTaskQueueImmediately;

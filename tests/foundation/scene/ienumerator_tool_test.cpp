@@ -1,6 +1,7 @@
 #include "foundation/scene/ienumerator_tool.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <atomic>
 #include <string>
@@ -106,6 +107,37 @@ TEST_F(IEnumeratorToolTest, ManyEndedRoutinesKeepTheirIdsAfterTheyAreLetGo) {
   const std::size_t before = seen.size();
   Step();
   EXPECT_EQ(seen.size(), before) << "the long routine was still listed and stopped";
+}
+
+// A long run of short routines: what the tool keeps, and the heap it holds, stop growing with the ids it
+// gave out (a flag per id grew by a bit or two with every routine of a fight).
+TEST_F(IEnumeratorToolTest, ALongRunKeepsNothingPerRoutineItRan) {
+  AddRunner();
+  std::vector<std::string> seen;
+  auto frames = [&](int count) {
+    for (int f = 0; f < count; ++f) {
+      for (int i = 0; i < 10; ++i) IEnumeratorTool::StartCoroutine(Counting(seen, "", i % 4));
+      Step();
+      seen.clear();
+    }
+  };
+  frames(10'000);
+  const std::size_t keptEarly = IEnumeratorTool::KeptIdsForTests();
+  const std::size_t heapEarly = mallinfo2().uordblks;
+  frames(60'000);
+  const std::size_t heapLate = mallinfo2().uordblks;
+  EXPECT_LE(keptEarly, 200u);
+  EXPECT_LE(IEnumeratorTool::KeptIdsForTests(), 200u) << "700,000 ids were given out";
+  EXPECT_LT(heapLate, heapEarly + 32 * 1024) << "from " << heapEarly << " to " << heapLate << " bytes";
+
+  // The ids keep their stop rules: an early one ended (quiet), then forgotten (logged); one never given out.
+  const int never = IEnumeratorTool::StartCoroutine(Counting(seen, "", 0)) + 1;
+  LogCapture log;
+  for (int id : {3, 3, never}) IEnumeratorTool::StopCoroutine(id);
+  Step();
+  EXPECT_EQ(log.Count(LogLevel::Log), 2u) << "the first stop of 3 was quiet";
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:3"));
+  EXPECT_TRUE(log.Contains(LogLevel::Log, "此id协程不存在,无法停止:" + std::to_string(never)));
 }
 
 TEST_F(IEnumeratorToolTest, AStopInTheFrameOfTheStartFindsNothingAndTheRoutineRunsToItsEnd) {
