@@ -96,7 +96,7 @@ void IEnumeratorTool::OnUpdate() {
     const int id = IEnumeratorQueue.front().first;
     engine::Routine routine = std::move(IEnumeratorQueue.front().second);
     IEnumeratorQueue.pop_front();
-    // Runs to its first wait now; what it queues meanwhile waits for the next beat.
+    // Runs to its first wait now; a routine it queues meanwhile starts in this same pass.
     startedBelow = id + 1;
     coroutineDictionary.insert_or_assign(id, StartRoutine(std::move(routine)));
   }
