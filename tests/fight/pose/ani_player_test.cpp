@@ -333,6 +333,9 @@ TEST_F(AniPlayerTest, ADestroyedBoneIsPassedOverFromTheMomentItDies) {
     bool inListener;  // destroyed by a listener in the first of three steps of one frame
     bool immediate;
   };
+  // Read by the listener whenever it fires, also after its case: kept for the whole test.
+  int steps = 0;
+  engine::Transform* watched = nullptr;
   for (const Case c : {Case{"between frames, at the end of the frame", false, false},
                        Case{"between frames, at once", false, true},
                        Case{"by a listener, at once, during a frame of three steps", true, true}}) {
@@ -348,8 +351,8 @@ TEST_F(AniPlayerTest, ADestroyedBoneIsPassedOverFromTheMomentItDies) {
     Vector3 atDeath;
     if (c.inListener) {
       // The dead bone's memory is kept to the end of the frame: later steps of the frame must not write it.
-      int steps = 0;
-      engine::Transform* watched = b1;
+      steps = 0;
+      watched = b1;
       player->AddListener("attack1.QVAni", State::OnUpdate, AniPlayer::Listener([&](int) {
                             if (!watched) return;
                             if (++steps == 1) {
