@@ -402,5 +402,36 @@ TEST_F(AniPlayerTest, AListenerThatDestroysThePlayerEndsTheStep) {
   SUCCEED();
 }
 
+// Destroyed by a listener of the step or by one of a dispatch nested in it: the listeners after it and the
+// steps still due that frame do not run, and the dispatches on the stack end without touching it.
+TEST_F(AniPlayerTest, APlayerDestroyedByAListenerHearsNothingMoreThatFrame) {
+  bool first = true;
+  for (const bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "in the step's dispatch");
+    if (!std::exchange(first, false)) {
+      TearDown();
+      clips.clear();
+      heard.clear();
+      SetUp();
+    }
+    const auto destroy = [this](int) {
+      heard.push_back("destroy");
+      engine::DestroyImmediate(model);
+    };
+    player->Play("attack1.QVAni");
+    if (nested) {
+      player->AddListener("idle.QVAni", State::OnPlayEnd, AniPlayer::Listener(destroy));
+      player->AddListener("attack1.QVAni", State::OnUpdate,
+                          AniPlayer::Listener([this](int) { player->ClearIdleEffect(); }));
+    } else {
+      player->AddListener("attack1.QVAni", State::OnUpdate, AniPlayer::Listener(destroy));
+    }
+    player->AddListener("attack1.QVAni", State::OnUpdate,
+                        AniPlayer::Listener([this](int f) { heard.push_back("U" + std::to_string(f)); }));
+    engine::Engine::Get().Step(0.1f);  // three steps were due; the first one's listener ends it
+    EXPECT_EQ(Take(), std::vector<std::string>{"destroy"});
+  }
+}
+
 }  // namespace
 }  // namespace QV::Ostrel
