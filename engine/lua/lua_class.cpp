@@ -36,15 +36,6 @@ void PushOverloadSetMeta(lua_State* L) {
   lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// The delegate's overload set at `index`, told by its metatable, the table at `meta`; null for any other
-// value.
-OverloadSet* ToOverloadSet(lua_State* L, int index, int meta) {
-  if (lua_type(L, index) != LUA_TUSERDATA || !lua_getmetatable(L, index)) return nullptr;
-  const bool same = lua_rawequal(L, -1, meta) != 0;
-  lua_pop(L, 1);
-  return same ? static_cast<OverloadSet*>(lua_touserdata(L, index)) : nullptr;
-}
-
 // A class member's overload set held at `index` of a static property table: a light userdata (those
 // tables are the class table's own, out of scripts' reach), or `false` for none.
 const OverloadSet* ToMemberSet(lua_State* L, int index) {
@@ -54,24 +45,15 @@ const OverloadSet* ToMemberSet(lua_State* L, int index) {
 
 OverloadSet* SetOfSlotCall(lua_CFunction f);
 int UpvalueCall(lua_State* L);
-int MemberCall(lua_State* L);
 
 // The overload set behind the bound function at `index`, or null for any other value.
 OverloadSet* SetOfFunction(lua_State* L, int index) {
-  index = index < 0 ? lua_gettop(L) + index + 1 : index;
   const lua_CFunction f = lua_tocfunction(L, index);
   if (!f) return nullptr;
-  if (f == MemberCall) {
-    lua_getupvalue(L, index, 1);
-    auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
-    lua_pop(L, 1);
-    return set;
-  }
   if (f != UpvalueCall) return SetOfSlotCall(f);
-  if (!lua_getupvalue(L, index, 1)) return nullptr;
-  PushOverloadSetMeta(L);
-  OverloadSet* set = ToOverloadSet(L, -2, lua_gettop(L));
-  lua_pop(L, 2);
+  lua_getupvalue(L, index, 1);
+  auto* set = static_cast<OverloadSet*>(lua_touserdata(L, -1));
+  lua_pop(L, 1);
   return set;
 }
 
@@ -140,14 +122,9 @@ int TakeSlot(const OverloadSet* set) {
   return slot;
 }
 
-// The C function of delegates' closures, which read their set from the upvalue, its userdata.
+// The C function of closures that find their set in their upvalue: a delegate's userdata, or a light
+// userdata pointing at a class member's set once the numbers are all taken.
 int UpvalueCall(lua_State* L) {
-  const auto& set = *static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
-  return set.run(L, set);
-}
-
-// The C function of class members' closures once the numbers are all taken: the upvalue points at the set.
-int MemberCall(lua_State* L) {
   const auto& set = *static_cast<const OverloadSet*>(lua_touserdata(L, lua_upvalueindex(1)));
   return set.run(L, set);
 }
@@ -197,7 +174,7 @@ void PushSetClosure(lua_State* L, OverloadSet* set) {
     lua_pushcfunction(L, kSlotCalls[static_cast<std::size_t>(set->slot)]);
   } else {
     lua_pushlightuserdata(L, set);
-    lua_pushcclosure(L, MemberCall, 1);
+    lua_pushcclosure(L, UpvalueCall, 1);
   }
 }
 

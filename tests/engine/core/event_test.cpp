@@ -44,7 +44,8 @@ TEST(EventTest, AnInvokeCallsWhatWasListedWhenItBegan) {
     event.Invoke(2);                                                       // this one has it, and the victim
     event.Remove(victim);                                                  // the outer Invoke still calls it
     event.Invoke(3);                                                       // without it
-    for (int i = 0; i < 64; ++i) event.Add([](int) {});                    // the list grows under the Invoke
+    // The list grows under the Invoke.
+    for (int i = 0; i < 64; ++i) event.Add([](int) {});
   });
   victim = event.Add([&](int n) { log.push_back("victim" + std::to_string(n)); });
   event.Invoke(1);
