@@ -93,6 +93,8 @@ struct AssetSource {
   Bundle& bundle;
   const BundleEntry& entry;
   std::span<const std::uint8_t> bytes;
+  // Keeps `bytes` alive, for an asset that holds them instead of a copy.
+  std::shared_ptr<const void> holder;
 
   // The bytes as UTF-8 text, without a leading UTF-8 byte-order mark.
   std::string_view Text() const;

@@ -28,7 +28,7 @@ std::vector<std::pair<AssetType, AssetDecoder>> BuiltinDecoders() {
        [](const AssetSource& s) { return BundleManifest::FromText(s.Text(), s.What()); }},
       {AssetType::Scene,
        [](const AssetSource& s) { return SceneAsset::FromText(Asset::ShortName(s.entry.name), s.Text()); }},
-      {AssetType::Font, [](const AssetSource& s) { return std::make_shared<Font>(s.bytes); }},
+      {AssetType::Font, [](const AssetSource& s) { return std::make_shared<Font>(s.holder, s.bytes); }},
       {AssetType::Data,
        [](const AssetSource& s) {
          Bundle& bundle = s.bundle;

@@ -50,7 +50,8 @@ std::optional<std::vector<std::uint8_t>> ReadBundleFile(const fs::path& path, st
 }  // namespace
 
 Bundle::Bundle(Key, BundleIndex index, std::vector<std::uint8_t> bytes)
-    : bytes_(std::move(bytes)), entries_(std::move(index.entries)) {
+    : bytes_(std::make_shared<const std::vector<std::uint8_t>>(std::move(bytes))),
+      entries_(std::move(index.entries)) {
   Object::SetName(std::move(index.name));
   loaded_.resize(entries_.size());
   decoding_.resize(entries_.size());
@@ -177,9 +178,9 @@ std::shared_ptr<Asset> Bundle::LoadEntry(std::size_t index) {
   std::shared_ptr<Asset> asset;
   decoding_[index] = true;
   try {
-    const std::span<const std::uint8_t> bytes(bytes_.data() + entry.offset,
+    const std::span<const std::uint8_t> bytes(bytes_->data() + entry.offset,
                                               static_cast<std::size_t>(entry.size));
-    asset = (*decoder)(AssetSource{*this, entry, bytes});
+    asset = (*decoder)(AssetSource{*this, entry, bytes, bytes_});
     if (!asset) Log::Error("bundle \"{}\": asset \"{}\" decoded to nothing", Name(), entry.name);
   } catch (const std::exception& e) {
     Log::Error("bundle \"{}\": asset \"{}\" cannot be decoded: {}", Name(), entry.name, e.what());

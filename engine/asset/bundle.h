@@ -134,7 +134,8 @@ class Bundle final : public Object {
   std::vector<std::size_t> Candidates(std::string_view name) const;
   std::shared_ptr<Asset> LoadEntry(std::size_t index);
 
-  std::vector<std::uint8_t> bytes_;
+  // Shared with the assets that keep their entry's bytes instead of a copy (fonts).
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes_;
   std::vector<BundleEntry> entries_;
   std::vector<std::shared_ptr<Asset>> loaded_;
   std::vector<bool> decoding_;

@@ -9,6 +9,10 @@
 
 #include <zlib.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "engine/asset/detail/little_endian.h"
 #include "engine/core/text.h"
 #include "engine/log/error.h"
@@ -130,10 +134,77 @@ bool HasBundleMagic(std::span<const std::uint8_t> file) {
          std::memcmp(file.data(), BundleFormat::kMagic, sizeof BundleFormat::kMagic) == 0;
 }
 
-// zlib's CRC-32 (the same sum as Boost's crc_32_type) reads several bytes a step: a start checks every
-// resident bundle's entries, the font's hundreds of kilobytes among them.
+namespace {
+
+#if defined(__x86_64__)
+__m128i Load16(const std::uint8_t* at) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// x times the two distances' constants in `k`, added to `next`.
+__attribute__((target("pclmul"))) __m128i Fold(__m128i x, __m128i k, __m128i next) {
+  return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(x, k, 0x00), _mm_clmulepi64_si128(x, k, 0x11)),
+                       next);
+}
+
+// The same CRC-32 folded 64 bytes a step with carry-less multiplication, then reduced to 32 bits (Barrett);
+// `crc` is the register before its final inversion. `size` is a multiple of 16, at least 64.
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t FoldCrc32(const std::uint8_t* p, std::size_t size,
+                                                                 std::uint32_t crc) {
+  // x^(k) mod P for the fold distances (512 +- 32, 128 +- 32 and 64 bits), bit-reflected.
+  const __m128i k1k2 = _mm_set_epi64x(0x1c6e41596, 0x154442bd4);
+  const __m128i k3k4 = _mm_set_epi64x(0x0ccaa009e, 0x1751997d0);
+  const __m128i k5 = _mm_set_epi64x(0, 0x163cd6124);
+  const __m128i poly = _mm_set_epi64x(0x1f7011641, 0x1db710641);  // u and P for the reduction
+  const __m128i mask32 = _mm_set_epi32(0, 0, 0, -1);
+  __m128i x1 = _mm_xor_si128(Load16(p), _mm_cvtsi32_si128(static_cast<int>(crc)));
+  __m128i x2 = Load16(p + 16), x3 = Load16(p + 32), x4 = Load16(p + 48);
+  p += 64;
+  size -= 64;
+  for (; size >= 64; p += 64, size -= 64) {
+    x1 = Fold(x1, k1k2, Load16(p));
+    x2 = Fold(x2, k1k2, Load16(p + 16));
+    x3 = Fold(x3, k1k2, Load16(p + 32));
+    x4 = Fold(x4, k1k2, Load16(p + 48));
+  }
+  x1 = Fold(x1, k3k4, x2);
+  x1 = Fold(x1, k3k4, x3);
+  x1 = Fold(x1, k3k4, x4);
+  for (; size >= 16; p += 16, size -= 16) x1 = Fold(x1, k3k4, Load16(p));
+  // 128 bits to 64, then to the 32-bit remainder.
+  x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), _mm_clmulepi64_si128(k3k4, x1, 0x01));
+  x2 = _mm_srli_si128(x1, 4);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), k5, 0x00), x2);
+  x2 = x1;
+  x1 = _mm_and_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, mask32), poly, 0x10), mask32);
+  x1 = _mm_xor_si128(_mm_clmulepi64_si128(x1, poly, 0x00), x2);
+  return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool CanFold() {
+  static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+  return can;
+}
+#endif
+
+}  // namespace
+
+// zlib's CRC-32 (the same sum as Boost's crc_32_type). A start checks every resident bundle's entries, the
+// font's hundreds of kilobytes among them: where the processor multiplies without carries, the bulk is
+// folded several times faster than zlib's tables read it, and zlib takes the tail.
 std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  return static_cast<std::uint32_t>(crc32_z(crc32_z(0, nullptr, 0), bytes.data(), bytes.size()));
+  uLong crc = crc32_z(0, nullptr, 0);
+  const std::uint8_t* p = bytes.data();
+  std::size_t size = bytes.size();
+#if defined(__x86_64__)
+  if (size >= 64 && CanFold()) {
+    const std::size_t bulk = size & ~std::size_t{15};
+    crc = ~FoldCrc32(p, bulk, ~static_cast<std::uint32_t>(crc));
+    p += bulk;
+    size -= bulk;
+  }
+#endif
+  return static_cast<std::uint32_t>(crc32_z(crc, p, size));
 }
 
 BundleIndex ReadBundleIndex(std::span<const std::uint8_t> file, bool verifyData) {

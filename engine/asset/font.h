@@ -4,6 +4,7 @@
 // as none once a font is unloaded with its bundle.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,16 +19,29 @@ class Font : public Asset {
  public:
   Font() = default;
   explicit Font(std::string name) { SetName(std::move(name)); }
-  // A font entry: the font file's bytes (TrueType, OpenType), kept as they are.
-  explicit Font(std::span<const std::uint8_t> data) : data_(data.begin(), data.end()) {}
+  // A font file's bytes (TrueType, OpenType), copied as they are.
+  explicit Font(std::span<const std::uint8_t> data)
+      : Font(std::make_shared<const std::vector<std::uint8_t>>(data.begin(), data.end())) {}
+  // A font entry's bytes, held by `holder` (its bundle's bytes) instead of copied: a font is hundreds of
+  // kilobytes, and every copy costs fresh pages.
+  Font(std::shared_ptr<const void> holder, std::span<const std::uint8_t> data)
+      : holder_(std::move(holder)), data_(data) {}
 
-  const std::vector<std::uint8_t>& Data() const { return data_; }
+  std::span<const std::uint8_t> Data() const { return data_; }
+  // Keeps Data() readable for as long as it is held, after the font's own release too.
+  const std::shared_ptr<const void>& DataHolder() const { return holder_; }
 
  protected:
-  void ReleaseContent() override { std::vector<std::uint8_t>().swap(data_); }
+  void ReleaseContent() override {
+    holder_.reset();
+    data_ = {};
+  }
 
  private:
-  std::vector<std::uint8_t> data_;
+  explicit Font(std::shared_ptr<const std::vector<std::uint8_t>> copy) : holder_(copy), data_(*copy) {}
+
+  std::shared_ptr<const void> holder_;
+  std::span<const std::uint8_t> data_;
 };
 
 }  // namespace engine

@@ -744,7 +744,7 @@ class HttpThread {
     if (thread_.joinable()) thread_.join();
     // Exchanges still open when the process ends go without their handlers.
     for (auto& transfer : active_) transfer->Finish();
-    if (multi_) curl_multi_cleanup(multi_);
+    if (CURLM* multi = multi_.load()) curl_multi_cleanup(multi);
   }
 
   HttpThread(const HttpThread&) = delete;
@@ -764,9 +764,10 @@ class HttpThread {
     RunLocked();
   }
 
-  // Any thread: the next round starts at once.
+  // Any thread: the next round starts at once. Before the thread has made its multi handle there is no
+  // wait to end: its first round looks at the queues again once the handle is there.
   void Wake() {
-    if (multi_) curl_multi_wakeup(multi_);
+    if (CURLM* multi = multi_.load()) curl_multi_wakeup(multi);
   }
 
   // Any thread but this one: ends every started exchange (each reports RequestCanceled), runs the tasks
@@ -791,9 +792,17 @@ class HttpThread {
     // Made before this object, so they outlive it and the loop can use them to its end.
     ConnectionSlots::Get();
     Http::Settings();
-    GlobalInit();
-    multi_ = curl_multi_init();
     Current() = this;
+  }
+
+  // The thread's first round: libcurl's global set-up (the TLS library's with it, a millisecond or so) and
+  // the multi handle are made here rather than by the thread that posted the first task, and after the
+  // tasks posted so far, which are local reads that need neither.
+  void MakeMulti() {
+    GlobalInit();
+    CURLM* multi = curl_multi_init();
+    if (!multi) throw std::bad_alloc();
+    multi_.store(multi);
   }
 
   void RunLocked() {
@@ -898,6 +907,10 @@ class HttpThread {
       if (ending) AbortAll();
       EndAborted();
       if (ending) continue;  // what the ended exchanges' handlers started, then the end
+      if (!multi_.load()) {
+        MakeMulti();
+        continue;  // what was handed over while no wake-up could reach the thread
+      }
       AttachWaiting();
       int running = 0;
       curl_multi_perform(multi_, &running);
@@ -920,7 +933,7 @@ class HttpThread {
   bool stopping_ = false;  // the process ends
   int ending_ = 0;         // Stop() calls waiting for the thread to end
   std::thread thread_;
-  CURLM* multi_ = nullptr;
+  std::atomic<CURLM*> multi_{nullptr};  // made by the thread's first round, then kept
   // The HTTP thread's own.
   std::vector<std::shared_ptr<HttpTransfer>> waiting_;  // for a connection under the per-server limit
   std::vector<std::shared_ptr<HttpTransfer>> active_;

@@ -1,7 +1,12 @@
 #include "foundation/crypto/md5_context.h"
 
+// The block functions are the ones the crypto library's own MD5 runs, without the EVP layer: the first
+// fetch of a digest through EVP lists every name the library knows (about 3 million instructions in a
+// start that hashes one short key), and nothing else before the scripts' Main needs that list.
+#define OPENSSL_SUPPRESS_DEPRECATED
 #include <fcntl.h>
 #include <fmt/format.h>
+#include <openssl/md5.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,36 +19,36 @@
 namespace foundation {
 namespace {
 
-// Fetched once and kept for the process: an explicit fetch spares every digest the implicit look-up.
-const EVP_MD* Algorithm() {
-  static EVP_MD* const md = EVP_MD_fetch(nullptr, "MD5", nullptr);
-  if (!md) throw engine::Error("MD5 is not available from the crypto library");
-  return md;
-}
-
 void Check(int ok) {
   if (ok != 1) throw engine::Error("MD5 digest failed in the crypto library");
 }
 
 }  // namespace
 
-Md5Context::Md5Context() : ctx_(EVP_MD_CTX_new()) {
-  if (!ctx_) throw std::bad_alloc();
+struct Md5Context::State {
+  MD5_CTX ctx;
+};
+
+void Md5Context::Free::operator()(State* state) const {
+  delete state;
+}
+
+Md5Context::Md5Context() : state_(new State{}) {
+  Begin();
 }
 
 void Md5Context::Begin() {
-  Check(EVP_DigestInit_ex(ctx_.get(), Algorithm(), nullptr));
+  Check(MD5_Init(&state_->ctx));
 }
 
 void Md5Context::Update(std::span<const std::uint8_t> data) {
-  if (!data.empty()) Check(EVP_DigestUpdate(ctx_.get(), data.data(), data.size()));
+  if (!data.empty()) Check(MD5_Update(&state_->ctx, data.data(), data.size()));
 }
 
 Md5Digest Md5Context::Finish() {
+  static_assert(MD5_DIGEST_LENGTH == std::tuple_size_v<Md5Digest>);
   Md5Digest digest{};
-  unsigned int length = 0;
-  Check(EVP_DigestFinal_ex(ctx_.get(), digest.data(), &length));
-  if (length != digest.size()) throw engine::Error("MD5 digest of unexpected length");
+  Check(MD5_Final(digest.data(), &state_->ctx));
   return digest;
 }
 

@@ -1,7 +1,5 @@
 #pragma once
-// One MD5 hash object on OpenSSL's EVP interface, reusable for any number of digests.
-
-#include <openssl/evp.h>
+// One MD5 hash object on the crypto library's MD5 block functions, reusable for any number of digests.
 
 #include <array>
 #include <cstdint>
@@ -30,10 +28,11 @@ class Md5Context {
   Md5Digest DigestFile(std::string_view path);
 
  private:
+  struct State;
   struct Free {
-    void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
+    void operator()(State* state) const;
   };
-  std::unique_ptr<EVP_MD_CTX, Free> ctx_;
+  std::unique_ptr<State, Free> state_;
 };
 
 }  // namespace foundation

@@ -57,11 +57,11 @@ FT_Library Library() {
 // table it reads against the bytes, so a font from a bundle is refused or read, never trusted.
 class TrueTypeMetrics final : public FontMetrics {
  public:
-  // Keeps its own copy of the bytes: FreeType reads them for every glyph.
-  static std::unique_ptr<TrueTypeMetrics> Parse(const std::vector<std::uint8_t>& bytes) {
+  // Holds the font's bytes (FreeType reads them for every glyph) past the font's own release.
+  static std::unique_ptr<TrueTypeMetrics> Parse(const Font& font) {
     FT_Library library = Library();
-    if (!library || bytes.empty()) return nullptr;
-    auto m = std::unique_ptr<TrueTypeMetrics>(new TrueTypeMetrics(bytes));
+    if (!library || font.Data().empty()) return nullptr;
+    auto m = std::unique_ptr<TrueTypeMetrics>(new TrueTypeMetrics(font.DataHolder(), font.Data()));
     if (FT_New_Memory_Face(library, m->bytes_.data(), static_cast<FT_Long>(m->bytes_.size()), 0, &m->face_) !=
         0) {
       m->face_ = nullptr;
@@ -99,9 +99,11 @@ class TrueTypeMetrics final : public FontMetrics {
   float LineHeight(float size) const override { return lineUnits_ * unitScale_ * size; }
 
  private:
-  explicit TrueTypeMetrics(const std::vector<std::uint8_t>& bytes) : bytes_(bytes) {}
+  TrueTypeMetrics(std::shared_ptr<const void> holder, std::span<const std::uint8_t> bytes)
+      : holder_(std::move(holder)), bytes_(bytes) {}
 
-  std::vector<std::uint8_t> bytes_;
+  std::shared_ptr<const void> holder_;
+  std::span<const std::uint8_t> bytes_;
   FT_Face face_ = nullptr;
   float lineUnits_ = 0.0f;
   float unitScale_ = 0.0f;
@@ -117,8 +119,8 @@ const FontMetrics& FontMetrics::Fallback() {
 
 const FontMetrics& FontMetrics::For(const Font* font) {
   if (!font || font->Data().empty()) return Fallback();
-  // By instance id, never reused. An entry goes with its font: the metrics hold a copy of the font's bytes,
-  // so fonts unloaded with their bundles (or read from anywhere and dropped) leave nothing behind.
+  // By instance id, never reused. An entry goes with its font: the metrics hold the font's bytes, so fonts
+  // unloaded with their bundles (or read from anywhere and dropped) leave nothing behind.
   struct Parsed {
     std::shared_ptr<Liveness> life;
     std::unique_ptr<FontMetrics> metrics;
@@ -127,7 +129,7 @@ const FontMetrics& FontMetrics::For(const Font* font) {
   auto it = parsed.find(font->GetInstanceID());
   if (it == parsed.end()) {
     std::erase_if(parsed, [](const auto& entry) { return !entry.second.life->alive.load(); });
-    std::unique_ptr<FontMetrics> metrics = TrueTypeMetrics::Parse(font->Data());
+    std::unique_ptr<FontMetrics> metrics = TrueTypeMetrics::Parse(*font);
     if (!metrics)
       Log::Warning("Font '{}' cannot be read; its texts are measured with fixed widths", font->Name());
     it = parsed.emplace(font->GetInstanceID(), Parsed{font->Life(), std::move(metrics)}).first;

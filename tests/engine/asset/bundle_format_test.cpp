@@ -85,6 +85,37 @@ TEST(BundleFormatTest, ChecksumIsTheStandardCrc32) {
   EXPECT_EQ(Crc32({}), 0u);
 }
 
+// The sum bit by bit, for lengths around every step of the faster paths (16-byte blocks, 64-byte folds) and
+// for every alignment of the first byte.
+TEST(BundleFormatTest, ChecksumMatchesTheBitwiseSumAtEveryLengthAndAlignment) {
+  auto bitwise = [](const std::uint8_t* p, std::size_t n) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < n; ++i) {
+      crc ^= p[i];
+      for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+  };
+  std::vector<std::uint8_t> bytes(200'000 + 16);
+  std::uint32_t state = 12345;
+  for (auto& b : bytes) {
+    state = state * 1103515245u + 12345u;
+    b = static_cast<std::uint8_t>(state >> 24);
+  }
+  std::vector<std::size_t> sizes;
+  for (std::size_t n = 0; n <= 260; ++n) sizes.push_back(n);
+  for (std::size_t n : {1023u, 1024u, 4096u + 7u, 65'536u, 200'000u}) sizes.push_back(n);
+  for (std::size_t offset = 0; offset < 16; ++offset)
+    for (std::size_t n : sizes)
+      ASSERT_EQ(Crc32({bytes.data() + offset, n}), bitwise(bytes.data() + offset, n))
+          << n << " bytes at offset " << offset;
+  // All ones and all zeros, where a wrong constant in the reduction shows most plainly.
+  for (std::uint8_t fill : {std::uint8_t{0}, std::uint8_t{0xFF}}) {
+    const std::vector<std::uint8_t> same(4096 + 5, fill);
+    EXPECT_EQ(Crc32(same), bitwise(same.data(), same.size())) << int{fill};
+  }
+}
+
 TEST(BundleFormatTest, WriterRefusesBadAndClashingNames) {
   EXPECT_THROW(BundleWriter(""), ArgumentError);
   BundleWriter w("b");

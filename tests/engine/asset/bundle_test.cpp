@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/asset/font.h"
 #include "engine/core/engine.h"
 #include "engine/core/time.h"
 #include "engine/log/log.h"
@@ -204,6 +205,36 @@ TEST_F(BundleTest, UnloadMakesHandlesNoneAndOptionallyDestroysTheAssets) {
   bundle = Bundle::LoadFromMemory(UiBundle());
   Bundle::UnloadAll(false);
   EXPECT_FALSE(bundle);
+}
+
+// A font keeps its entry's bytes without a copy of its own: they stay readable after its bundle unloads
+// (while the font lives), and go with the font when the unload destroys it.
+TEST_F(BundleTest, AFontsBytesOutliveItsBundleUntilTheFontIsDestroyed) {
+  const std::string face(300, 'f');
+  auto fontBundle = [&] {
+    return Make("font.ab",
+                {{"font/Other.ttf", AssetType::Font, "other"}, {"font/Main.ttf", AssetType::Font, face}});
+  };
+  Handle<Bundle> bundle = Bundle::LoadFromMemory(fontBundle());
+  auto kept = bundle->LoadAsset<Font>("Main");
+  ASSERT_TRUE(kept);
+  bundle->Unload(false);
+  ASSERT_TRUE(kept->IsAlive());
+  EXPECT_EQ(std::string(kept->Data().begin(), kept->Data().end()), face);
+
+  bundle = Bundle::LoadFromMemory(fontBundle());
+  auto destroyed = bundle->LoadAsset<Font>("Main");
+  const std::shared_ptr<const void> holder = destroyed->DataHolder();
+  bundle->Unload(true);
+  EXPECT_FALSE(destroyed->IsAlive());
+  EXPECT_TRUE(destroyed->Data().empty());
+  EXPECT_FALSE(destroyed->DataHolder());
+  EXPECT_EQ(holder.use_count(), 1);  // nothing else keeps the bundle's bytes
+  EXPECT_EQ(std::string(kept->Data().begin(), kept->Data().end()), face);  // from the earlier copy
+
+  const Font copied(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(face.data()), 4));
+  EXPECT_EQ(copied.Data().size(), 4u);
+  EXPECT_NE(copied.Data().data(), reinterpret_cast<const std::uint8_t*>(face.data()));
 }
 
 TEST_F(BundleTest, ABundleCannotBeRenamed) {
