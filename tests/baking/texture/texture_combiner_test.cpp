@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -583,3 +584,93 @@ TEST(TextureCombinerTest, RoutinesRunToTheirEndWithinTheCallUpToDepthTwenty) {
 }
 
 }  // namespace
+
+// Noise pixels of `channels` bytes (grey, grey and alpha, RGB, RGBA), so that any byte taken from the
+// wrong place shows.
+Bytes Noise(int size, int channels, std::uint32_t seed) {
+  Bytes pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) *
+               static_cast<std::size_t>(channels));
+  std::uint32_t s = seed * 2654435761u + 1;
+  for (std::uint8_t& b : pixels) {
+    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+    b = static_cast<std::uint8_t>(s >> 11);
+  }
+  return pixels;
+}
+
+std::uint64_t Fnv1a(const Bytes& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Whole bakes held byte for byte to a plain reference and to fixed digests of their atlases: every part
+// size, images of one to four channels (PNG, so the decoded bytes are exact everywhere) and a JPEG pair,
+// copies at 1:1 (no padding), scaled down a little (padding 2) and by about half (down-sampled), each
+// source's rows turned to run from the bottom and its bytes from blue, green, red to red, green, blue.
+TEST(TextureCombinerTest, WholeBakesKeepEveryAtlasByte) {
+  struct PartImages {
+    const char* material;
+    int size;
+    int channels[2];  // 0: a JPEG of RGB noise
+  };
+  const PartImages parts[] = {{"abcdefg_chest", 512, {3, 1}}, {"abcdefg_head", 256, {4, 2}},
+                              {"abcdefg_face", 128, {1, 3}},  {"p000001", 256, {3, 4}},
+                              {"w0001", 256, {2, 3}},         {"abcdefg_L_hand", 128, {3, 3}},
+                              {"abcdefg_R_hand", 128, {0, 0}}};
+  struct Case {
+    const char* name;
+    int padding;
+    int downSample;
+    std::size_t parts;         // the first this many of `parts`, one object each
+    std::uint64_t digests[2];  // of each atlas's raw bytes; 0: JPEG bytes, held to the reference only
+  };
+  const Case cases[] = {
+      {"1:1 copies", 0, 1, 6, {0xe38808511fb345bfull, 0xbd2fce4e6dbe7851ull}},
+      {"padding 2", 2, 1, 6, {0xbd0ad604cfc86bf2ull, 0x95a25a45b01552b9ull}},
+      {"down-sampled", 1, 2, 6, {0xb440f331aa3d1c3cull, 0x0dc0f0240d09e4ffull}},
+      {"with JPEG images", 1, 1, 7, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartTextureFolder folder;
+    TextureCombiner::ObjectList objects;
+    std::vector<Bytes> slots[2];
+    for (std::size_t i = 0; i < c.parts; ++i) {
+      const PartImages& p = parts[i];
+      Bytes images[2];
+      for (int k = 0; k < 2; ++k) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(10 * i + static_cast<std::size_t>(k));
+        images[k] = p.channels[k] == 0 ? engine::EncodeJpeg(p.size, p.size, 3, Noise(p.size, 3, seed), 90)
+                                       : engine::EncodePng(p.size, p.size, p.channels[k],
+                                                           Noise(p.size, p.channels[k], seed));
+        slots[k].push_back(SlotReading(images[k]));
+      }
+      std::string file = std::string(p.material) + ".bytes";
+      for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      folder.Write(file, PartFile(images[0], images[1]));
+      objects.push_back(Part(std::string("object") + std::to_string(i), {SourceMaterial(p.material)}));
+    }
+    const Material result = ResultMaterial();
+    TextureCombiner combiner = Combiner(c.padding);
+    combiner.downSample = c.downSample;
+    Bake bake = RunBake(combiner, result.get(), &objects);
+    ASSERT_TRUE(bake.outcome.success);
+    const std::vector<Rect>& rects = combiner.__createAtlasesKXTexturePacker;
+    ASSERT_EQ(rects.size(), c.parts);
+    ASSERT_EQ(bake.result.atlases.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const std::shared_ptr<engine::Texture2D>& atlas = bake.result.atlases[k];
+      ASSERT_NE(atlas, nullptr);
+      std::vector<Placed> placed;
+      for (std::size_t i = 0; i < c.parts; ++i) placed.push_back({&slots[k][i], parts[i].size, rects[i]});
+      const Bytes raw = atlas->GetRawTextureData();
+      EXPECT_TRUE(raw == ReferenceAtlas(atlas->Width(), atlas->Height(), c.padding, placed))
+          << "an atlas byte differs from the reference";
+      if (c.digests[k] != 0) {
+        EXPECT_EQ(Fnv1a(raw), c.digests[k]) << std::hex << Fnv1a(raw);
+      }
+    }
+  }
+}
