@@ -11,9 +11,22 @@ namespace {
 
 using engine::Log;
 
-std::shared_ptr<engine::Texture2D> RgbTexture(int w, int h, const std::vector<std::uint8_t>& pixels) {
-  auto texture = std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGB24, false);
-  texture->LoadRawTextureData(pixels);
+// Blue, green, red rows from the bottom as a texture's red, green, blue rows from the top, handed over
+// whole.
+std::shared_ptr<engine::Texture2D> RgbTexture(int w, int h, const std::vector<std::uint8_t>& bgrFromBottom) {
+  const std::size_t row = static_cast<std::size_t>(w) * 3, rows = static_cast<std::size_t>(h);
+  std::vector<std::uint8_t> rgb(row * rows);
+  for (std::size_t y = 0; y < rows; ++y) {
+    const std::uint8_t* from = bgrFromBottom.data() + y * row;
+    std::uint8_t* to = rgb.data() + (rows - 1 - y) * row;
+    for (std::size_t x = 0; x < row; x += 3) {
+      to[x] = from[x + 2];
+      to[x + 1] = from[x + 1];
+      to[x + 2] = from[x];
+    }
+  }
+  auto texture =
+      std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGB24, false, std::move(rgb));
   texture->Apply();
   return texture;
 }
@@ -45,14 +58,7 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
             "it "
             "cannot be reused as an atlas",
             props[k]->name, first ? fmt::format("{}x{}", first->width, first->height) : std::string("none")));
-      const std::size_t n = static_cast<std::size_t>(src->width) * static_cast<std::size_t>(src->height);
-      std::vector<std::uint8_t> rgb(n * 3);
-      for (std::size_t p = 0; p < n; ++p) {
-        rgb[3 * p] = src->data[3 * p + 2];
-        rgb[3 * p + 1] = src->data[3 * p + 1];
-        rgb[3 * p + 2] = src->data[3 * p];
-      }
-      atlases[k] = RgbTexture(src->width, src->height, rgb);
+      atlases[k] = RgbTexture(src->width, src->height, src->data);
       if (resultMaterial) {
         const DRect& tiling = set.ts[k].matTilingRect;
         resultMaterial->SetTexture(props[k]->name, atlases[k]);
@@ -71,7 +77,12 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
   int w = 0, h = 0;
   std::vector<engine::Rect> rects = detail::PackSets(sets, _padding, s, w, h);
   if (rects.empty()) return;
+  // The buffer keeps its rows top row first, as the textures do, so that each texture takes it whole: a
+  // copy for every atlas but the last, the buffer itself for the last.
   std::vector<std::uint8_t> atlas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 3, 0);
+  std::size_t last = count;
+  for (std::size_t k = 0; k < count; ++k)
+    if (!(k < allNull.size() && allNull[k])) last = k;
   for (std::size_t k = 0; k < count; ++k) {
     const std::string& name = props[k]->name;
     if (k < allNull.size() && allNull[k]) {
@@ -91,11 +102,12 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
           Log::Error("Image in atlas has no height or width");
           continue;
         }
-        copyScaledAndTiledToAtlas(source, t.x, t.y, t.w, t.h, atlas, w);
+        copyIntoAtlas(source, t.x, t.y, t.w, t.h, atlas, w, true);
       }
-      auto texture = std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGB24, false);
+      auto texture = std::make_shared<engine::Texture2D>(
+          w, h, engine::TextureFormat::RGB24, false,
+          k == last ? std::move(atlas) : std::vector<std::uint8_t>(atlas));
       texture->SetName(name);
-      texture->LoadRawTextureData(atlas);
       texture->Apply();
       if (debug) Log::Info(fmt::format("Saving atlas {} w={} h={}", name, w, h));
       atlases[k] = std::move(texture);
@@ -113,6 +125,12 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
 void TextureCombiner::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& source, int targX, int targY,
                                                 int targW, int targH, std::vector<std::uint8_t>& atlasPixs,
                                                 int atlasWidth) const {
+  copyIntoAtlas(source, targX, targY, targW, targH, atlasPixs, atlasWidth, false);
+}
+
+void TextureCombiner::copyIntoAtlas(const KexforgeMaterialTexture& source, int targX, int targY, int targW,
+                                    int targH, std::vector<std::uint8_t>& atlasPixs, int atlasWidth,
+                                    bool rowsFromTop) const {
   if (LOG_LEVEL >= KXLogLevel::debug)
     Log::Info(fmt::format("CopyScaledAndTiledToAtlas: {} inAtlasX={} inAtlasY={} inAtlasW={} inAtlasH={}",
                           detail::TexText(source.t), targX, targY, targW, targH));
@@ -128,16 +146,9 @@ void TextureCombiner::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& s
                            src.height, src.data.size()));
     return;
   }
-  const std::uint8_t* bytes = src.data.data();
-  detail::CopyScaledAndPad(
-      src.width, src.height,
-      [bytes](std::int64_t q, std::uint8_t* rgb) {
-        const std::uint8_t* p = bytes + 3 * q;
-        rgb[0] = p[2];
-        rgb[1] = p[1];
-        rgb[2] = p[0];
-      },
-      detail::TargetRect{targX, targY, targW, targH}, atlasPixs, atlasWidth, _atlasPadding);
+  detail::CopyScaledAndPad(src.width, src.height, detail::BgrSource{src.data.data()},
+                           detail::TargetRect{targX, targY, targW, targH}, atlasPixs, atlasWidth,
+                           _atlasPadding, rowsFromTop);
 }
 
 }  // namespace Quillmore::Vorn::Core

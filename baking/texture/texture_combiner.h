@@ -168,6 +168,9 @@ class TextureCombiner {
                                           engine::Material* resultMaterial, std::vector<KX_TexSet>& sets,
                                           const ShaderTexturePropertyList& props,
                                           const std::vector<bool>& allTexturesAreNullAndSameColor);
+  // copyScaledAndTiledToAtlas into an atlas whose rows are stored top row first when `rowsFromTop`.
+  void copyIntoAtlas(const KexforgeMaterialTexture& source, int targX, int targY, int targW, int targH,
+                     std::vector<std::uint8_t>& atlasPixs, int atlasWidth, bool rowsFromTop) const;
 
   std::int32_t _atlasPadding = 1;
   std::int32_t _maxAtlasSize = 1;
