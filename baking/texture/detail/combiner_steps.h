@@ -9,13 +9,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -462,20 +460,13 @@ inline TargetRect ToTarget(const engine::Rect& r, int atlasW, int atlasH) {
           ToPixels(r.height, atlasH)};
 }
 
-// A source of 3-byte pixels in blue, green, red, rows from the bottom: the byte combiner's buffers, copied
-// with a table of byte offsets and, at 1:1, whole rows at a time.
-struct BgrSource {
-  const std::uint8_t* bytes = nullptr;
-};
-
-// The scaled copy of one source into the target rectangle of an RGB atlas, nearest neighbour in 16.16
-// fixed point, then the padding frame repeating the rectangle's border. Atlas rows are counted from the
-// bottom; `rowsFromTop` stores them top row first (as a texture keeps them), else bottom row first (raw
-// data). `fetch(q, rgb)` writes red, green and blue of source pixel q (counted row by row from the bottom),
-// or `fetch` is a BgrSource. Pixels outside the atlas are neither written nor read.
+// The scaled copy of one source into the target rectangle of an RGB atlas (rows from the bottom), nearest
+// neighbour in 16.16 fixed point, then the padding frame repeating the rectangle's border. `fetch(q, rgb)`
+// writes red, green and blue of source pixel q (counted row by row from the bottom). Pixels outside the
+// atlas are neither written nor read.
 template <typename Fetch>
 void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vector<std::uint8_t>& atlas,
-                      int atlasW, int padding, bool rowsFromTop = false) {
+                      int atlasW, int padding) {
   if (w < 1 || h < 1 || t.w < 1 || t.h < 1 || atlasW < 1) return;
   const int atlasH = static_cast<int>(atlas.size() / (3 * static_cast<std::size_t>(atlasW)));
   const std::int64_t xStep = static_cast<std::int64_t>(w) * 65536 / t.w;
@@ -484,59 +475,19 @@ void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vec
   const std::int64_t jFrom = std::max<std::int64_t>(0, -x0), jTo = std::min<std::int64_t>(t.w, atlasW - x0);
   const std::int64_t iFrom = std::max<std::int64_t>(0, -y0), iTo = std::min<std::int64_t>(t.h, atlasH - y0);
   auto at = [&](std::int64_t x, std::int64_t y) {
-    const std::int64_t row = rowsFromTop ? atlasH - 1 - y : y;
-    return atlas.data() + 3 * (static_cast<std::size_t>(row) * static_cast<std::size_t>(atlasW) +
-                               static_cast<std::size_t>(x));
+    return atlas.data() +
+           3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(atlasW) + static_cast<std::size_t>(x));
   };
-  const std::size_t n = static_cast<std::size_t>(std::max<std::int64_t>(jTo - jFrom, 0));
-  if constexpr (std::is_same_v<std::decay_t<Fetch>, BgrSource>) {
-    const std::size_t sourceRow = static_cast<std::size_t>(w) * 3;
-    // At 1:1 every target row is a run of consecutive source pixels; otherwise the byte offset of each
-    // target column's source pixel within its row, the same on every row.
-    const bool straight = xStep == 65536;
-    std::vector<std::uint32_t> offsets(straight ? 0 : n);
-    for (std::size_t j = 0; j < offsets.size(); ++j)
-      offsets[j] = static_cast<std::uint32_t>(3 * (((static_cast<std::int64_t>(j) + jFrom) * xStep) >> 16));
-    const std::uint8_t* previous = nullptr;
-    std::uint8_t* previousOut = nullptr;
-    for (std::int64_t i = iFrom; i < iTo; ++i) {
-      const std::uint8_t* from = fetch.bytes + static_cast<std::size_t>((i * yStep) >> 16) * sourceRow;
-      std::uint8_t* out = at(x0 + jFrom, y0 + i);
-      if (from == previous) {
-        // A source row taken again (the target is taller): the target row just written.
-        std::memcpy(out, previousOut, n * 3);
-        continue;
-      }
-      previous = from;
-      previousOut = out;
-      if (straight) {
-        const std::uint8_t* p = from + 3 * static_cast<std::size_t>(jFrom);
-        for (std::size_t j = 0; j < 3 * n; j += 3) {
-          out[j] = p[j + 2];
-          out[j + 1] = p[j + 1];
-          out[j + 2] = p[j];
-        }
-      } else {
-        for (std::size_t j = 0; j < n; ++j, out += 3) {
-          const std::uint8_t* p = from + offsets[j];
-          out[0] = p[2];
-          out[1] = p[1];
-          out[2] = p[0];
-        }
-      }
-    }
-  } else {
-    // The source column of each target column is the same on every row.
-    std::vector<std::int64_t> columns(n);
-    for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep)
-      columns[static_cast<std::size_t>(j - jFrom)] = x >> 16;
-    for (std::int64_t i = iFrom; i < iTo; ++i) {
-      const std::int64_t row = ((i * yStep) >> 16) * w;
-      std::uint8_t* out = at(x0 + jFrom, y0 + i);
-      for (const std::int64_t column : columns) {
-        fetch(row + column, out);
-        out += 3;
-      }
+  // The source column of each target column is the same on every row.
+  std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max<std::int64_t>(jTo - jFrom, 0)));
+  for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep)
+    columns[static_cast<std::size_t>(j - jFrom)] = x >> 16;
+  for (std::int64_t i = iFrom; i < iTo; ++i) {
+    const std::int64_t row = ((i * yStep) >> 16) * w;
+    std::uint8_t* out = at(x0 + jFrom, y0 + i);
+    for (const std::int64_t column : columns) {
+      fetch(row + column, out);
+      out += 3;
     }
   }
   if (padding <= 0) return;

@@ -555,6 +555,55 @@ TEST(TextureCombinerTest, DownSampledSetsAskThePackerForSmallerRectangles) {
   EXPECT_FLOAT_EQ(r.height * static_cast<float>(atlases[0]->Height()), 126.0f);
 }
 
+// One buffer serves the atlases in turn: a set left out of the second atlas (its buffer is short) shows
+// there what the first atlas wrote, and the rest of each atlas is its own.
+TEST(TextureCombinerTest, ASetLeftOutOfAnAtlasShowsWhatTheAtlasBeforeWrote) {
+  TextureCombiner combiner = Combiner(1);
+  auto plain = [](std::uint8_t b, std::uint8_t g, std::uint8_t r, std::size_t pixels = 256 * 256) {
+    Bytes data;
+    for (std::size_t i = 0; i < pixels; ++i) data.insert(data.end(), {b, g, r});
+    return std::make_shared<TextureData>(TextureData{data, 256, 256, 256 * 256 * 3});
+  };
+  std::vector<TextureCombiner::KX_TexSet> sets;
+  const std::shared_ptr<TextureData> textures[2][2] = {{plain(1, 2, 3), plain(7, 8, 9)},
+                                                       {plain(4, 5, 6), plain(0, 0, 0, 10)}};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<TextureCombiner::KexforgeMaterialTexture> ts(2);
+    ts[0].t = textures[i][0];
+    ts[1].t = textures[i][1];
+    sets.emplace_back(ts, engine::Vector2(0, 0), engine::Vector2(1, 1));
+    sets.back().idealWidth = sets.back().idealHeight = 254;
+  }
+  const Quillmore::Vorn::Core::ShaderTexturePropertyList props = {
+      std::make_shared<ShaderTextureProperty>("_MainTex", false),
+      std::make_shared<ShaderTextureProperty>("_BumpMap", true)};
+  std::vector<std::shared_ptr<engine::Texture2D>> atlases(2);
+  engine::Material result;
+  engine::LogCapture log;
+  combiner.createAtlasesKXTexturePacker(2, sets, props, {false, false}, &result, atlases, 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "holds only 30 bytes; it is left out of the atlas"));
+  ASSERT_NE(atlases[0], nullptr);
+  ASSERT_NE(atlases[1], nullptr);
+  const int w = atlases[0]->Width(), h = atlases[0]->Height();
+  const Bytes first = atlases[0]->GetRawTextureData(), second = atlases[1]->GetRawTextureData();
+  auto pixel = [&](const Bytes& atlas, const Rect& r) {
+    // The middle of the rectangle, and a corner of its frame.
+    const int x = static_cast<int>(r.center().x * static_cast<float>(w)),
+              y = static_cast<int>(r.center().y * static_cast<float>(h));
+    const int fx = static_cast<int>(r.x * static_cast<float>(w)) - 1,
+              fy = static_cast<int>(r.y * static_cast<float>(h)) - 1;
+    const std::uint8_t* p = &atlas[3 * (static_cast<std::size_t>(y) * w + x)];
+    const std::uint8_t* f = &atlas[3 * (static_cast<std::size_t>(fy) * w + fx)];
+    return Bytes{p[0], p[1], p[2], f[0], f[1], f[2]};
+  };
+  const std::vector<Rect>& rects = combiner.__createAtlasesKXTexturePacker;
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(pixel(first, rects[0]), (Bytes{3, 2, 1, 3, 2, 1}));
+  EXPECT_EQ(pixel(first, rects[1]), (Bytes{6, 5, 4, 6, 5, 4}));
+  EXPECT_EQ(pixel(second, rects[0]), (Bytes{9, 8, 7, 9, 8, 7}));
+  EXPECT_EQ(pixel(second, rects[1]), (Bytes{6, 5, 4, 6, 5, 4})) << "the first atlas's bytes";
+}
+
 engine::StepRoutine Chain(int depth, int length, std::vector<int>* ended) {
   co_yield nullptr;
   if (depth + 1 < length) co_yield Chain(depth + 1, length, ended);
