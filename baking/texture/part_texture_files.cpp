@@ -86,7 +86,7 @@ void NeedTwoProperties(const std::string& name, std::size_t count) {
 
 // The two images of a part file into the part's slots. Each image: its length, bounded by the bytes left
 // before anything is allocated for it; the part's slot; the header's size, which must be the part's S by S
-// before anything is decoded; then the pixels, turned to rows from the bottom in blue, green, red. The
+// before anything is decoded; then the pixels, decoded as rows from the bottom in blue, green, red. The
 // second image is read into the first one's buffer.
 bool ReadPartFile(const std::string& name, FileSource& source, const std::string& path,
                   std::vector<std::shared_ptr<TextureData>>& tds) {
@@ -114,26 +114,10 @@ bool ReadPartFile(const std::string& name, FileSource& source, const std::string
     const std::optional<engine::ImageInfo> info = engine::ReadImageInfo(encoded);
     if (!info || info->width != target->width || info->height != target->height) return refuse();
     std::string error;
-    std::optional<engine::RgbImage> image = engine::DecodeImageRgb24(encoded, target->width, error);
+    // Decoded straight into the slots' order: rows from the bottom, blue, green, red.
+    std::optional<engine::RgbImage> image = engine::DecodeImageBgr24FromBottom(encoded, target->width, error);
     if (!image || image->width != target->width || image->height != target->height) return refuse();
-    // Rows turned to run from the bottom and red swapped with blue, in place.
-    std::vector<std::uint8_t> bgr = std::move(image->pixels);
-    const std::size_t row = static_cast<std::size_t>(image->width) * 3;
-    const std::size_t rows = static_cast<std::size_t>(image->height);
-    for (std::size_t y = 0; y < (rows + 1) / 2; ++y) {
-      std::uint8_t* a = bgr.data() + y * row;
-      std::uint8_t* b = bgr.data() + (rows - 1 - y) * row;
-      if (a == b) {
-        for (std::size_t x = 0; x < row; x += 3) std::swap(a[x], a[x + 2]);
-        continue;
-      }
-      for (std::size_t x = 0; x < row; x += 3) {
-        const std::uint8_t r = a[x], g = a[x + 1], bl = a[x + 2];
-        a[x] = b[x + 2], a[x + 1] = b[x + 1], a[x + 2] = b[x];
-        b[x] = bl, b[x + 1] = g, b[x + 2] = r;
-      }
-    }
-    target->data = std::move(bgr);
+    target->data = std::move(image->pixels);
     tds[slot] = target;
     return true;
   };

@@ -168,6 +168,10 @@ class TextureCombiner {
                                           engine::Material* resultMaterial, std::vector<KX_TexSet>& sets,
                                           const ShaderTexturePropertyList& props,
                                           const std::vector<bool>& allTexturesAreNullAndSameColor);
+  // The buffer copyScaledAndTiledToAtlas copies from for `source` (its lines logged), or none when it
+  // holds too few bytes to be copied.
+  const TextureData* sourceToCopy(const KexforgeMaterialTexture& source, int targX, int targY, int targW,
+                                  int targH) const;
 
   std::int32_t _atlasPadding = 1;
   std::int32_t _maxAtlasSize = 1;

@@ -46,8 +46,10 @@ std::optional<ImageInfo> ReadImageInfo(std::span<const std::uint8_t> encoded) {
   return info;
 }
 
-std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide,
-                                         std::string& error) {
+namespace {
+
+std::optional<RgbImage> Decode24(std::span<const std::uint8_t> encoded, int maxSide, std::string& error,
+                                 const render_detail::PixelOrder& order) {
   const std::optional<ImageInfo> info = ReadImageInfo(encoded);
   if (!info) {
     error = encoded.empty() ? "no image data" : fmt::format("not an image ({})", Reason());
@@ -61,7 +63,8 @@ std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, 
   // spend more than a small multiple of the pixels the header states.
   render_detail::ImageLimits limits;
   limits.maxSize = maxSide;
-  std::optional<render_detail::DecodedImage> image = render_detail::DecodeImage(encoded, limits, error);
+  std::optional<render_detail::DecodedImage> image =
+      render_detail::DecodeImage(encoded, limits, error, order);
   if (!image) return std::nullopt;
   const std::size_t count = static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height);
   const int n = image->channels;
@@ -88,6 +91,18 @@ std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, 
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide,
+                                         std::string& error) {
+  return Decode24(encoded, maxSide, error, {});
+}
+
+std::optional<RgbImage> DecodeImageBgr24FromBottom(std::span<const std::uint8_t> encoded, int maxSide,
+                                                   std::string& error) {
+  return Decode24(encoded, maxSide, error, {.bgr = true, .rowsFromBottom = true});
 }
 
 std::vector<std::uint8_t> EncodePng(int width, int height, int channels,

@@ -37,6 +37,11 @@ struct RgbImage {
 // image too large or one that does not decode.
 std::optional<RgbImage> DecodeImageRgb24(std::span<const std::uint8_t> encoded, int maxSide,
                                          std::string& error);
+// The same decoding with the bytes in the order of raw texture data and the baking buffers: rows from the
+// image's bottom, each pixel blue, green, red (`RgbImage` then holds them in that order). Room for the
+// whole image is made at once, bounded by `maxSide`.
+std::optional<RgbImage> DecodeImageBgr24FromBottom(std::span<const std::uint8_t> encoded, int maxSide,
+                                                   std::string& error);
 
 // PNG and JPEG files of `channels` (1 to 4) bytes per pixel, rows from the top; `pixels` holds exactly
 // width * height * channels bytes. Empty when the arguments cannot make an image. JPEG drops alpha;

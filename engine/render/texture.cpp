@@ -112,6 +112,21 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
                  0);
 }
 
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain,
+                     std::vector<std::uint8_t>&& pixels)
+    : Texture(width, height), format_(format), mipChain_(mipChain) {
+  if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)
+    throw ArgumentError(
+        fmt::format("a texture of {} by {} pixels is outside 1 to {}", width, height, kMaxSize));
+  const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                           static_cast<std::size_t>(BytesPerPixel(format));
+  if (size == 0 || pixels.size() != size)
+    throw ArgumentError(fmt::format("{} bytes of pixels for a {} by {} {} texture ({} expected)",
+                                    pixels.size(), width, height, TextureFormatName(format), size));
+  pixels_ = std::move(pixels);
+  unapplied_ = true;
+}
+
 bool Texture2D::LoadImage(std::span<const std::uint8_t> encoded, bool markNonReadable) {
   std::string error;
   std::optional<Decoded> image = DecodeImage(encoded, error);

@@ -73,6 +73,10 @@ class Texture2D : public Texture {
   // A texture of that size and format, every byte 0 (no pixels for a compressed format). ArgumentError
   // for a size below 1 or above kMaxSize.
   Texture2D(int width, int height, TextureFormat format = TextureFormat::RGBA32, bool mipChain = false);
+  // A texture of that size and uncompressed format that takes `pixels` (rows from the top, in the format's
+  // own bytes) as they are, without a copy; Apply uploads them. ArgumentError for a size outside 1 to
+  // kMaxSize, a compressed format, or pixels of another byte count.
+  Texture2D(int width, int height, TextureFormat format, bool mipChain, std::vector<std::uint8_t>&& pixels);
 
   // Replaces size, format and pixels with those of an encoded image (PNG or JPEG): grey images become R8,
   // grey with alpha RG16, colour RGB24 and colour with alpha RGBA32. With `markNonReadable` the texture

@@ -89,7 +89,7 @@ void PngFree(png_structp png, png_voidp pointer) {
 
 // Reads the chunks up to the image data and sets the transforms: 8 bits a channel, palettes and
 // transparency keys expanded, interlacing undone.
-bool PngReadShape(png_structp png, png_infop info, const ImageLimits& limits, PngShape* shape) {
+bool PngReadShape(png_structp png, png_infop info, const ImageLimits& limits, bool bgr, PngShape* shape) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, static_cast<png_uint_32>(limits.maxSize),
                       static_cast<png_uint_32>(limits.maxSize));
@@ -102,6 +102,7 @@ bool PngReadShape(png_structp png, png_infop info, const ImageLimits& limits, Pn
   if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
   if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (bgr) png_set_bgr(png);
   shape->passes = png_set_interlace_handling(png);
   png_read_update_info(png, info);
   shape->width = width;
@@ -111,9 +112,16 @@ bool PngReadShape(png_structp png, png_infop info, const ImageLimits& limits, Pn
   return true;
 }
 
-bool PngReadRows(png_structp png, const PngShape* shape, std::vector<std::uint8_t>* pixels) {
+bool PngReadRows(png_structp png, const PngShape* shape, bool fromBottom, std::vector<std::uint8_t>* pixels) {
   if (setjmp(png_jmpbuf(png))) return false;
   const std::size_t total = shape->rowBytes * shape->height;
+  if (fromBottom) {
+    pixels->resize(total);
+    for (int pass = 0; pass < shape->passes; ++pass)
+      for (std::uint32_t y = 0; y < shape->height; ++y)
+        png_read_row(png, pixels->data() + (shape->height - 1 - y) * shape->rowBytes, nullptr);
+    return true;
+  }
   if (shape->passes == 1) {
     for (std::uint32_t y = 0; y < shape->height; ++y)
       png_read_row(png, GrowRows(*pixels, shape->rowBytes, total), nullptr);
@@ -128,7 +136,7 @@ bool PngReadRows(png_structp png, const PngShape* shape, std::vector<std::uint8_
 }
 
 std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const ImageLimits& limits,
-                                      std::string& error) {
+                                      const PixelOrder& order, std::string& error) {
   // The header's size, read before libpng allocates anything for the image: IHDR is the first chunk.
   if (bytes.size() < 33 || std::memcmp(bytes.data() + 12, "IHDR", 4) != 0) {
     error = "not a PNG image (no header chunk)";
@@ -162,9 +170,9 @@ std::optional<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes, const
   PngShape shape;
   bool ok = false;
   try {
-    ok = PngReadShape(png, info, limits, &shape) &&
+    ok = PngReadShape(png, info, limits, order.bgr, &shape) &&
          shape.rowBytes == std::size_t{shape.width} * static_cast<std::size_t>(shape.channels) &&
-         PngReadRows(png, &shape, &image.pixels);
+         PngReadRows(png, &shape, order.rowsFromBottom, &image.pixels);
   } catch (const std::bad_alloc&) {
     std::snprintf(state.message, sizeof state.message, "out of memory for the pixels");
   }
@@ -235,8 +243,9 @@ struct JpegShape {
 
 // Decodes into `pixels`, with the stated size checked before the decoder allocates for it. The error text
 // is in error->message when it returns false.
-bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, JpegError* error,
-                JpegShape* shape, std::vector<std::uint8_t>* pixels, std::vector<std::uint8_t>* cmykRow) {
+bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, const PixelOrder* order,
+                JpegError* error, JpegShape* shape, std::vector<std::uint8_t>* pixels,
+                std::vector<std::uint8_t>* cmykRow) {
   jpeg_decompress_struct cinfo;
   JpegProgress progress;
   cinfo.err = jpeg_std_error(&error->manager);
@@ -264,7 +273,7 @@ bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, 
   }
   const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
   shape->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
-  cinfo.out_color_space = grey ? JCS_GRAYSCALE : shape->cmyk ? JCS_CMYK : JCS_RGB;
+  cinfo.out_color_space = grey ? JCS_GRAYSCALE : shape->cmyk ? JCS_CMYK : order->bgr ? JCS_EXT_BGR : JCS_RGB;
   // What the decoder may hold beside the pixels: a progressive file's coefficients of the whole image (two
   // bytes a sample for each component) and its tables.
   const std::size_t stated = std::size_t{cinfo.image_width} * cinfo.image_height * 4;
@@ -276,10 +285,23 @@ bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, 
   const std::size_t rowBytes = std::size_t{cinfo.output_width} * static_cast<std::size_t>(shape->channels);
   const std::size_t total = rowBytes * cinfo.output_height;
   if (shape->cmyk) cmykRow->resize(std::size_t{cinfo.output_width} * 4);
+  if (order->rowsFromBottom) {
+    try {
+      pixels->resize(total);
+    } catch (const std::bad_alloc&) {
+      std::snprintf(error->message, sizeof error->message, "out of memory for the pixels");
+      jpeg_destroy_decompress(&cinfo);
+      return false;
+    }
+  }
+  // Red, green, blue of the inks land at these bytes of a pixel.
+  const int inkAt[3] = {order->bgr ? 2 : 0, 1, order->bgr ? 0 : 2};
   while (cinfo.output_scanline < cinfo.output_height) {
     std::uint8_t* row = nullptr;
     try {
-      row = GrowRows(*pixels, rowBytes, total);
+      row = order->rowsFromBottom
+                ? pixels->data() + (cinfo.output_height - 1 - cinfo.output_scanline) * rowBytes
+                : GrowRows(*pixels, rowBytes, total);
     } catch (const std::bad_alloc&) {
       std::snprintf(error->message, sizeof error->message, "out of memory for the pixels");
       jpeg_destroy_decompress(&cinfo);
@@ -292,7 +314,8 @@ bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, 
       for (std::size_t x = 0; x < cinfo.output_width; ++x) {
         const std::uint8_t* ink = cmykRow->data() + 4 * x;
         for (int c = 0; c < 3; ++c)
-          row[3 * x + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((ink[c] * ink[3] + 127) / 255);
+          row[3 * x + static_cast<std::size_t>(inkAt[c])] =
+              static_cast<std::uint8_t>((ink[c] * ink[3] + 127) / 255);
       }
     }
   }
@@ -302,12 +325,12 @@ bool JpegDecode(std::span<const std::uint8_t> bytes, const ImageLimits& limits, 
 }
 
 std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, const ImageLimits& limits,
-                                       std::string& error) {
+                                       const PixelOrder& order, std::string& error) {
   JpegError jpegError;
   JpegShape shape;
   DecodedImage image;
   std::vector<std::uint8_t> cmykRow;
-  if (!JpegDecode(bytes, limits, &jpegError, &shape, &image.pixels, &cmykRow)) {
+  if (!JpegDecode(bytes, limits, &order, &jpegError, &shape, &image.pixels, &cmykRow)) {
     error = fmt::format("cannot decode the JPEG image ({})", jpegError.message);
     return std::nullopt;
   }
@@ -320,11 +343,11 @@ std::optional<DecodedImage> DecodeJpeg(std::span<const std::uint8_t> bytes, cons
 }  // namespace
 
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> encoded, const ImageLimits& limits,
-                                        std::string& error) {
+                                        std::string& error, const PixelOrder& order) {
   if (encoded.size() >= 8 && std::memcmp(encoded.data(), kPngSignature, 8) == 0)
-    return DecodePng(encoded, limits, error);
+    return DecodePng(encoded, limits, order, error);
   if (encoded.size() >= 3 && encoded[0] == 0xFF && encoded[1] == 0xD8 && encoded[2] == 0xFF)
-    return DecodeJpeg(encoded, limits, error);
+    return DecodeJpeg(encoded, limits, order, error);
   error = "not an image (neither PNG nor JPEG)";
   return std::nullopt;
 }

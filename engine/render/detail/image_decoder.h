@@ -15,7 +15,14 @@ namespace engine::render_detail {
 struct DecodedImage {
   int width = 0, height = 0;
   int channels = 0;                  // 1 grey, 2 grey and alpha, 3 colour, 4 colour and alpha
-  std::vector<std::uint8_t> pixels;  // rows from the top, `channels` bytes a pixel
+  std::vector<std::uint8_t> pixels;  // `channels` bytes a pixel, in the PixelOrder asked for
+};
+
+// The order of the decoded bytes: by default colour pixels red, green, blue (and alpha) and rows from the
+// top, as the files store them.
+struct PixelOrder {
+  bool bgr = false;             // colour pixels blue, green, red (and alpha)
+  bool rowsFromBottom = false;  // rows from the image's bottom; room for the whole image is made at once
 };
 
 struct ImageLimits {
@@ -27,6 +34,6 @@ struct ImageLimits {
 // The decoded image, or none with `error` saying why: not a PNG or JPEG, a size beyond the limit, data that
 // does not decode, or a decoder that would need more than its allowance.
 std::optional<DecodedImage> DecodeImage(std::span<const std::uint8_t> encoded, const ImageLimits& limits,
-                                        std::string& error);
+                                        std::string& error, const PixelOrder& order = {});
 
 }  // namespace engine::render_detail

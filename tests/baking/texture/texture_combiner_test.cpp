@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -554,6 +555,55 @@ TEST(TextureCombinerTest, DownSampledSetsAskThePackerForSmallerRectangles) {
   EXPECT_FLOAT_EQ(r.height * static_cast<float>(atlases[0]->Height()), 126.0f);
 }
 
+// One buffer serves the atlases in turn: a set left out of the second atlas (its buffer is short) shows
+// there what the first atlas wrote, and the rest of each atlas is its own.
+TEST(TextureCombinerTest, ASetLeftOutOfAnAtlasShowsWhatTheAtlasBeforeWrote) {
+  TextureCombiner combiner = Combiner(1);
+  auto plain = [](std::uint8_t b, std::uint8_t g, std::uint8_t r, std::size_t pixels = 256 * 256) {
+    Bytes data;
+    for (std::size_t i = 0; i < pixels; ++i) data.insert(data.end(), {b, g, r});
+    return std::make_shared<TextureData>(TextureData{data, 256, 256, 256 * 256 * 3});
+  };
+  std::vector<TextureCombiner::KX_TexSet> sets;
+  const std::shared_ptr<TextureData> textures[2][2] = {{plain(1, 2, 3), plain(7, 8, 9)},
+                                                       {plain(4, 5, 6), plain(0, 0, 0, 10)}};
+  for (int i = 0; i < 2; ++i) {
+    std::vector<TextureCombiner::KexforgeMaterialTexture> ts(2);
+    ts[0].t = textures[i][0];
+    ts[1].t = textures[i][1];
+    sets.emplace_back(ts, engine::Vector2(0, 0), engine::Vector2(1, 1));
+    sets.back().idealWidth = sets.back().idealHeight = 254;
+  }
+  const Quillmore::Vorn::Core::ShaderTexturePropertyList props = {
+      std::make_shared<ShaderTextureProperty>("_MainTex", false),
+      std::make_shared<ShaderTextureProperty>("_BumpMap", true)};
+  std::vector<std::shared_ptr<engine::Texture2D>> atlases(2);
+  engine::Material result;
+  engine::LogCapture log;
+  combiner.createAtlasesKXTexturePacker(2, sets, props, {false, false}, &result, atlases, 1);
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "holds only 30 bytes; it is left out of the atlas"));
+  ASSERT_NE(atlases[0], nullptr);
+  ASSERT_NE(atlases[1], nullptr);
+  const int w = atlases[0]->Width(), h = atlases[0]->Height();
+  const Bytes first = atlases[0]->GetRawTextureData(), second = atlases[1]->GetRawTextureData();
+  auto pixel = [&](const Bytes& atlas, const Rect& r) {
+    // The middle of the rectangle, and a corner of its frame.
+    const int x = static_cast<int>(r.center().x * static_cast<float>(w)),
+              y = static_cast<int>(r.center().y * static_cast<float>(h));
+    const int fx = static_cast<int>(r.x * static_cast<float>(w)) - 1,
+              fy = static_cast<int>(r.y * static_cast<float>(h)) - 1;
+    const std::uint8_t* p = &atlas[3 * (static_cast<std::size_t>(y) * w + x)];
+    const std::uint8_t* f = &atlas[3 * (static_cast<std::size_t>(fy) * w + fx)];
+    return Bytes{p[0], p[1], p[2], f[0], f[1], f[2]};
+  };
+  const std::vector<Rect>& rects = combiner.__createAtlasesKXTexturePacker;
+  ASSERT_EQ(rects.size(), 2u);
+  EXPECT_EQ(pixel(first, rects[0]), (Bytes{3, 2, 1, 3, 2, 1}));
+  EXPECT_EQ(pixel(first, rects[1]), (Bytes{6, 5, 4, 6, 5, 4}));
+  EXPECT_EQ(pixel(second, rects[0]), (Bytes{9, 8, 7, 9, 8, 7}));
+  EXPECT_EQ(pixel(second, rects[1]), (Bytes{6, 5, 4, 6, 5, 4})) << "the first atlas's bytes";
+}
+
 engine::StepRoutine Chain(int depth, int length, std::vector<int>* ended) {
   co_yield nullptr;
   if (depth + 1 < length) co_yield Chain(depth + 1, length, ended);
@@ -583,3 +633,93 @@ TEST(TextureCombinerTest, RoutinesRunToTheirEndWithinTheCallUpToDepthTwenty) {
 }
 
 }  // namespace
+
+// Noise pixels of `channels` bytes (grey, grey and alpha, RGB, RGBA), so that any byte taken from the
+// wrong place shows.
+Bytes Noise(int size, int channels, std::uint32_t seed) {
+  Bytes pixels(static_cast<std::size_t>(size) * static_cast<std::size_t>(size) *
+               static_cast<std::size_t>(channels));
+  std::uint32_t s = seed * 2654435761u + 1;
+  for (std::uint8_t& b : pixels) {
+    s ^= s << 13, s ^= s >> 17, s ^= s << 5;
+    b = static_cast<std::uint8_t>(s >> 11);
+  }
+  return pixels;
+}
+
+std::uint64_t Fnv1a(const Bytes& bytes) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const std::uint8_t b : bytes) h = (h ^ b) * 1099511628211ull;
+  return h;
+}
+
+// Whole bakes held byte for byte to a plain reference and to fixed digests of their atlases: every part
+// size, images of one to four channels (PNG, so the decoded bytes are exact everywhere) and a JPEG pair,
+// copies at 1:1 (no padding), scaled down a little (padding 2) and by about half (down-sampled), each
+// source's rows turned to run from the bottom and its bytes from blue, green, red to red, green, blue.
+TEST(TextureCombinerTest, WholeBakesKeepEveryAtlasByte) {
+  struct PartImages {
+    const char* material;
+    int size;
+    int channels[2];  // 0: a JPEG of RGB noise
+  };
+  const PartImages parts[] = {{"abcdefg_chest", 512, {3, 1}}, {"abcdefg_head", 256, {4, 2}},
+                              {"abcdefg_face", 128, {1, 3}},  {"p000001", 256, {3, 4}},
+                              {"w0001", 256, {2, 3}},         {"abcdefg_L_hand", 128, {3, 3}},
+                              {"abcdefg_R_hand", 128, {0, 0}}};
+  struct Case {
+    const char* name;
+    int padding;
+    int downSample;
+    std::size_t parts;         // the first this many of `parts`, one object each
+    std::uint64_t digests[2];  // of each atlas's raw bytes; 0: JPEG bytes, held to the reference only
+  };
+  const Case cases[] = {
+      {"1:1 copies", 0, 1, 6, {0xe38808511fb345bfull, 0xbd2fce4e6dbe7851ull}},
+      {"padding 2", 2, 1, 6, {0xbd0ad604cfc86bf2ull, 0x95a25a45b01552b9ull}},
+      {"down-sampled", 1, 2, 6, {0xb440f331aa3d1c3cull, 0x0dc0f0240d09e4ffull}},
+      {"with JPEG images", 1, 1, 7, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartTextureFolder folder;
+    TextureCombiner::ObjectList objects;
+    std::vector<Bytes> slots[2];
+    for (std::size_t i = 0; i < c.parts; ++i) {
+      const PartImages& p = parts[i];
+      Bytes images[2];
+      for (int k = 0; k < 2; ++k) {
+        const std::uint32_t seed = static_cast<std::uint32_t>(10 * i + static_cast<std::size_t>(k));
+        images[k] = p.channels[k] == 0 ? engine::EncodeJpeg(p.size, p.size, 3, Noise(p.size, 3, seed), 90)
+                                       : engine::EncodePng(p.size, p.size, p.channels[k],
+                                                           Noise(p.size, p.channels[k], seed));
+        slots[k].push_back(SlotReading(images[k]));
+      }
+      std::string file = std::string(p.material) + ".bytes";
+      for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      folder.Write(file, PartFile(images[0], images[1]));
+      objects.push_back(Part(std::string("object") + std::to_string(i), {SourceMaterial(p.material)}));
+    }
+    const Material result = ResultMaterial();
+    TextureCombiner combiner = Combiner(c.padding);
+    combiner.downSample = c.downSample;
+    Bake bake = RunBake(combiner, result.get(), &objects);
+    ASSERT_TRUE(bake.outcome.success);
+    const std::vector<Rect>& rects = combiner.__createAtlasesKXTexturePacker;
+    ASSERT_EQ(rects.size(), c.parts);
+    ASSERT_EQ(bake.result.atlases.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const std::shared_ptr<engine::Texture2D>& atlas = bake.result.atlases[k];
+      ASSERT_NE(atlas, nullptr);
+      std::vector<Placed> placed;
+      for (std::size_t i = 0; i < c.parts; ++i) placed.push_back({&slots[k][i], parts[i].size, rects[i]});
+      const Bytes raw = atlas->GetRawTextureData();
+      EXPECT_TRUE(raw == ReferenceAtlas(atlas->Width(), atlas->Height(), c.padding, placed))
+          << "an atlas byte differs from the reference";
+      if (c.digests[k] != 0) {
+        EXPECT_EQ(Fnv1a(raw), c.digests[k]) << std::hex << Fnv1a(raw);
+      }
+    }
+  }
+}

@@ -64,6 +64,54 @@ TEST(ImageFileTest, GreyPaletteAlphaAndSixteenBitImagesDecodeToEightBitRgb) {
   EXPECT_EQ(info->height, 2);
 }
 
+// The baking order (rows from the bottom, blue, green, red) is the usual decoding turned, for every kind
+// of input, and refuses what the usual one refuses.
+TEST(ImageFileTest, BlueGreenRedFromTheBottomIsTheUsualDecodingTurned) {
+  auto value = [](int x, int y, int c) { return 3 + 29 * x + 71 * y + 101 * c; };
+  Bytes pixels;
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x)
+      for (int c = 0; c < 3; ++c) pixels.push_back(static_cast<std::uint8_t>(value(x, y, c)));
+  const Bytes palette = MakeRawPng(2, 3, 8, 3, {1, 2, 3, 4, 1, 4}, 2,
+                                   {0, 0, 0, 10, 20, 30, 20, 40, 60, 30, 60, 90, 40, 80, 120});
+  Bytes cut = MakePng(8, 8, 3);
+  cut.erase(cut.end() - 30, cut.end());
+  struct Case {
+    const char* name;
+    Bytes file;
+  };
+  const Case cases[] = {
+      {"grey", MakePng(7, 5, 1, value)},
+      {"grey and alpha", MakePng(7, 5, 2, value)},
+      {"rgb", MakePng(7, 5, 3, value)},
+      {"rgba", MakePng(7, 5, 4, value)},
+      {"palette", palette},
+      {"jpeg", EncodeJpeg(7, 5, 3, pixels, 90)},
+      {"grey jpeg", EncodeJpeg(7, 5, 1, Bytes(35, 90), 90)},
+      {"cut short", cut},
+      {"larger than asked", MakePng(17, 2, 3)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string error, turnedError;
+    const std::optional<RgbImage> usual = DecodeImageRgb24(c.file, 16, error);
+    const std::optional<RgbImage> turned = DecodeImageBgr24FromBottom(c.file, 16, turnedError);
+    ASSERT_EQ(turned.has_value(), usual.has_value());
+    EXPECT_EQ(turnedError, error);
+    if (!usual) continue;
+    ASSERT_EQ(turned->width, usual->width);
+    ASSERT_EQ(turned->height, usual->height);
+    Bytes expected;
+    const std::size_t row = static_cast<std::size_t>(usual->width) * 3;
+    for (int y = usual->height - 1; y >= 0; --y)
+      for (std::size_t x = 0; x < row; x += 3) {
+        const std::uint8_t* p = usual->pixels.data() + static_cast<std::size_t>(y) * row + x;
+        expected.insert(expected.end(), {p[2], p[1], p[0]});
+      }
+    EXPECT_EQ(turned->pixels, expected);
+  }
+}
+
 TEST(ImageFileTest, TheHeaderIsCheckedBeforeAnyPixelIsDecoded) {
   // A PNG header claiming 12000 x 12000 pixels over the data of a 1 x 1 image.
   Bytes huge = MakePng(1, 1, 3);

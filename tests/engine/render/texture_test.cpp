@@ -15,6 +15,7 @@
 
 #include "engine/log/error.h"
 #include "engine/log/log.h"
+#include "engine/render/image_file.h"
 #include "support/address_space.h"
 #include "support/images.h"
 
@@ -132,7 +133,7 @@ std::vector<std::uint8_t> WritePng(const PngSpec& spec, const std::vector<std::u
   return out;
 }
 
-// A JPEG of width x height with `components` (1 grey, 3 colour) of smooth values.
+// A JPEG of width x height with `components` (1 grey, 3 colour, 4 inks) of smooth values.
 std::vector<std::uint8_t> WriteJpeg(int width, int height, int components, bool progressive) {
   jpeg_compress_struct cinfo;
   jpeg_error_mgr error;
@@ -144,7 +145,7 @@ std::vector<std::uint8_t> WriteJpeg(int width, int height, int components, bool 
   cinfo.image_width = static_cast<JDIMENSION>(width);
   cinfo.image_height = static_cast<JDIMENSION>(height);
   cinfo.input_components = components;
-  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
   jpeg_set_defaults(&cinfo);
   jpeg_set_quality(&cinfo, 95, TRUE);
   if (progressive) jpeg_simple_progression(&cinfo);
@@ -409,6 +410,51 @@ TEST(Texture2DTest, RawDataRunsFromTheBottomRowAndMustFillTheTextureExactly) {
   EXPECT_TRUE(hidden.GetRawTextureData().empty());
   EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be loaded into a compressed texture"));
   EXPECT_TRUE(log.Contains(LogLevel::Error, "cannot be loaded into a non-readable texture"));
+}
+
+TEST(Texture2DTest, TakesPixelsFromTheTopAsTheyAreAndOnlyOfItsOwnSize) {
+  std::vector<std::uint8_t> pixels = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+  const std::uint8_t* kept = pixels.data();
+  Texture2D t(2, 2, TextureFormat::RGB24, false, std::move(pixels));
+  EXPECT_EQ(t.Pixels().data(), kept) << "taken, not copied";
+  EXPECT_EQ(t.GetPixel32(0, 0), Color32(1, 2, 3, 255)) << "the first row is the top row";
+  EXPECT_EQ(t.GetPixel32(1, 1), Color32(10, 11, 12, 255));
+  EXPECT_TRUE(t.HasUnappliedChanges());
+  EXPECT_FALSE(t.HasMipChain());
+  EXPECT_THROW(Texture2D(2, 2, TextureFormat::RGB24, false, std::vector<std::uint8_t>(11)), ArgumentError);
+  EXPECT_THROW(Texture2D(2, 2, TextureFormat::RGBA32, false, std::vector<std::uint8_t>(12)), ArgumentError);
+  EXPECT_THROW(Texture2D(4, 4, TextureFormat::DXT1, false, std::vector<std::uint8_t>(8)), ArgumentError);
+  EXPECT_THROW(Texture2D(0, 2, TextureFormat::RGB24, false, std::vector<std::uint8_t>()), ArgumentError);
+}
+
+// The baking order (rows from the bottom, blue, green, red) for the layouts only libpng and libjpeg write:
+// the usual decoding turned.
+TEST(Texture2DTest, InterlacedProgressiveAndInkImagesDecodeInTheBakingOrderAsTheUsualOneTurned) {
+  std::vector<std::uint8_t> rgb;
+  for (int i = 0; i < 9 * 7 * 3; ++i) rgb.push_back(static_cast<std::uint8_t>(i * 5));
+  PngSpec interlaced;
+  interlaced.width = 9;
+  interlaced.height = 7;
+  interlaced.interlaced = true;
+  const std::vector<std::uint8_t> files[] = {WritePng(interlaced, rgb), WriteJpeg(16, 8, 3, true),
+                                             WriteJpeg(16, 8, 4, false)};
+  for (const std::vector<std::uint8_t>& file : files) {
+    std::string error;
+    const std::optional<RgbImage> usual = DecodeImageRgb24(file, 16, error);
+    const std::optional<RgbImage> turned = DecodeImageBgr24FromBottom(file, 16, error);
+    ASSERT_TRUE(usual && turned) << error;
+    ASSERT_EQ(turned->pixels.size(), usual->pixels.size());
+    const std::size_t row = static_cast<std::size_t>(usual->width) * 3;
+    for (int y = 0; y < usual->height; ++y)
+      for (std::size_t x = 0; x < row; x += 3) {
+        const std::uint8_t* a = usual->pixels.data() + static_cast<std::size_t>(y) * row + x;
+        const std::uint8_t* b =
+            turned->pixels.data() + static_cast<std::size_t>(usual->height - 1 - y) * row + x;
+        ASSERT_EQ((std::vector<std::uint8_t>{b[2], b[1], b[0]}),
+                  (std::vector<std::uint8_t>{a[0], a[1], a[2]}))
+            << x / 3 << " " << y;
+      }
+  }
 }
 
 }  // namespace
