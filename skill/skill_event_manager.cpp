@@ -71,8 +71,18 @@ void SkillEventManager::ClearDeadEvent() {
   sweepBelow_ = 0;
   if (gone.empty()) return;
   std::sort(gone.begin(), gone.end());
+  // Asked once for every listed handler: a search without branches on the comparisons, which on
+  // addresses are no better than a coin's toss.
   const auto isGone = [&gone](const ISkillEvent* handler) {
-    return std::binary_search(gone.begin(), gone.end(), handler);
+    const ISkillEvent* const* base = gone.data();
+    std::size_t count = gone.size();
+    while (count > 1) {
+      const std::size_t half = count / 2;
+      base = base[half] < handler ? base + half : base;
+      count -= half;
+    }
+    // base is the last one below the handler, or the first of all.
+    return *base == handler || (base + 1 != gone.data() + gone.size() && base[1] == handler);
   };
   for (ISkillEvent* handler : gone) handler->listedSerial_ = 0;
   std::erase_if(silent_, [](const Candidate& c) {
