@@ -38,8 +38,7 @@ void SkillEventManager::NoteDeath(ISkillEvent* handler) {
   Candidate candidate{serial, engine::Handle<ISkillEvent>(handler)};
   // A sweep that has not reached it yet visits it, as a walk down the list would.
   if (serial < sweepBelow_) {
-    sweep_.push_back(std::move(candidate));
-    std::push_heap(sweep_.begin(), sweep_.end());
+    sweep_.insert(std::upper_bound(sweep_.begin(), sweep_.end(), candidate), std::move(candidate));
   } else {
     reportedDead_.push_back(std::move(candidate));
   }
@@ -51,14 +50,15 @@ void SkillEventManager::ClearDeadEvent() {
   sweep_.swap(reportedDead_);  // each keeps its room
   reportedDead_.clear();
   sweep_.insert(sweep_.end(), silent_.begin(), silent_.end());
-  std::make_heap(sweep_.begin(), sweep_.end());
+  // In creation order, visited from the back; deaths come nearly in that order, so a sort is cheaper than a
+  // heap's sift at every visit.
+  std::sort(sweep_.begin(), sweep_.end());
   sweepBelow_ = nextSerial_ + 1;
   // From the latest to the earliest, each once; a handler's Destroy may kill an earlier one, which is then
   // visited too, or fire another event, whose handler waits for the next sweep.
   std::vector<ISkillEvent*>& gone = gone_;
   gone.clear();
   while (!sweep_.empty()) {
-    std::pop_heap(sweep_.begin(), sweep_.end());
     const Candidate candidate = std::move(sweep_.back());
     sweep_.pop_back();
     ISkillEvent* handler = candidate.handler.Get();
@@ -71,8 +71,18 @@ void SkillEventManager::ClearDeadEvent() {
   sweepBelow_ = 0;
   if (gone.empty()) return;
   std::sort(gone.begin(), gone.end());
+  // Asked once for every listed handler: a search without branches on the comparisons, which on
+  // addresses are no better than a coin's toss.
   const auto isGone = [&gone](const ISkillEvent* handler) {
-    return std::binary_search(gone.begin(), gone.end(), handler);
+    const ISkillEvent* const* base = gone.data();
+    std::size_t count = gone.size();
+    while (count > 1) {
+      const std::size_t half = count / 2;
+      base = base[half] < handler ? base + half : base;
+      count -= half;
+    }
+    // base is the last one below the handler, or the first of all.
+    return *base == handler || (base + 1 != gone.data() + gone.size() && base[1] == handler);
   };
   for (ISkillEvent* handler : gone) handler->listedSerial_ = 0;
   std::erase_if(silent_, [](const Candidate& c) {

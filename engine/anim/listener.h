@@ -41,7 +41,14 @@ class Listener {
     identity_.target = life_.get();
     identity_.methodType = &typeid(method);
     std::memcpy(identity_.method.data(), &method, sizeof method);
-    call_ = [target, method](A... args) { (target->*method)(std::forward<A>(args)...); };
+    // Called through the listener itself, not a function object on the heap: a raise reads one block
+    // less before it reaches the target.
+    target_ = target;
+    callMember_ = [](void* object, const unsigned char* bytes, A... args) {
+      void (T::*member)(A...);
+      std::memcpy(&member, bytes, sizeof member);
+      (static_cast<T*>(object)->*member)(std::forward<A>(args)...);
+    };
   }
 
   // A function object. Equal only to copies of this listener. With an owner it does nothing once the owner
@@ -52,12 +59,18 @@ class Listener {
   }
 
   // False for an empty listener and once its object or owner is gone.
-  bool IsAlive() const { return call_ && (!life_ || life_->alive.load(std::memory_order_acquire)); }
+  bool IsAlive() const {
+    return (callMember_ || call_) && (!life_ || life_->alive.load(std::memory_order_acquire));
+  }
   explicit operator bool() const { return IsAlive(); }
 
   // Calls the function while the listener is alive; otherwise does nothing.
   void operator()(A... args) const {
-    if (IsAlive()) call_(std::forward<A>(args)...);
+    if (!IsAlive()) return;
+    if (callMember_)
+      callMember_(target_, identity_.method.data(), std::forward<A>(args)...);
+    else
+      call_(std::forward<A>(args)...);
   }
 
   bool operator==(const Listener& other) const { return identity_ == other.identity_; }
@@ -83,6 +96,8 @@ class Listener {
 
   std::shared_ptr<Liveness> life_;
   std::function<void(A...)> call_;
+  void* target_ = nullptr;
+  void (*callMember_)(void*, const unsigned char*, A...) = nullptr;
   Identity identity_;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,35 @@ class TestProbeEvent : public ISkillEvent {
   bool isDead = false;
 };
 
+// A handler that tells the registry when it dies; its Destroy kills the handler its record names.
+class TestChainEvent : public ISkillEvent {
+  ZR5_TYPE(TestChainEvent, ISkillEvent, "Zal.Skill.TestChainEvent")
+
+ public:
+  static void Describe(engine::TypeBuilder<TestChainEvent>& t) {
+    t.Attribute(SkillEventAttribute("TestChain", "")).Constructor<EventRecord>();
+  }
+  explicit TestChainEvent(EventRecord e) : eventData(std::move(e)) { ReportsDeath(); }
+
+  static inline std::map<std::string, TestChainEvent*> byTag;
+
+  bool IsDead() const override { return isDead; }
+  void DoNew(SceneEntity* /*selfFSM*/) override { byTag[eventData->StrParam0] = this; }
+  void Destroy() override {
+    journal.push_back("destroy " + eventData->StrParam0);
+    if (const auto next = byTag.find(eventData->StrParam1); next != byTag.end()) next->second->Kill();
+  }
+  void Kill() {
+    isDead = true;
+    ReportDeath();
+  }
+
+  EventRecord eventData;
+
+ private:
+  bool isDead = false;
+};
+
 EventRecord Event(std::string name, std::string tag = "", bool alive = false, bool leavesWork = false) {
   auto e = std::make_shared<G_SkillEvent>();
   e->EventName = std::move(name);
@@ -69,6 +99,8 @@ class SkillEventManagerTest : public ::testing::Test {
   void SetUp() override {
     RegisterSkillEventTypes();
     engine::TypeRegistry::Register<TestProbeEvent>();
+    engine::TypeRegistry::Register<TestChainEvent>();
+    TestChainEvent::byTag.clear();
     FightManager::SkillManagerInit();
     journal.clear();
     pending.clear();
@@ -145,6 +177,25 @@ TEST_F(SkillEventManagerTest, TheSweepDestroysDeadHandlersFromTheLastToTheFirstA
   registry().OnClear();
   EXPECT_EQ(journal, (std::vector<std::string>{"new dead", "destroy alive", "destroy dead"}))
       << "in list order, dead or alive";
+  EXPECT_TRUE(registry().eventList.empty());
+}
+
+TEST_F(SkillEventManagerTest, AHandlerKilledByADestroyIsSweptInOrderIfTheSweepHasNotPassedIt) {
+  // a..e in creation order; d's Destroy kills a (not reached yet), a's kills b (passed already), e's kills c.
+  for (const auto& [tag, kills] : std::vector<std::pair<std::string, std::string>>{
+           {"a", "b"}, {"b", ""}, {"c", ""}, {"d", "a"}, {"e", "c"}}) {
+    const EventRecord e = Event("TestChain", tag);
+    e->StrParam1 = kills;
+    registry().DoEventNew(e, nullptr);
+  }
+  TestChainEvent::byTag.at("d")->Kill();
+  TestChainEvent::byTag.at("e")->Kill();
+  registry().ClearDeadEvent();
+  EXPECT_EQ(journal, (std::vector<std::string>{"destroy e", "destroy d", "destroy c", "destroy a"}));
+  EXPECT_EQ(registry().eventList.size(), 1u);
+  journal.clear();
+  registry().ClearDeadEvent();
+  EXPECT_EQ(journal, (std::vector<std::string>{"destroy b"})) << "the next sweep";
   EXPECT_TRUE(registry().eventList.empty());
 }
 

@@ -20,6 +20,19 @@ class Hearer : public Component {
   std::vector<int> heard;
 };
 
+class Speaker : public Component {
+  ZR5_TYPE(Speaker, Component, "Test.Speaker")
+ public:
+  virtual void Say(std::string word) { said.push_back("plain " + word); }
+  std::vector<std::string> said;
+};
+
+class LoudSpeaker : public Speaker {
+  ZR5_TYPE(LoudSpeaker, Speaker, "Test.LoudSpeaker")
+ public:
+  void Say(std::string word) override { said.push_back("loud " + word); }
+};
+
 class ListenerTest : public ::testing::Test {
  protected:
   void TearDown() override { Engine::Reset(); }
@@ -43,6 +56,22 @@ TEST_F(ListenerTest, ListenersOfOneObjectAndMethodAreEqual) {
   lambda(2);
   EXPECT_EQ(a->heard, (std::vector<int>{1, 20}));
   Listener<int>()(3);  // the empty listener does nothing
+}
+
+TEST_F(ListenerTest, CopiesOfAMemberListenerCallTheOverrideOnTheirObject) {
+  auto* loud = SceneObject::Create("loud")->AddComponent<LoudSpeaker>();
+  auto* plain = SceneObject::Create("plain")->AddComponent<Speaker>();
+  Listener<std::string> toLoud(static_cast<Speaker*>(loud), &Speaker::Say);
+  const Listener<std::string> toPlain(plain, &Speaker::Say);
+  const Listener<std::string> copied = toLoud;
+  ListenerList<std::string> list;
+  list.Add(std::move(toLoud));
+  list.Add(toPlain);
+  list.Add(copied);
+  list.Invoke("hi");
+  copied("again");
+  EXPECT_EQ(loud->said, (std::vector<std::string>{"loud hi", "loud hi", "loud again"}));
+  EXPECT_EQ(plain->said, (std::vector<std::string>{"plain hi"}));
 }
 
 TEST_F(ListenerTest, AListenerDoesNothingOnceItsObjectOrOwnerIsGone) {
