@@ -165,10 +165,16 @@ std::vector<std::uint8_t> WriteJpeg(int width, int height, int components, bool 
   return out;
 }
 
-TEST(Texture2DTest, EveryPngLayoutAndBothJpegKindsDecodeToTheFormatOfTheirChannels) {
-  // Interlaced: the same pixels as the plain file.
+// 9 x 7 colour pixels whose bytes all differ, so a pixel or channel out of place shows.
+std::vector<std::uint8_t> RampRgb9x7() {
   std::vector<std::uint8_t> rgb;
   for (int i = 0; i < 9 * 7 * 3; ++i) rgb.push_back(static_cast<std::uint8_t>(i * 5));
+  return rgb;
+}
+
+TEST(Texture2DTest, EveryPngLayoutAndBothJpegKindsDecodeToTheFormatOfTheirChannels) {
+  // Interlaced: the same pixels as the plain file.
+  const std::vector<std::uint8_t> rgb = RampRgb9x7();
   PngSpec plain;
   plain.width = 9;
   plain.height = 7;
@@ -430,8 +436,7 @@ TEST(Texture2DTest, TakesPixelsFromTheTopAsTheyAreAndOnlyOfItsOwnSize) {
 // The baking order (rows from the bottom, blue, green, red) for the layouts only libpng and libjpeg write:
 // the usual decoding turned.
 TEST(Texture2DTest, InterlacedProgressiveAndInkImagesDecodeInTheBakingOrderAsTheUsualOneTurned) {
-  std::vector<std::uint8_t> rgb;
-  for (int i = 0; i < 9 * 7 * 3; ++i) rgb.push_back(static_cast<std::uint8_t>(i * 5));
+  const std::vector<std::uint8_t> rgb = RampRgb9x7();
   PngSpec interlaced;
   interlaced.width = 9;
   interlaced.height = 7;
