@@ -2,7 +2,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <cstring>
 #include <vector>
 
 #include "baking/texture/detail/combiner_steps.h"
@@ -46,96 +45,9 @@ bool Copyable(const TextureData& src) {
                                 static_cast<std::size_t>(std::max(src.height, 0)) * 3;
 }
 
-// One source's scaled copy into its target rectangle, nearest neighbour in 16.16 fixed point, and its
-// padding frame: every pixel of the rectangle grown by the padding takes the rectangle pixel nearest to
-// it, when both lie in the atlas.
-struct Placement {
-  const TextureData* src = nullptr;
-  detail::TargetRect t;
-};
-
-// Writes the placements into the RGB atlas of w x h pixels whose rows are counted from the bottom and
-// stored top row first when `rowsFromTop`, band after band of rows in storage order, so that each band is
-// written while it is in the cache. Where frames overlap, the later placement's bytes win, as if each were
-// written whole in turn. With `grow` the atlas starts empty with its room reserved, and each band is added
-// (zeros) just before it is written.
-void WriteRows(const std::vector<Placement>& placed, int padding, std::vector<std::uint8_t>& atlas, int w,
-               int h, bool rowsFromTop, bool grow) {
-  struct Plan {
-    const std::uint8_t* bytes;
-    std::size_t sourceRow;
-    std::int64_t yStep, x0, y0, x1, y1, jFrom, jTo, yFrom, yTo;
-    bool straight;
-    std::vector<std::uint32_t> offsets;  // of each written column's source pixel within its row
-  };
-  const std::int64_t p = std::max(padding, 0);
-  std::vector<Plan> plans;
-  for (const Placement& placement : placed) {
-    const TextureData& src = *placement.src;
-    const detail::TargetRect& t = placement.t;
-    if (src.width < 1 || src.height < 1 || t.w < 1 || t.h < 1) continue;
-    Plan plan;
-    plan.bytes = src.data.data();
-    plan.sourceRow = static_cast<std::size_t>(src.width) * 3;
-    const std::int64_t xStep = static_cast<std::int64_t>(src.width) * 65536 / t.w;
-    plan.yStep = static_cast<std::int64_t>(src.height) * 65536 / t.h;
-    plan.x0 = t.x, plan.y0 = t.y, plan.x1 = plan.x0 + t.w - 1, plan.y1 = plan.y0 + t.h - 1;
-    plan.jFrom = std::max<std::int64_t>(0, -plan.x0);
-    plan.jTo = std::min<std::int64_t>(t.w, w - plan.x0);
-    plan.yFrom = std::max<std::int64_t>(plan.y0 - p, 0);
-    plan.yTo = std::min<std::int64_t>(plan.y1 + p, h - 1);
-    plan.straight = xStep == 65536;
-    if (!plan.straight)
-      for (std::int64_t j = plan.jFrom; j < plan.jTo; ++j)
-        plan.offsets.push_back(static_cast<std::uint32_t>(3 * ((j * xStep) >> 16)));
-    plans.push_back(std::move(plan));
-  }
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
-  auto writeRow = [&](const Plan& plan, std::int64_t y, std::uint8_t* row) {
-    // The rectangle row this row repeats; a frame row repeats only a row that is in the atlas.
-    const std::int64_t ry = std::clamp(y, plan.y0, plan.y1);
-    if (ry < 0 || ry >= h || plan.jFrom >= plan.jTo) return;
-    const std::uint8_t* from =
-        plan.bytes + static_cast<std::size_t>(((ry - plan.y0) * plan.yStep) >> 16) * plan.sourceRow;
-    std::uint8_t* out = row + 3 * static_cast<std::size_t>(plan.x0 + plan.jFrom);
-    const std::size_t n = static_cast<std::size_t>(plan.jTo - plan.jFrom);
-    if (plan.straight) {
-      const std::uint8_t* q = from + 3 * static_cast<std::size_t>(plan.jFrom);
-      for (std::size_t j = 0; j < 3 * n; j += 3) {
-        out[j] = q[j + 2];
-        out[j + 1] = q[j + 1];
-        out[j + 2] = q[j];
-      }
-    } else {
-      for (std::size_t j = 0; j < n; ++j, out += 3) {
-        const std::uint8_t* q = from + plan.offsets[j];
-        out[0] = q[2];
-        out[1] = q[1];
-        out[2] = q[0];
-      }
-    }
-    if (p == 0) return;
-    if (plan.x0 >= 0 && plan.x0 < w) {
-      const std::uint8_t* edge = row + 3 * static_cast<std::size_t>(plan.x0);
-      for (std::int64_t x = std::max<std::int64_t>(plan.x0 - p, 0); x < plan.x0; ++x)
-        std::memcpy(row + 3 * static_cast<std::size_t>(x), edge, 3);
-    }
-    if (plan.x1 >= 0 && plan.x1 < w) {
-      const std::uint8_t* edge = row + 3 * static_cast<std::size_t>(plan.x1);
-      for (std::int64_t x = plan.x1 + 1; x <= std::min<std::int64_t>(plan.x1 + p, w - 1); ++x)
-        std::memcpy(row + 3 * static_cast<std::size_t>(x), edge, 3);
-    }
-  };
-  constexpr std::int64_t kBand = 16;
-  for (std::int64_t m0 = 0; m0 < h; m0 += kBand) {
-    const std::int64_t m1 = std::min<std::int64_t>(m0 + kBand, h);
-    if (grow) atlas.resize(static_cast<std::size_t>(m1) * rowBytes);
-    // Storage rows m0..m1-1 are atlas rows yLow..yHigh.
-    const std::int64_t yLow = rowsFromTop ? h - m1 : m0, yHigh = rowsFromTop ? h - 1 - m0 : m1 - 1;
-    for (const Plan& plan : plans)
-      for (std::int64_t y = std::max(yLow, plan.yFrom); y <= std::min(yHigh, plan.yTo); ++y)
-        writeRow(plan, y, atlas.data() + static_cast<std::size_t>(rowsFromTop ? h - 1 - y : y) * rowBytes);
-  }
+// A baking buffer as the source of the scaled copies.
+detail::CopySource Source(const TextureData& src) {
+  return {src.data.data(), src.width, src.height};
 }
 
 }  // namespace
@@ -216,7 +128,7 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
                   " because textures are null and default value parameters are the same.");
     } else {
       if (debug) Log::Info("=== Creating atlas for " + name);
-      std::vector<Placement> placed;
+      std::vector<detail::Placement> placed;
       for (std::size_t i = 0; i < sets.size(); ++i) {
         const KexforgeMaterialTexture& source = sets[i].ts[k];
         if (LOG_LEVEL >= KXLogLevel::trace)
@@ -228,13 +140,14 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
           Log::Error("Image in atlas has no height or width");
           continue;
         }
-        if (const TextureData* src = sourceToCopy(source, t.x, t.y, t.w, t.h)) placed.push_back({src, t});
+        if (const TextureData* src = sourceToCopy(source, t.x, t.y, t.w, t.h))
+          placed.push_back({Source(*src), t});
       }
       if (ownBuffers) {
         atlas.clear();
         atlas.reserve(bytes);
       }
-      WriteRows(placed, _atlasPadding, atlas, w, h, true, ownBuffers);
+      detail::CopyScaledAndPad(placed, _atlasPadding, atlas, w, h, true, ownBuffers);
       auto texture = std::make_shared<engine::Texture2D>(
           w, h, engine::TextureFormat::RGB24, false,
           ownBuffers || k == last ? std::move(atlas) : std::vector<std::uint8_t>(atlas));
@@ -259,8 +172,8 @@ void TextureCombiner::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture& s
   const TextureData* src = sourceToCopy(source, targX, targY, targW, targH);
   if (!src || atlasWidth < 1) return;
   const int atlasHeight = static_cast<int>(atlasPixs.size() / (3 * static_cast<std::size_t>(atlasWidth)));
-  WriteRows({{src, detail::TargetRect{targX, targY, targW, targH}}}, _atlasPadding, atlasPixs, atlasWidth,
-            atlasHeight, false, false);
+  detail::CopyScaledAndPad({{Source(*src), detail::TargetRect{targX, targY, targW, targH}}}, _atlasPadding,
+                           atlasPixs, atlasWidth, atlasHeight, false, false);
 }
 
 const TextureData* TextureCombiner::sourceToCopy(const KexforgeMaterialTexture& source, int targX, int targY,

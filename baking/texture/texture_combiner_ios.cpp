@@ -317,18 +317,13 @@ void TextureCombinerIOS::copyScaledAndTiledToAtlas(const KexforgeMaterialTexture
                " has no pixels that can be read; it is left out of the atlas");
     return;
   }
-  // The texture keeps its rows from the top; q counts them from the bottom, as raw data does.
-  const std::uint8_t* bytes = pixels.data();
-  detail::CopyScaledAndPad(
-      w, h,
-      [bytes, w, h, layout](std::int64_t q, std::uint8_t* rgb) {
-        const std::int64_t row = q / w, column = q - row * w;
-        const std::uint8_t* p = bytes + ((h - 1 - row) * w + column) * layout.bytes;
-        rgb[0] = p[layout.r];
-        rgb[1] = p[layout.g];
-        rgb[2] = p[layout.b];
-      },
-      detail::TargetRect{targX, targY, targW, targH}, atlasPixs, atlasWidth, _atlasPadding);
+  if (atlasWidth < 1) return;
+  const int atlasHeight = static_cast<int>(atlasPixs.size() / (3 * static_cast<std::size_t>(atlasWidth)));
+  // The texture keeps its rows from the top; the atlas counts and stores them from the bottom, as raw data
+  // does.
+  const detail::CopySource from{pixels.data(), w, h, layout.bytes, layout.r, layout.g, layout.b, true};
+  detail::CopyScaledAndPad({{from, detail::TargetRect{targX, targY, targW, targH}}}, _atlasPadding, atlasPixs,
+                           atlasWidth, atlasHeight, false, false);
 }
 
 }  // namespace Quillmore::Vorn::Core

@@ -1,5 +1,8 @@
 #include "baking/texture/detail/combiner_steps.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace Quillmore::Vorn::Core::detail {
 
 const ShaderTexturePropertyList& StandardTextureProperties() {
@@ -144,6 +147,99 @@ void AdjustNonTextureProperties(engine::Material* resultMaterial, const ShaderTe
       set("_EmissionColor", [&] { resultMaterial->SetColor("_EmissionColor", engine::Color(0, 0, 0, 0)); });
       set("_EmissionScaleUI", [&] { resultMaterial->SetFloat("_EmissionScaleUI", 1.0f); });
     }
+  }
+}
+
+void CopyScaledAndPad(const std::vector<Placement>& placed, int padding, std::vector<std::uint8_t>& atlas,
+                      int w, int h, bool rowsFromTop, bool grow) {
+  struct Plan {
+    CopySource src;
+    std::size_t sourceRow;
+    std::int64_t yStep, x0, y0, x1, y1, jFrom, jTo, yFrom, yTo;
+    bool straight;                       // one source column a target column
+    bool bgr;                            // 3-byte blue, green, red pixels, the baking buffers'
+    std::vector<std::uint32_t> offsets;  // of each written column's source pixel within its row
+  };
+  if (w < 1 || h < 1) return;
+  const std::int64_t p = std::max(padding, 0);
+  std::vector<Plan> plans;
+  for (const Placement& placement : placed) {
+    const CopySource& src = placement.src;
+    const TargetRect& t = placement.t;
+    if (src.width < 1 || src.height < 1 || t.w < 1 || t.h < 1) continue;
+    Plan plan;
+    plan.src = src;
+    plan.sourceRow = static_cast<std::size_t>(src.width) * static_cast<std::size_t>(src.pixelBytes);
+    const std::int64_t xStep = static_cast<std::int64_t>(src.width) * 65536 / t.w;
+    plan.yStep = static_cast<std::int64_t>(src.height) * 65536 / t.h;
+    plan.x0 = t.x, plan.y0 = t.y, plan.x1 = plan.x0 + t.w - 1, plan.y1 = plan.y0 + t.h - 1;
+    plan.jFrom = std::max<std::int64_t>(0, -plan.x0);
+    plan.jTo = std::min<std::int64_t>(t.w, w - plan.x0);
+    plan.yFrom = std::max<std::int64_t>(plan.y0 - p, 0);
+    plan.yTo = std::min<std::int64_t>(plan.y1 + p, h - 1);
+    plan.straight = xStep == 65536;
+    plan.bgr = src.pixelBytes == 3 && src.r == 2 && src.g == 1 && src.b == 0;
+    if (!plan.straight)
+      for (std::int64_t j = plan.jFrom; j < plan.jTo; ++j)
+        plan.offsets.push_back(static_cast<std::uint32_t>(src.pixelBytes * ((j * xStep) >> 16)));
+    plans.push_back(std::move(plan));
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(w) * 3;
+  auto writeRow = [&](const Plan& plan, std::int64_t y, std::uint8_t* row) {
+    // The rectangle row this row repeats; a frame row repeats only a row that is in the atlas.
+    const std::int64_t ry = std::clamp(y, plan.y0, plan.y1);
+    if (ry < 0 || ry >= h || plan.jFrom >= plan.jTo) return;
+    const CopySource& src = plan.src;
+    const std::int64_t sy = ((ry - plan.y0) * plan.yStep) >> 16;  // from the bottom
+    const std::uint8_t* from =
+        src.bytes + static_cast<std::size_t>(src.rowsFromTop ? src.height - 1 - sy : sy) * plan.sourceRow;
+    std::uint8_t* out = row + 3 * static_cast<std::size_t>(plan.x0 + plan.jFrom);
+    const std::size_t n = static_cast<std::size_t>(plan.jTo - plan.jFrom);
+    if (plan.bgr && plan.straight) {
+      const std::uint8_t* q = from + 3 * static_cast<std::size_t>(plan.jFrom);
+      for (std::size_t j = 0; j < 3 * n; j += 3) {
+        out[j] = q[j + 2];
+        out[j + 1] = q[j + 1];
+        out[j + 2] = q[j];
+      }
+    } else if (plan.bgr) {
+      for (std::size_t j = 0; j < n; ++j, out += 3) {
+        const std::uint8_t* q = from + plan.offsets[j];
+        out[0] = q[2];
+        out[1] = q[1];
+        out[2] = q[0];
+      }
+    } else {
+      const std::size_t step = static_cast<std::size_t>(src.pixelBytes);
+      for (std::size_t j = 0; j < n; ++j, out += 3) {
+        const std::uint8_t* q =
+            from + (plan.straight ? (static_cast<std::size_t>(plan.jFrom) + j) * step : plan.offsets[j]);
+        out[0] = q[src.r];
+        out[1] = q[src.g];
+        out[2] = q[src.b];
+      }
+    }
+    if (p == 0) return;
+    if (plan.x0 >= 0 && plan.x0 < w) {
+      const std::uint8_t* edge = row + 3 * static_cast<std::size_t>(plan.x0);
+      for (std::int64_t x = std::max<std::int64_t>(plan.x0 - p, 0); x < plan.x0; ++x)
+        std::memcpy(row + 3 * static_cast<std::size_t>(x), edge, 3);
+    }
+    if (plan.x1 >= 0 && plan.x1 < w) {
+      const std::uint8_t* edge = row + 3 * static_cast<std::size_t>(plan.x1);
+      for (std::int64_t x = plan.x1 + 1; x <= std::min<std::int64_t>(plan.x1 + p, w - 1); ++x)
+        std::memcpy(row + 3 * static_cast<std::size_t>(x), edge, 3);
+    }
+  };
+  constexpr std::int64_t kBand = 16;
+  for (std::int64_t m0 = 0; m0 < h; m0 += kBand) {
+    const std::int64_t m1 = std::min<std::int64_t>(m0 + kBand, h);
+    if (grow) atlas.resize(static_cast<std::size_t>(m1) * rowBytes);
+    // Storage rows m0..m1-1 are atlas rows yLow..yHigh.
+    const std::int64_t yLow = rowsFromTop ? h - m1 : m0, yHigh = rowsFromTop ? h - 1 - m0 : m1 - 1;
+    for (const Plan& plan : plans)
+      for (std::int64_t y = std::max(yLow, plan.yFrom); y <= std::min(yHigh, plan.yTo); ++y)
+        writeRow(plan, y, atlas.data() + static_cast<std::size_t>(rowsFromTop ? h - 1 - y : y) * rowBytes);
   }
 }
 

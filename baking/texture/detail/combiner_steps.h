@@ -460,63 +460,28 @@ inline TargetRect ToTarget(const engine::Rect& r, int atlasW, int atlasH) {
           ToPixels(r.height, atlasH)};
 }
 
-// The scaled copy of one source into the target rectangle of an RGB atlas (rows from the bottom), nearest
-// neighbour in 16.16 fixed point, then the padding frame repeating the rectangle's border. `fetch(q, rgb)`
-// writes red, green and blue of source pixel q (counted row by row from the bottom). Pixels outside the
-// atlas are neither written nor read.
-template <typename Fetch>
-void CopyScaledAndPad(int w, int h, Fetch&& fetch, const TargetRect& t, std::vector<std::uint8_t>& atlas,
-                      int atlasW, int padding) {
-  if (w < 1 || h < 1 || t.w < 1 || t.h < 1 || atlasW < 1) return;
-  const int atlasH = static_cast<int>(atlas.size() / (3 * static_cast<std::size_t>(atlasW)));
-  const std::int64_t xStep = static_cast<std::int64_t>(w) * 65536 / t.w;
-  const std::int64_t yStep = static_cast<std::int64_t>(h) * 65536 / t.h;
-  const std::int64_t x0 = t.x, y0 = t.y, x1 = x0 + t.w - 1, y1 = y0 + t.h - 1;
-  const std::int64_t jFrom = std::max<std::int64_t>(0, -x0), jTo = std::min<std::int64_t>(t.w, atlasW - x0);
-  const std::int64_t iFrom = std::max<std::int64_t>(0, -y0), iTo = std::min<std::int64_t>(t.h, atlasH - y0);
-  auto at = [&](std::int64_t x, std::int64_t y) {
-    return atlas.data() +
-           3 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(atlasW) + static_cast<std::size_t>(x));
-  };
-  // The source column of each target column is the same on every row.
-  std::vector<std::int64_t> columns(static_cast<std::size_t>(std::max<std::int64_t>(jTo - jFrom, 0)));
-  for (std::int64_t j = jFrom, x = jFrom * xStep; j < jTo; ++j, x += xStep)
-    columns[static_cast<std::size_t>(j - jFrom)] = x >> 16;
-  for (std::int64_t i = iFrom; i < iTo; ++i) {
-    const std::int64_t row = ((i * yStep) >> 16) * w;
-    std::uint8_t* out = at(x0 + jFrom, y0 + i);
-    for (const std::int64_t column : columns) {
-      fetch(row + column, out);
-      out += 3;
-    }
-  }
-  if (padding <= 0) return;
-  auto inside = [&](std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < atlasW && y < atlasH; };
-  auto copy = [&](std::int64_t dx, std::int64_t dy, std::int64_t sx, std::int64_t sy) {
-    if (!inside(dx, dy) || !inside(sx, sy)) return;
-    std::uint8_t* d = at(dx, dy);
-    const std::uint8_t* p = at(sx, sy);
-    d[0] = p[0], d[1] = p[1], d[2] = p[2];
-  };
-  const std::int64_t p = padding;
-  for (std::int64_t x = std::max<std::int64_t>(x0, 0); x <= std::min<std::int64_t>(x1, atlasW - 1); ++x)
-    for (std::int64_t k = 1; k <= p; ++k) {
-      copy(x, y0 - k, x, y0);
-      copy(x, y1 + k, x, y1);
-    }
-  for (std::int64_t y = std::max<std::int64_t>(y0, 0); y <= std::min<std::int64_t>(y1, atlasH - 1); ++y)
-    for (std::int64_t k = 1; k <= p; ++k) {
-      copy(x0 - k, y, x0, y);
-      copy(x1 + k, y, x1, y);
-    }
-  for (std::int64_t k1 = 1; k1 <= p; ++k1)
-    for (std::int64_t k2 = 1; k2 <= p; ++k2) {
-      copy(x0 - k1, y0 - k2, x0, y0);
-      copy(x0 - k1, y1 + k2, x0, y1);
-      copy(x1 + k1, y1 + k2, x1, y1);
-      copy(x1 + k1, y0 - k2, x1, y0);
-    }
-}
+// A source of the scaled copies: width x height pixels of `pixelBytes` bytes, with red, green and blue at
+// bytes r, g and b of a pixel; rows from the bottom, or from the top with `rowsFromTop`.
+struct CopySource {
+  const std::uint8_t* bytes = nullptr;
+  int width = 0, height = 0;
+  int pixelBytes = 3, r = 2, g = 1, b = 0;  // the baking buffers' blue, green, red
+  bool rowsFromTop = false;
+};
+struct Placement {
+  CopySource src;
+  TargetRect t;
+};
+
+// The scaled copies of `placed` into the RGB atlas of w x h pixels, nearest neighbour in 16.16 fixed point,
+// each with its padding frame: every pixel of a rectangle grown by the padding takes the rectangle pixel
+// nearest to it, when both lie in the atlas. Atlas rows are counted from the bottom and stored top row
+// first when `rowsFromTop`; they are written band after band of rows in storage order, so that each band
+// is written while it is in the cache. Where frames overlap, the later placement's bytes win, as if each
+// were written whole in turn. With `grow` the atlas starts empty with its room reserved, and each band is
+// added (zeros) just before it is written.
+void CopyScaledAndPad(const std::vector<Placement>& placed, int padding, std::vector<std::uint8_t>& atlas,
+                      int w, int h, bool rowsFromTop, bool grow);
 
 // Step 7: the settings that go with some texture properties, each on its own.
 void AdjustNonTextureProperties(engine::Material* resultMaterial, const ShaderTexturePropertyList& props,
