@@ -102,11 +102,21 @@ const char* TextureFormatName(TextureFormat format) {
   return "unknown";
 }
 
-Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
-    : Texture(width, height), format_(format), mipChain_(mipChain) {
+namespace {
+
+// ArgumentError for a size the textures do not take.
+void CheckSize(int width, int height) {
+  constexpr int kMaxSize = Texture2D::kMaxSize;
   if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)
     throw ArgumentError(
         fmt::format("a texture of {} by {} pixels is outside 1 to {}", width, height, kMaxSize));
+}
+
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
+    : Texture(width, height), format_(format), mipChain_(mipChain) {
+  CheckSize(width, height);
   pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                      static_cast<std::size_t>(BytesPerPixel(format)),
                  0);
@@ -115,9 +125,7 @@ Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain)
 Texture2D::Texture2D(int width, int height, TextureFormat format, bool mipChain,
                      std::vector<std::uint8_t>&& pixels)
     : Texture(width, height), format_(format), mipChain_(mipChain) {
-  if (width < 1 || height < 1 || width > kMaxSize || height > kMaxSize)
-    throw ArgumentError(
-        fmt::format("a texture of {} by {} pixels is outside 1 to {}", width, height, kMaxSize));
+  CheckSize(width, height);
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
                            static_cast<std::size_t>(BytesPerPixel(format));
   if (size == 0 || pixels.size() != size)
