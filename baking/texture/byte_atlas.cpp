@@ -14,22 +14,20 @@ namespace {
 
 using engine::Log;
 
-// Blue, green, red rows from the bottom as a texture's red, green, blue rows from the top, handed over
-// whole.
-std::shared_ptr<engine::Texture2D> RgbTexture(int w, int h, const std::vector<std::uint8_t>& bgrFromBottom) {
-  const std::size_t row = static_cast<std::size_t>(w) * 3, rows = static_cast<std::size_t>(h);
-  std::vector<std::uint8_t> rgb(row * rows);
-  for (std::size_t y = 0; y < rows; ++y) {
-    const std::uint8_t* from = bgrFromBottom.data() + y * row;
-    std::uint8_t* to = rgb.data() + (rows - 1 - y) * row;
-    for (std::size_t x = 0; x < row; x += 3) {
-      to[x] = from[x + 2];
-      to[x + 1] = from[x + 1];
-      to[x + 2] = from[x];
-    }
-  }
-  auto texture =
-      std::make_shared<engine::Texture2D>(w, h, engine::TextureFormat::RGB24, false, std::move(rgb));
+// A baking buffer as the source of the scaled copies.
+detail::CopySource Source(const TextureData& src) {
+  return {src.data.data(), src.width, src.height};
+}
+
+// A whole baking buffer (blue, green, red rows from the bottom) as a texture's red, green, blue rows from the
+// top: the 1:1 copy of the atlas step, into a buffer the texture takes.
+std::shared_ptr<engine::Texture2D> RgbTexture(const TextureData& src) {
+  std::vector<std::uint8_t> rgb;
+  rgb.reserve(static_cast<std::size_t>(src.width) * static_cast<std::size_t>(src.height) * 3);
+  detail::CopyScaledAndPad({{Source(src), detail::TargetRect{0, 0, src.width, src.height}}}, 0, rgb,
+                           src.width, src.height, true, true);
+  auto texture = std::make_shared<engine::Texture2D>(src.width, src.height, engine::TextureFormat::RGB24,
+                                                     false, std::move(rgb));
   texture->Apply();
   return texture;
 }
@@ -43,11 +41,6 @@ const TextureData& Black() {
 bool Copyable(const TextureData& src) {
   return src.data.size() >= static_cast<std::size_t>(std::max(src.width, 0)) *
                                 static_cast<std::size_t>(std::max(src.height, 0)) * 3;
-}
-
-// A baking buffer as the source of the scaled copies.
-detail::CopySource Source(const TextureData& src) {
-  return {src.data.data(), src.width, src.height};
 }
 
 }  // namespace
@@ -70,14 +63,13 @@ void TextureCombiner::createAtlasesKXTexturePacker(int numAtlases, std::vector<K
       const std::shared_ptr<TextureData>& src = k < set.ts.size() ? set.ts[k].t : nullptr;
       // The part files give data for the first two properties only; a third has nothing to reuse.
       if (!src || !first || src->width != first->width || src->height != first->height || src->width < 1 ||
-          src->height < 1 ||
-          src->data.size() < static_cast<std::size_t>(src->width) * static_cast<std::size_t>(src->height) * 3)
+          src->height < 1 || !Copyable(*src))
         throw engine::Error(fmt::format(
             "Texture property {} of the only texture set has no data of the size of the first one ({}), so "
             "it "
             "cannot be reused as an atlas",
             props[k]->name, first ? fmt::format("{}x{}", first->width, first->height) : std::string("none")));
-      atlases[k] = RgbTexture(src->width, src->height, src->data);
+      atlases[k] = RgbTexture(*src);
       if (resultMaterial) {
         const DRect& tiling = set.ts[k].matTilingRect;
         resultMaterial->SetTexture(props[k]->name, atlases[k]);

@@ -470,12 +470,12 @@ void Engine::ForEachRunnable(const std::vector<Component*>& list, F&& f) {
   for (std::size_t i = 0; i < count; ++i) {
     // Components lie apart on the heap, and with many the next one is rarely cached: its check's lines
     // (liveness and flags), and its object's, are fetched while this one steps.
-    if (i + 2 < list.size()) {
+    if (i + 2 < count) {
       const Component* ahead = list[i + 2];
       __builtin_prefetch(ahead);
       __builtin_prefetch(&ahead->owner_);
     }
-    if (i + 1 < list.size())
+    if (i + 1 < count)
       if (const SceneObject* owner = list[i + 1]->owner_) __builtin_prefetch(&owner->activeInHierarchy_);
     Component* c = list[i];
     if (c->IsAlive() && c->started_ && c->enabled_ && c->owner_->activeInHierarchy_) f(c);
