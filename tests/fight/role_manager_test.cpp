@@ -189,12 +189,14 @@ TEST_F(RoleManagerTest, AnIdleModeFighterOnARegisteredIdReplacesTheEntryAndHands
   EXPECT_EQ(first->GetTransform()->Parent(), parent->GetTransform());
   EXPECT_EQ(first->charData->shape, "1001");
   engine::Handle<SceneEntity> earlier(first);
+  // By instance id: the new unit may take the old one's freed address.
+  const int firstId = first->GetInstanceID();
   ResetCalls();
   roles->AddGuaJiFighter(102, 2001, parent->GetTransform());
   Step();
   SceneEntity* second = RoleManager::GetSceneEntityById(102);
   ASSERT_NE(second, nullptr);
-  EXPECT_NE(second, first);
+  EXPECT_NE(second->GetInstanceID(), firstId);
   EXPECT_FALSE(earlier) << "the earlier unit is not left behind in the scene";
   EXPECT_EQ(Calls(), "CreateFighterEnd 102") << "the entry was replaced without registry calls";
   engine::Handle<SceneEntity> later(second);

@@ -81,6 +81,8 @@ TEST_F(SceneEntityShadowTest, TheQualityLevelPicksAProjectorOrABlobShadow) {
   engine::Transform* first = Point()->Find("shadow");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetSceneObject()->GetComponent<engine::BlobShadow>(), nullptr);
+  // By instance id: the new shadow may take the old one's freed address.
+  const int firstId = first->GetSceneObject()->GetInstanceID();
 
   const int ground = engine::Layers::NameToLayer("Ground");
   engine::Device::Facts().qualityLevel = 0;
@@ -89,7 +91,7 @@ TEST_F(SceneEntityShadowTest, TheQualityLevelPicksAProjectorOrABlobShadow) {
   EXPECT_EQ(unit->GetSceneObject()->GetComponent<engine::ShadowProjector>(), nullptr);
   engine::Transform* shadow = Point()->Find("shadow");
   ASSERT_NE(shadow, nullptr);
-  EXPECT_NE(shadow, first) << "the old shadow object was replaced";
+  EXPECT_NE(shadow->GetSceneObject()->GetInstanceID(), firstId) << "the old shadow object was replaced";
   auto* blob = shadow->GetSceneObject()->GetComponent<engine::BlobShadow>();
   ASSERT_NE(blob, nullptr);
   EXPECT_EQ(blob->hoverHeight, 0);

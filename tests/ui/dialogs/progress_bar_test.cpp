@@ -123,9 +123,11 @@ TEST_F(ProgressBarTest, ParticleSitsUnderThePercentAndSortsAboveTheBarCanvas) {
 TEST_F(ProgressBarTest, ShowTwiceLeavesOneBarAndOneParticle) {
   ProgressBarManager::Show(false, true);
   bar->UpdateProgress(0.6f);
-  SceneObject* first = bar->progressGo();
+  // By instance id: the new bar may take the old one's freed address.
+  const int first = bar->progressGo()->GetInstanceID();
   ProgressBarManager::Show(false, true);
-  EXPECT_NE(bar->progressGo(), first);
+  ASSERT_NE(bar->progressGo(), nullptr);
+  EXPECT_NE(bar->progressGo()->GetInstanceID(), first);
   EXPECT_EQ(Percent(), "0%");
   EXPECT_EQ(CountNamed("ProgressBar(Clone)"), 1);
   EXPECT_EQ(CountNamed("Ui_loading(Clone)"), 1);
