@@ -14,6 +14,7 @@
 #include "engine/log/log.h"
 #include "engine/scene/physics.h"
 #include "engine/scene/scenes.h"
+#include "support/temp_package.h"
 
 namespace {
 
@@ -155,13 +156,14 @@ TEST(WaterGenerateToolTest, GenerateWaterInstallsTheMeshAndItsObjTextIsTheRefere
   std::locale::global(before);
   EXPECT_EQ(text, reference);
 
-  const std::string path = testing::TempDir() + "water_generate_tool_test.obj";
+  // A folder of its own: two runs of this program at once must not write one file.
+  const zr5::test::TempFolder folder;
+  const std::string path = (folder.Path() / "water.obj").string();
   WaterGenerateTool::MeshToFile(filter, path);
   std::ifstream in(path, std::ios::binary);
   std::stringstream read;
   read << in.rdbuf();
   EXPECT_EQ(read.str(), reference);
-  std::filesystem::remove(path);
 }
 
 TEST(WaterGenerateToolTest, AMaterialIsMadeFromTheShaderNameOnceAndKept) {
