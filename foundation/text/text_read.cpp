@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "engine/core/text.h"
 #include "foundation/text/encoding.h"
 
 namespace foundation {
@@ -50,23 +51,10 @@ std::size_t SequenceLength(unsigned char lead) {
   return 0;
 }
 
-void AppendUtf8(std::string& out, char32_t c) {
+// What no UTF-8 text may hold (a surrogate, a value past U+10FFFF) is written as U+FFFD.
+void AppendValidUtf8(std::string& out, char32_t c) {
   if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  engine::AppendUtf8(out, c);
 }
 
 std::string FromUtf16(std::span<const std::uint8_t> b, bool bigEndian) {
@@ -86,9 +74,9 @@ std::string FromUtf16(std::span<const std::uint8_t> b, bool bigEndian) {
         i += 2;
       }
     }
-    AppendUtf8(out, u);  // an unpaired surrogate becomes U+FFFD there
+    AppendValidUtf8(out, u);  // an unpaired surrogate becomes U+FFFD there
   }
-  if (i < b.size()) AppendUtf8(out, 0xFFFD);
+  if (i < b.size()) AppendValidUtf8(out, 0xFFFD);
   return out;
 }
 
@@ -99,9 +87,9 @@ std::string FromUtf32(std::span<const std::uint8_t> b, bool bigEndian) {
   for (; i + 3 < b.size(); i += 4) {
     char32_t c = bigEndian ? (char32_t{b[i]} << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]
                            : (char32_t{b[i + 3]} << 24) | (b[i + 2] << 16) | (b[i + 1] << 8) | b[i];
-    AppendUtf8(out, c);
+    AppendValidUtf8(out, c);
   }
-  if (i < b.size()) AppendUtf8(out, 0xFFFD);
+  if (i < b.size()) AppendValidUtf8(out, 0xFFFD);
   return out;
 }
 

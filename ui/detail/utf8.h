@@ -10,7 +10,6 @@
 namespace Brimwick::detail {
 
 std::u32string DecodeUtf8(std::string_view text);
-void AppendUtf8(std::string& out, char32_t c);
 std::string EncodeUtf8(std::u32string_view text);
 // The first `count` code points of `text` (all of it when shorter), cut on a code point's boundary.
 std::string_view Utf8Prefix(std::string_view text, std::size_t count);

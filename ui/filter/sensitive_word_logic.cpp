@@ -12,6 +12,7 @@
 #include "core/script/lua_manager.h"
 #include "engine/asset/asset.h"
 #include "engine/asset/builtin_resources.h"
+#include "engine/core/text.h"
 #include "engine/log/log.h"
 #include "engine/ui/code_points.h"
 #include "foundation/text/encoding.h"
@@ -118,7 +119,7 @@ class Gb2312 {
   std::optional<std::string> Encode(char32_t c) {
     if (!ok()) return std::nullopt;
     std::string in;
-    Brimwick::detail::AppendUtf8(in, c);
+    engine::AppendUtf8(in, c);
     char out[8];
     char* inPtr = in.data();
     std::size_t inLeft = in.size();
@@ -142,7 +143,7 @@ std::string CharSpellCode(char32_t c) {
   const std::string bytes = c > 0xFFFF ? std::string() : gb.Encode(c).value_or(std::string());
   if (bytes.empty()) {
     std::string same;
-    Brimwick::detail::AppendUtf8(same, c);
+    engine::AppendUtf8(same, c);
     return same;
   }
   if (bytes.size() == 1) {
