@@ -1,5 +1,7 @@
 #include "baking/mesh/mesh_combiner.h"
 
+#include <fmt/format.h>
+
 #include "baking/kexforge_utility.h"
 #include "baking/texture_bake_results.h"
 #include "engine/log/log.h"
@@ -51,6 +53,47 @@ bool MeshCombiner::doUV2() const {
 bool MeshCombiner::_CreateTemporaryTextrueBakeResult(const SceneObjectList& gos) {
   usingTemporaryTextureBakeResult = true;
   _textureBakeResults = TextureBakeResults::CreateForMaterialsOnRenderer(gos);
+  return true;
+}
+
+bool MeshCombiner::AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
+                                         bool disableRendererInSource) {
+  std::vector<int> ids;
+  if (deleteGOs) {
+    ids.resize(deleteGOs->size(), 0);
+    for (std::size_t i = 0; i < deleteGOs->size(); ++i) {
+      if ((*deleteGOs)[i])
+        ids[i] = (*deleteGOs)[i]->GetInstanceID();
+      else
+        engine::Log::Error(fmt::format("The {}th object on the list of objects to delete is 'Null'", i));
+    }
+  }
+  return AddDeleteSceneObjectsByID(gos, deleteGOs ? &ids : nullptr, disableRendererInSource);
+}
+
+bool MeshCombiner::_validateTextureBakeResults() const {
+  const TextureBakeResults* tbr = _textureBakeResults.get();
+  if (!tbr) {
+    engine::Log::Error("Material Bake Results is null. Can't combine meshes.");
+    return false;
+  }
+  if (tbr->materialsAndUVRects.empty() && tbr->materials.empty()) {
+    engine::Log::Error(
+        "Material Bake Results has no materials in material to sourceUVRect map. Try baking materials. Can't "
+        "combine meshes.");
+    return false;
+  }
+  if (tbr->doMultiMaterial) {
+    if (tbr->resultMaterials.empty()) {
+      engine::Log::Error(
+          "Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
+      return false;
+    }
+  } else if (!tbr->resultMaterial) {
+    engine::Log::Error(
+        "Material Bake Results has no result material. Try baking materials. Can't combine meshes.");
+    return false;
+  }
   return true;
 }
 

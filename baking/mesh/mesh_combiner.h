@@ -155,9 +155,10 @@ class MeshCombiner {
                                   bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
                                   bool updateUV3, bool updateUV4, bool updateColors,
                                   bool updateSkinningInfo) = 0;
-  // Either list may be none.
+  // Either list may be none. The objects to delete go on by their instance ids; a missing one is logged
+  // and stands as id 0.
   virtual bool AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
-                                     bool disableRendererInSource) = 0;
+                                     bool disableRendererInSource);
   virtual bool AddDeleteSceneObjectsByID(const SceneObjectList* gos,
                                          const std::vector<int>* deleteGOinstanceIDs,
                                          bool disableRendererInSource) = 0;
@@ -181,6 +182,10 @@ class MeshCombiner {
   // Returns true also when the creation yielded none: the combiner's own checks of the bake result refuse
   // the add then.
   virtual bool _CreateTemporaryTextrueBakeResult(const SceneObjectList& gos);
+
+  // Whether the bake result is there and holds what a combine reads (its materials, its result material or
+  // materials); logs why not.
+  bool _validateTextureBakeResults() const;
 
   std::shared_ptr<TextureBakeResults> _textureBakeResults;
 

@@ -197,31 +197,6 @@ void MeshCombinerSingle::_initialize() {
   }
 }
 
-bool MeshCombinerSingle::_validateTextureBakeResults() const {
-  const TextureBakeResults* tbr = _textureBakeResults.get();
-  if (!tbr) {
-    Log::Error("Material Bake Results is null. Can't combine meshes.");
-    return false;
-  }
-  if (tbr->materialsAndUVRects.empty() && tbr->materials.empty()) {
-    Log::Error(
-        "Material Bake Results has no materials in material to sourceUVRect map. Try baking materials. Can't "
-        "combine meshes.");
-    return false;
-  }
-  if (tbr->doMultiMaterial) {
-    if (tbr->resultMaterials.empty()) {
-      Log::Error(
-          "Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
-      return false;
-    }
-  } else if (!tbr->resultMaterial) {
-    Log::Error("Material Bake Results has no result material. Try baking materials. Can't combine meshes.");
-    return false;
-  }
-  return true;
-}
-
 MeshCombinerSingle::ChannelSet MeshCombinerSingle::CurrentChannels() const {
   ChannelSet c;
   c.norm = doNorm();

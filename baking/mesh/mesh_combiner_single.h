@@ -218,8 +218,6 @@ class MeshCombinerSingle : public MeshCombiner {
   void DestroyMesh() override;
 
   // Adding and deleting. One object may be in both lists: its data is replaced.
-  bool AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
-                             bool disableRendererInSource) override;
   bool AddDeleteSceneObjectsByID(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs,
                                  bool disableRendererInSource) override;
   // Whether the 4x4 transform mirrors.
@@ -291,7 +289,6 @@ class MeshCombinerSingle : public MeshCombiner {
   ChannelSet CurrentChannels() const;
 
   void _initialize();
-  bool _validateTextureBakeResults() const;
   bool _validateMeshFlags() const;
   bool ValidateTargRendererAndMeshAndResultSceneObj() const;
   bool _addToCombined(const SceneObjectList& goToAdd, const std::vector<int>& goToDelete,

@@ -51,21 +51,6 @@ bool MeshCombinerSingle::IsMirrored(const Matrix4x4& tm) {
   return !(Vector3::Dot(Vector3::Cross(r0, r1), r2) >= 0.0f);
 }
 
-bool MeshCombinerSingle::AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
-                                               bool disableRendererInSource) {
-  std::vector<int> ids;
-  if (deleteGOs) {
-    ids.resize(deleteGOs->size(), 0);
-    for (std::size_t i = 0; i < deleteGOs->size(); ++i) {
-      if ((*deleteGOs)[i])
-        ids[i] = (*deleteGOs)[i]->GetInstanceID();
-      else
-        Log::Error(fmt::format("The {}th object on the list of objects to delete is 'Null'", i));
-    }
-  }
-  return AddDeleteSceneObjectsByID(gos, deleteGOs ? &ids : nullptr, disableRendererInSource);
-}
-
 bool MeshCombinerSingle::AddDeleteSceneObjectsByID(const SceneObjectList* gos,
                                                    const std::vector<int>* deleteGOinstanceIDs,
                                                    bool disableRendererInSource) {

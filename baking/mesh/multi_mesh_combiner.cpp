@@ -121,46 +121,6 @@ void MultiMeshCombiner::UpdateSceneObjects(const SceneObjectList* gos, bool reca
     }
 }
 
-bool MultiMeshCombiner::AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
-                                              bool disableRendererInSource) {
-  std::vector<int> ids;
-  if (deleteGOs) {
-    ids.resize(deleteGOs->size(), 0);
-    for (std::size_t i = 0; i < deleteGOs->size(); ++i) {
-      if ((*deleteGOs)[i])
-        ids[i] = (*deleteGOs)[i]->GetInstanceID();
-      else
-        Log::Error(fmt::format("The {}th object on the list of objects to delete is 'Null'", i));
-    }
-  }
-  return AddDeleteSceneObjectsByID(gos, deleteGOs ? &ids : nullptr, disableRendererInSource);
-}
-
-bool MultiMeshCombiner::_validateTextureBakeResults() const {
-  const TextureBakeResults* tbr = _textureBakeResults.get();
-  if (!tbr) {
-    Log::Error("Material Bake Results is null. Can't combine meshes.");
-    return false;
-  }
-  if (tbr->materialsAndUVRects.empty() && tbr->materials.empty()) {
-    Log::Error(
-        "Material Bake Results has no materials in material to sourceUVRect map. Try baking materials. Can't "
-        "combine meshes.");
-    return false;
-  }
-  if (tbr->doMultiMaterial) {
-    if (tbr->resultMaterials.empty()) {
-      Log::Error(
-          "Material Bake Results has no result materials. Try baking materials. Can't combine meshes.");
-      return false;
-    }
-  } else if (!tbr->resultMaterial) {
-    Log::Error("Material Bake Results has no result material. Try baking materials. Can't combine meshes.");
-    return false;
-  }
-  return true;
-}
-
 bool MultiMeshCombiner::_validate(const SceneObjectList* gos,
                                   const std::vector<int>* deleteGOinstanceIDs) const {
   // The distribution places objects by their vertex count: one without a mesh cannot be placed, at any level.

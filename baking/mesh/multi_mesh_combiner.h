@@ -65,8 +65,6 @@ class MultiMeshCombiner : public MeshCombiner {
                           bool updateNormals, bool updateTangents, bool updateUV, bool updateUV2,
                           bool updateUV3, bool updateUV4, bool updateColors,
                           bool updateSkinningInfo) override;
-  bool AddDeleteSceneObjects(const SceneObjectList* gos, const SceneObjectList* deleteGOs,
-                             bool disableRendererInSource) override;
   // False when validation refuses (nothing changes), when a part's renderer is outside the result object,
   // or when a part refuses its share (its objects then stay out of the registry; the other parts keep what
   // they did).
@@ -89,7 +87,6 @@ class MultiMeshCombiner : public MeshCombiner {
 
  private:
   bool _validate(const SceneObjectList* gos, const std::vector<int>* deleteGOinstanceIDs) const;
-  bool _validateTextureBakeResults() const;
   void _distributeAmongBakers(const SceneObjectList& gos, const std::vector<int>& deleteGOinstanceIDs);
   void _setKXValues(MeshCombinerSingle& targ) const;
   bool _bakeStep1(const SceneObjectList* gos, bool disableRendererInSource);
