@@ -11,12 +11,10 @@
 #include "foundation/config/app_const.h"
 #include "network/network_manager.h"
 #include "startup/game_manager.h"
-#include "startup/start_up_services.h"
+#include "startup/started_game.h"
 #include "support/lua_eval.h"
 #include "support/network_events.h"
-#include "support/temp_package.h"
 #include "support/websocket_test_server.h"
-#include "tools/pack/pack.h"
 
 namespace Brimwick {
 namespace {
@@ -49,27 +47,13 @@ function Network.SendLogin(manager)
 end
 )";
 
-class LuaNetworkTest : public ::testing::Test {
+class LuaNetworkTest : public zr5::test::StartedGame {
  protected:
+  void ExtraScripts() override { Script("Logic/Network.lua", kNetwork); }
   void SetUp() override {
-    AppConst::LuaBundleMode = true;
-    package.Folder().Write("scripts/Main.lua", "function Main() end");
-    package.Folder().Write("scripts/Logic/Network.lua", kNetwork);
-    package.Folder().Write("scripts/Common/define.lua", "");
-    package.Folder().Write("scripts/Logic/Game.lua", "Game = {}");
-    package.Folder().Write("scripts/protocol/handlers.txt", "");
-    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.PersistentPath() / "zr5" / "lua");
-    // The game manager's start-up runs the scripts: no extraction (the marker is there), no update.
-    AppConst::UpdateMode = false;
-    AppConst::AssetBundleMode = false;
-    package.Folder().Write("persistent/zr5/extract.txt", "0");
-    InstallStartUpServices();
-    AppFacade::Instance().StartUp();
-    Steps(6);
+    StartedGame::SetUp();
     net = AppFacade::Instance().GetManager<NetworkManager>();
-    lua = AppFacade::Instance().GetManager<LuaManager>()->mainLua();
   }
-  void TearDown() override { engine::Engine::Reset(); }
   static void Steps(int n) {
     for (int i = 0; i < n; ++i) engine::Engine::Get().Step(0.02f);
   }
@@ -78,9 +62,7 @@ class LuaNetworkTest : public ::testing::Test {
     return zr5::test::StepAndPumpUntil([&] { return zr5::test::Eval<bool>(*lua, condition); });
   }
 
-  zr5::test::TempPackage package;
   NetworkManager* net = nullptr;
-  engine::LuaState* lua = nullptr;
 };
 
 TEST_F(LuaNetworkTest, ServerFramesReachOnSocketAndAScriptRequestReachesTheServer) {

@@ -15,13 +15,11 @@
 #include "foundation/config/app_const.h"
 #include "game.pb.h"
 #include "network/network_manager.h"
-#include "startup/start_up_services.h"
+#include "startup/started_game.h"
 #include "support/lua_eval.h"
 #include "support/network_events.h"
 #include "support/pb_fixture.h"
-#include "support/temp_package.h"
 #include "support/websocket_test_server.h"
-#include "tools/pack/pack.h"
 
 namespace Brimwick {
 namespace {
@@ -57,38 +55,23 @@ function Network.SendLogin(manager)
 end
 )";
 
-class LuaProtobufTest : public ::testing::Test {
+class LuaProtobufTest : public zr5::test::StartedGame {
  protected:
-  void SetUp() override {
-    AppConst::LuaBundleMode = true;
-    package.Folder().Write("scripts/Main.lua", "function Main() end");
-    package.Folder().Write("scripts/Logic/Network.lua", kNetwork);
-    package.Folder().Write("scripts/Common/define.lua", "");
-    package.Folder().Write("scripts/Logic/Game.lua", "Game = {}");
-    package.Folder().Write("scripts/protocol/handlers.txt", "");
+  void ExtraScripts() override {
+    Script("Logic/Network.lua", kNetwork);
     // The descriptor set travels with the scripts, packed into their bundles.
-    package.Folder().Write("scripts/proto/fixture.pb.lua", zr5::test::FixtureDescriptorSet());
-    zr5::pack::PackScripts(package.Folder().Path() / "scripts", package.PersistentPath() / "zr5" / "lua");
-    AppConst::UpdateMode = false;
-    AppConst::AssetBundleMode = false;
-    package.Folder().Write("persistent/zr5/extract.txt", "0");
-    InstallStartUpServices();
-    AppFacade::Instance().StartUp();
-    Steps(6);
+    Script("proto/fixture.pb.lua", zr5::test::FixtureDescriptorSet());
+  }
+  void SetUp() override {
+    StartedGame::SetUp();
     net = AppFacade::Instance().GetManager<NetworkManager>();
-    lua = AppFacade::Instance().GetManager<LuaManager>()->mainLua();
   }
-  void TearDown() override { engine::Engine::Reset(); }
-  static void Steps(int n) {
-    for (int i = 0; i < n; ++i) engine::Engine::Get().Step(0.02f);
-  }
+  // Frames, WebSocket events and fixed steps until the Lua expression holds.
   bool StepUntil(const std::string& condition) {
     return zr5::test::StepAndPumpUntil([&] { return zr5::test::Eval<bool>(*lua, condition); });
   }
 
-  zr5::test::TempPackage package;
   NetworkManager* net = nullptr;
-  engine::LuaState* lua = nullptr;
 };
 
 TEST_F(LuaProtobufTest, ARequestReachesTheServerByteExactAndAServerMessageReadsThroughReadPbBuffer) {
