@@ -252,6 +252,20 @@ void SoundManager::LoadClip(const AudioDataPtr& data, const std::string& path,
       });
 }
 
+engine::AudioSource* SoundManager::TakeClip(const AudioDataPtr& data, std::shared_ptr<engine::AudioClip> clip,
+                                            float volume) {
+  if (!clip) {
+    Log::Exception("{}", fmt::format("Cant Load AudioClip! Path :{0}", data->path));
+    data->Destory();
+    return nullptr;
+  }
+  engine::AudioSource* source = data->audio.Get();
+  if (!source) return nullptr;
+  source->SetClip(std::move(clip));
+  source->SetVolume(_closeSound ? 0.0f : volume);
+  return source;
+}
+
 void SoundManager::Cache(const AudioDataPtr& data) {
   if (sounds.ContainsKey(data->path))
     strays_.push_back(data);
@@ -288,17 +302,10 @@ void SoundManager::LoadAudioClipPath(const std::string& path, SoundType type, fl
   auto data = std::make_shared<AudioData>(path, type, loop, SoundParent()->GetTransform(), position, priority,
                                           minPitch, maxPitch, volume, maxDistance, spatialBlend);
   engine::Handle<SoundManager> self(this);
-  LoadClip(data, path, [self, data, path, volume, time, delay](std::shared_ptr<engine::AudioClip> clip) {
+  LoadClip(data, path, [self, data, volume, time, delay](std::shared_ptr<engine::AudioClip> clip) {
     SoundManager* manager = self.Get();
-    if (!clip) {
-      Log::Exception("{}", fmt::format("Cant Load AudioClip! Path :{0}", path));
-      data->Destory();
-      return;
-    }
-    engine::AudioSource* source = data->audio.Get();
+    engine::AudioSource* source = manager->TakeClip(data, std::move(clip), volume);
     if (!source) return;
-    source->SetClip(std::move(clip));
-    source->SetVolume(manager->_closeSound ? 0.0f : volume);
     source->SetTime(time);
     data->Play(delay);
     manager->Cache(data);
@@ -321,17 +328,9 @@ void SoundManager::loadAudioClipPath(const std::string& path, SoundType type, fl
   auto data = std::make_shared<AudioData>(path, type, false, SoundParent()->GetTransform(),
                                           engine::Vector3(0, 0, 0), 128, 0.0f, 3.0f, volume, 25.0f, 0.0f);
   engine::Handle<SoundManager> self(this);
-  LoadClip(data, path, [self, data, path, volume, use](std::shared_ptr<engine::AudioClip> clip) {
+  LoadClip(data, path, [self, data, volume, use](std::shared_ptr<engine::AudioClip> clip) {
     SoundManager* manager = self.Get();
-    if (!clip) {
-      Log::Exception("{}", fmt::format("Cant Load AudioClip! Path :{0}", path));
-      data->Destory();
-      return;
-    }
-    engine::AudioSource* source = data->audio.Get();
-    if (!source) return;
-    source->SetClip(std::move(clip));
-    source->SetVolume(manager->_closeSound ? 0.0f : volume);
+    if (!manager->TakeClip(data, std::move(clip), volume)) return;
     manager->Cache(data);
     use(data);
   });
