@@ -17,26 +17,24 @@ std::recursive_mutex& NetworkManager::m_lockObject() {
   return lock;
 }
 
+bool NetworkManager::EmptyOnReset(Queue& queue) {
+  engine::Engine::AddResetListener([&queue] {
+    std::lock_guard lock(m_lockObject());
+    queue.clear();
+  });
+  return true;
+}
+
+// Events of the run that ended are never dispatched in the next.
 NetworkManager::Queue& NetworkManager::mEvents() {
   static Queue queue;
-  // Events of the run that ended are never dispatched in the next.
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
-                                         std::lock_guard lock(m_lockObject());
-                                         queue.clear();
-                                       }),
-                                       true);
-  (void)resetRegistered;
+  [[maybe_unused]] static const bool emptied = EmptyOnReset(queue);
   return queue;
 }
 
 NetworkManager::Queue& NetworkManager::mWeakEvents() {
   static Queue queue;
-  static const bool resetRegistered = (engine::Engine::AddResetListener([] {
-                                         std::lock_guard lock(m_lockObject());
-                                         queue.clear();
-                                       }),
-                                       true);
-  (void)resetRegistered;
+  [[maybe_unused]] static const bool emptied = EmptyOnReset(queue);
   return queue;
 }
 

@@ -92,6 +92,8 @@ class NetworkManager : public Manager {
   static std::recursive_mutex& m_lockObject();
   static Queue& mEvents();
   static Queue& mWeakEvents();
+  // Has every engine reset empty `queue` (under the queues' lock); true.
+  static bool EmptyOnReset(Queue& queue);
 
   void UpdateMessage(Queue& events);
   engine::Routine ReconnectLater();
