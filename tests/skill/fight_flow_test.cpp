@@ -100,7 +100,7 @@ class FightFlowTest : public SkillHeroTest {
     lua->InitStart(nullptr);
     ASSERT_NE(lua->mainLua(), nullptr);
     FightManager::Instance();
-    MakeScene();
+    scene = MakeBattleScene();
     MakeTemplate({{"idle.QVAni", 20, 0}, {"attack.QVAni", 30, 0}, {"hurt.QVAni", 10, 0}}, kTimeline);
     engine::SceneObject* entity = engine::SceneObject::CreatePrototype("fightEntity");
     auto* holder = entity->AddComponent<CharacterEntity>();
@@ -120,29 +120,6 @@ class FightFlowTest : public SkillHeroTest {
     LuaManager::stateHooks.Reset();
     engine::Tweens::KillAll();
     SkillHeroTest::TearDown();
-  }
-
-  // Side 1 slots along z = 0, side 2 along z = 10, x = slot; camp centres and casters between them.
-  void MakeScene() {
-    engine::SceneObject* battle = engine::SceneObject::Create("battle");
-    battle->SetActive(false);
-    scene = battle->AddComponent<SceneComponent>();
-    auto anchor = [battle](const std::string& name, Vector3 at) {
-      engine::Transform* t = engine::SceneObject::Create(name, battle->GetTransform())->GetTransform();
-      t->SetPosition(at);
-      return t;
-    };
-    for (int i = 0; i < SceneComponent::kSlots; ++i) {
-      scene->mPosGoList[i] = anchor("m" + std::to_string(i + 1), {float(i + 1), 0, 0});
-      scene->ePosGoList[i] = anchor("e" + std::to_string(i + 1), {float(i + 1), 0, 10});
-    }
-    scene->worldCenter = anchor("world", {3, 0, 5});
-    scene->campCenter1 = anchor("camp1", {3, 0, 1});
-    scene->campCenter2 = anchor("camp2", {3, 0, 9});
-    scene->castCenter1 = anchor("cast1", {3, 0, 2});
-    scene->castCenter2 = anchor("cast2", {3, 0, 8});
-    scene->otherEffectTrans = anchor("otherSkillEffect", {});
-    battle->SetActive(true);
   }
 
   void Step(int n = 1) {

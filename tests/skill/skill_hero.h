@@ -19,6 +19,7 @@
 #include "fight/pose/ani_clip.h"
 #include "fight/pose/ani_player.h"
 #include "fight/role_manager.h"
+#include "fight/scene_component.h"
 #include "fight/scene_entity.h"
 #include "foundation/config/app_const.h"
 #include "foundation/scene/ienumerator_tool.h"
@@ -50,6 +51,31 @@ inline std::shared_ptr<QV::Ostrel::AniClip> MakeClip(const ClipSpec& spec) {
     clip->frames.push_back(std::move(frame));
   }
   return clip;
+}
+
+// A fight scene: side 1's slots along z = 0, side 2's along z = 10, x = the slot; the camp centres and the
+// casters' places between them, and the object of the effects that follow no one.
+inline SceneComponent* MakeBattleScene() {
+  engine::SceneObject* battle = engine::SceneObject::Create("battle");
+  battle->SetActive(false);
+  auto* scene = battle->AddComponent<SceneComponent>();
+  auto anchor = [battle](const std::string& name, engine::Vector3 at) {
+    engine::Transform* t = engine::SceneObject::Create(name, battle->GetTransform())->GetTransform();
+    t->SetPosition(at);
+    return t;
+  };
+  for (int i = 0; i < SceneComponent::kSlots; ++i) {
+    scene->mPosGoList[i] = anchor("m" + std::to_string(i + 1), {float(i + 1), 0, 0});
+    scene->ePosGoList[i] = anchor("e" + std::to_string(i + 1), {float(i + 1), 0, 10});
+  }
+  scene->worldCenter = anchor("world", {3, 0, 5});
+  scene->campCenter1 = anchor("camp1", {3, 0, 1});
+  scene->campCenter2 = anchor("camp2", {3, 0, 9});
+  scene->castCenter1 = anchor("cast1", {3, 0, 2});
+  scene->castCenter2 = anchor("cast2", {3, 0, 8});
+  scene->otherEffectTrans = anchor("otherSkillEffect", {});
+  battle->SetActive(true);
+  return scene;
 }
 
 class SkillHeroTest : public ::testing::Test {

@@ -52,7 +52,7 @@ class SkillEventTest : public SkillHeroTest {
     lua->InitStart(nullptr);
     ASSERT_NE(lua->mainLua(), nullptr);
     FightManager::Instance();
-    MakeScene();
+    scene = MakeBattleScene();
     MakeTemplate({{"idle.QVAni", 20, 0}, {"attack.QVAni", 30, 0}, {"hurt.QVAni", 10, 0}},
                  R"({"SkillList": []})");
     for (const char* effect : {"hit", "arrow"})
@@ -68,28 +68,6 @@ class SkillEventTest : public SkillHeroTest {
     Brimwick::LuaManager::stateHooks.Reset();
     engine::Tweens::KillAll();
     SkillHeroTest::TearDown();
-  }
-
-  void MakeScene() {
-    engine::SceneObject* battle = engine::SceneObject::Create("battle");
-    battle->SetActive(false);
-    scene = battle->AddComponent<SceneComponent>();
-    auto anchor = [battle](const std::string& name, Vector3 at) {
-      engine::Transform* t = engine::SceneObject::Create(name, battle->GetTransform())->GetTransform();
-      t->SetPosition(at);
-      return t;
-    };
-    for (int i = 0; i < SceneComponent::kSlots; ++i) {
-      scene->mPosGoList[i] = anchor("m" + std::to_string(i + 1), {float(i + 1), 0, 0});
-      scene->ePosGoList[i] = anchor("e" + std::to_string(i + 1), {float(i + 1), 0, 10});
-    }
-    scene->worldCenter = anchor("world", {3, 0, 5});
-    scene->campCenter1 = anchor("camp1", {3, 0, 1});
-    scene->campCenter2 = anchor("camp2", {3, 0, 9});
-    scene->castCenter1 = anchor("cast1", {3, 0, 2});
-    scene->castCenter2 = anchor("cast2", {3, 0, 8});
-    scene->otherEffectTrans = anchor("otherSkillEffect", {});
-    battle->SetActive(true);
   }
 
   // A hero of the camp its id says, on its slot, registered by id.
