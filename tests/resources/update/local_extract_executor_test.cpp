@@ -1,12 +1,10 @@
 #include "resources/update/local_extract_executor.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <random>
 #include <set>
@@ -17,6 +15,7 @@
 #include "engine/platform/atomic_file.h"
 #include "foundation/crypto/md5.h"
 #include "resources/update/archive_records.h"
+#include "support/address_space.h"
 #include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/zstd_test_support.h"
@@ -24,26 +23,7 @@
 namespace {
 
 using zr5::test::ReadFile;
-
-// Runs `work` with the address space limited to what the process maps now plus `headroom`, so an
-// allocation of the size a hostile archive states fails loudly instead of passing unseen.
-template <typename Work>
-void WithAddressSpace(std::uint64_t headroom, Work work) {
-  rlimit previous{};
-  ASSERT_EQ(::getrlimit(RLIMIT_AS, &previous), 0);
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  std::uint64_t vmSizeKb = 0;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) == 0) vmSizeKb = std::stoull(line.substr(7));
-  }
-  ASSERT_GT(vmSizeKb, 0u);
-  rlimit limited = previous;
-  limited.rlim_cur = (vmSizeKb << 10) + headroom;
-  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
-  work();
-  ::setrlimit(RLIMIT_AS, &previous);
-}
+using zr5::test::WithAddressSpace;
 
 std::string Compress(const std::vector<std::uint8_t>& content, int level = 19) {
   return zr5::test::ZstdCompress(

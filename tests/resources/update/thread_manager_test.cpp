@@ -1,12 +1,10 @@
 #include "resources/update/thread_manager.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +18,7 @@
 #include "foundation/crypto/md5.h"
 #include "foundation/crypto/md5_context.h"
 #include "foundation/paths/util.h"
+#include "support/address_space.h"
 #include "support/files.h"
 #include "support/temp_package.h"
 #include "tests/resources/update/held_writes.h"
@@ -241,25 +240,12 @@ TEST_F(ThreadManagerTest, RequestsAroundDisposeStillEndWithTheirNotices) {
   EXPECT_EQ(ReadFile(DataFolder() / "bundles/c2.ab"), "two");
 }
 
-// Runs `work` with the address space limited to what the process maps now plus `headroom`, so any
-// allocation near the size of a hostile frame fails loudly instead of passing unseen.
+// Under a limit of the address space, so that an allocation near the size of a hostile frame fails loudly;
+// the workers and their stacks are made before it.
 template <typename Work>
 void WithAddressSpace(std::uint64_t headroom, Work work) {
-  engine::WorkItemPool::Shared();  // workers and their stacks before the limit
-  rlimit previous{};
-  ASSERT_EQ(::getrlimit(RLIMIT_AS, &previous), 0);
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  std::uint64_t vmSizeKb = 0;
-  while (std::getline(status, line)) {
-    if (line.rfind("VmSize:", 0) == 0) vmSizeKb = std::stoull(line.substr(7));
-  }
-  ASSERT_GT(vmSizeKb, 0u);
-  rlimit limited = previous;
-  limited.rlim_cur = (vmSizeKb << 10) + headroom;
-  ASSERT_EQ(::setrlimit(RLIMIT_AS, &limited), 0);
-  work();
-  ::setrlimit(RLIMIT_AS, &previous);
+  engine::WorkItemPool::Shared();
+  zr5::test::WithAddressSpace(headroom, work);
 }
 
 // A frame of 32 KiB that really unwraps to 1 GiB states more than the limit: refused before anything is
