@@ -194,7 +194,7 @@ class SoundManager : public Manager {
   // Loads the clip of `data` through the installed loader; `arrived` gets the clip (or none).
   void LoadClip(const AudioDataPtr& data, const std::string& path,
                 std::function<void(std::shared_ptr<engine::AudioClip>)> arrived);
-  // Gives the sound effect `data` its arrived clip at `volume` (none while sound is off) and returns its
+  // Gives the sound effect `data` its arrived clip at `volume` (silent while sound is off) and returns its
   // source; none when the clip did not come (logged, and the record's object goes) or the source is gone.
   engine::AudioSource* TakeClip(const AudioDataPtr& data, std::shared_ptr<engine::AudioClip> clip,
                                 float volume);
