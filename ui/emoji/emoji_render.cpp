@@ -123,6 +123,22 @@ void EmojiRenderBase::PrepareAtlas(const std::shared_ptr<SpriteAsset>& asset) {
   if (allatlas && !Contains(*allatlas, asset)) allatlas->push_back(asset);
 }
 
+bool EmojiRenderBase::TryRendering(InlineText* text) {
+  if (!text || !alltexts) return false;
+  const TextHandle h(text);
+  if (!Contains(*alltexts, h)) alltexts->push_back(h);
+  if (Contains(*rebuildqueue, h)) return false;
+  rebuildqueue->push_back(h);
+  return true;
+}
+
+void EmojiRenderBase::DisRendering(InlineText* text) {
+  if (!text || !alltexts) return;
+  const TextHandle h(text);
+  std::erase(*alltexts, h);
+  if (!Contains(*rebuildqueue, h)) rebuildqueue->push_back(h);
+}
+
 std::shared_ptr<SpriteAsset> EmojiRenderBase::AtlasFor(std::int32_t id) const {
   if (allatlas)
     for (const std::shared_ptr<SpriteAsset>& atlas : *allatlas)
@@ -222,22 +238,6 @@ engine::Texture* UnitRender::getRenderTexture(const SpriteGraphic* graphic) cons
   if (!graphic) return nullptr;
   auto it = renderData.find(graphic->GetInstanceID());
   return it == renderData.end() ? nullptr : it->second->getTexture();
-}
-
-bool UnitRender::TryRendering(InlineText* text) {
-  if (!text || !alltexts) return false;
-  const TextHandle h(text);
-  if (!Contains(*alltexts, h)) alltexts->push_back(h);
-  if (Contains(*rebuildqueue, h)) return false;
-  rebuildqueue->push_back(h);
-  return true;
-}
-
-void UnitRender::DisRendering(InlineText* text) {
-  if (!text || !alltexts) return;
-  const TextHandle h(text);
-  std::erase(*alltexts, h);
-  if (!Contains(*rebuildqueue, h)) rebuildqueue->push_back(h);
 }
 
 void UnitRender::Clear() {
@@ -373,21 +373,10 @@ engine::Texture* EmojiRenderGroup::getRenderTexture(const SpriteGraphic* graphic
   return g && g->mesh ? g->mesh->getTexture() : nullptr;
 }
 
-bool EmojiRenderGroup::TryRendering(InlineText* text) {
-  if (!text || !alltexts) return false;
-  const TextHandle h(text);
-  if (!Contains(*alltexts, h)) alltexts->push_back(h);
-  if (Contains(*rebuildqueue, h)) return false;
-  rebuildqueue->push_back(h);
-  return true;
-}
-
 void EmojiRenderGroup::DisRendering(InlineText* text) {
   if (!text || !alltexts) return;
-  const TextHandle h(text);
-  std::erase(*alltexts, h);
   listeners.erase(text->GetInstanceID());
-  if (!Contains(*rebuildqueue, h)) rebuildqueue->push_back(h);
+  EmojiRenderBase::DisRendering(text);
 }
 
 void EmojiRenderGroup::Clear() {

@@ -119,6 +119,9 @@ class EmojiRenderBase : public IEmojiRender, public std::enable_shared_from_this
   std::vector<std::shared_ptr<SpriteAsset>> GetAllRenderAtlas() const override;
   bool isRendingAtlas(const std::shared_ptr<SpriteAsset>& asset) const override;
   void PrepareAtlas(const std::shared_ptr<SpriteAsset>& asset) override;
+  bool TryRendering(InlineText* text) override;
+  // Forgets the text and queues it for one more rebuild.
+  void DisRendering(InlineText* text) override;
   void DrawGizmos(SpriteGraphic*) override {}
 
  protected:
@@ -153,8 +156,6 @@ class UnitRender : public EmojiRenderBase {
 
   EmojiRenderType renderType() const override { return EmojiRenderType::RenderUnit; }
   engine::Texture* getRenderTexture(const SpriteGraphic* graphic) const override;
-  bool TryRendering(InlineText* text) override;
-  void DisRendering(InlineText* text) override;
   void Clear() override;
   void Release(SpriteGraphic* graphic) override;
   void FillMesh(SpriteGraphic* graphic, engine::VertexHelper& vh) override;
@@ -202,7 +203,6 @@ class EmojiRenderGroup : public EmojiRenderBase {
 
   EmojiRenderType renderType() const override { return EmojiRenderType::RenderGroup; }
   engine::Texture* getRenderTexture(const SpriteGraphic* graphic) const override;
-  bool TryRendering(InlineText* text) override;
   void DisRendering(InlineText* text) override;
   void Clear() override;
   void Release(SpriteGraphic* graphic) override;
