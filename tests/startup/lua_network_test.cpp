@@ -3,14 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "core/facade.h"
-#include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
-#include "foundation/config/app_const.h"
 #include "network/network_manager.h"
-#include "startup/game_manager.h"
 #include "startup/started_game.h"
 #include "support/lua_eval.h"
 #include "support/network_events.h"

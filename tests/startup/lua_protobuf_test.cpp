@@ -4,15 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/facade.h"
-#include "core/script/lua_manager.h"
 #include "engine/core/engine.h"
 #include "engine/log/log.h"
-#include "foundation/config/app_const.h"
 #include "game.pb.h"
 #include "network/network_manager.h"
 #include "startup/started_game.h"
