@@ -53,8 +53,15 @@ bool InlineText::safeMode = true;
 [[maybe_unused]] static const bool kSafeModeRestored = engine::RestoreAtReset(InlineText::safeMode);
 
 void TextFiller::Append(std::string_view piece) {
+  // Stray bytes on both sides of a dropped tag can join into one character, so the text's last character
+  // is counted again with the piece: it starts at the last byte that is no continuation byte, and past four
+  // continuation bytes nothing is left open to join.
+  std::size_t from = text.size();
+  for (int k = 0; k < 4 && from > 0; ++k)
+    if ((static_cast<unsigned char>(text[--from]) & 0xC0) != 0x80) break;
+  const std::size_t before = engine::CodePointCount(text.data() + from, text.size() - from);
   text.append(piece);
-  length += static_cast<int>(engine::CodePointCount(piece.data(), piece.size()));
+  length += static_cast<int>(engine::CodePointCount(text.data() + from, text.size() - from) - before);
 }
 
 int SpriteTagInfo::Fill(const engine::Vector3& start, const engine::Vector3& end) {

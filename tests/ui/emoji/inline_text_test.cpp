@@ -107,6 +107,32 @@ TEST_F(InlineTextTest, TagsByAtlasIdAndTagName) {
   }
 }
 
+// A dropped tag between stray bytes can join them into one character of the laid-out text: the run is
+// still where its placeholder is laid out.
+TEST_F(InlineTextTest, StrayBytesJoinedByADroppedTagLeaveTheRunOnItsPlaceholder) {
+  struct Case {
+    std::string source;
+    std::string before;  // the laid-out text before the placeholder
+    int characters;      // up to and with the placeholder
+  };
+  const Case cases[] = {
+      {"\xCA[1#nosuch]\x8C[1#smile]", "\xCA\x8C", 2},
+      {"\xE0\x80[1#nosuch]\x80[1#smile]", "\xE0\x80\x80", 2},
+      {"\xF0[1#nosuch]\x90\x80[2#smile]\x80[1#smile]", "\xF0\x90\x80\x80", 2},
+      {"\xF0\x90\x80\x80[1#nosuch]\x80[1#smile]", "\xF0\x90\x80\x80\x80", 3},  // nothing left to join
+      {"\xCA[1#nosuch]z[1#smile]", "\xCAz", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.source));
+    InlineText* text = Shown(c.source);
+    EXPECT_EQ(text->OutputText(), c.before + "1");
+    const auto records = Records(text);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0]->GetPositionIdx(), 4 * c.characters - 1);
+    EXPECT_EQ(records[0]->GetFillCnt(), 1);
+  }
+}
+
 TEST_F(InlineTextTest, TheRunLengthIsTheSpriteOverThePlaceholderRoundedHalfToEven) {
   struct Case {
     float d, w, h;
