@@ -2,6 +2,8 @@
 // or fail with a Lua error naming the type; what decodes encodes again, to the same bytes through the
 // traced encoder as through the codec's own, and decodes again; no decode makes more than its value limit.
 // The first byte picks the type; the rest is the message.
+#include <sanitizer/lsan_interface.h>
+
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -17,9 +19,13 @@ namespace {
 constexpr const char* kTypes[] = {"game.LoginReply", "game.Scalars", "game.Node", "game.Hero", "legacy.Old"};
 
 // One state for the run, closed at its end (its codec's memory is held by Lua, freed by the state's close).
+// The leak checks cannot see into the state's own memory, which LuaJIT maps itself, so what only the state
+// holds would read as lost at the first input whose check runs: the state and its setup are made with the
+// checks off.
 engine::LuaState& State() {
-  static engine::LuaState lua;
-  static const bool ready = [] {
+  static engine::LuaState& state = []() -> engine::LuaState& {
+    __lsan::ScopedDisabler unseen;
+    static engine::LuaState lua;
     lua.OpenModule("pb", engine::LuaModules::OpenPb);
     std::ifstream in(ZR5_PROTO_FIXTURE, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -51,10 +57,9 @@ engine::LuaState& State() {
       function again() return pb.encode(last_type, last_message) == last_bytes end
     )",
                  "=fuzz");
-    return true;
+    return lua;
   }();
-  (void)ready;
-  return lua;
+  return state;
 }
 
 }  // namespace
