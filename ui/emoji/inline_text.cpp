@@ -59,9 +59,12 @@ void TextFiller::Append(std::string_view piece) {
   std::size_t from = text.size();
   for (int k = 0; k < 4 && from > 0; ++k)
     if ((static_cast<unsigned char>(text[--from]) & 0xC0) != 0x80) break;
-  const std::size_t before = engine::CodePointCount(text.data() + from, text.size() - from);
+  const auto tail = [&] {
+    return static_cast<int>(engine::CodePointCount(text.data() + from, text.size() - from));
+  };
+  const int before = tail();  // signed: a join lowers the count
   text.append(piece);
-  length += static_cast<int>(engine::CodePointCount(text.data() + from, text.size() - from) - before);
+  length += tail() - before;
 }
 
 int SpriteTagInfo::Fill(const engine::Vector3& start, const engine::Vector3& end) {
