@@ -1,6 +1,7 @@
 // The scripts' protocol-buffer codec: any bytes of a game frame decode as one of the fixture's messages
 // or fail with a Lua error naming the type; what decodes encodes again, to the same bytes through the
-// traced encoder as through the codec's own, and decodes again; no decode makes more than its value limit.
+// traced encoder, through the codec's own reading the tables directly and through it calling the Lua
+// library alone, and decodes again; no decode makes more than its value limit.
 // The first byte picks the type; the rest is the message.
 #include <sanitizer/lsan_interface.h>
 
@@ -11,6 +12,7 @@
 
 #include "engine/lua/lua_error.h"
 #include "engine/lua/lua_state.h"
+#include "engine/protobuf/pb_direct.h"
 #include "engine/protobuf/pb_lua.h"
 #include "fuzz/fuzz_support.h"
 
@@ -53,7 +55,7 @@ engine::LuaState& State() {
         if not decoded then return 'its own encoding does not decode: ' .. back end
         return 'decoded'
       end
-      -- The decoded message again, by the other of the two encoders.
+      -- The decoded message again, by another encoder.
       function again() return pb.encode(last_type, last_message) == last_bytes end
     )",
                  "=fuzz");
@@ -81,11 +83,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     zr5::fuzz::Fail("the codec broke a property");
   }
   if (result == "decoded") {
-    // The traced encoder wrote it (when it takes the table); the codec's encoder must give the same bytes.
+    // The traced encoder wrote it (when it takes the table); the codec's encoder must give the same bytes,
+    // reading the tables directly and through the library's calls.
     engine::SetPbFastEncode(lua.L(), false);
-    const bool same = lua.GetFunction("again").Call<bool>();
+    const bool direct = lua.GetFunction("again").Call<bool>();
+    engine::SetPbDirectReads(false);
+    const bool checked = lua.GetFunction("again").Call<bool>();
+    engine::SetPbDirectReads(true);
     engine::SetPbFastEncode(lua.L(), true);
-    if (!same) zr5::fuzz::Fail("the traced encoder and the codec's encoder gave different bytes");
+    if (!direct || !checked) zr5::fuzz::Fail("the encoders gave different bytes");
   }
   // A full collection once garbage passes 32 MiB: left to itself, the collector's pause grows with the
   // run, and one long enough reads as a hang.

@@ -10,6 +10,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/protobuf/pb_direct.h"
+
 namespace engine {
 namespace {
 
@@ -50,9 +52,9 @@ std::string TypeName(const PbFieldPlan& f) {
   return f.field->type_name();
 }
 
-// Pushes the array of `plan`'s field names as Lua strings, kept in the cache table at `cache` under the
-// plan's number: a field's name is then an array read rather than a string to intern.
-int PushNames(lua_State* L, int cache, const PbMessagePlan& plan) {
+}  // namespace
+
+int PbPushNames(lua_State* L, int cache, const PbMessagePlan& plan) {
   lua_rawgeti(L, cache, plan.id);
   if (lua_type(L, -1) == LUA_TTABLE) return lua_gettop(L);
   lua_pop(L, 1);
@@ -65,6 +67,8 @@ int PushNames(lua_State* L, int cache, const PbMessagePlan& plan) {
   lua_rawseti(L, cache, plan.id);
   return lua_gettop(L);
 }
+
+namespace {
 
 void PushName(lua_State* L, int names, const PbFieldPlan& f) {
   lua_rawgeti(L, names, static_cast<int>(f.index) + 1);
@@ -179,7 +183,7 @@ class Encoder {
       }
       return {firstNames_ + i, kept.first};
     }
-    const int table = PushNames(L, cache_, plan);
+    const int table = PbPushNames(L, cache_, plan);
     if (namesUsed_ == namesKept_) {
       top_ = table;
       return {table, 0};
@@ -626,7 +630,7 @@ class Decoder {
                std::uint32_t group) {
     if (!lua_checkstack(L, 12)) return Fail("the Lua stack is exhausted");
     const int t = lua_gettop(L);
-    const int names = PushNames(L, cache_, plan);
+    const int names = PbPushNames(L, cache_, plan);
     Seen seen;
     const bool ok =
         Fields(plan, p, end, depth, group, t, names, seen) && (!fresh || Defaults(plan, t, names, seen));
@@ -855,7 +859,7 @@ class Decoder {
       case PbKind::Group: {
         lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
         const int t = lua_gettop(L);
-        const bool ok = Defaults(*f.message, t, PushNames(L, cache_, *f.message), Seen{});
+        const bool ok = Defaults(*f.message, t, PbPushNames(L, cache_, *f.message), Seen{});
         lua_settop(L, ok ? t : t - 1);
         return ok;
       }
@@ -1077,6 +1081,11 @@ bool PbEncode(lua_State* L, int index, int cache, const PbMessagePlan& plan, con
   const int top = lua_gettop(L);
   const int t = index > 0 ? index : top + index + 1;
   cache = cache > 0 ? cache : top + cache + 1;
+  if (PbDirectReads(L) && PbDirectEncode(L, t, cache, plan, Depth(limits), out)) {
+    if (out.size() <= static_cast<std::size_t>(INT_MAX)) return true;
+    error.reason = "the message is longer than 2 GiB";
+    return false;
+  }
   Encoder encoder(L, cache, limits, out, error);
   const bool ok = encoder.Encode(plan, t);
   encoder.Finish();

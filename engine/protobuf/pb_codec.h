@@ -17,7 +17,8 @@
 // that name no field. It writes repeated numbers packed where the field is packed, and leaves out a
 // field without presence (a singular proto3 field not marked `optional`) that holds its zero value, as
 // the C++ library does; so a table gets the bytes the C++ library gives the same message, map entries
-// aside, whose order follows the table's.
+// aside, whose order follows the table's. Where it can, it reads the tables' memory directly
+// (pb_direct.h), with the same bytes; every error is that of its reading through the library's calls.
 // Decode reads packed and unpacked repeated values alike, merges a message field that comes twice, keeps
 // the last of a oneof's fields, skips unknown fields and refuses malformed input: a truncated or
 // over-long varint, a length past the end, a wire type that does not fit the field, an unmatched group,
@@ -69,6 +70,11 @@ bool PbEncode(lua_State* L, int index, int cache, const PbMessagePlan& plan, con
 // the bytes are malformed.
 bool PbDecode(lua_State* L, std::string_view bytes, int cache, const PbMessagePlan& plan,
               const PbLimits& limits, PbError& error);
+
+// Pushes the array of `plan`'s field names as Lua strings, kept in `cache` under the plan's number (made
+// there the first time): a field's name is then an array read rather than a string to intern. Returns its
+// stack index.
+int PbPushNames(lua_State* L, int cache, const PbMessagePlan& plan);
 
 // Pushes a 64-bit integer as decode gives it: a number within 2^53 of zero, else its decimal text.
 void PbPushInt64(lua_State* L, std::int64_t v);

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common.pb.h"
+#include "engine/protobuf/pb_direct.h"
 #include "game.pb.h"
 #include "legacy.pb.h"
 #include "support/lua_eval.h"
@@ -46,9 +47,15 @@ std::string Length(std::uint32_t number, const std::string& body) {
   return Tag(number, 2) + Varint(body.size()) + body;
 }
 
-class PbCodecTest : public ::testing::Test {
+// Each test runs twice: encode reading the tables directly where it can, and encode through the Lua
+// library's calls alone.
+class PbCodecTest : public ::testing::TestWithParam<bool> {
  protected:
-  void SetUp() override { zr5::test::OpenCodecs(lua); }
+  void SetUp() override {
+    SetPbDirectReads(GetParam());
+    zr5::test::OpenCodecs(lua);
+  }
+  void TearDown() override { SetPbDirectReads(true); }
 
   void SetBytes(const char* name, const std::string& bytes) {
     lua_pushlstring(lua.L(), bytes.data(), bytes.size());
@@ -71,7 +78,7 @@ class PbCodecTest : public ::testing::Test {
   LuaState lua;
 };
 
-TEST_F(PbCodecTest, EveryKindOfValueGivesTheCppBytesAndReadsBackFromThem) {
+TEST_P(PbCodecTest, EveryKindOfValueGivesTheCppBytesAndReadsBackFromThem) {
   using S = game::Scalars;
   struct Case {
     const char* table;
@@ -215,7 +222,7 @@ game::LoginReply FullReply() {
   return reply;
 }
 
-TEST_F(PbCodecTest, AFullMessageReadsAsTablesAndEncodesBackToTheSameMessage) {
+TEST_P(PbCodecTest, AFullMessageReadsAsTablesAndEncodesBackToTheSameMessage) {
   const game::LoginReply reply = FullReply();
   Decode("game.LoginReply", reply.SerializeAsString());
   const char* checks[] = {
@@ -244,7 +251,7 @@ TEST_F(PbCodecTest, AFullMessageReadsAsTablesAndEncodesBackToTheSameMessage) {
   EXPECT_TRUE(Holds("m.code == 0 and m.session == '' and next(m.bag) == nil and next(m.currencies) == nil"));
 }
 
-TEST_F(PbCodecTest, MapsOfManyEntriesReachTheCppLibraryWhole) {
+TEST_P(PbCodecTest, MapsOfManyEntriesReachTheCppLibraryWhole) {
   const std::string bytes = Encode("game.LoginReply",
                                    "{currencies = {gold = 1, gem = 2, [''] = 0, ['\\0'] = -1},"
                                    " hero = {skills = {[1] = {}, [4294967295] = {name = 'max'}}}}");
@@ -261,7 +268,7 @@ TEST_F(PbCodecTest, MapsOfManyEntriesReachTheCppLibraryWhole) {
 // The bytes that an earlier, plainer encoder gave for a table of messages: every kind and packing, zero
 // values left out, batches of fields and elements, nesting with one-, two- and three-byte lengths, maps,
 // groups. Short encodings are shown whole (hex), longer ones by length and FNV-1a digest.
-TEST_F(PbCodecTest, EncodeGivesTheBytesTheEarlierEncoderGave) {
+TEST_P(PbCodecTest, EncodeGivesTheBytesTheEarlierEncoderGave) {
   lua.DoString(zr5::test::kBattleReportScript, "=battle");
   lua.DoString(R"(
     function fnv(s)
@@ -331,7 +338,7 @@ TEST_F(PbCodecTest, EncodeGivesTheBytesTheEarlierEncoderGave) {
 // More message types than one encode keeps the names of, each met many times in the call, with more names
 // in all than it keeps on the stack: every message reads back whole (a name taken from another type's
 // names would lose its value), and the bytes are those the C++ library writes for the same message.
-TEST_F(PbCodecTest, ManyTypesMetManyTimesInOneCallEncodeWhole) {
+TEST_P(PbCodecTest, ManyTypesMetManyTimesInOneCallEncodeWhole) {
   namespace gpb = google::protobuf;
   using F = gpb::FieldDescriptorProto;
   constexpr int kTypes = 12;
@@ -391,7 +398,7 @@ TEST_F(PbCodecTest, ManyTypesMetManyTimesInOneCallEncodeWhole) {
   EXPECT_EQ(parsed->ByteSizeLong(), encoded.size());
 }
 
-TEST_F(PbCodecTest, OlderMessagesKeepPresenceGroupsAndClosedEnums) {
+TEST_P(PbCodecTest, OlderMessagesKeepPresenceGroupsAndClosedEnums) {
   legacy::Old old;
   old.set_id(0);
   old.set_mode(legacy::MODE_A);
@@ -413,7 +420,7 @@ TEST_F(PbCodecTest, OlderMessagesKeepPresenceGroupsAndClosedEnums) {
   EXPECT_TRUE(Holds("m.mode == 9"));
 }
 
-TEST_F(PbCodecTest, DecodeSkipsUnknownFieldsReadsBothPackingsMergesAndKeepsTheLastOfAOneof) {
+TEST_P(PbCodecTest, DecodeSkipsUnknownFieldsReadsBothPackingsMergesAndKeepsTheLastOfAOneof) {
   // Item with unknown fields of every wire type, a nested group among them, around its id.
   const std::string unknown = Tag(100, 0) + Varint(1) + Tag(101, 1) + std::string(8, '\x7f') +
                               Length(102, "abc") + Tag(103, 5) + std::string(4, '\1') + Tag(104, 3) +
@@ -457,7 +464,7 @@ TEST_F(PbCodecTest, DecodeSkipsUnknownFieldsReadsBothPackingsMergesAndKeepsTheLa
   EXPECT_TRUE(Holds("m.currencies.g == 2 and m.currencies[''] == 0"));
 }
 
-TEST_F(PbCodecTest, EncodeReadsFieldsRawAndIgnoresKeysThatNameNoField) {
+TEST_P(PbCodecTest, EncodeReadsFieldsRawAndIgnoresKeysThatNameNoField) {
   EXPECT_EQ(Encode("game.Item", "setmetatable({}, {__index = {id = 5}})"), "");
   EXPECT_EQ(Encode("game.Item", "{id = 1, bogus = 2, [3] = 4, [true] = 'x'}"), Tag(1, 0) + Varint(1));
   // The oneof's fields are written as set; the receiver keeps the last, as it always does.
@@ -466,7 +473,7 @@ TEST_F(PbCodecTest, EncodeReadsFieldsRawAndIgnoresKeysThatNameNoField) {
   EXPECT_EQ(reply.text_id(), 2);
 }
 
-TEST_F(PbCodecTest, ValuesThatDoNotFitTheirFieldRaiseErrorsNamingTypeAndField) {
+TEST_P(PbCodecTest, ValuesThatDoNotFitTheirFieldRaiseErrorsNamingTypeAndField) {
   struct Case {
     const char* code;
     const char* error;
@@ -530,7 +537,7 @@ TEST_F(PbCodecTest, ValuesThatDoNotFitTheirFieldRaiseErrorsNamingTypeAndField) {
   EXPECT_EQ(Encode("game.Hero", "{level = 3}"), Tag(2, 0) + Varint(3));
 }
 
-TEST_F(PbCodecTest, HostileBytesRaiseErrorsAndNeverCrash) {
+TEST_P(PbCodecTest, HostileBytesRaiseErrorsAndNeverCrash) {
   std::string deepGroups;
   for (int i = 0; i < 200; ++i) deepGroups += Tag(31, 3);
   struct Case {
@@ -601,7 +608,7 @@ TEST_F(PbCodecTest, HostileBytesRaiseErrorsAndNeverCrash) {
   EXPECT_TRUE(Holds("m.level == 5"));
 }
 
-TEST_F(PbCodecTest, HostileBytesAtTheInputsLargestSizeAreRefusedBeforeAnyCopy) {
+TEST_P(PbCodecTest, HostileBytesAtTheInputsLargestSizeAreRefusedBeforeAnyCopy) {
   // A string field claiming 2 GiB in a 64 MiB input: refused by its length, before a copy is made.
   std::string big = "\x0a" + Varint(std::uint64_t{1} << 31);
   big.resize(big.size() + (std::size_t{64} << 20), 'x');
@@ -613,7 +620,7 @@ TEST_F(PbCodecTest, HostileBytesAtTheInputsLargestSizeAreRefusedBeforeAnyCopy) {
   EXPECT_LT(error.size(), 200u);  // the message quotes no input
 }
 
-TEST_F(PbCodecTest, MutatedBytesDecodeOrFailCleanlyAndWhatDecodesEncodesAgain) {
+TEST_P(PbCodecTest, MutatedBytesDecodeOrFailCleanlyAndWhatDecodesEncodesAgain) {
   const std::string valid = FullReply().SerializeAsString();
   std::mt19937 random(20240611);
   lua.DoString(R"(
@@ -677,7 +684,7 @@ game::Node Chain(int levels) {
   return root;
 }
 
-TEST_F(PbCodecTest, NestingIsBoundedAtTheCppLibrarysLimitBothWays) {
+TEST_P(PbCodecTest, NestingIsBoundedAtTheCppLibrarysLimitBothWays) {
   // 100 levels below the top: the C++ library parses them, and so do the scripts.
   const game::Node hundred = Chain(100);
   game::Node parsed;
@@ -718,7 +725,7 @@ TEST_F(PbCodecTest, NestingIsBoundedAtTheCppLibrarysLimitBothWays) {
   }
 }
 
-TEST_F(PbCodecTest, TheDepthLimitIsASettingOfTheState) {
+TEST_P(PbCodecTest, TheDepthLimitIsASettingOfTheState) {
   SetPbLimits(lua.L(), PbLimits{3});
   EXPECT_EQ(Encode("game.Node", ChainLua(3)), Chain(3).SerializeAsString());
   EXPECT_NE(ErrorOf(lua, "pb.encode('game.Node', " + ChainLua(4) + ")").find("nested deeper than 3 levels"),
@@ -748,7 +755,7 @@ double AllocatedKiB(LuaState& lua, const std::string& chunk) {
   return Eval<double>(lua, "after - before");
 }
 
-TEST_F(PbCodecTest, OneDecodeMakesAtMostTheValueLimitWhateverTheFrameHolds) {
+TEST_P(PbCodecTest, OneDecodeMakesAtMostTheValueLimitWhateverTheFrameHolds) {
   // A game frame at its largest (16 MiB) of empty repeated messages, two bytes each, and of packed zeros,
   // one byte each: millions of tables and values were they all made.
   std::string emptyItems;
@@ -782,7 +789,7 @@ TEST_F(PbCodecTest, OneDecodeMakesAtMostTheValueLimitWhateverTheFrameHolds) {
   EXPECT_TRUE(Holds("#m.bag == 10000 and m.bag[10000].id == 10000 and m.bag[1].name == ''"));
 }
 
-TEST_F(PbCodecTest, TheValueLimitIsASettingOfTheStateAndCountsEveryValueMade) {
+TEST_P(PbCodecTest, TheValueLimitIsASettingOfTheStateAndCountsEveryValueMade) {
   // Two empty items: the top table, the bag's table, the top message's four zero values (code, role_id,
   // currencies, session) and each item's table with its four zero values: 1 + 1 + 4 + 2 x 5 = 16.
   const std::string twoItems = Length(4, "") + Length(4, "");
@@ -814,6 +821,11 @@ TEST_F(PbCodecTest, TheValueLimitIsASettingOfTheStateAndCountsEveryValueMade) {
             std::string::npos);
   EXPECT_EQ(lua_gettop(lua.L()), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, PbCodecTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Direct" : "Checked";
+                         });
 
 }  // namespace
 }  // namespace engine
