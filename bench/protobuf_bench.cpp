@@ -13,6 +13,10 @@
 // about 4 KB encoded): Cpp_SerializeBattle / Cpp_ParseBattle, Lua_EncodeBattle / Lua_DecodeBattle, and
 // Lua_EncodeBattleBesideCpp / Lua_DecodeBattleBesideCpp, which run the script's calls and the C++ class's
 // interleaved in one run and print both (lua_us, cpp_us) and their ratio.
+//
+// The encodes read the tables directly (where that reading is on, each refuses to run unless it took the
+// message); the ...Checked variants switch it off, so that the encoder reads through the Lua library's
+// calls alone.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,7 @@
 
 #include "battle.pb.h"
 #include "engine/lua/lua_state.h"
+#include "engine/protobuf/pb_direct.h"
 #include "game.pb.h"
 #include "support/pb_fixture.h"
 
@@ -180,7 +185,10 @@ bool Prepare(engine::LuaState& lua, const google::protobuf::Message& expected, b
     function encode(n) local e, t, m = pb.encode, type, message for i = 1, n do e(t, m) end end
     function decode(n) local d, t, b = pb.decode, type, bytes for i = 1, n do d(t, b) end end
   )");
+  const std::uint64_t direct = engine::PbDirectEncodes();
   lua.DoString("encoded = pb.encode(type, message)");
+  // Unless the traced encoder wrote it, the direct reading did, where it is on.
+  const bool road = (traced && jit) || !engine::PbDirectReads(lua.L()) || engine::PbDirectEncodes() > direct;
   lua_getglobal(lua.L(), "encoded");
   std::size_t size = 0;
   const char* encoded = lua_tolstring(lua.L(), -1, &size);
@@ -197,7 +205,7 @@ bool Prepare(engine::LuaState& lua, const google::protobuf::Message& expected, b
       first == std::string(encoded, size) && (!traced || !jit || engine::PbFastEncodes(lua.L()) == 1);
   lua_pop(lua.L(), 1);
   engine::SetPbFastEncode(lua.L(), traced);
-  return same && parsed && google::protobuf::util::MessageDifferencer::Equals(*back, expected);
+  return road && same && parsed && google::protobuf::util::MessageDifferencer::Equals(*back, expected);
 }
 
 void BM_Lua_Encode(benchmark::State& state) {
@@ -353,6 +361,21 @@ void BM_Lua_EncodeBattleBesideCppJitOn(benchmark::State& state) {
   EncodeBattleBesideCpp(state, true, false);
 }
 BENCHMARK(BM_Lua_EncodeBattleBesideCppJitOn);
+
+// The encoder reading through the Lua library's calls alone, the JIT compiler off.
+void BM_Lua_EncodeBattleBesideCppChecked(benchmark::State& state) {
+  engine::SetPbDirectReads(false);
+  EncodeBattleBesideCpp(state, false, false);
+  engine::SetPbDirectReads(true);
+}
+BENCHMARK(BM_Lua_EncodeBattleBesideCppChecked);
+
+void BM_Lua_EncodeChecked(benchmark::State& state) {
+  engine::SetPbDirectReads(false);
+  BM_Lua_Encode(state);
+  engine::SetPbDirectReads(true);
+}
+BENCHMARK(BM_Lua_EncodeChecked);
 
 void BM_Lua_DecodeBattleBesideCpp(benchmark::State& state) {
   const std::string bytes = MakeBattle().SerializeAsString();
