@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include "engine/protobuf/pb_direct.h"
+#include "engine/protobuf/pb_wire.h"
 
 namespace engine {
 namespace {
@@ -76,29 +77,12 @@ void PushName(lua_State* L, int names, const PbFieldPlan& f) {
 
 // ---- encoding ----
 
-std::uint32_t ZigZag32(std::int32_t n) {
-  return (static_cast<std::uint32_t>(n) << 1) ^ static_cast<std::uint32_t>(n >> 31);
-}
-std::uint64_t ZigZag64(std::int64_t n) {
-  return (static_cast<std::uint64_t>(n) << 1) ^ static_cast<std::uint64_t>(n >> 63);
-}
-
-int VarintSize(std::uint64_t v) {
-  int n = 1;
-  while (v >= 0x80) {
-    v >>= 7;
-    ++n;
-  }
-  return n;
-}
-
 class Encoder {
  public:
   // Reserves, above the stack's top, the slots where the call keeps the name arrays of the first plans it
   // meets and the names themselves of those it meets again; the caller sets the top back.
   Encoder(lua_State* L, int cache, const PbLimits& limits, std::string& out, PbError& error)
-      : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), out_(out), error_(error) {
-    out_.resize(std::max<std::size_t>(out_.capacity(), 256));
+      : L(L), cache_(cache), maxDepth_(Depth(limits)), limits_(limits), w_(out), error_(error) {
     firstNames_ = lua_gettop(L) + 1;
     const bool room = lua_checkstack(L, kKeptNames + kNameSlots + 2);
     namesKept_ = room ? kKeptNames : 0;
@@ -115,7 +99,7 @@ class Encoder {
   }
 
   // Trims the output to what was written.
-  void Finish() { out_.resize(size_); }
+  void Finish() { w_.Finish(); }
 
   // The table at `t` as the fields of `plan`. Every call into Lua counts here, so the values read are
   // left on the stack and dropped a batch at a time (those the nested messages leave count with the
@@ -156,8 +140,6 @@ class Encoder {
   // Slots for the names of kept plans met more than once (the elements of repeated fields, mostly): a name
   // copied from a slot is a cheaper call than one read from its array.
   static constexpr int kNameSlots = 48;
-  // Bytes a number and its tag may take.
-  static constexpr std::size_t kValueRoom = 16;
 
   // Where a message finds its field names: the stack index of its plan's name array (a kept slot, or pushed
   // and dropped with the message's values), and the first of the slots holding the names themselves, if
@@ -207,55 +189,6 @@ class Encoder {
   }
   bool Expected(const char* what, int v) {
     return Fail(fmt::format("{} expected, got {}", what, luaL_typename(L, v)));
-  }
-
-  char* Room(std::size_t n) {
-    if (size_ + n > out_.size()) [[unlikely]]
-      Grow(n);
-    return out_.data() + size_;
-  }
-  [[gnu::noinline]] void Grow(std::size_t n) { out_.resize(std::max(out_.size() * 2, size_ + n)); }
-  void Varint(std::uint64_t v) {
-    char* p = Room(10);
-    char* start = p;
-    while (v >= 0x80) {
-      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
-      v >>= 7;
-    }
-    *p++ = static_cast<char>(v);
-    size_ += static_cast<std::size_t>(p - start);
-  }
-  void Bytes(const char* data, std::size_t size) {
-    std::memcpy(Room(size), data, size);
-    size_ += size;
-  }
-  void Tag(std::uint32_t number, PbWireType wire) { Varint((std::uint64_t{number} << 3) | wire); }
-  // `f`'s own tag: that of its values, or of its packed run.
-  void PutTag(const PbFieldPlan& f) {
-    std::memcpy(Room(sizeof f.tagBytes), f.tagBytes, sizeof f.tagBytes);
-    size_ += f.tagSize;
-  }
-
-  // A length-delimited part: one byte is kept for its length, and the part moves when it needs more.
-  std::size_t BeginLength() {
-    Room(1);
-    return size_++;
-  }
-  void EndLength(std::size_t mark) {
-    const std::size_t length = size_ - mark - 1;
-    const int n = VarintSize(length);
-    if (n > 1) {
-      Room(static_cast<std::size_t>(n - 1));
-      std::memmove(out_.data() + mark + n, out_.data() + mark + 1, length);
-      size_ += static_cast<std::size_t>(n - 1);
-    }
-    char* p = out_.data() + mark;
-    std::uint64_t v = length;
-    while (v >= 0x80) {
-      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
-      v >>= 7;
-    }
-    *p = static_cast<char>(v);
   }
 
   // ---- Lua values to wire values ----
@@ -337,134 +270,48 @@ class Encoder {
                             std::string_view(s, std::min<std::size_t>(size, 40))));
   }
 
-  static char* PutVarint(char* p, std::uint64_t v) {
-    while (v >= 0x80) {
-      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
-      v >>= 7;
+  // The value at a stack slot, read as PbWriteValue asks, with the encoder's conversions and errors.
+  struct Slot {
+    Encoder& e;
+    int v;
+    int type;
+    [[gnu::always_inline]] bool Signed(const PbFieldPlan& f, std::int64_t lo, std::int64_t hi,
+                                       std::int64_t& n) {
+      return e.Signed(v, type, lo, hi, f, n);
     }
-    *p++ = static_cast<char>(v);
-    return p;
-  }
-  static char* PutFixed32(char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    return p + 4;
-  }
-  static char* PutFixed64(char* p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    return p + 8;
-  }
+    [[gnu::always_inline]] bool Unsigned(const PbFieldPlan& f, std::uint64_t hi, std::uint64_t& n) {
+      return e.Unsigned(v, type, hi, f, n);
+    }
+    bool Number(const PbFieldPlan&, double& d) {
+      if (type != LUA_TNUMBER) return e.Expected("number", v);
+      d = lua_tonumber(e.L, v);
+      return true;
+    }
+    bool Boolean(const PbFieldPlan&, bool& b) {
+      if (type != LUA_TBOOLEAN) return e.Expected("boolean", v);
+      b = lua_toboolean(e.L, v) != 0;
+      return true;
+    }
+    bool Enum(const PbFieldPlan& f, std::int64_t& i) { return e.EnumNumber(f, v, type, i); }
+    bool Text(const PbFieldPlan&, std::string_view& s) {
+      if (type != LUA_TSTRING) return e.Expected("string", v);
+      std::size_t n = 0;
+      const char* text = lua_tolstring(e.L, v, &n);
+      s = {text, n};
+      return true;
+    }
+    bool NotScalar(const PbFieldPlan&) { return e.Fail("not a scalar field"); }
+  };
 
-  // Writes the value at `v`, of Lua type `type`, as one value of `f`'s kind, after `tag` (its `tagSize`
-  // bytes; none inside a packed run). With `skipZero` a zero value writes nothing, tag included. A number
-  // is written in place, with room for the tag and the longest number made once; the output grows past
-  // it only once the value is taken.
-  [[gnu::always_inline]] bool Value(const PbFieldPlan& f, int v, int type, const std::uint8_t* tag,
-                                    int tagSize, bool skipZero) {
-    const std::size_t start = size_;
-    char* p = Room(kValueRoom);
-    std::memcpy(p, tag, 8);
-    p += tagSize;
-    std::uint64_t bits = 0;  // what tells a zero value
-    std::int64_t i = 0;
-    switch (f.kind) {
-      case PbKind::Int32:
-        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::SFixed32:
-        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
-        bits = static_cast<std::uint32_t>(i);
-        p = PutFixed32(p, static_cast<std::uint32_t>(bits));
-        break;
-      case PbKind::SInt32:
-        if (!Signed(v, type, INT32_MIN, INT32_MAX, f, i)) return false;
-        bits = ZigZag32(static_cast<std::int32_t>(i));
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::Int64:
-        if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::SFixed64:
-        if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutFixed64(p, bits);
-        break;
-      case PbKind::SInt64:
-        if (!Signed(v, type, INT64_MIN, INT64_MAX, f, i)) return false;
-        bits = ZigZag64(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::UInt32:
-        if (!Unsigned(v, type, UINT32_MAX, f, bits)) return false;
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::Fixed32:
-        if (!Unsigned(v, type, UINT32_MAX, f, bits)) return false;
-        p = PutFixed32(p, static_cast<std::uint32_t>(bits));
-        break;
-      case PbKind::UInt64:
-        if (!Unsigned(v, type, UINT64_MAX, f, bits)) return false;
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::Fixed64:
-        if (!Unsigned(v, type, UINT64_MAX, f, bits)) return false;
-        p = PutFixed64(p, bits);
-        break;
-      case PbKind::Float: {
-        if (type != LUA_TNUMBER) return Expected("number", v);
-        const double d = lua_tonumber(L, v);
-        // Beyond the float range the value is an infinity, spelled out: the plain conversion is undefined.
-        const float x = std::abs(d) > FLT_MAX && std::isfinite(d) ? (d > 0 ? HUGE_VALF : -HUGE_VALF)
-                                                                  : static_cast<float>(d);
-        std::uint32_t b = 0;
-        std::memcpy(&b, &x, 4);
-        bits = b;
-        p = PutFixed32(p, b);
-        break;
-      }
-      case PbKind::Double: {
-        if (type != LUA_TNUMBER) return Expected("number", v);
-        const double x = lua_tonumber(L, v);
-        std::memcpy(&bits, &x, 8);
-        p = PutFixed64(p, bits);
-        break;
-      }
-      case PbKind::Bool:
-        if (type != LUA_TBOOLEAN) return Expected("boolean", v);
-        bits = lua_toboolean(L, v) ? 1 : 0;
-        *p++ = static_cast<char>(bits);
-        break;
-      case PbKind::Enum:
-        if (!EnumNumber(f, v, type, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::String:
-      case PbKind::Bytes: {
-        if (type != LUA_TSTRING) return Expected("string", v);
-        std::size_t n = 0;
-        const char* s = lua_tolstring(L, v, &n);
-        if (skipZero && n == 0) {
-          size_ = start;
-          return true;
-        }
-        size_ = static_cast<std::size_t>(PutVarint(p, n) - out_.data());
-        Bytes(s, n);
-        return true;
-      }
-      case PbKind::Message:
-      case PbKind::Group:
-        return Fail("not a scalar field");
-    }
-    size_ = skipZero && bits == 0 ? start : static_cast<std::size_t>(p - out_.data());
-    return true;
+  // Writes the value at `v`, of Lua type `type`, as one value of `f`'s kind after the first `tagSize` bytes
+  // of its tag (none inside a packed run).
+  [[gnu::always_inline]] bool Value(const PbFieldPlan& f, int v, int type, int tagSize, bool skipZero) {
+    Slot slot{*this, v, type};
+    return PbWriteValue(w_, f, tagSize, skipZero, slot);
   }
 
   [[gnu::noinline]] bool EntryValue(const PbFieldPlan& f, int v, int type) {
-    return Value(f, v, type, f.tagBytes, f.tagSize, false);
+    return Value(f, v, type, f.tagSize, false);
   }
 
   bool EnumNumber(const PbFieldPlan& f, int v, int type, std::int64_t& i) {
@@ -491,21 +338,21 @@ class Encoder {
     if (type != LUA_TTABLE) return Expected("table", v);
     if (depth + 1 > maxDepth_) return Fail(NestingReason(limits_));
     if (f.kind == PbKind::Group) {
-      PutTag(f);
+      w_.PutTag(f);
       if (!Message(*f.message, v, depth + 1)) return false;
-      Tag(f.number, kPbEndGroup);
+      w_.Tag(f.number, kPbEndGroup);
       return true;
     }
-    PutTag(f);
-    const std::size_t mark = BeginLength();
+    w_.PutTag(f);
+    const std::size_t mark = w_.BeginLength();
     if (!Message(*f.message, v, depth + 1)) return false;
-    EndLength(mark);
+    w_.EndLength(mark);
     return true;
   }
 
   bool Singular(const PbFieldPlan& f, int v, int type, int depth) {
     if (IsMessageKind(f.kind)) return Nested(f, v, type, depth);
-    return Value(f, v, type, f.tagBytes, f.tagSize, !f.presence);
+    return Value(f, v, type, f.tagSize, !f.presence);
   }
 
   // The elements are left on the stack and dropped a batch at a time (Message made room for them).
@@ -515,8 +362,8 @@ class Encoder {
     if (n == 0) return true;
     std::size_t mark = 0;
     if (f.packed) {
-      PutTag(f);
-      mark = BeginLength();
+      w_.PutTag(f);
+      mark = w_.BeginLength();
     }
     for (int i = 1; i <= n; ++i) {
       if (top_ - v >= kBatch) {
@@ -530,14 +377,14 @@ class Encoder {
       if (IsMessageKind(f.kind)) {
         ok = Nested(f, e, elementType, depth);
       } else {
-        ok = Value(f, e, elementType, f.tagBytes, f.packed ? 0 : f.tagSize, false);
+        ok = Value(f, e, elementType, f.packed ? 0 : f.tagSize, false);
       }
       if (!ok) {
         error_.path.push_back(fmt::format("[{}]", i));
         return false;
       }
     }
-    if (f.packed) EndLength(mark);
+    if (f.packed) w_.EndLength(mark);
     return true;
   }
 
@@ -551,8 +398,8 @@ class Encoder {
     const int value = key + 1;
     while (lua_next(L, v)) {
       top_ = value;
-      PutTag(f);
-      const std::size_t mark = BeginLength();
+      w_.PutTag(f);
+      const std::size_t mark = w_.BeginLength();
       // Entries always carry their key and value, as the C++ library writes them.
       bool ok = EntryValue(keyField, key, lua_type(L, key));
       if (ok) {
@@ -563,7 +410,7 @@ class Encoder {
         error_.path.push_back("[" + KeyText(key) + "]");
         return false;
       }
-      EndLength(mark);
+      w_.EndLength(mark);
       top_ = key;
       lua_settop(L, key);
     }
@@ -591,9 +438,8 @@ class Encoder {
   int cache_;
   int maxDepth_;
   const PbLimits& limits_;
-  std::string& out_;
+  PbWriter w_;
   PbError& error_;
-  std::size_t size_ = 0;
   int top_ = 0;  // the stack's top, as the calls here leave it
   struct Kept {
     const PbMessagePlan* plan = nullptr;

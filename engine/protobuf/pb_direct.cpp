@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "engine/protobuf/pb_codec.h"
+#include "engine/protobuf/pb_wire.h"
 
 namespace engine {
 namespace {
@@ -162,8 +163,8 @@ bool Probe(lua_State* L) {
   lua_createtable(L, 0, 0);
   lua_setfield(L, t, "sub");
   const auto* table = static_cast<const Table*>(lua_topointer(L, t));
-  ok = table->array == reinterpret_cast<const Bits*>(table + 1) && table->gct == kTableObject && table->asize >= 4 && LengthOf(table) == 3 &&
-       static_cast<std::int64_t>(lua_objlen(L, t)) == 3;
+  ok = table->array == reinterpret_cast<const Bits*>(table + 1) && table->gct == kTableObject &&
+       table->asize >= 4 && LengthOf(table) == 3 && static_cast<std::int64_t>(lua_objlen(L, t)) == 3;
   for (int i = 1; ok && i <= 3; ++i) ok = NumberOf(table->array[i]) == i * 10.5;
   const auto key = [&](const char* k) {
     lua_pushstring(L, k);
@@ -230,31 +231,21 @@ std::atomic<std::uint64_t> gEncodes{0};
 
 // ---- the encoder ----
 
-std::uint32_t ZigZag32(std::int32_t n) {
-  return (static_cast<std::uint32_t>(n) << 1) ^ static_cast<std::uint32_t>(n >> 31);
-}
-std::uint64_t ZigZag64(std::int64_t n) {
-  return (static_cast<std::uint64_t>(n) << 1) ^ static_cast<std::uint64_t>(n >> 63);
-}
-
 constexpr double kExactDouble = 9007199254740992.0;
 
 class Encoder {
  public:
   Encoder(lua_State* L, int cache, int maxDepth, std::string& out)
-      : L(L), cache_(cache), maxDepth_(maxDepth), out_(out) {
-    out_.resize(std::max<std::size_t>(out_.capacity(), 256));
-  }
+      : L(L), cache_(cache), maxDepth_(maxDepth), w_(out) {}
 
   bool Encode(const PbMessagePlan& plan, const Table* t) {
     if (!Collect(plan) || !Message(plan, t, 0)) return false;
-    out_.resize(size_);
+    w_.Finish();
     return true;
   }
 
  private:
   static constexpr int kMostPlans = 64;
-  static constexpr std::size_t kValueRoom = 16;
 
   struct Keys {
     const PbMessagePlan* plan = nullptr;
@@ -297,8 +288,8 @@ class Encoder {
       const Bits key = names[f.index + 1];
       const Bits* v = Get(t, StringAt(key), key);
       if (!v) continue;
-      const bool ok = f.map        ? Map(f, *v, depth)
-                      : f.repeated ? Repeated(f, *v, depth)
+      const bool ok = f.map          ? Map(f, *v, depth)
+                      : f.repeated   ? Repeated(f, *v, depth)
                       : IsMessage(f) ? Nested(f, *v, depth)
                                      : Value(f, *v, f.tagSize, !f.presence);
       if (!ok) return false;
@@ -308,191 +299,65 @@ class Encoder {
 
   static bool IsMessage(const PbFieldPlan& f) { return f.kind == PbKind::Message || f.kind == PbKind::Group; }
 
-  char* Room(std::size_t n) {
-    if (size_ + n > out_.size()) [[unlikely]]
-      out_.resize(std::max(out_.size() * 2, size_ + n));
-    return out_.data() + size_;
-  }
-  static char* PutVarint(char* p, std::uint64_t v) {
-    while (v >= 0x80) {
-      *p++ = static_cast<char>(static_cast<std::uint8_t>(v) | 0x80);
-      v >>= 7;
+  // A value's 64 bits, read as PbWriteValue asks; anything but the plain case is the checked encoder's
+  // (decimal text, a fraction, a number beyond 2^53 or its field's range, an enum name it lacks).
+  struct Read {
+    Bits v;
+    bool Signed(const PbFieldPlan&, std::int64_t lo, std::int64_t hi, std::int64_t& n) const {
+      if (TagOf(v) > kMostNumber) return false;
+      const double d = NumberOf(v);
+      if (!(d > -kExactDouble && d < kExactDouble)) return false;
+      n = static_cast<std::int64_t>(d);
+      return static_cast<double>(n) == d && n >= lo && n <= hi;
     }
-    *p++ = static_cast<char>(v);
-    return p;
-  }
-  static char* PutFixed32(char* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    return p + 4;
-  }
-  static char* PutFixed64(char* p, std::uint64_t v) {
-    for (int i = 0; i < 8; ++i) p[i] = static_cast<char>(v >> (8 * i));
-    return p + 8;
-  }
-  void PutTag(const PbFieldPlan& f) {
-    std::memcpy(Room(sizeof f.tagBytes), f.tagBytes, sizeof f.tagBytes);
-    size_ += f.tagSize;
-  }
-  void PutEndGroup(const PbFieldPlan& f) {
-    size_ = static_cast<std::size_t>(PutVarint(Room(10), (std::uint64_t{f.number} << 3) | kPbEndGroup) -
-                                     out_.data());
-  }
-  std::size_t BeginLength() {
-    Room(1);
-    return size_++;
-  }
-  void EndLength(std::size_t mark) {
-    const std::size_t length = size_ - mark - 1;
-    int n = 1;
-    for (std::size_t v = length; v >= 0x80; v >>= 7) ++n;
-    if (n > 1) {
-      Room(static_cast<std::size_t>(n - 1));
-      std::memmove(out_.data() + mark + n, out_.data() + mark + 1, length);
-      size_ += static_cast<std::size_t>(n - 1);
+    bool Unsigned(const PbFieldPlan&, std::uint64_t hi, std::uint64_t& n) const {
+      if (TagOf(v) > kMostNumber) return false;
+      const double d = NumberOf(v);
+      if (!(d >= 0 && d < kExactDouble)) return false;
+      n = static_cast<std::uint64_t>(d);
+      return static_cast<double>(n) == d && n <= hi;
     }
-    PutVarint(out_.data() + mark, length);
-  }
+    bool Number(const PbFieldPlan&, double& d) const {
+      if (TagOf(v) > kMostNumber) return false;
+      d = NumberOf(v);
+      return true;
+    }
+    bool Boolean(const PbFieldPlan&, bool& b) const {
+      b = TagOf(v) == kTrue;
+      return b || TagOf(v) == kFalse;
+    }
+    bool Enum(const PbFieldPlan& f, std::int64_t& i) const {
+      if (TagOf(v) != kString) return Signed(f, INT32_MIN, INT32_MAX, i);
+      const auto it = f.enumType->byName.find(TextOf(StringAt(v)));
+      if (it == f.enumType->byName.end()) return false;
+      i = it->second;
+      return true;
+    }
+    bool Text(const PbFieldPlan&, std::string_view& s) const {
+      if (TagOf(v) != kString) return false;
+      s = TextOf(StringAt(v));
+      return true;
+    }
+    static bool NotScalar(const PbFieldPlan&) { return false; }
+  };
 
-  // A whole number within 2^53 and [lo, hi]; anything else (text, a fraction, a bigger number) is the
-  // checked encoder's.
-  static bool Signed(Bits v, std::int64_t lo, std::int64_t hi, std::int64_t& n) {
-    if (TagOf(v) > kMostNumber) return false;
-    const double d = NumberOf(v);
-    if (!(d > -kExactDouble && d < kExactDouble)) return false;
-    n = static_cast<std::int64_t>(d);
-    return static_cast<double>(n) == d && n >= lo && n <= hi;
-  }
-  static bool Unsigned(Bits v, std::uint64_t hi, std::uint64_t& n) {
-    if (TagOf(v) > kMostNumber) return false;
-    const double d = NumberOf(v);
-    if (!(d >= 0 && d < kExactDouble)) return false;
-    n = static_cast<std::uint64_t>(d);
-    return static_cast<double>(n) == d && n <= hi;
-  }
-
-  // One value of `f`'s kind after the first `tagSize` bytes of its tag; with `skipZero` a zero value
-  // writes nothing.
+  // One value of `f`'s kind after the first `tagSize` bytes of its tag.
   bool Value(const PbFieldPlan& f, Bits v, int tagSize, bool skipZero) {
-    const std::size_t start = size_;
-    char* p = Room(kValueRoom);
-    std::memcpy(p, f.tagBytes, 8);
-    p += tagSize;
-    std::uint64_t bits = 0;
-    std::int64_t i = 0;
-    switch (f.kind) {
-      case PbKind::Int32:
-        if (!Signed(v, INT32_MIN, INT32_MAX, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::SFixed32:
-        if (!Signed(v, INT32_MIN, INT32_MAX, i)) return false;
-        bits = static_cast<std::uint32_t>(i);
-        p = PutFixed32(p, static_cast<std::uint32_t>(bits));
-        break;
-      case PbKind::SInt32:
-        if (!Signed(v, INT32_MIN, INT32_MAX, i)) return false;
-        bits = ZigZag32(static_cast<std::int32_t>(i));
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::Int64:
-        if (!Signed(v, INT64_MIN, INT64_MAX, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::SFixed64:
-        if (!Signed(v, INT64_MIN, INT64_MAX, i)) return false;
-        bits = static_cast<std::uint64_t>(i);
-        p = PutFixed64(p, bits);
-        break;
-      case PbKind::SInt64:
-        if (!Signed(v, INT64_MIN, INT64_MAX, i)) return false;
-        bits = ZigZag64(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::UInt32:
-        if (!Unsigned(v, UINT32_MAX, bits)) return false;
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::Fixed32:
-        if (!Unsigned(v, UINT32_MAX, bits)) return false;
-        p = PutFixed32(p, static_cast<std::uint32_t>(bits));
-        break;
-      case PbKind::UInt64:
-        if (!Unsigned(v, UINT64_MAX, bits)) return false;
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::Fixed64:
-        if (!Unsigned(v, UINT64_MAX, bits)) return false;
-        p = PutFixed64(p, bits);
-        break;
-      case PbKind::Float: {
-        if (TagOf(v) > kMostNumber) return false;
-        const double d = NumberOf(v);
-        // Beyond the float range the value is an infinity, spelled out: the plain conversion is undefined.
-        const float x = std::abs(d) > FLT_MAX && std::isfinite(d) ? (d > 0 ? HUGE_VALF : -HUGE_VALF)
-                                                                  : static_cast<float>(d);
-        std::uint32_t b = 0;
-        std::memcpy(&b, &x, 4);
-        bits = b;
-        p = PutFixed32(p, b);
-        break;
-      }
-      case PbKind::Double:
-        if (TagOf(v) > kMostNumber) return false;
-        bits = v;
-        p = PutFixed64(p, bits);
-        break;
-      case PbKind::Bool: {
-        const std::uint32_t tag = TagOf(v);
-        if (tag != kTrue && tag != kFalse) return false;
-        bits = tag == kTrue ? 1 : 0;
-        *p++ = static_cast<char>(bits);
-        break;
-      }
-      case PbKind::Enum:
-        if (TagOf(v) == kString) {
-          const auto it = f.enumType->byName.find(TextOf(StringAt(v)));
-          if (it == f.enumType->byName.end()) return false;
-          i = it->second;
-        } else if (!Signed(v, INT32_MIN, INT32_MAX, i)) {
-          return false;
-        }
-        bits = static_cast<std::uint64_t>(i);
-        p = PutVarint(p, bits);
-        break;
-      case PbKind::String:
-      case PbKind::Bytes: {
-        if (TagOf(v) != kString) return false;
-        const std::string_view s = TextOf(StringAt(v));
-        if (skipZero && s.empty()) {
-          size_ = start;
-          return true;
-        }
-        size_ = static_cast<std::size_t>(PutVarint(p, s.size()) - out_.data());
-        std::memcpy(Room(s.size()), s.data(), s.size());
-        size_ += s.size();
-        return true;
-      }
-      case PbKind::Message:
-      case PbKind::Group:
-        return false;
-    }
-    size_ = skipZero && bits == 0 ? start : static_cast<std::size_t>(p - out_.data());
-    return true;
+    Read read{v};
+    return PbWriteValue(w_, f, tagSize, skipZero, read);
   }
 
   bool Nested(const PbFieldPlan& f, Bits v, int depth) {
     if (TagOf(v) != kTable || depth + 1 > maxDepth_) return false;
-    PutTag(f);
+    w_.PutTag(f);
     if (f.kind == PbKind::Group) {
       if (!Message(*f.message, TableAt(v), depth + 1)) return false;
-      PutEndGroup(f);
+      w_.Tag(f.number, kPbEndGroup);
       return true;
     }
-    const std::size_t mark = BeginLength();
+    const std::size_t mark = w_.BeginLength();
     if (!Message(*f.message, TableAt(v), depth + 1)) return false;
-    EndLength(mark);
+    w_.EndLength(mark);
     return true;
   }
 
@@ -504,8 +369,8 @@ class Encoder {
     if (n <= 0) return n == 0;
     std::size_t mark = 0;
     if (f.packed) {
-      PutTag(f);
-      mark = BeginLength();
+      w_.PutTag(f);
+      mark = w_.BeginLength();
     }
     const Bits* array = t->array;
     const int tagSize = f.packed ? 0 : f.tagSize;
@@ -514,7 +379,7 @@ class Encoder {
       if (TagOf(e) == kNil) return false;
       if (!(IsMessage(f) ? Nested(f, e, depth) : Value(f, e, tagSize, false))) return false;
     }
-    if (f.packed) EndLength(mark);
+    if (f.packed) w_.EndLength(mark);
     return true;
   }
 
@@ -530,13 +395,13 @@ class Encoder {
     for (std::uint32_t i = 0; i <= t->hmask; ++i) {
       const Node& n = t->node[i];
       if (TagOf(n.val) == kNil) continue;
-      PutTag(f);
-      const std::size_t mark = BeginLength();
+      w_.PutTag(f);
+      const std::size_t mark = w_.BeginLength();
       if (!Value(keyField, n.key, keyField.tagSize, false)) return false;
       if (!(IsMessage(valueField) ? Nested(valueField, n.val, depth + 1)
                                   : Value(valueField, n.val, valueField.tagSize, false)))
         return false;
-      EndLength(mark);
+      w_.EndLength(mark);
     }
     return true;
   }
@@ -544,8 +409,7 @@ class Encoder {
   lua_State* L;
   int cache_;
   int maxDepth_;
-  std::string& out_;
-  std::size_t size_ = 0;
+  PbWriter w_;
   Keys keys_[kMostPlans];
   int used_ = 0;
 };
