@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -300,10 +301,12 @@ class Encoder {
   static bool IsMessage(const PbFieldPlan& f) { return f.kind == PbKind::Message || f.kind == PbKind::Group; }
 
   // A value's 64 bits, read as PbWriteValue asks; anything but the plain case is the checked encoder's
-  // (decimal text, a fraction, a number beyond 2^53 or its field's range, an enum name it lacks).
+  // (a fraction, a number beyond 2^53 or its field's range, text that is no whole number in range, an enum
+  // name it lacks). Decimal text for an integer is read as the checked encoder reads it.
   struct Read {
     Bits v;
     bool Signed(const PbFieldPlan&, std::int64_t lo, std::int64_t hi, std::int64_t& n) const {
+      if (TagOf(v) == kString) return WholeText(n) && n >= lo && n <= hi;
       if (TagOf(v) > kMostNumber) return false;
       const double d = NumberOf(v);
       if (!(d > -kExactDouble && d < kExactDouble)) return false;
@@ -311,11 +314,18 @@ class Encoder {
       return static_cast<double>(n) == d && n >= lo && n <= hi;
     }
     bool Unsigned(const PbFieldPlan&, std::uint64_t hi, std::uint64_t& n) const {
+      if (TagOf(v) == kString) return WholeText(n) && n <= hi;
       if (TagOf(v) > kMostNumber) return false;
       const double d = NumberOf(v);
       if (!(d >= 0 && d < kExactDouble)) return false;
       n = static_cast<std::uint64_t>(d);
       return static_cast<double>(n) == d && n <= hi;
+    }
+    template <typename T>
+    bool WholeText(T& n) const {
+      const std::string_view s = TextOf(StringAt(v));
+      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+      return ec == std::errc() && end == s.data() + s.size() && !s.empty();
     }
     bool Number(const PbFieldPlan&, double& d) const {
       if (TagOf(v) > kMostNumber) return false;

@@ -3,9 +3,9 @@
 // value, which is most of an encode's time with the JIT compiler off. It knows one layout of the library's
 // tables (64-bit references, string keys found by their interned number), checked against the library's own
 // answers once per process; where that check fails, it is never used. It takes only the plain cases: a
-// value the checked encoder would convert (decimal text for a number), refuse or report on, an array past
-// its table's array part, a map with keys in the array part, sends the whole message back to the checked
-// encoder, so that every error, conversion and limit stays that encoder's own, and the bytes are its bytes.
+// value the checked encoder would refuse or report on, a number beyond 2^53, an array past its table's
+// array part, a map with keys in the array part, sends the whole message back to the checked encoder, so
+// that every error, conversion and limit stays that encoder's own, and the bytes are its bytes.
 //
 // Main thread only (it reads the tables of the state it is handed, and allocates nothing in it).
 

@@ -96,8 +96,16 @@ TEST_F(PbDirectTest, PlainTablesAreTakenWithTheCheckedBytesAndTheRestAreLeftWhol
       {"game.BattleReport", "battle_report(481036341394, {kills = 6})", true},
       {"game.Item", "setmetatable({id = 1}, {__index = {name = 'x'}})", true},
       {"game.Node", "chain(100)", true},
+      {"game.Scalars", "{i64 = '-9223372036854775808', u64 = '18446744073709551615', s32 = '-7', f64 = '0'}",
+       true},
       // Left to the checked reading, which converts or refuses them.
-      {"game.Scalars", "{i64 = '-9223372036854775808'}", false},
+      {"game.Scalars", "{i64 = '9223372036854775808'}", false},
+      {"game.Scalars", "{i32 = '3000000000'}", false},
+      {"game.Scalars", "{u64 = '-1'}", false},
+      {"game.Scalars", "{i64 = '12x'}", false},
+      {"game.Scalars", "{i64 = ' 12'}", false},
+      {"game.Scalars", "{i64 = ''}", false},
+      {"game.Scalars", "{i64 = 2^60}", false},
       {"game.Scalars", "{u64 = 2^53}", false},
       {"game.Scalars", "{i32 = 1.5}", false},
       {"game.Scalars", "{i32 = 2^31}", false},
@@ -112,7 +120,7 @@ TEST_F(PbDirectTest, PlainTablesAreTakenWithTheCheckedBytesAndTheRestAreLeftWhol
       {"game.Scalars", "{m64 = {'one', 'two'}}", false},
       {"game.Scalars", "{m64 = {five = 'x'}}", false},
       {"game.LoginReply", "{hero = 'Ayla'}", false},
-      {"game.BattleReport", "battle_report('481036341394', {kills = 6})", false},
+      {"game.BattleReport", "battle_report('481036341394', {kills = 6})", true},
       {"game.Node", "chain(102)", false},
   };
   for (const Case& c : cases) {
@@ -133,7 +141,7 @@ TEST_F(PbDirectTest, RandomTablesGetTheCheckedBytesOrError) {
     -- Mostly plain values, one in twelve odd.
     local function either(plain, odd) return function() return pick(R(12) == 1 and odd or plain) end end
     local number = either({0, 1, -1, 127, 128, 300, 2^31 - 1, -2^31, 2^32 - 1, 2^53 - 1, -2^53 + 1, -0.0},
-                          {2^53, 2^64, 1.5, 0/0, '12', 'x', true})
+                          {2^53, 2^64, 1.5, 0/0, '12', '-3', '99999999999999999999', ' 1', 'x', true})
     local float = either({0, -0.0, 1.5, -1e300, 1e300, 1/0, -1/0, 0/0, 3.4028234663852886e+38}, {'1', false})
     local bool = either({true, false}, {1, 'true'})
     local text = either({'', 'a', 'h\195\169llo', ('z'):rep(200)}, {7, {}})
