@@ -21,15 +21,10 @@ namespace gpb = google::protobuf;
 constexpr double kTwo63 = 9223372036854775808.0;
 constexpr double kTwo64 = 18446744073709551616.0;
 constexpr std::int64_t kExact = std::int64_t{1} << 53;
-constexpr double kExactDouble = 9007199254740992.0;
-
-bool IsMessageKind(PbKind kind) {
-  return kind == PbKind::Message || kind == PbKind::Group;
-}
 
 // Repeated fields of these kinds may come packed.
 bool IsPackable(PbKind kind) {
-  return kind != PbKind::String && kind != PbKind::Bytes && !IsMessageKind(kind);
+  return kind != PbKind::String && kind != PbKind::Bytes && !PbIsMessage(kind);
 }
 
 int Depth(const PbLimits& limits) {
@@ -193,28 +188,15 @@ class Encoder {
 
   // ---- Lua values to wire values ----
 
-  // A whole number within 2^53 and the bounds, nearly every number given, is told by one conversion and
-  // back; anything else takes the full checks.
+  // The exact whole numbers first; anything else takes the full checks.
   [[gnu::always_inline]] bool Signed(int v, int type, std::int64_t lo, std::int64_t hi, const PbFieldPlan& f,
                                      std::int64_t& n) {
-    if (type == LUA_TNUMBER) {
-      const double d = lua_tonumber(L, v);
-      if (d > -kExactDouble && d < kExactDouble) {
-        n = static_cast<std::int64_t>(d);
-        if (static_cast<double>(n) == d && n >= lo && n <= hi) return true;
-      }
-    }
+    if (type == LUA_TNUMBER && PbExactSigned(lua_tonumber(L, v), lo, hi, n)) return true;
     return CheckedSigned(v, type, lo, hi, f, n);
   }
   [[gnu::always_inline]] bool Unsigned(int v, int type, std::uint64_t hi, const PbFieldPlan& f,
                                        std::uint64_t& n) {
-    if (type == LUA_TNUMBER) {
-      const double d = lua_tonumber(L, v);
-      if (d >= 0 && d < kExactDouble) {
-        n = static_cast<std::uint64_t>(d);
-        if (static_cast<double>(n) == d && n <= hi) return true;
-      }
-    }
+    if (type == LUA_TNUMBER && PbExactUnsigned(lua_tonumber(L, v), hi, n)) return true;
     return CheckedUnsigned(v, type, hi, f, n);
   }
 
@@ -229,10 +211,10 @@ class Encoder {
     } else if (type == LUA_TSTRING) {
       std::size_t size = 0;
       const char* s = lua_tolstring(L, v, &size);
-      auto [end, ec] = std::from_chars(s, s + size, n);
+      const std::errc ec = PbWholeText(std::string_view(s, size), n);
       if (ec == std::errc::result_out_of_range)
         return OutOfRange(f, std::string(s, std::min<std::size_t>(size, 40)));
-      if (ec != std::errc() || end != s + size || size == 0) return NotIntegerText(f, s, size);
+      if (ec != std::errc()) return NotIntegerText(f, s, size);
     } else {
       return Fail(fmt::format("integer expected for {}, got {}", TypeName(f), luaL_typename(L, v)));
     }
@@ -251,10 +233,10 @@ class Encoder {
     } else if (type == LUA_TSTRING) {
       std::size_t size = 0;
       const char* s = lua_tolstring(L, v, &size);
-      auto [end, ec] = std::from_chars(s, s + size, n);
+      const std::errc ec = PbWholeText(std::string_view(s, size), n);
       if (ec == std::errc::result_out_of_range)
         return OutOfRange(f, std::string(s, std::min<std::size_t>(size, 40)));
-      if (ec != std::errc() || end != s + size || size == 0) return NotIntegerText(f, s, size);
+      if (ec != std::errc()) return NotIntegerText(f, s, size);
     } else {
       return Fail(fmt::format("integer expected for {}, got {}", TypeName(f), luaL_typename(L, v)));
     }
@@ -351,7 +333,7 @@ class Encoder {
   }
 
   bool Singular(const PbFieldPlan& f, int v, int type, int depth) {
-    if (IsMessageKind(f.kind)) return Nested(f, v, type, depth);
+    if (PbIsMessage(f.kind)) return Nested(f, v, type, depth);
     return Value(f, v, type, f.tagSize, !f.presence);
   }
 
@@ -374,7 +356,7 @@ class Encoder {
       const int e = ++top_;
       const int elementType = lua_type(L, e);
       bool ok = true;
-      if (IsMessageKind(f.kind)) {
+      if (PbIsMessage(f.kind)) {
         ok = Nested(f, e, elementType, depth);
       } else {
         ok = Value(f, e, elementType, f.packed ? 0 : f.tagSize, false);
@@ -403,8 +385,8 @@ class Encoder {
       // Entries always carry their key and value, as the C++ library writes them.
       bool ok = EntryValue(keyField, key, lua_type(L, key));
       if (ok) {
-        ok = IsMessageKind(valueField.kind) ? Nested(valueField, value, lua_type(L, value), depth + 1)
-                                            : EntryValue(valueField, value, lua_type(L, value));
+        ok = PbIsMessage(valueField.kind) ? Nested(valueField, value, lua_type(L, value), depth + 1)
+                                          : EntryValue(valueField, value, lua_type(L, value));
       }
       if (!ok) {
         error_.path.push_back("[" + KeyText(key) + "]");
@@ -795,7 +777,7 @@ class Decoder {
                 int depth) {
     if (!Store()) return false;
     PushName(L, names, f);
-    if (IsMessageKind(f.kind)) {
+    if (PbIsMessage(f.kind)) {
       // A message that comes again merges into the one before.
       lua_pushvalue(L, -1);
       lua_rawget(L, t);
@@ -832,7 +814,7 @@ class Decoder {
       return true;
     }
     bool ok = Store();
-    if (ok && IsMessageKind(f.kind)) {
+    if (ok && PbIsMessage(f.kind)) {
       lua_createtable(L, 0, static_cast<int>(f.message->fields.size()));
       ok = Nested(f, wire, p, end, depth, true);
     } else if (ok) {
@@ -866,7 +848,7 @@ class Decoder {
       const std::uint64_t number = tag >> 3;
       if (number == 1 || number == 2) {
         const PbFieldPlan& entryField = number == 1 ? keyField : valueField;
-        if (IsMessageKind(entryField.kind)) {
+        if (PbIsMessage(entryField.kind)) {
           lua_pushvalue(L, value);
           if (!Nested(entryField, w, p, entryEnd, depth + 1, false)) return false;
           lua_pop(L, 1);

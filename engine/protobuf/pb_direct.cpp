@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -232,8 +231,6 @@ std::atomic<std::uint64_t> gEncodes{0};
 
 // ---- the encoder ----
 
-constexpr double kExactDouble = 9007199254740992.0;
-
 class Encoder {
  public:
   Encoder(lua_State* L, int cache, int maxDepth, std::string& out)
@@ -289,16 +286,14 @@ class Encoder {
       const Bits key = names[f.index + 1];
       const Bits* v = Get(t, StringAt(key), key);
       if (!v) continue;
-      const bool ok = f.map          ? Map(f, *v, depth)
-                      : f.repeated   ? Repeated(f, *v, depth)
-                      : IsMessage(f) ? Nested(f, *v, depth)
-                                     : Value(f, *v, f.tagSize, !f.presence);
+      const bool ok = f.map                 ? Map(f, *v, depth)
+                      : f.repeated          ? Repeated(f, *v, depth)
+                      : PbIsMessage(f.kind) ? Nested(f, *v, depth)
+                                            : Value(f, *v, f.tagSize, !f.presence);
       if (!ok) return false;
     }
     return true;
   }
-
-  static bool IsMessage(const PbFieldPlan& f) { return f.kind == PbKind::Message || f.kind == PbKind::Group; }
 
   // A value's 64 bits, read as PbWriteValue asks; anything but the plain case is the checked encoder's
   // (a fraction, a number beyond 2^53 or its field's range, text that is no whole number in range, an enum
@@ -306,26 +301,13 @@ class Encoder {
   struct Read {
     Bits v;
     bool Signed(const PbFieldPlan&, std::int64_t lo, std::int64_t hi, std::int64_t& n) const {
-      if (TagOf(v) == kString) return WholeText(n) && n >= lo && n <= hi;
-      if (TagOf(v) > kMostNumber) return false;
-      const double d = NumberOf(v);
-      if (!(d > -kExactDouble && d < kExactDouble)) return false;
-      n = static_cast<std::int64_t>(d);
-      return static_cast<double>(n) == d && n >= lo && n <= hi;
+      if (TagOf(v) == kString)
+        return PbWholeText(TextOf(StringAt(v)), n) == std::errc() && n >= lo && n <= hi;
+      return TagOf(v) <= kMostNumber && PbExactSigned(NumberOf(v), lo, hi, n);
     }
     bool Unsigned(const PbFieldPlan&, std::uint64_t hi, std::uint64_t& n) const {
-      if (TagOf(v) == kString) return WholeText(n) && n <= hi;
-      if (TagOf(v) > kMostNumber) return false;
-      const double d = NumberOf(v);
-      if (!(d >= 0 && d < kExactDouble)) return false;
-      n = static_cast<std::uint64_t>(d);
-      return static_cast<double>(n) == d && n <= hi;
-    }
-    template <typename T>
-    bool WholeText(T& n) const {
-      const std::string_view s = TextOf(StringAt(v));
-      const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
-      return ec == std::errc() && end == s.data() + s.size() && !s.empty();
+      if (TagOf(v) == kString) return PbWholeText(TextOf(StringAt(v)), n) == std::errc() && n <= hi;
+      return TagOf(v) <= kMostNumber && PbExactUnsigned(NumberOf(v), hi, n);
     }
     bool Number(const PbFieldPlan&, double& d) const {
       if (TagOf(v) > kMostNumber) return false;
@@ -387,7 +369,7 @@ class Encoder {
     for (std::int64_t i = 1; i <= n; ++i) {
       const Bits e = array[i];
       if (TagOf(e) == kNil) return false;
-      if (!(IsMessage(f) ? Nested(f, e, depth) : Value(f, e, tagSize, false))) return false;
+      if (!(PbIsMessage(f.kind) ? Nested(f, e, depth) : Value(f, e, tagSize, false))) return false;
     }
     if (f.packed) w_.EndLength(mark);
     return true;
@@ -408,8 +390,8 @@ class Encoder {
       w_.PutTag(f);
       const std::size_t mark = w_.BeginLength();
       if (!Value(keyField, n.key, keyField.tagSize, false)) return false;
-      if (!(IsMessage(valueField) ? Nested(valueField, n.val, depth + 1)
-                                  : Value(valueField, n.val, valueField.tagSize, false)))
+      if (!(PbIsMessage(valueField.kind) ? Nested(valueField, n.val, depth + 1)
+                                         : Value(valueField, n.val, valueField.tagSize, false)))
         return false;
       w_.EndLength(mark);
     }

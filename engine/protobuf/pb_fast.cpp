@@ -99,10 +99,6 @@ local function fin(mark, p)
 end
 )";
 
-bool IsMessageKind(PbKind kind) {
-  return kind == PbKind::Message || kind == PbKind::Group;
-}
-
 // A Lua string constant of `s`: letters and digits as they are, every other byte as a decimal escape.
 std::string Quote(std::string_view s) {
   std::string q = "\"";
@@ -344,7 +340,7 @@ end
     }
     Line("for {} = 1, {} do", i, n);
     Line("local {} = v[{}]", e, i);
-    if (IsMessageKind(f.kind))
+    if (PbIsMessage(f.kind))
       Nested(f, e, "d");
     else
       Scalar(f, e, !f.packed, false);
@@ -366,7 +362,7 @@ end
     Line("local {} = p", mark);
     Line("p = p + 1");
     Scalar(key, k, true, false);
-    if (IsMessageKind(value.kind))
+    if (PbIsMessage(value.kind))
       Nested(value, x, "(d + 1)");
     else
       Scalar(value, x, true, false);
@@ -380,7 +376,7 @@ end
     Line("local v");
     // A run of singular numbers, booleans and enums takes one check of room for all of them.
     auto fixed = [](const PbFieldPlan& f) {
-      return !f.map && !f.repeated && !IsMessageKind(f.kind) && f.kind != PbKind::String &&
+      return !f.map && !f.repeated && !PbIsMessage(f.kind) && f.kind != PbKind::String &&
              f.kind != PbKind::Bytes;
     };
     for (std::size_t i = 0; i < plan.fields.size(); ++i) {
@@ -398,7 +394,7 @@ end
         Map(f);
       else if (f.repeated)
         Repeated(f);
-      else if (IsMessageKind(f.kind))
+      else if (PbIsMessage(f.kind))
         Nested(f, "v", "d");
       else
         Scalar(f, "v", true, !f.presence);

@@ -48,6 +48,10 @@ enum class PbKind : std::uint8_t {
   Group,
 };
 
+inline bool PbIsMessage(PbKind kind) {
+  return kind == PbKind::Message || kind == PbKind::Group;
+}
+
 // The wire types of the encoding.
 enum PbWireType : std::uint8_t {
   kPbVarint = 0,

@@ -3,12 +3,14 @@
 // the bytes come, and one scalar value of a field written from whatever reads it. Internal to the codec.
 
 #include <cfloat>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "engine/protobuf/pb_types.h"
 
@@ -19,6 +21,30 @@ inline std::uint32_t PbZigZag32(std::int32_t n) {
 }
 inline std::uint64_t PbZigZag64(std::int64_t n) {
   return (static_cast<std::uint64_t>(n) << 1) ^ static_cast<std::uint64_t>(n >> 63);
+}
+
+// A whole number within 2^53 of zero and within the bounds, as nearly every number given is: told by one
+// conversion and back. Anything else needs the full checks.
+constexpr double kPbExactDouble = 9007199254740992.0;
+inline bool PbExactSigned(double d, std::int64_t lo, std::int64_t hi, std::int64_t& n) {
+  if (!(d > -kPbExactDouble && d < kPbExactDouble)) return false;
+  n = static_cast<std::int64_t>(d);
+  return static_cast<double>(n) == d && n >= lo && n <= hi;
+}
+inline bool PbExactUnsigned(double d, std::uint64_t hi, std::uint64_t& n) {
+  if (!(d >= 0 && d < kPbExactDouble)) return false;
+  n = static_cast<std::uint64_t>(d);
+  return static_cast<double>(n) == d && n <= hi;
+}
+
+// Decimal text that is a whole number of T's range and nothing else: std::errc() then,
+// result_out_of_range beyond the range, invalid_argument for anything else (empty text included).
+template <typename T>
+std::errc PbWholeText(std::string_view s, T& n) {
+  const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
+  if (ec == std::errc::result_out_of_range) return ec;
+  return ec == std::errc() && end == s.data() + s.size() && !s.empty() ? std::errc()
+                                                                       : std::errc::invalid_argument;
 }
 
 inline char* PbPutVarint(char* p, std::uint64_t v) {
