@@ -2,9 +2,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/core/json.h"
 #include "engine/log/log.h"
@@ -176,15 +178,47 @@ const std::shared_ptr<G_Skill>* G_Skills::Find(int id) const {
   return nullptr;
 }
 
-std::shared_ptr<G_Skills> ReadSkills(std::string_view text, std::string_view heroName) {
+namespace {
+
+std::shared_ptr<G_Skills> Read(std::string_view text, std::string_view heroName, bool& clean) {
+  clean = false;
   // Timeline texts arrive by hot update: parsed as outside JSON, whose depth is bounded.
   std::optional<Json> root = engine::ParseOutsideJson(text);
   if (!root || !root->is_object()) return nullptr;
   Mapper mapper;
   std::shared_ptr<G_Skills> skills = mapper.Skills(*root);
-  if (mapper.wrong > 0)
+  clean = mapper.wrong == 0;
+  if (!clean)
     engine::Log::Warning("[策划]技能数据类型有误! 英雄id:{}: {} wants {}; {} value(s) kept their defaults",
                          heroName, mapper.firstPath, mapper.firstWants, mapper.wrong);
+  return skills;
+}
+
+}  // namespace
+
+std::shared_ptr<G_Skills> ReadSkills(std::string_view text, std::string_view heroName) {
+  bool clean = false;
+  return Read(text, heroName, clean);
+}
+
+std::shared_ptr<G_Skills> ReadSkills(const engine::TextAsset& asset, std::string_view heroName) {
+  // By the asset's id, which no later object takes; an entry lives while some player holds its records.
+  static std::unordered_map<int, std::weak_ptr<G_Skills>> shared;
+  static std::size_t sweepAt = 64;  // entries of released records are dropped when the map has doubled
+  const int id = asset.GetInstanceID();
+  if (auto found = shared.find(id); found != shared.end()) {
+    if (std::shared_ptr<G_Skills> skills = found->second.lock()) return skills;
+    shared.erase(found);
+  }
+  bool clean = false;
+  std::shared_ptr<G_Skills> skills = Read(asset.Text(), heroName, clean);
+  // A text with defects is read again for each hero, so that each is warned of them.
+  if (!skills || !clean) return skills;
+  if (shared.size() >= sweepAt) {
+    std::erase_if(shared, [](const auto& entry) { return entry.second.expired(); });
+    sweepAt = std::max<std::size_t>(64, 2 * shared.size());
+  }
+  shared.emplace(id, skills);
   return skills;
 }
 

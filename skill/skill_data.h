@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/asset/asset.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
 
@@ -64,5 +65,8 @@ struct G_Skills {
 // warning naming `heroName`. None when the text is not JSON (or nests too deeply) or its root is not an
 // object. Never throws.
 std::shared_ptr<G_Skills> ReadSkills(std::string_view text, std::string_view heroName);
+// The same for a timeline asset, whose records are shared: units made from one template read one copy of
+// them while any of them holds it (a text with defects is read, and warned of, for each hero). Main thread.
+std::shared_ptr<G_Skills> ReadSkills(const engine::TextAsset& asset, std::string_view heroName);
 
 }  // namespace Zal::Skill

@@ -50,7 +50,7 @@ void SkillPlayer_TBS::OnStart() {
 
 SkillPlayerProcess::SkillPlayerProcess(QV::Ostrel::AniPlayer* player, const engine::TextAsset* skillConfig)
     : aniPlayer(player) {
-  if (skillConfig) GSkills_ = Zal::Skill::ReadSkills(skillConfig->Text(), PlayerName());
+  if (skillConfig) GSkills_ = Zal::Skill::ReadSkills(*skillConfig, PlayerName());
   if (!GSkills_) {
     engine::Log::Error("技能数据有误! 英雄id:{}:", PlayerName());
     GSkills_ = std::make_shared<Zal::Skill::G_Skills>();

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "engine/log/log.h"
 
@@ -108,6 +112,35 @@ TEST(SkillDataTest, ValuesOfTheWrongTypeKeepTheirDefaultsAndAreReportedOnceNamin
   ASSERT_EQ(log.Count(LogLevel::Warning), 1u) << "one line for the document";
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "英雄id:1001"));
   EXPECT_TRUE(log.Contains(LogLevel::Warning, "SkillList[0].Blocks[0].AniName wants a string; 10 value(s)"));
+}
+
+engine::TextAsset Asset(std::string_view text) {
+  return engine::TextAsset(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+TEST(SkillDataTest, HeroesOfOneTimelineAssetShareItsRecordsWhileAnyHoldsThem) {
+  const engine::TextAsset asset = Asset(kTimeline);
+  const engine::TextAsset twin = Asset(kTimeline);
+  std::shared_ptr<G_Skills> first = ReadSkills(asset, "1001");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(ReadSkills(asset, "1002"), first) << "one copy of the records for one asset";
+  EXPECT_NE(ReadSkills(twin, "1003"), first) << "another asset of the same text reads its own";
+  first.reset();
+  const std::shared_ptr<G_Skills> again = ReadSkills(asset, "1001");
+  ASSERT_TRUE(again) << "released records are read again";
+  EXPECT_EQ(again->SkillList[0]->Blocks[0]->Events[0]->EventName, "UseSkill");
+}
+
+TEST(SkillDataTest, ATimelineAssetWithDefectsWarnsEachHeroThatReadsIt) {
+  const engine::TextAsset asset = Asset(R"({"SkillList": [{"Id": "7"}]})");
+  LogCapture log;
+  const auto first = ReadSkills(asset, "1001");
+  const auto second = ReadSkills(asset, "1002");
+  ASSERT_TRUE(first && second);
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "英雄id:1001"));
+  EXPECT_TRUE(log.Contains(LogLevel::Warning, "英雄id:1002"));
+  EXPECT_FALSE(ReadSkills(Asset("not json"), "1003"))
+      << "a text that is no JSON yields none, as its text does";
 }
 
 }  // namespace
