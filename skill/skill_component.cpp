@@ -39,12 +39,8 @@ void SkillComponent::Init(engine::Transform* heroTransform) {
   engine::Transform* behurtPoint = heroTransform->Find(BEHURTPOINT);
   engine::Transform* cameraPoint = heroTransform->Find(CAMERAPOINT);
   if (effectPoint) effectPoint->SetLocalScale(engine::Vector3::One);
-  _transformDictionary.insert_or_assign(std::string(EFFECTPOINT), effectPoint);
-  _transformDictionary.insert_or_assign(std::string(ATKPOINT), atkPoint);
-  _transformDictionary.insert_or_assign(std::string(BEHURTPOINT), behurtPoint);
-  _transformDictionary.insert_or_assign(std::string(STATICPOINT), staticPoint);
-  _transformDictionary.insert_or_assign(std::string(HEADPOINT), headPoint);
-  _transformDictionary.insert_or_assign(std::string(CAMERAPOINT), cameraPoint ? cameraPoint : effectPoint);
+  _transformDictionary = {effectPoint, atkPoint,  behurtPoint,
+                          staticPoint, headPoint, cameraPoint ? cameraPoint : effectPoint};
   if (!effectPoint || !atkPoint || !behurtPoint || !staticPoint)
     engine::Log::Error("英雄:{}缺少指定点:EffectPoint、AtkPoint、BehurtPoint、StaticPoint", model->Name());
 
@@ -73,8 +69,9 @@ void SkillComponent::Init(engine::Transform* heroTransform) {
 }
 
 engine::Transform* SkillComponent::GetTransformNode(std::string_view name) const {
-  auto it = _transformDictionary.find(name);
-  return it == _transformDictionary.end() ? nullptr : it->second.Get();
+  for (std::size_t i = 0; i < kMountPoints.size(); ++i)
+    if (kMountPoints[i] == name) return _transformDictionary[i].Get();
+  return nullptr;
 }
 
 engine::Transform* SkillComponent::GetBossTransformNode(std::string_view name) const {
@@ -157,7 +154,7 @@ void SkillComponent::OnDestroy() {
   ResourcePathList.reset();
   AudioPathList.reset();
   ModelPath.clear();
-  _transformDictionary.clear();
+  _transformDictionary = {};
   Trans_.Reset();
   _fsm = nullptr;
 }

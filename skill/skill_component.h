@@ -5,8 +5,8 @@
 // death and rebirth clips. A plain object the unit owns (made when the model has loaded, torn down when the
 // unit is cleared), not a scene component; scripts do not see it. Main thread only.
 
+#include <array>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +104,11 @@ class SkillComponent : public engine::Object {
   engine::Handle<engine::Transform> Trans_;
   std::unique_ptr<SkillPlayerProcess> SkillPlayer_;
   engine::Handle<QV::Ostrel::AniPlayer> AniPlayer_;
-  std::map<std::string, engine::Handle<engine::Transform>, std::less<>> _transformDictionary;
+  // The mount points by name, in the order of kMountPoints: held in the controller itself, since the
+  // frame events of a fight ask for them of every unit.
+  static constexpr std::array<std::string_view, 6> kMountPoints{EFFECTPOINT, ATKPOINT,  BEHURTPOINT,
+                                                                STATICPOINT, HEADPOINT, CAMERAPOINT};
+  std::array<engine::Handle<engine::Transform>, kMountPoints.size()> _transformDictionary;
   Zal::Skill::ISkillUnit* _fsm = nullptr;
   engine::Vector3 _defaultDir = engine::Vector3::Zero;
 };
