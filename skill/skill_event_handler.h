@@ -24,6 +24,9 @@ namespace Zal::Skill {
 // No type description of its own: a handler's type reads as derived from ISkillEvent.
 class SkillEventHandler : public ISkillEvent {
  public:
+  // A fight makes and sweeps these by the hundred every frame.
+  using RecycledObjects = void;
+
   explicit SkillEventHandler(EventRecord e) : eventData(std::move(e)) { ReportsDeath(); }
 
   bool IsDead() const final { return isDead_; }

@@ -30,6 +30,7 @@
 
 #include "engine/core/event.h"
 #include "engine/core/object.h"
+#include "engine/core/recycling_allocator.h"
 #include "engine/core/value.h"
 #include "engine/log/error.h"
 
@@ -94,6 +95,13 @@ struct CloneTraits<std::vector<E>> {
 class TypeAttribute {
  public:
   virtual ~TypeAttribute() = default;
+};
+
+// A type whose objects are made and dropped in bursts says `using RecycledObjects = void;`: its shared
+// construction from an argument list then takes its blocks from a RecyclingAllocator.
+template <typename T>
+concept RecycledObjects = requires {
+  typename T::RecycledObjects;
 };
 
 // One declared constructor with parameters (the parameterless one is the type's factory).
@@ -321,7 +329,9 @@ class TypeBuilder {
   static Made Construct(std::span<const Value> args, std::index_sequence<I...>) {
     std::tuple<std::decay_t<P>...> converted;
     if (!(ValueTraits<std::decay_t<P>>::FromValue(args[I], std::get<I>(converted)) && ...)) return nullptr;
-    if constexpr (std::is_same_v<Made, std::shared_ptr<Object>>)
+    if constexpr (std::is_same_v<Made, std::shared_ptr<Object>> && RecycledObjects<T>)
+      return std::allocate_shared<T>(RecyclingAllocator<T>{}, std::move(std::get<I>(converted))...);
+    else if constexpr (std::is_same_v<Made, std::shared_ptr<Object>>)
       return std::make_shared<T>(std::move(std::get<I>(converted))...);
     else
       return std::make_unique<T>(std::move(std::get<I>(converted))...);

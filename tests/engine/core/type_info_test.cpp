@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Demo {
@@ -73,6 +74,18 @@ class Holder : public engine::Object {
   engine::Bounds box;
 };
 
+// Made and dropped in bursts: its shared construction recycles blocks.
+class Burst : public engine::Object {
+  ZR5_TYPE(Burst, engine::Object, "Demo.Burst")
+
+ public:
+  using RecycledObjects = void;
+  explicit Burst(int v) : value(v) {}
+  static void Describe(engine::TypeBuilder<Burst>& t) { t.Constructor<int>(); }
+  int value = 0;
+  std::string text = std::string(40, 'b');  // owns memory of its own, freed with it
+};
+
 }  // namespace Demo
 
 namespace engine {
@@ -88,6 +101,35 @@ TEST(TypeInfoTest, AttributesAreTheTypesOwnInDeclarationOrder) {
   EXPECT_EQ(made.GetAttributes<TypeAttribute>().size(), 3u);
   EXPECT_TRUE(Demo::FromMade::StaticType().Attributes().empty());
   EXPECT_TRUE(Demo::FromMade::StaticType().Constructors().empty());
+}
+
+TEST(TypeInfoTest, ObjectsOfARecycledTypeReuseTheBlocksOfThoseDropped) {
+  const TypeInfo& burst = Demo::Burst::StaticType();
+  auto make = [&](int v) {
+    const Value args[] = {Value(v)};
+    return std::dynamic_pointer_cast<Demo::Burst>(burst.CreateShared(args));
+  };
+  std::vector<std::shared_ptr<Demo::Burst>> first;
+  std::vector<const void*> blocks;
+  for (int i = 0; i < 8; ++i) {
+    first.push_back(make(i));
+    blocks.push_back(first.back().get());
+  }
+  std::weak_ptr<Demo::Burst> watched = first[3];
+  first.clear();
+  EXPECT_TRUE(watched.expired()) << "dropped objects are destroyed, only their blocks are kept";
+  watched.reset();  // a block is given back once no weak pointer holds it either
+  for (int i = 0; i < 8; ++i) {
+    std::shared_ptr<Demo::Burst> again = make(100 + i);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->value, 100 + i) << "a reused block holds a whole new object";
+    EXPECT_EQ(again->text, std::string(40, 'b'));
+    EXPECT_NE(std::find(blocks.begin(), blocks.end(), again.get()), blocks.end()) << i;
+    first.push_back(std::move(again));
+  }
+  // A block freed on another thread joins that thread's blocks; the object is whole there too.
+  std::thread([moved = std::move(first)]() mutable { moved.clear(); }).join();
+  EXPECT_EQ(make(7)->value, 7);
 }
 
 TEST(TypeInfoTest, ConstructionFromAnArgumentList) {
