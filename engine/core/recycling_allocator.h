@@ -7,7 +7,8 @@
 //   auto handler = std::allocate_shared<Handler>(engine::RecyclingAllocator<Handler>{}, record);
 //
 // Each thread keeps its own blocks; a block freed on another thread joins that thread's. A thread's kept
-// blocks are not returned when it ends: at most kKept of each type.
+// blocks are not returned when it ends: at most kKept of each type. Under AddressSanitizer nothing is kept,
+// so that a use of a freed object is still caught.
 
 #include <cstddef>
 #include <new>
@@ -18,7 +19,11 @@ template <typename T>
 class RecyclingAllocator {
  public:
   using value_type = T;
+#if defined(__SANITIZE_ADDRESS__)
+  static constexpr std::size_t kKept = 0;
+#else
   static constexpr std::size_t kKept = 1024;
+#endif
 
   RecyclingAllocator() = default;
   template <typename U>
@@ -32,7 +37,7 @@ class RecyclingAllocator {
       --kept.count;
       return reinterpret_cast<T*>(block);
     }
-    return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t{alignof(T)}));
+    return static_cast<T*>(::operator new (n * sizeof(T), std::align_val_t{alignof(T)}));
   }
   void deallocate(T* p, std::size_t n) noexcept {
     Kept& kept = Blocks();
@@ -42,7 +47,7 @@ class RecyclingAllocator {
       ++kept.count;
       return;
     }
-    ::operator delete(p, n * sizeof(T), std::align_val_t{alignof(T)});
+    ::operator delete (p, n * sizeof(T), std::align_val_t{alignof(T)});
   }
 
   template <typename U>
