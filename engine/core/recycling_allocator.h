@@ -47,7 +47,7 @@ class RecyclingAllocator {
       ++kept.count;
       return;
     }
-    ::operator delete (p, n * sizeof(T), std::align_val_t{alignof(T)});
+    ::operator delete (p, std::align_val_t{alignof(T)});
   }
 
   template <typename U>
