@@ -8,6 +8,7 @@
 #include <optional>
 #include <unordered_map>
 
+#include "engine/asset/asset.h"
 #include "engine/core/json.h"
 #include "engine/log/log.h"
 

@@ -11,9 +11,12 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/asset/asset.h"
 #include "engine/core/object.h"
 #include "engine/core/type_info.h"
+
+namespace engine {
+class TextAsset;
+}  // namespace engine
 
 namespace Zal::Skill {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/asset/asset.h"
 #include "engine/log/log.h"
 
 namespace Zal::Skill {
